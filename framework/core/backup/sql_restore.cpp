@@ -1,0 +1,539 @@
+#include "sql_restore.h"
+
+#include "backup_format.h"
+#include "framework/core/progress.h"
+#include "framework/core/run_log.h"
+#include "framework/core/sql_connection.h"
+#include "framework/core/tarvik_app.h"
+#include "loader/indexed_file.h"
+
+#include <QFile>
+
+#include <future>
+
+namespace {
+
+// Restore statements stay below this (and below the server's packet limit).
+constexpr qint64 kStatementBytes = 2 << 20;
+// How long the swap waits for other work on the database (the named lock,
+// then the tables' metadata locks) before it gives up and changes nothing.
+constexpr int kSwapWaitSeconds = 60;
+
+QString Tr(const char* text) {
+    return CTarvikApp::TranslateString(QString::fromUtf8(text),
+                                       QStringLiteral("CSQLRestore::Restore"));
+}
+
+QString NotABackup() {
+    return Tr("Файл не является резервной копией или поврежден");
+}
+
+QString Damaged() {
+    return Tr("Файл резервной копии поврежден (контрольная сумма не совпадает); база данных "
+              "не изменена");
+}
+
+enum class OpenResult { Ok, NotOurs, Damaged };
+
+// Opens one of our backups and checks the whole file's checksum and the
+// header; the file stays open for reading its parts.
+OpenResult OpenBackup(const QString& path, CIndexedFile& file, kbackup::Header* header,
+                      QString* error) {
+    if (!file.Open(QFile::encodeName(path).toStdString(), CIndexedFile::modeRead) ||
+        !file.Directory().count(kbackup::kHeaderPart)) {
+        *error = NotABackup();
+        return OpenResult::NotOurs;
+    }
+    if (!file.VerifyChecksum() || !file.SeekToPart(kbackup::kHeaderPart)) {
+        *error = Damaged();
+        return OpenResult::Damaged;
+    }
+    QByteArray bytes(qsizetype(file.PartBytesLeft()), '\0');
+    bytes.resize(qsizetype(file.ReadRaw(bytes.data(), size_t(bytes.size()))));
+    QString why;
+    if (!kbackup::ParseHeader(bytes, header, &why)) {
+        *error = Damaged() + QStringLiteral(" (") + why + u')';
+        return OpenResult::Damaged;
+    }
+    for (const kbackup::Table& t : header->tables)
+        for (const kbackup::DataPart& p : t.parts)
+            if (!file.Directory().count(p.name.toStdString())) {
+                *error = Damaged();
+                return OpenResult::Damaged;
+            }
+    return OpenResult::Ok;
+}
+
+CSQLBackupInfo InfoOf(const kbackup::Header& h) {
+    CSQLBackupInfo info;
+    info.formatVersion = h.formatVersion;
+    info.schemaVersion = h.schemaVersion;
+    info.created = h.created;
+    info.server = h.server;
+    info.database = h.database;
+    info.tables = int(h.tables.size());
+    for (const kbackup::Table& t : h.tables)
+        info.rows += t.rows;
+    return info;
+}
+
+QByteArray StagingName(const char* prefix, int index) {
+    return QByteArray(prefix) + QByteArray::number(index);
+}
+
+// The statements that load one data part into its staging table: built on a
+// worker thread while the server runs the statements of the part before.
+struct PreparedPart {
+    bool ok = false;
+    bool damaged = false; // the part's bytes do not match the header
+    std::vector<QByteArray> statements;
+};
+
+PreparedPart PreparePart(CIndexedFile* file, const kbackup::Table* table,
+                         const kbackup::DataPart* part, QByteArray prefix, qint64 limit) {
+    PreparedPart out;
+    out.damaged = true;
+    if (!file->SeekToPart(part->name.toStdString()) ||
+        file->PartBytesLeft() != quint64(part->rawLength))
+        return out;
+    QByteArray raw(part->rawLength, Qt::Uninitialized);
+    if (file->ReadRaw(raw.data(), size_t(raw.size())) != size_t(raw.size()) ||
+        kbackup::Crc32(raw.constData(), raw.size()) != part->crc)
+        return out;
+    const char* pos = raw.constData();
+    const char* end = pos + raw.size();
+    QByteArray statement;
+    qint64 rows = 0;
+    while (pos < end) {
+        if (statement.isEmpty()) {
+            statement = prefix;
+            statement.reserve(limit + 4096);
+        } else {
+            statement += ',';
+        }
+        statement += '(';
+        for (qsizetype c = 0; c < table->columns.size(); ++c) {
+            const char* data;
+            qint64 length;
+            if (!kbackup::ReadValue(pos, end, &data, &length))
+                return out;
+            if (c)
+                statement += ',';
+            kbackup::AppendLiteral(statement, table->columns[c].kind, data, length);
+        }
+        statement += ')';
+        ++rows;
+        if (statement.size() >= limit) {
+            out.statements.push_back(std::move(statement));
+            statement = QByteArray();
+        }
+    }
+    if (!statement.isEmpty())
+        out.statements.push_back(std::move(statement));
+    if (rows != part->rows)
+        return out;
+    out.damaged = false;
+    out.ok = true;
+    return out;
+}
+
+class RestoreRun {
+public:
+    RestoreRun(CxSQL* sql, CvProgress* progress, CvRunLog* log)
+        : m_base(sql), m_progress(progress), m_log(log) {}
+
+    bool RestoreBackup(const QString& path, int schemaVersion);
+    bool RestoreWithConverter(CSQLRestoreWizard_Converter* converter, const QString& path,
+                              bool* needRestart);
+    const QString& Error() const { return m_error; }
+
+private:
+    bool Fail(const QString& text) {
+        if (m_error.isEmpty())
+            m_error = text;
+        return false;
+    }
+    bool Query(const QString& statement, CxResult* out = nullptr) {
+        CxResult res = m_sql->Execute(statement);
+        if (!res.isValid())
+            return Fail(DescribeSQLError(res.Error()));
+        if (out)
+            *out = res;
+        return true;
+    }
+    bool Cancelled() const { return m_progress && m_progress->IsCancelled(); }
+    bool CancelledFail() {
+        return Fail(Tr("Восстановление прервано пользователем; база данных не изменена"));
+    }
+    void Info(const QString& text) {
+        if (m_log)
+            m_log->AddInfoMessage(text, 1);
+    }
+    void Warning(const QString& text) {
+        if (m_log)
+            m_log->AddWarning(text, 1);
+    }
+
+    bool Connect();
+    bool DropStaging();
+    bool LoadTables(CIndexedFile& file, const kbackup::Header& header);
+    bool ExecutePart(const PreparedPart& part);
+    // Puts the incoming tables (qualified source name, live name) in place
+    // of every live table in one RENAME, then drops what stepped aside.
+    bool Swap(const QList<QPair<QByteArray, QByteArray>>& incoming);
+
+    CxSQL* m_base;
+    CvProgress* m_progress;
+    CvRunLog* m_log;
+    std::unique_ptr<CxSQL> m_sql;
+    QString m_error;
+    QString m_database;
+};
+
+bool RestoreRun::Connect() {
+    m_sql.reset(m_base ? m_base->Clone(nullptr) : nullptr);
+    if (!m_sql)
+        return Fail(Tr("Не удалось открыть отдельное соединение с сервером для восстановления") +
+                    u'\n' + CTarvikApp::TakeErrorMessages());
+    CxResult res;
+    if (!Query(QStringLiteral("SELECT DATABASE()"), &res) || !res.FetchRow() || res.IsNull(0))
+        return Fail(Tr("Соединение не указывает базу данных"));
+    m_database = res.SFieldValue(0);
+    // The backup's own values go in as they are: a 0 key stays 0, keys and
+    // links are not checked row by row, TIMESTAMPs are UTC as in the file.
+    return Query(QStringLiteral("SET NAMES utf8mb4")) &&
+           Query(QStringLiteral("SET time_zone='+00:00'")) &&
+           Query(QStringLiteral(
+               "SET SESSION sql_mode='NO_AUTO_VALUE_ON_ZERO,NO_ENGINE_SUBSTITUTION'")) &&
+           Query(QStringLiteral("SET foreign_key_checks=0")) &&
+           Query(QStringLiteral("SET unique_checks=0")) &&
+           Query(QStringLiteral("SET SESSION lock_wait_timeout=%1").arg(kSwapWaitSeconds));
+}
+
+bool RestoreRun::DropStaging() {
+    // Staging tables of a restore that died are the only ones of these names.
+    CxResult res;
+    if (!Query(QStringLiteral("SHOW TABLES"), &res))
+        return false;
+    QStringList names;
+    while (res.FetchRow()) {
+        const QString name = res.SFieldValue(0);
+        if (name.startsWith(QLatin1String(kbackup::kStagingNewPrefix), Qt::CaseInsensitive) ||
+            name.startsWith(QLatin1String(kbackup::kStagingOldPrefix), Qt::CaseInsensitive))
+            names << QString::fromUtf8(kbackup::QuoteName(name.toUtf8()));
+    }
+    return names.isEmpty() || Query(QStringLiteral("DROP TABLE IF EXISTS ") + names.join(u','));
+}
+
+bool RestoreRun::ExecutePart(const PreparedPart& part) {
+    for (const QByteArray& statement : part.statements) {
+        if (Cancelled())
+            return CancelledFail();
+        CxResult res = m_sql->ExecuteRaw(statement);
+        if (!res.isValid())
+            return Fail(Tr("Ошибка загрузки данных; база данных не изменена") + u'\n' +
+                        res.Error().text);
+    }
+    return true;
+}
+
+bool RestoreRun::LoadTables(CIndexedFile& file, const kbackup::Header& header) {
+    CxResult res;
+    if (!Query(QStringLiteral("SELECT @@max_allowed_packet"), &res) || !res.FetchRow())
+        return false;
+    const qint64 limit = std::max<qint64>(
+        64 << 10, std::min<qint64>(kStatementBytes, res.SFieldValue(0).toLongLong() - (64 << 10)));
+
+    struct Job {
+        int table;
+        int part;
+    };
+    QList<Job> jobs;
+    for (int t = 0; t < header.tables.size(); ++t)
+        for (int p = 0; p < header.tables[t].parts.size(); ++p)
+            jobs << Job{t, p};
+    QList<QByteArray> prefixes;
+    for (int t = 0; t < header.tables.size(); ++t) {
+        QByteArray prefix =
+            "INSERT INTO " + kbackup::QuoteName(StagingName(kbackup::kStagingNewPrefix, t)) + " (";
+        for (qsizetype c = 0; c < header.tables[t].columns.size(); ++c) {
+            if (c)
+                prefix += ',';
+            prefix += kbackup::QuoteName(header.tables[t].columns[c].name);
+        }
+        prefixes << prefix + ") VALUES ";
+    }
+    if (m_progress)
+        m_progress->SetRange(int(jobs.size() + header.tables.size()), Tr("Загрузка таблиц"));
+
+    auto prepare = [&](int j) {
+        const Job job = jobs[j];
+        return std::async(std::launch::async, PreparePart, &file, &header.tables[job.table],
+                          &header.tables[job.table].parts[job.part], prefixes[job.table], limit);
+    };
+    std::future<PreparedPart> next;
+    int j = 0;
+    for (int t = 0; t < header.tables.size(); ++t) {
+        const kbackup::Table& table = header.tables[t];
+        if (Cancelled())
+            return CancelledFail();
+        // The backup's definition under the staging name.
+        const QByteArray live = "CREATE TABLE " + kbackup::QuoteName(table.name);
+        if (!table.create.startsWith(live))
+            return Fail(Damaged());
+        const QByteArray create = "CREATE TABLE " +
+                                  kbackup::QuoteName(StagingName(kbackup::kStagingNewPrefix, t)) +
+                                  table.create.mid(live.size());
+        CxResult made = m_sql->ExecuteRaw(create);
+        if (!made.isValid())
+            return Fail(Tr("Не удалось создать таблицу ") + QString::fromUtf8(table.name) + u'\n' +
+                        made.Error().text);
+        if (m_progress)
+            m_progress->Step();
+        for (int p = 0; p < table.parts.size(); ++p, ++j) {
+            if (!next.valid())
+                next = prepare(j);
+            PreparedPart part = next.get();
+            if (j + 1 < jobs.size())
+                next = prepare(j + 1);
+            if (!part.ok)
+                return Fail(Damaged());
+            if (!ExecutePart(part))
+                return false;
+            if (m_progress)
+                m_progress->Step();
+        }
+        CxResult count;
+        if (!Query(QStringLiteral("SELECT COUNT(*) FROM ") +
+                       QString::fromUtf8(
+                           kbackup::QuoteName(StagingName(kbackup::kStagingNewPrefix, t))),
+                   &count) ||
+            !count.FetchRow())
+            return false;
+        if (count.SFieldValue(0).toLongLong() != table.rows)
+            return Fail(Tr("Таблица загружена не полностью: ") + QString::fromUtf8(table.name));
+        Info(QStringLiteral("%1: %2").arg(QString::fromUtf8(table.name)).arg(table.rows));
+    }
+    return true;
+}
+
+bool RestoreRun::Swap(const QList<QPair<QByteArray, QByteArray>>& incoming) {
+    if (Cancelled())
+        return CancelledFail();
+    CxSQLLockGuard lock(m_sql.get(), kSwapWaitSeconds);
+    if (!lock.Locked())
+        return Fail(Tr("База данных занята другой операцией; восстановление не выполнено, база "
+                       "данных не изменена"));
+    CxResult res;
+    if (!Query(QStringLiteral("SHOW FULL TABLES WHERE Table_type='BASE TABLE'"), &res))
+        return false;
+    QByteArrayList renames, old;
+    while (res.FetchRow()) {
+        const QString name = res.SFieldValue(0);
+        if (name.startsWith(QLatin1String(kbackup::kStagingNewPrefix), Qt::CaseInsensitive))
+            continue;
+        const QByteArray aside = StagingName(kbackup::kStagingOldPrefix, int(old.size()));
+        renames << kbackup::QuoteName(name.toUtf8()) + " TO " + kbackup::QuoteName(aside);
+        old << kbackup::QuoteName(aside);
+    }
+    for (const auto& [source, target] : incoming)
+        renames << source + " TO " + kbackup::QuoteName(target);
+    if (!renames.isEmpty()) {
+        CxResult swapped = m_sql->ExecuteRaw("RENAME TABLE " + renames.join(','));
+        if (!swapped.isValid())
+            return Fail(Tr("Не удалось заменить таблицы базы данных; база данных не изменена") +
+                        u'\n' + swapped.Error().text);
+    }
+    // From here the restore is done: what follows only tidies up.
+    if (!old.isEmpty() && !m_sql->ExecuteRaw("DROP TABLE IF EXISTS " + old.join(',')).isValid())
+        Warning(Tr("Не удалось удалить прежние таблицы; они будут удалены при следующем "
+                   "восстановлении"));
+    return true;
+}
+
+bool RestoreRun::RestoreBackup(const QString& path, int schemaVersion) {
+    if (m_progress) {
+        m_progress->BeginProgress(Tr("Восстановление из резервной копии"), -1);
+        m_progress->SetRange(1, Tr("Проверка файла"));
+    }
+    Info(Tr("Проверка файла резервной копии"));
+    CIndexedFile file;
+    kbackup::Header header;
+    QString why;
+    if (OpenBackup(path, file, &header, &why) != OpenResult::Ok)
+        return Fail(why);
+    if (m_progress)
+        m_progress->Step();
+    if (schemaVersion >= 0 && header.schemaVersion > schemaVersion)
+        return Fail(Tr("Резервная копия сделана более новой версией программы (версия базы "
+                       "данных %1, программа знает версию %2); база данных не изменена")
+                        .arg(header.schemaVersion)
+                        .arg(schemaVersion));
+    if (!Connect())
+        return false;
+    bool ok = DropStaging() && LoadTables(file, header);
+    if (ok) {
+        QList<QPair<QByteArray, QByteArray>> incoming;
+        for (int t = 0; t < header.tables.size(); ++t)
+            incoming.append({kbackup::QuoteName(StagingName(kbackup::kStagingNewPrefix, t)),
+                             header.tables[t].name});
+        ok = Swap(incoming);
+    }
+    if (!ok) {
+        const QString error = m_error;
+        DropStaging();
+        m_error = error;
+        return false;
+    }
+    if (!header.charset.isEmpty() &&
+        !m_sql
+             ->Execute(QStringLiteral("ALTER DATABASE %1 CHARACTER SET %2 COLLATE %3")
+                           .arg(QString::fromUtf8(kbackup::QuoteName(m_database.toUtf8())),
+                                header.charset, header.collation))
+             .isValid())
+        Warning(Tr("Не удалось восстановить кодировку базы данных по умолчанию"));
+    Info(Tr("База данных восстановлена; программа будет перезапущена"));
+    return true;
+}
+
+bool RestoreRun::RestoreWithConverter(CSQLRestoreWizard_Converter* converter, const QString& path,
+                                      bool* needRestart) {
+    if (m_progress)
+        m_progress->BeginProgress(Tr("Восстановление из архива"), -1);
+    if (!Connect())
+        return false;
+    QString scratch = m_database.left(52) + QStringLiteral("_krs_convert");
+    const QString quoted = QString::fromUtf8(kbackup::QuoteName(scratch.toUtf8()));
+    CxResult res;
+    if (!Query(QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME,DEFAULT_COLLATION_NAME FROM "
+                              "information_schema.SCHEMATA WHERE SCHEMA_NAME=DATABASE()"),
+               &res) ||
+        !res.FetchRow())
+        return false;
+    if (!Query(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted) ||
+        !Query(QStringLiteral("CREATE DATABASE %1 CHARACTER SET %2 COLLATE %3")
+                   .arg(quoted, res.SFieldValue(0), res.SFieldValue(1))))
+        return false;
+    bool ok = false;
+    {
+        std::unique_ptr<CxSQL> work(m_base->Clone(nullptr));
+        if (!work || !work->SelectDatabase(scratch)) {
+            Fail(Tr("Не удалось открыть рабочую базу данных для преобразования"));
+        } else {
+            CSQLRestoreContext context;
+            context.sql = work.get();
+            context.path = path;
+            context.progress = m_progress;
+            context.log = m_log;
+            ok = converter->Process(context);
+            *needRestart = context.needRestart;
+            if (!ok)
+                Fail(Tr("Преобразование архива не выполнено; база данных не изменена"));
+        }
+    }
+    if (ok) {
+        CxResult tables;
+        ok = Query(
+            QStringLiteral("SHOW FULL TABLES FROM %1 WHERE Table_type='BASE TABLE'").arg(quoted),
+            &tables);
+        QList<QPair<QByteArray, QByteArray>> incoming;
+        while (ok && tables.FetchRow()) {
+            const QByteArray name = tables.SFieldValue(0).toUtf8();
+            incoming.append(
+                {kbackup::QuoteName(scratch.toUtf8()) + '.' + kbackup::QuoteName(name), name});
+        }
+        ok = ok && Swap(incoming);
+    }
+    const QString error = m_error;
+    m_sql->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted);
+    m_error = error;
+    if (ok)
+        Info(Tr("База данных восстановлена; программа будет перезапущена"));
+    return ok;
+}
+
+} // namespace
+
+CSQLRestore::CSQLRestore() = default;
+CSQLRestore::~CSQLRestore() = default;
+
+void CSQLRestore::AddConverter(std::unique_ptr<CSQLRestoreWizard_Converter> converter) {
+    if (converter)
+        m_converters.push_back(std::move(converter));
+}
+
+QString CSQLRestore::GetFileFilter() const {
+    QStringList filters{CSQLBackup::FileFilter()};
+    for (const auto& converter : m_converters)
+        filters << converter->GetFileFilter();
+    return filters.join(u'|');
+}
+
+bool CSQLRestore::Inspect(const QString& path, CSQLBackupInfo* info,
+                          CSQLRestoreWizard_Converter** converter, QString* error) {
+    *converter = nullptr;
+    CIndexedFile file;
+    kbackup::Header header;
+    QString why;
+    switch (OpenBackup(path, file, &header, &why)) {
+    case OpenResult::Ok:
+        *info = InfoOf(header);
+        return true;
+    case OpenResult::Damaged:
+        if (error)
+            *error = why;
+        return false;
+    case OpenResult::NotOurs:
+        break;
+    }
+    file.Close();
+    for (const auto& candidate : m_converters) {
+        if (candidate->IsValid(path)) {
+            *converter = candidate.get();
+            return true;
+        }
+    }
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool CSQLRestore::Restore(CxSQL* sql, const QString& path, CvProgress* progress, CvRunLog* log,
+                          QString* error) {
+    RestoreRun run(sql, progress, log);
+    bool ok = false;
+    QString why;
+    // Which way the file goes; the checks themselves come with the restore.
+    CIndexedFile file;
+    const bool ours = file.Open(QFile::encodeName(path).toStdString(), CIndexedFile::modeRead) &&
+                      file.Directory().count(kbackup::kHeaderPart);
+    file.Close();
+    CSQLRestoreWizard_Converter* converter = nullptr;
+    if (!ours)
+        for (const auto& candidate : m_converters)
+            if (!converter && candidate->IsValid(path))
+                converter = candidate.get();
+    if (ours) {
+        ok = run.RestoreBackup(path, m_schemaVersion);
+        m_needRestart = m_needRestart || ok;
+        why = run.Error();
+    } else if (converter) {
+        bool restart = false;
+        ok = run.RestoreWithConverter(converter, path, &restart);
+        m_needRestart = m_needRestart || ok || restart;
+        why = run.Error();
+    } else {
+        if (progress)
+            progress->BeginProgress(Tr("Восстановление из резервной копии"), -1);
+        why = NotABackup();
+    }
+    if (!ok) {
+        if (log)
+            log->AddWarning(why, 0);
+        if (error)
+            *error = why;
+    }
+    if (progress)
+        progress->EndProgress(ok ? Tr("Готово") : why);
+    return ok;
+}

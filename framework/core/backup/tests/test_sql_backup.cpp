@@ -1,0 +1,527 @@
+// Backup and restore on the private server: a round trip keeps every table's
+// definition and rows; damaged or foreign files, a stop, a failed load and a
+// killed restore leave the live database as it was.
+#include "db/schema/creation_script.h"
+#include "db/schema/schema_steps.h"
+#include "db/schema/sql_db_updater.h"
+#include "framework/core/backup/backup_reminder.h"
+#include "framework/core/backup/sql_backup.h"
+#include "framework/core/backup/sql_restore.h"
+#include "framework/core/progress.h"
+#include "framework/core/run_log.h"
+#include "framework/core/sql/sql_connect.h"
+#include "framework/core/tarvik_app.h"
+#include "loader/indexed_file.h"
+#include "tests/support/schema_test_database.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+
+namespace {
+
+class TestProgress : public CvProgress {
+public:
+    void BeginProgress(const QString&, int) override {}
+    void SetRange(int count, const QString& caption) override {
+        phases << caption;
+        lastRange = count;
+    }
+    void Step(const QString& = QString(), int = 1) override {
+        ++steps;
+        if (onStep)
+            onStep(steps);
+    }
+    void EndProgress(const QString& text) override { endText = text; }
+    bool IsCancelled() const override { return cancelAt >= 0 && steps >= cancelAt; }
+
+    int steps = 0;
+    int cancelAt = -1;
+    int lastRange = 0;
+    QStringList phases;
+    QString endText;
+    std::function<void(int)> onStep;
+};
+
+// Rows of every kind of value: texts with quotes, back-slashes, line breaks
+// and a NUL, NULLs, zero dates, Cyrillic and a character outside the basic
+// plane, binary bytes, and tables larger than one page and one data part,
+// with and without a primary key.
+void Fill(TestDatabase& db) {
+    const char* statements[] = {
+        "INSERT INTO orginf VALUES (0,'OWN','Своя ''кавычка'' \\\\ и\\nстрока','','','','','','',"
+        "'','','','','','','',''),(7,'ORG7`7','Чужая','','','','','','','','','','','','','','')",
+        "INSERT INTO profiles VALUES ('root','AppState\\\\LastState','значение'),"
+        "(NULL,'p',NULL),('root','Backup\\\\x',CONCAT('a',CHAR(0),'b'))",
+        "INSERT INTO towns VALUES (1,0,'Область','Область'),(2,1,'Город','Город, Область')",
+        // Rows that fill more than one data part.
+        "INSERT INTO profiles SELECT 'big',seq,CONCAT(seq,REPEAT('ж',1500000)) FROM seq_1_to_3",
+        "INSERT INTO cmp_loadids VALUES (1,7,'2021-01-01'),(2,7,'0000-00-00')",
+        "INSERT INTO cmp_visits VALUES (1,1,1,1,1,1),(2,1,1,1,1,NULL)",
+        "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,dBirthDate,nSex,bIsFolder,nGroupID,"
+        "nRegionDataID) VALUES (0,'НОЛЬ',1990,'0000-00-00',1,0,0,0),"
+        "(2,'АБВ0190Ч`72',1990,'1990-01-01',1,0,0,7),(3,NULL,NULL,NULL,NULL,0,0,0)",
+        "INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount,NPP,nVedID,nRegionDataID) "
+        "SELECT seq%100,seq%1000,seq%50,seq,seq%7,1,0 FROM seq_1_to_60000",
+        "INSERT INTO dailyredirects (nReportID,nItem,nConsultKey,nCount,nVedID,nRegionDataID) "
+        "SELECT seq,seq%20,seq%3,seq,0,0 FROM seq_1_to_55000",
+        "CREATE TABLE alltypes (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, b BLOB, vb "
+        "VARBINARY(10), f FLOAT, d DOUBLE, m DECIMAL(12,4), ts TIMESTAMP NULL DEFAULT NULL, dt "
+        "DATETIME(3), t TIME, y YEAR, bt BIT(5), u TEXT CHARACTER SET utf8mb4, e "
+        "ENUM('a','b'), s SET('x','y'), v INT AS (id*2) VIRTUAL) ENGINE=InnoDB AUTO_INCREMENT=50",
+        "INSERT INTO alltypes (b,vb,f,d,m,ts,dt,t,y,bt,u,e,s) VALUES "
+        "(X'00FF27225C0A0D1A',X'',1.25,0.1,-12.3456,'2021-03-28 02:30:00','2021-01-01 "
+        "10:00:00.123','-01:02:03',2021,b'10101',CONVERT(X'F09F98806B' USING utf8mb4),'b','x,y'),"
+        "(NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,'',NULL,'')",
+        "CREATE TABLE _cache_fast (n INT) ENGINE=MyISAM",
+        "INSERT INTO _cache_fast VALUES (1)",
+    };
+    for (const char* s : statements)
+        db.Exec(QString::fromUtf8(s));
+}
+
+// Every base table's definition and row checksum, and the database's default
+// character set.
+QMap<QString, QString> Snapshot(TestDatabase& db) {
+    QMap<QString, QString> out;
+    CxResult tables = db.Exec(QStringLiteral("SHOW FULL TABLES WHERE Table_type='BASE TABLE'"));
+    QStringList names;
+    while (tables.FetchRow())
+        if (!tables.SFieldValue(0).startsWith(QLatin1String("_krs_"))) // a killed restore's
+            names << tables.SFieldValue(0);
+    for (const QString& name : names) {
+        CxResult create = db.Exec(QStringLiteral("SHOW CREATE TABLE `%1`").arg(name));
+        create.FetchRow();
+        CxResult sum = db.Exec(QStringLiteral("CHECKSUM TABLE `%1` EXTENDED").arg(name));
+        sum.FetchRow();
+        out.insert(name,
+                   create.SFieldValue(1) + QStringLiteral("\nchecksum ") + sum.SFieldValue(1));
+    }
+    out.insert(
+        QStringLiteral("(charset)"),
+        db.Scalar(QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM "
+                                 "information_schema.SCHEMATA WHERE SCHEMA_NAME=DATABASE()")));
+    return out;
+}
+
+// Table by table, so a difference shows by name.
+#define COMPARE_SNAPSHOTS(actual, expected)                                                        \
+    do {                                                                                           \
+        const auto a = (actual);                                                                   \
+        const auto e = (expected);                                                                 \
+        QCOMPARE(a.keys(), e.keys());                                                              \
+        for (const QString& key : e.keys())                                                        \
+            QCOMPARE(key + u'\n' + a.value(key), key + u'\n' + e.value(key));                      \
+    } while (false)
+
+QStringList StagingTables(TestDatabase& db) {
+    return db.Rows(QStringLiteral("SHOW TABLES LIKE '\\_krs\\_%'")).split(u';', Qt::SkipEmptyParts);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Sets the container's whole-file checksum again after a test changed bytes,
+// so only the checks behind it can find the change.
+void FixWholeChecksum(QByteArray& file) {
+    const quint32 crc = CIndexedFile::Checksum(file.constData(), size_t(file.size() - 128));
+    for (int i = 0; i < 4; ++i)
+        file[file.size() - 128 + 52 + i] = char((crc >> (8 * i)) & 0xFF);
+}
+
+// Runs as a child process: restores and, once some of the data is loaded,
+// says so and waits to be killed.
+int RestoreChild(const QString& database, const QString& path) {
+    SQLConnectXML info = TestDatabase::ServerInfo();
+    info.put_Database(database);
+    CxMySQL sql;
+    if (!sql.Connect(&info))
+        return 2;
+    TestProgress progress;
+    progress.onStep = [](int steps) {
+        if (steps == 6) {
+            std::cout << "loading" << std::endl;
+            std::getchar(); // the parent kills us here
+        }
+    };
+    CSQLRestore restore;
+    QString error;
+    return restore.Restore(&sql, path, &progress, nullptr, &error) ? 0 : 1;
+}
+
+} // namespace
+
+class TestSqlBackup : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A backup of a filled database, made once.
+    QString FilledBackup() {
+        const QString path = Path(QStringLiteral("filled.k2backup"));
+        if (!QFile::exists(path)) {
+            SchemaTestDatabase source;
+            Fill(source);
+            QString error;
+            if (!CSQLBackup::Backup(source.Connection(), path, nullptr, nullptr, &error))
+                qWarning() << error;
+            m_filledSnapshot = Snapshot(source);
+        }
+        return path;
+    }
+    QMap<QString, QString> m_filledSnapshot;
+
+    // A live database that the refused restores must all leave as it is.
+    TestDatabase& Untouched() {
+        if (!m_untouched) {
+            m_untouched = std::make_unique<SchemaTestDatabase>();
+            m_untouched->Exec(QStringLiteral("INSERT INTO towns VALUES (3,0,'Живой','Живой')"));
+            m_untouchedSnapshot = Snapshot(*m_untouched);
+        }
+        return *m_untouched;
+    }
+    std::unique_ptr<SchemaTestDatabase> m_untouched;
+    QMap<QString, QString> m_untouchedSnapshot;
+
+private slots:
+    void roundTripKeepsEveryTable() {
+        SchemaTestDatabase source;
+        Fill(source);
+        CTarvikApp::WriteProfileString(QLatin1String(kBackupSettingsSection),
+                                       QLatin1String(kBackupDaysEntry), QStringLiteral("5"));
+        const QString path = Path(QStringLiteral("round.k2backup"));
+        TestProgress backupProgress;
+        CvRunLogLines log;
+        QString error;
+        QVERIFY2(CSQLBackup::Backup(source.Connection(), path, &backupProgress, &log, &error),
+                 qPrintable(error));
+        QVERIFY(backupProgress.steps > 3);
+        QCOMPARE(CTarvikApp::GetProfileString(QLatin1String(kBackupSettingsSection),
+                                              QLatin1String(kBackupDaysEntry)),
+                 QStringLiteral("0"));
+        // Nothing but the backup is left in the folder.
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("round.k2backup")});
+
+        // The target holds other tables and rows, and a work table.
+        SchemaTestDatabase target;
+        target.Exec(QStringLiteral("INSERT INTO towns VALUES (9,0,'Другой','Другой')"));
+        target.Exec(QStringLiteral("CREATE TABLE extra (n INT)"));
+        target.Exec(QStringLiteral("CREATE TABLE _cache_clients (n INT) ENGINE=MyISAM"));
+        target.Exec(QStringLiteral("ALTER DATABASE `%1` CHARACTER SET latin1").arg(target.Name()));
+        CSQLRestore restore;
+        restore.SetSchemaVersion(kCurrentSchemaVersion);
+        CSQLBackupInfo info;
+        CSQLRestoreWizard_Converter* converter = nullptr;
+        QVERIFY(restore.Inspect(path, &info, &converter, &error));
+        QVERIFY(!converter);
+        QCOMPARE(info.schemaVersion, kCurrentSchemaVersion);
+        QCOMPARE(info.database, source.Name());
+        QVERIFY(info.rows >= 115000);
+        TestProgress restoreProgress;
+        QVERIFY2(restore.Restore(target.Connection(), path, &restoreProgress, &log, &error),
+                 qPrintable(error));
+        QVERIFY(restore.NeedRestart());
+
+        QMap<QString, QString> expected = Snapshot(source);
+        expected.remove(QStringLiteral("_cache_fast")); // work tables are not kept
+        COMPARE_SNAPSHOTS(Snapshot(target), expected);
+        QCOMPARE(target.Scalar(QStringLiteral("SELECT HEX(u) FROM alltypes WHERE id=50")),
+                 QStringLiteral("F09F98806B"));
+    }
+
+    void refusedFilesLeaveTheDatabaseAlone_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("bit flipped") << "flip";
+        QTest::newRow("data part damaged behind a good whole checksum") << "part";
+        QTest::newRow("header damaged behind a good whole checksum") << "header";
+        QTest::newRow("foreign bytes") << "foreign";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("another container") << "container";
+        QTest::newRow("missing file") << "missing";
+    }
+
+    void refusedFilesLeaveTheDatabaseAlone() {
+        QFETCH(QString, damage);
+        const QByteArray good = ReadAll(FilledBackup());
+        QVERIFY(!good.isEmpty());
+        QByteArray bytes = good;
+        const QString path = Path(damage + QStringLiteral(".k2backup"));
+        if (damage == QLatin1String("truncated")) {
+            bytes.chop(bytes.size() / 3);
+        } else if (damage == QLatin1String("flip")) {
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x10);
+        } else if (damage == QLatin1String("part") || damage == QLatin1String("header")) {
+            CIndexedFile file;
+            QVERIFY(file.Open(FilledBackup().toStdString(), CIndexedFile::modeRead));
+            const auto& dir = file.Directory();
+            const auto it = damage == QLatin1String("header") ? dir.find("Kelda2.Backup")
+                                                              : dir.find("Data/1/0");
+            QVERIFY(it != dir.end());
+            // Inside the stored bytes (past a compressed part's block header).
+            const qint64 at = it->second.nOffset + std::min<qint64>(20, it->second.nLength - 1);
+            bytes[at] = char(bytes[at] ^ 0x01);
+            FixWholeChecksum(bytes);
+        } else if (damage == QLatin1String("foreign")) {
+            bytes = QByteArray(5000, 'x');
+        } else if (damage == QLatin1String("empty")) {
+            bytes.clear();
+        } else if (damage == QLatin1String("container")) {
+            // A container of the right kind without our header.
+            CIndexedFile file;
+            QVERIFY(file.Open(path.toStdString(), CIndexedFile::modeCreate));
+            QVERIFY(file.WriteStoredPart("Backup", "x", 1, false));
+            QVERIFY(file.Close());
+            bytes = ReadAll(path);
+        }
+        if (damage != QLatin1String("missing"))
+            WriteAll(path, bytes);
+
+        TestDatabase& live = Untouched();
+        const auto before = m_untouchedSnapshot;
+        CSQLRestore restore;
+        CSQLBackupInfo info;
+        CSQLRestoreWizard_Converter* converter = nullptr;
+        QString error;
+        const bool inspected = restore.Inspect(path, &info, &converter, &error);
+        QCOMPARE(inspected, damage == QLatin1String("part"));
+        error.clear();
+        CvRunLogLines log;
+        QVERIFY(!restore.Restore(live.Connection(), path, nullptr, &log, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(log.lines.last().startsWith(QLatin1String("error: ")));
+        QVERIFY(!restore.NeedRestart());
+        COMPARE_SNAPSHOTS(Snapshot(live), before);
+        QVERIFY(StagingTables(live).isEmpty());
+    }
+
+    void newerSchemaIsRefused() {
+        TestDatabase& live = Untouched();
+        const auto before = m_untouchedSnapshot;
+        CSQLRestore restore;
+        restore.SetSchemaVersion(kCurrentSchemaVersion - 1);
+        QString error;
+        QVERIFY(!restore.Restore(live.Connection(), FilledBackup(), nullptr, nullptr, &error));
+        QVERIFY2(error.contains(QString::number(kCurrentSchemaVersion)), qPrintable(error));
+        COMPARE_SNAPSHOTS(Snapshot(live), before);
+    }
+
+    // A stop by the user at any point of the load, or a statement the server
+    // refuses, ends with the live tables untouched and no staging left.
+    void stoppedOrFailedLoadChangesNothing_data() {
+        QTest::addColumn<int>("cancelAt");
+        QTest::addColumn<bool>("serverRefuses");
+        QTest::newRow("stop at the first table") << 2 << false;
+        QTest::newRow("stop half way") << 8 << false;
+        QTest::newRow("stop before the swap") << 1000 << false;
+        QTest::newRow("server refuses a table") << -1 << true;
+    }
+
+    void stoppedOrFailedLoadChangesNothing() {
+        QFETCH(int, cancelAt);
+        QFETCH(bool, serverRefuses);
+        const QString path = FilledBackup();
+        TestDatabase& live = Untouched();
+        const auto before = m_untouchedSnapshot;
+        TestProgress progress;
+        if (cancelAt == 1000) // every table loaded: only the swap is left
+            progress.onStep = [&](int steps) {
+                if (progress.phases.size() == 2 && steps == 1 + progress.lastRange) {
+                    QVERIFY(!StagingTables(live).isEmpty());
+                    progress.cancelAt = steps;
+                }
+            };
+        else
+            progress.cancelAt = cancelAt;
+        if (serverRefuses) // the name of the first staging table is taken by a view
+            live.Exec(QStringLiteral("CREATE VIEW _krs_new_5 AS SELECT 1 AS n"));
+        CSQLRestore restore;
+        QString error;
+        QVERIFY(!restore.Restore(live.Connection(), path, &progress, nullptr, &error));
+        QVERIFY(!error.isEmpty());
+        if (serverRefuses)
+            live.Exec(QStringLiteral("DROP VIEW _krs_new_5"));
+        COMPARE_SNAPSHOTS(Snapshot(live), before);
+        QVERIFY(StagingTables(live).isEmpty());
+    }
+
+    void killedRestoreChangesNothing() {
+        const QString path = FilledBackup();
+        SchemaTestDatabase live;
+        live.Exec(QStringLiteral("INSERT INTO towns VALUES (3,0,'Живой','Живой')"));
+        const auto before = Snapshot(live);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--restore-child"), live.Name(), path});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains("loading") && child.waitForReadyRead(60000))
+            out += child.readAllStandardOutput();
+        QVERIFY2(out.contains("loading"), out.constData());
+        QVERIFY(!StagingTables(live).isEmpty()); // it was loading when it died
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        COMPARE_SNAPSHOTS(Snapshot(live), before);
+        // Its leftovers are neither backed up nor in the way of the next restore.
+        const QString again = Path(QStringLiteral("with-leftovers.k2backup"));
+        QString error;
+        QVERIFY2(CSQLBackup::Backup(live.Connection(), again, nullptr, nullptr, &error),
+                 qPrintable(error));
+        CSQLRestore restore;
+        QVERIFY2(restore.Restore(live.Connection(), path, nullptr, nullptr, &error),
+                 qPrintable(error));
+        QVERIFY(StagingTables(live).isEmpty());
+        auto expected = m_filledSnapshot;
+        expected.remove(QStringLiteral("_cache_fast"));
+        COMPARE_SNAPSHOTS(Snapshot(live), expected);
+        QVERIFY(restore.Restore(live.Connection(), again, nullptr, nullptr, &error));
+        COMPARE_SNAPSHOTS(Snapshot(live), before);
+    }
+
+    void backupStopsCleanly_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("stopped by the user") << "cancel";
+        QTest::newRow("folder missing") << "folder";
+    }
+
+    void backupStopsCleanly() {
+        QFETCH(QString, failure);
+        SchemaTestDatabase source;
+        Fill(source);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("kept.k2backup"));
+        WriteAll(path, "the previous backup");
+        TestProgress progress;
+        if (failure == QLatin1String("cancel"))
+            progress.cancelAt = 3;
+        else
+            path = dir.filePath(QStringLiteral("no/such/folder/new.k2backup"));
+        CTarvikApp::WriteProfileString(QLatin1String(kBackupSettingsSection),
+                                       QLatin1String(kBackupDaysEntry), QStringLiteral("4"));
+        QString error;
+        QVERIFY(!CSQLBackup::Backup(source.Connection(), path, &progress, nullptr, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("kept.k2backup"))),
+                 QByteArray("the previous backup"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("kept.k2backup")});
+        QCOMPARE(CTarvikApp::GetProfileString(QLatin1String(kBackupSettingsSection),
+                                              QLatin1String(kBackupDaysEntry)),
+                 QStringLiteral("4"));
+    }
+
+    // A backup of an older schema comes back at its own version; the
+    // program's start-up then takes it to the current one.
+    void olderSchemaIsUpgradedAfterTheRestore() {
+        CxMySQL admin;
+        SQLConnectXML server = TestDatabase::ServerInfo();
+        QVERIFY(admin.Connect(&server));
+        const QString name = QStringLiteral("kt_old_%1").arg(QCoreApplication::applicationPid());
+        admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+        SQLConnectXML info = server;
+        info.put_Database(name);
+        CxMySQL old;
+        QString error;
+        QCOMPARE(SQLConnectOrCreate(&old, info, QByteArray(kDatabaseCreationScript), &error),
+                 SQLConnectResult::Connected);
+        old.Execute(QStringLiteral("INSERT INTO dir (ROWID,cString,nDirType) VALUES (5,'OLD',1)"));
+        const QString path = Path(QStringLiteral("old.k2backup"));
+        const bool written = CSQLBackup::Backup(&old, path, nullptr, nullptr, &error);
+        admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+        QVERIFY2(written, qPrintable(error));
+
+        SchemaTestDatabase live;
+        CSQLRestore restore;
+        restore.SetSchemaVersion(kCurrentSchemaVersion);
+        QVERIFY2(restore.Restore(live.Connection(), path, nullptr, nullptr, &error),
+                 qPrintable(error));
+        const QString version =
+            QStringLiteral("SELECT cValue FROM dbsettings WHERE cVariable='DatabaseVersion'");
+        QVERIFY(live.Scalar(version).toInt() < kCurrentSchemaVersion);
+        CSQLDBUpdater updater;
+        QVERIFY(updater.Run(live.Connection()));
+        QCOMPARE(live.Scalar(version).toInt(), kCurrentSchemaVersion);
+        QCOMPARE(live.Scalar(QStringLiteral("SELECT cString FROM dir WHERE ROWID=5")),
+                 QStringLiteral("OLD"));
+    }
+
+    void convertersTakeOtherArchives_data() {
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("conversion succeeds") << true;
+        QTest::newRow("conversion fails half way") << false;
+    }
+
+    void convertersTakeOtherArchives() {
+        QFETCH(bool, succeeds);
+        class Converter : public CSQLRestoreWizard_Converter {
+        public:
+            explicit Converter(bool ok) : m_ok(ok) {}
+            QString GetFileFilter() override { return QStringLiteral("Old (*.old)|*.old"); }
+            bool IsValid(const QString& path) override { return path.endsWith(".old"); }
+            QString GetFileInfo(const QString&) override { return QStringLiteral("<b>old</b>"); }
+            bool Process(CSQLRestoreContext& context) override {
+                context.SetNeedRestart();
+                context.sql->Execute(QStringLiteral("CREATE TABLE towns (ROWID INT, c TEXT)"));
+                context.sql->Execute(QStringLiteral("INSERT INTO towns VALUES (1,'из архива')"));
+                if (context.log)
+                    context.log->AddInfoMessage(QStringLiteral("converted"), 1);
+                return m_ok;
+            }
+
+        private:
+            bool m_ok;
+        };
+        const QString path = Path(QStringLiteral("archive.old"));
+        WriteAll(path, "old archive");
+        SchemaTestDatabase live;
+        const auto before = Snapshot(live);
+        CSQLRestore restore;
+        restore.AddConverter(std::make_unique<Converter>(succeeds));
+        QCOMPARE(restore.GetFileFilter(),
+                 CSQLBackup::FileFilter() + QStringLiteral("|Old (*.old)|*.old"));
+        CSQLBackupInfo info;
+        CSQLRestoreWizard_Converter* converter = nullptr;
+        QString error;
+        QVERIFY(restore.Inspect(path, &info, &converter, &error));
+        QVERIFY(converter);
+        CvRunLogLines log;
+        QCOMPARE(restore.Restore(live.Connection(), path, nullptr, &log, &error), succeeds);
+        QVERIFY(log.lines.contains(QStringLiteral("converted")));
+        if (succeeds) {
+            QVERIFY(restore.NeedRestart());
+            QCOMPARE(live.Rows(QStringLiteral("SHOW TABLES")), QStringLiteral("towns"));
+            QCOMPARE(live.Rows(QStringLiteral("SELECT * FROM towns")),
+                     QStringLiteral("1|из архива"));
+        } else {
+            QVERIFY(!error.isEmpty());
+            COMPARE_SNAPSHOTS(Snapshot(live), before);
+        }
+        QVERIFY(live.Scalar(QStringLiteral("SHOW DATABASES LIKE '%\\_krs\\_convert'")).isEmpty());
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--restore-child")
+        return RestoreChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestSqlBackup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_sql_backup.moc"
