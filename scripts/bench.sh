@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Runs the benchmarks beside their references on a generated database and
+# prints one table: task, ours, reference, ratio, target.
+#
+# Usage: scripts/bench.sh [--visits N] [--database NAME] [--only NAME[,NAME...]]
+#   --visits   visit cells of the generated database (1000000)
+#   --database the generated database to use (kelda_bench_<N>)
+#   --only     run only these: lists, worktables, backup, crc, periods
+# The server is a private one in $KELDA_BENCH_DB (build/benchdb), started
+# when it is not running and left running; the database kelda_bench_<N> is
+# generated once and reused. Each benchmark's whole output goes to
+# build/bench-logs/<name>.log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${KELDA_BUILD_DIR:-build}
+visits=1000000
+database=
+only=lists,worktables,backup,crc,periods
+while [ $# -gt 0 ]; do
+    case $1 in
+    --visits) visits=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    --database) database=$2; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 1 ;;
+    esac
+done
+bin=$build/bin
+logs=$build/bench-logs
+mkdir -p "$logs"
+dbdir=${KELDA_BENCH_DB:-$build/benchdb}
+scripts/mariadb-private.sh start "$dbdir" >/dev/null
+socket=$(scripts/mariadb-private.sh socket "$dbdir")
+export KELDA2_SOCKET=$socket QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+database=${database:-kelda_bench_$visits}
+
+has_database() {
+    mariadb --socket="$socket" -uroot -N -e "SELECT COUNT(*) FROM \`$database\`.dailyvisits" \
+        2>/dev/null | grep -qx "$visits"
+}
+if ! has_database; then
+    echo "generating $database ($visits visit cells)..." >&2
+    "$bin/kelda_datagen" --database "$database" --recreate --visits "$visits" \
+        >"$logs/datagen.log" 2>&1
+fi
+
+rows=()
+# row TASK OURS REFERENCE TARGET: one line of the table; the ratio is
+# ours / reference (both in the same unit).
+row() {
+    local ratio=-
+    if [[ $2 =~ ^[0-9.]+$ && $3 =~ ^[0-9.]+$ ]]; then
+        ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+    fi
+    rows+=("$1"$'\t'"$2"$'\t'"$3"$'\t'"$ratio"$'\t'"$4")
+}
+wanted() { [[ ",$only," == *",$1,"* ]]; }
+run() { # name command...: runs a benchmark into its log, says when it failed
+    local name=$1
+    shift
+    echo "running $name..." >&2
+    local rc=0
+    "$@" >"$logs/$name.log" 2>&1 || rc=$?
+    if [ "$rc" -ne 0 ]; then
+        echo "$name failed (exit $rc), see $logs/$name.log" >&2
+    fi
+}
+
+if wanted lists; then
+    run lists "$bin/bench_lists" "$socket" 3
+    for kind in root folder; do
+        line=$(grep "^$kind (" "$logs/lists.log" || true)
+        ours=$(sed -n 's/.*all rows scrolled through \([0-9.]*\) ms.*/\1/p' <<<"$line")
+        ref=$(sed -n 's/.*raw SELECT of the rows \([0-9.]*\) ms.*/\1/p' <<<"$line")
+        count=$(sed -n 's/^[a-z]* (\([0-9]*\) rows).*/\1/p' <<<"$line")
+        row "list of $count rows scrolled to its end, ms (raw SELECT)" "${ours:--}" "${ref:--}" "<= 3"
+    done
+fi
+if wanted worktables; then
+    run worktables "$bin/bench_worktables" --socket "$socket" --database "$database" --runs 1
+    # The sum over the work tables of one period: their builds beside the
+    # hand-written queries giving the same figures.
+    for period in "one year" "three years"; do
+        read -r ours ref < <(awk -v p="$period" '
+            index($0, p " (") == 1 { on = 1; next }
+            on && /^cached rebuild/ { on = 0 }
+            on && /^_cache/ && $2 ~ /^[0-9.]+$/ { b += $2; q += $3 }
+            END { printf "%.0f %.0f\n", b, q }' "$logs/worktables.log")
+        row "work tables, $period, ms (aggregate queries)" "$ours" "$ref" "-"
+    done
+fi
+if wanted backup; then
+    mkdir -p "$logs/backup"
+    run backup "$bin/bench_backup" --socket "$socket" --database "$database" --dir "$logs/backup"
+    read -r ob or < <(awk '/^Kelda2 backup/ { print $3, $4 }' "$logs/backup.log") || true
+    read -r rb rr < <(awk '/^mariadb-dump/ { print $(NF-2), $(NF-1) }' "$logs/backup.log") || true
+    row "backup, s (mariadb-dump | gzip)" "${ob:--}" "${rb:--}" "<= 1"
+    row "restore, s (mariadb < dump)" "${or:--}" "${rr:--}" "<= 2"
+fi
+if wanted crc; then
+    run crc "$bin/bench_report_crc" "$database" 3
+    ours=$(sed -n 's/^BuildCRC from NULL: median \([0-9.]*\) s.*/\1/p' "$logs/crc.log")
+    row "BuildCRC, s (no reference yet)" "${ours:--}" "-" "-"
+fi
+if wanted periods; then
+    run periods "$bin/bench_period_reports" --socket "$socket" --database "$database" --runs 1
+    # Every report and period: its first build (no reference written yet).
+    while IFS=$'\t' read -r name ms; do
+        row "$name, first build, ms (no reference yet)" "$ms" "-" "-"
+    done < <(awk 'hdr && NF >= 4 && $(NF-1) ~ /^[0-9.]+$/ {
+                      n = substr($0, 1, 22); p = substr($0, 24, 12)
+                      sub(/ +$/, "", n); sub(/ +$/, "", p)
+                      print n " " p "\t" $(NF-1) }
+                  /first, ms/ { hdr = 1 }' "$logs/periods.log")
+fi
+
+printf '\n%-62s %12s %12s %8s %8s\n' task ours reference ratio target
+for r in "${rows[@]}"; do
+    IFS=$'\t' read -r task ours ref ratio target <<<"$r"
+    printf '%-62s %12s %12s %8s %8s\n' "$task" "$ours" "$ref" "$ratio" "$target"
+done
+echo "database $database on $socket; logs in $logs"
