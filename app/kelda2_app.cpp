@@ -65,6 +65,25 @@ QPixmap SplashPicture(const QRect& textRect) {
     return picture;
 }
 
+// Writes the progress line into the picture's text rectangle, where
+// QSplashScreen would write it across the foot of the whole picture.
+class CKeldaSplash : public QSplashScreen {
+public:
+    explicit CKeldaSplash(const QRect& textRect)
+        : QSplashScreen(SplashPicture(textRect)), m_textRect(textRect) {}
+
+protected:
+    void drawContents(QPainter* painter) override {
+        painter->setPen(QColor(60, 70, 90));
+        painter->drawText(
+            m_textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            painter->fontMetrics().elidedText(message(), Qt::ElideRight, m_textRect.width()));
+    }
+
+private:
+    QRect m_textRect;
+};
+
 QSplashScreen* g_splash = nullptr;
 
 // The table set, the options page and the organisation card's settings page
@@ -97,12 +116,12 @@ bool CKelda2App::InitInstance() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
         GetSplashScreenInfo(bitmapId, rect) && bitmapId == IDB_SPLASH) {
         const QRect textRect(QPoint(rect[0], rect[1]), QPoint(rect[2], rect[3]));
-        splash = std::make_unique<QSplashScreen>(SplashPicture(textRect));
+        splash = std::make_unique<CKeldaSplash>(textRect);
         splash->show();
         g_splash = splash.get();
-        CxSQLDBUpdater::SetProgressHandler([textRect](const QString& text) {
+        CxSQLDBUpdater::SetProgressHandler([](const QString& text) {
             if (g_splash) {
-                g_splash->showMessage(text, Qt::AlignLeft | Qt::AlignBottom, QColor(60, 70, 90));
+                g_splash->showMessage(text);
                 QCoreApplication::processEvents();
             }
         });

@@ -35,6 +35,22 @@ else()
 endif()
 option(KELDA_PCH "Share precompiled Qt and standard headers between targets"
        ${kelda_pch_default})
+if(KELDA_PCH)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Winvalid-pch)
+  endif()
+  # The compiler cache keeps a compile that reads a precompiled header only
+  # when told that the header's macros and the files' times are checked by
+  # the compiler itself; without it every such compile is run anew.
+  if(KELDA_CCACHE AND CMAKE_CXX_COMPILER_LAUNCHER STREQUAL KELDA_CCACHE)
+    find_program(KELDA_ENV env REQUIRED)
+    set(launcher ${KELDA_ENV}
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${KELDA_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  endif()
+endif()
 
 set(KELDA_PCH_STD <algorithm> <functional> <map> <memory> <optional> <utility> <vector>)
 set(KELDA_PCH_CORE
@@ -159,6 +175,13 @@ function(_kelda_pch_donor family)
   set_target_properties(${donor} PROPERTIES AUTOMOC OFF AUTORCC OFF)
   target_link_libraries(${donor} PRIVATE ${modules})
   target_precompile_headers(${donor} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang would write the time of every header it read into the precompiled
+    # header and refuse it when a file's time differs; the header list is
+    # written anew in each build folder, so a header from the compiler cache
+    # would never be taken.
+    target_compile_options(${donor} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endfunction()
 
 function(_kelda_pch_targets_of dir out)

@@ -7,6 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KELDA_BUILD_DIR:-build}
 if [ ! -f "$build/build.ninja" ]; then
+    # clang builds the tree in about half the processor time of g++ (it reads
+    # the shared precompiled headers lazily); CC and CXX choose otherwise.
+    if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null && command -v clang >/dev/null; then
+        export CC=clang CXX=clang++
+    fi
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKELDA_WERROR="${KELDA_WERROR:-OFF}" "$@"
 elif [ -n "${KELDA_WERROR:-}" ] &&

@@ -16,6 +16,7 @@ public:
     QString GetSummary() const override;
 
     QString GetFileFilter() override { return m_converter.GetFileFilter(); }
+    using CSQLRestoreWizard_ConverterPane::IsValid;
     bool IsValid(const QString& path) override { return m_converter.IsValid(path); }
     QString GetFileInfo(const QString& path) override { return m_converter.GetFileInfo(path); }
     using CSQLRestoreWizard_ConverterPane::Process;

@@ -107,9 +107,14 @@ private slots:
             const QStringList once = Snapshot(sql, touched);
 
             // The step's statement is in, its version is not.
-            sql->Execute(QStringLiteral("UPDATE dbsettings SET cValue='%1' WHERE "
-                                        "cVariable='DatabaseVersion'")
-                             .arg(step.number));
+            const QString setBack = QStringLiteral("UPDATE dbsettings SET cValue='%1' WHERE "
+                                                   "cVariable='DatabaseVersion'")
+                                        .arg(step.number);
+            if (!sql->Execute(setBack).isValid()) {
+                QTest::qFail(qPrintable(QStringLiteral("version not set back: ") + label), __FILE__,
+                             __LINE__);
+                return -1;
+            }
             if (!updater.Run(sql) || Version(sql) != QString::number(step.number + 1)) {
                 QTest::qFail(qPrintable(QStringLiteral("again: ") + label + u'\n' +
                                         CTarvikApp::TakeErrorMessages()),

@@ -19,7 +19,6 @@
 #include <QTimer>
 
 namespace {
-constexpr CxTr Tr;
 constexpr CxTr TrE("CSQLExportWizardDlg");
 constexpr CxTr TrI("CSQLImportWizardDlg");
 

@@ -69,6 +69,7 @@ IMPLEMENT_DBTEST(RefusedRepair);
 class UnloadableConverter : public CSQLRestoreWizard_ConverterPane {
 public:
     QString GetFileFilter() override { return QStringLiteral("Архивы (old.*.arc)|old.*.arc"); }
+    using CSQLRestoreWizard_ConverterPane::IsValid;
     bool IsValid(const QString&) override { return false; }
     QString GetFileInfo(const QString&) override {
         return QStringLiteral("<b>Ошибка загрузки библиотеки обработки</b>");

@@ -31,6 +31,10 @@ public:
     // wizard, which calls the conversion.
     using CSQLRestoreWizard_Converter::Process;
     bool Process() override;
+    // Both checks are asked by name: the page's (may the wizard go on) and
+    // the converter's (is this file one of its archives).
+    using CSQLRestoreWizard_Converter::IsValid;
+    using CWizardPaneProcessor::IsValid;
     // The restore's warning; a converter may add to it.
     QString GetSummary() const override;
 };
