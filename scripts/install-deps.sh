@@ -10,6 +10,8 @@ packages=(
     zlib1g-dev libxlsxwriter-dev
     # the report pane; a real browser reads saved pages in the tests and the bench
     qt6-webengine-dev qt6-pdf-dev chromium
+    # a real spreadsheet program reads the workbooks the tests write
+    libreoffice-calc-nogui
 )
 
 missing=()

@@ -99,17 +99,32 @@ XlsxSheet ReadXlsxSheet(const QString& path) {
     if (xml.isEmpty())
         return sheet;
     QStringList shared;
+    QStringList sharedRaised;
     {
         QXmlStreamReader r(zip.value(QStringLiteral("xl/sharedStrings.xml")));
         QString current;
+        QString raised;
+        bool up = false; // the run's font is superscript
         while (!r.atEnd()) {
             r.readNext();
-            if (r.isStartElement() && r.name() == u"si")
+            if (r.isStartElement() && r.name() == u"si") {
                 current.clear();
-            else if (r.isStartElement() && r.name() == u"t")
-                current += r.readElementText();
-            else if (r.isEndElement() && r.name() == u"si")
+                raised.clear();
+            } else if (r.isStartElement() && r.name() == u"r") {
+                up = false;
+            } else if (r.isStartElement() && r.name() == u"vertAlign") {
+                up = r.attributes().value(QLatin1StringView("val")) == u"superscript";
+            } else if (r.isStartElement() && r.name() == u"t") {
+                const QString text = r.readElementText();
+                current += text;
+                if (up)
+                    raised += text;
+            } else if (r.isEndElement() && r.name() == u"r") {
+                up = false;
+            } else if (r.isEndElement() && r.name() == u"si") {
                 shared << current;
+                sharedRaised << raised;
+            }
         }
     }
     // The styles whose number format is a date (cellXfs in order).
@@ -167,6 +182,7 @@ XlsxSheet ReadXlsxSheet(const QString& path) {
             XlsxCell cell;
             if (type == u"s") {
                 cell.text = shared.value(value.toInt());
+                cell.raised = sharedRaised.value(value.toInt());
             } else if (type == u"inlineStr" || type == u"str") {
                 cell.text = type == u"str" ? value : inlineText;
             } else if (value.isEmpty()) {

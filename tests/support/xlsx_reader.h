@@ -19,6 +19,7 @@ struct XlsxCell {
     enum Kind { Text, Number, Date };
     Kind kind = Text;
     QString text;      // texts
+    QString raised;    // a shared text's superscript pieces, joined
     double number = 0; // numbers
     QDate date;        // dates
 };

@@ -14,12 +14,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 #include <QTextFrame>
 #include <QTextTable>
 
 #include <xlsxwriter.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,66 @@ QString SheetName(const QString& name) {
 QString WriteError(const QString& path, lxw_error code) {
     return QStringLiteral("Не удалось записать файл «%1»: %2")
         .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(code)));
+}
+
+// A piece of a page's text, and whether the page raises it (a footnote mark,
+// <sup>): in the sheet it stays raised rather than glued to the word before.
+struct TextRun {
+    QString text;
+    bool superscript = false;
+};
+using TextRuns = QList<TextRun>;
+
+QString PlainText(const TextRuns& runs) {
+    QString text;
+    for (const TextRun& run : runs)
+        text += run.text;
+    return text;
+}
+
+bool HasSuperscript(const TextRuns& runs) {
+    for (const TextRun& run : runs)
+        if (run.superscript)
+            return true;
+    return false;
+}
+
+void Append(TextRuns& runs, const QString& text, bool superscript) {
+    if (!runs.isEmpty() && runs.last().superscript == superscript)
+        runs.last().text += text;
+    else
+        runs << TextRun{text, superscript};
+}
+
+// A block's runs with its whitespace collapsed and trimmed, as
+// QString::simplified() does to its whole text.
+TextRuns BlockRuns(const QTextBlock& block) {
+    TextRuns runs;
+    bool space = false;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const bool superscript =
+            fragment.charFormat().verticalAlignment() == QTextCharFormat::AlignSuperScript;
+        QString piece;
+        for (const QChar ch : fragment.text()) {
+            if (ch.isSpace()) {
+                space = true;
+                continue;
+            }
+            // A space between a plain piece and a raised one stays plain.
+            if (space && piece.isEmpty() && !runs.isEmpty() && !runs.last().superscript)
+                runs.last().text += u' ';
+            else if (space && (!piece.isEmpty() || !runs.isEmpty()))
+                piece += u' ';
+            space = false;
+            piece += ch;
+        }
+        if (!piece.isEmpty())
+            Append(runs, piece, superscript);
+    }
+    return runs;
 }
 
 // One workbook of one sheet, with the cell kinds the exports need.
@@ -77,6 +139,15 @@ public:
         format_set_border(m_bold, LXW_BORDER_THIN);
         m_heading = workbook_add_format(m_book);
         format_set_bold(m_heading);
+        for (int superscript = 0; superscript < 2; ++superscript)
+            for (int bold = 0; bold < 2; ++bold) {
+                lxw_format*& run = m_runs[superscript][bold];
+                run = workbook_add_format(m_book);
+                if (superscript)
+                    format_set_font_script(run, LXW_FONT_SUPERSCRIPT);
+                if (bold)
+                    format_set_bold(run);
+            }
         m_date = workbook_add_format(m_book);
         format_set_num_format(m_date, "dd.mm.yyyy");
         return true;
@@ -102,6 +173,30 @@ public:
         if (lastCol == col)
             Fit(col, text);
     }
+    // A text with raised pieces; the font of each piece is its own, so a
+    // bold cell's pieces are bold too.
+    void Rich(int row, int col, const TextRuns& runs, lxw_format* format, bool bold) {
+        const QString plain = PlainText(runs);
+        if (!WriteRich(row, col, runs, format, bold))
+            worksheet_write_string(m_sheet, row, col, plain.toUtf8().constData(), format);
+        Fit(col, plain);
+    }
+    // A heading or note between tables, in the first column: it runs on over
+    // the empty cells to its right, so it widens no column.
+    void Heading(int row, const TextRuns& runs) {
+        if (!WriteRich(row, 0, runs, m_heading, true))
+            worksheet_write_string(m_sheet, row, 0, PlainText(runs).toUtf8().constData(),
+                                   m_heading);
+    }
+    // A merged header cell whose text has raised pieces.
+    void MergeRich(int row, int col, int lastRow, int lastCol, const TextRuns& runs) {
+        const QString plain = PlainText(runs);
+        worksheet_merge_range(m_sheet, row, col, lastRow, lastCol, plain.toUtf8().constData(),
+                              m_bold);
+        WriteRich(row, col, runs, m_bold, true);
+        if (lastCol == col)
+            Fit(col, plain);
+    }
     // A cell of text that may be a number or a date, as a page writes them.
     void Guess(int row, int col, const QString& text) {
         static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)([.,][0-9]+)?$"));
@@ -121,7 +216,6 @@ public:
         Text(row, col, text);
     }
     lxw_format* Bold() const { return m_bold; }
-    lxw_format* Heading() const { return m_heading; }
     bool Close(QString* error) {
         for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
             worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()),
@@ -137,6 +231,28 @@ public:
     }
 
 private:
+    lxw_format* RunFormat(bool superscript, bool bold) const {
+        return m_runs[superscript ? 1 : 0][bold ? 1 : 0];
+    }
+    // Excel takes a text of pieces from two pieces up; false leaves the
+    // cell to a plain text.
+    bool WriteRich(int row, int col, const TextRuns& runs, lxw_format* format, bool bold) {
+        if (runs.size() < 2)
+            return false;
+        std::vector<QByteArray> texts;
+        std::vector<lxw_rich_string_tuple> pieces;
+        texts.reserve(runs.size());
+        pieces.reserve(runs.size());
+        for (const TextRun& run : runs) {
+            texts.push_back(run.text.toUtf8());
+            pieces.push_back({RunFormat(run.superscript, bold), texts.back().data()});
+        }
+        std::vector<lxw_rich_string_tuple*> list;
+        for (lxw_rich_string_tuple& piece : pieces)
+            list.push_back(&piece);
+        list.push_back(nullptr);
+        return worksheet_write_rich_string(m_sheet, row, col, list.data(), format) == LXW_NO_ERROR;
+    }
     void Fit(int col, const QString& text) {
         // The longest line of the cell; a bold header wraps, so its width counts too.
         qsizetype longest = 0;
@@ -153,6 +269,7 @@ private:
     lxw_format* m_bold = nullptr;
     lxw_format* m_heading = nullptr;
     lxw_format* m_date = nullptr;
+    lxw_format* m_runs[2][2] = {}; // a raised piece or not, bold or not
     QHash<int, double> m_widths;
 };
 
@@ -164,16 +281,21 @@ bool Cancelled(CvProgress* progress, QString* error) {
     return false;
 }
 
-QString CellText(const QTextTableCell& cell) {
-    QStringList lines;
+// A cell's paragraphs, a line each.
+TextRuns CellRuns(const QTextTableCell& cell) {
+    TextRuns runs;
     for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
-        if (it.currentBlock().isValid()) {
-            const QString line = it.currentBlock().text().simplified();
-            if (!line.isEmpty())
-                lines << line;
-        }
+        if (!it.currentBlock().isValid())
+            continue;
+        const TextRuns line = BlockRuns(it.currentBlock());
+        if (line.isEmpty())
+            continue;
+        if (!runs.isEmpty())
+            Append(runs, QStringLiteral("\n"), false);
+        for (const TextRun& run : line)
+            Append(runs, run.text, run.superscript);
     }
-    return lines.join(u'\n');
+    return runs;
 }
 
 QString TooLong() {
@@ -283,14 +405,14 @@ public:
                 if (!(HoldsTables(table) ? WriteCells(table) : WriteTable(table)))
                     return false;
             } else if (it.currentBlock().isValid()) {
-                const QString text = it.currentBlock().text().simplified();
+                const TextRuns text = BlockRuns(it.currentBlock());
                 if (text.isEmpty())
                     continue;
                 if (m_row >= kMaxRows) {
                     *m_error = TooLong();
                     return false;
                 }
-                m_book.Text(m_row++, 0, text, m_book.Heading());
+                m_book.Heading(m_row++, text);
             }
         }
         return true;
@@ -318,17 +440,26 @@ private:
                 const QTextTableCell cell = table->cellAt(r, c);
                 if (cell.row() != r || cell.column() != c)
                     continue;
-                const QString text = CellText(cell);
+                const TextRuns runs = CellRuns(cell);
+                const QString text = PlainText(runs);
+                const bool raised = HasSuperscript(runs);
                 // A page's <th> reads back as bold text.
                 const bool header =
                     cell.firstCursorPosition().charFormat().fontWeight() >= QFont::Bold;
-                if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
-                    m_book.Merge(m_row + r, c, m_row + r + cell.rowSpan() - 1,
-                                 c + cell.columnSpan() - 1, text);
-                else if (header)
+                if (cell.rowSpan() > 1 || cell.columnSpan() > 1) {
+                    const int lastRow = m_row + r + cell.rowSpan() - 1;
+                    const int lastCol = c + cell.columnSpan() - 1;
+                    if (raised)
+                        m_book.MergeRich(m_row + r, c, lastRow, lastCol, runs);
+                    else
+                        m_book.Merge(m_row + r, c, lastRow, lastCol, text);
+                } else if (raised) {
+                    m_book.Rich(m_row + r, c, runs, header ? m_book.Bold() : nullptr, header);
+                } else if (header) {
                     m_book.Text(m_row + r, c, text, m_book.Bold());
-                else
+                } else {
                     m_book.Guess(m_row + r, c, text);
+                }
             }
             if (++m_sinceStep == kProgressRows) {
                 m_sinceStep = 0;

@@ -1,8 +1,8 @@
 // «Передать в MS Excel»: a list's rows and a report page's tables written as
 // a workbook and read back from its sheet XML: every cell in its place and of
-// its kind (numbers, dates, Cyrillic texts), merged header cells, widths that
-// fit, cancel and a write failure; LibreOffice, where it is installed, reads
-// the same cells.
+// its kind (numbers, dates, Cyrillic texts), merged header cells, footnote
+// marks kept superscript, widths that fit, cancel and a write failure;
+// LibreOffice reads the same cells.
 #include "db/mysql_connection.h"
 #include "framework/core/lists/sql_list_model.h"
 #include "framework/core/progress.h"
@@ -201,6 +201,44 @@ private slots:
         QCOMPARE(sheet.Text(7, 0), QStringLiteral("Пункт «Юг»"));
         QCOMPARE(sheet.Cell(8, 0)->number, 7.0);
         QCOMPARE(sheet.Text(10, 0), QStringLiteral("* сноска"));
+    }
+
+    void footnoteMarksStayRaised() {
+        // The coverage report's heading and columns carry footnote marks; in
+        // the sheet they stay superscript instead of reading «период1».
+        const QString page = QStringLiteral(
+            "<html><body><h2>Охват за  период<sup>1</sup></h2>"
+            "<table border=1><tr><th colspan=2>Клиенты<sup><small>2</small></sup></th>"
+            "<th>Визиты<sup>3</sup></th></tr>"
+            "<tr><td>12</td><td>7<sup>*</sup></td><td>40</td></tr></table>"
+            "<p>Примечания:<br><sup>1</sup> за все пункты<br><sup>2</sup> новые</p>"
+            "</body></html>");
+        const QString path = m_dir.filePath(QStringLiteral("marks.xlsx"));
+        QString error;
+        QVERIFY2(WriteHtmlXlsx(page, QStringLiteral("Охват"), path, nullptr, &error),
+                 qPrintable(error));
+        const XlsxSheet sheet = ReadXlsxSheet(path);
+        QVERIFY(sheet.ok);
+        struct Expected {
+            int row, column;
+            const char* text;
+            const char* raised;
+        };
+        for (const Expected& e :
+             {Expected{0, 0, "Охват за период1", "1"}, Expected{1, 0, "Клиенты2", "2"},
+              Expected{1, 2, "Визиты3", "3"}, Expected{2, 1, "7*", "*"},
+              Expected{4, 0, "Примечания: 1 за все пункты 2 новые", "12"}}) {
+            const XlsxCell* cell = sheet.Cell(e.row, e.column);
+            QVERIFY2(cell, e.text);
+            QCOMPARE(cell->text, QString::fromUtf8(e.text));
+            QCOMPARE(cell->raised, QString::fromUtf8(e.raised));
+        }
+        QCOMPARE(sheet.merges, QStringList({"A2:B2"}));
+        // A cell without a mark is still a number.
+        QCOMPARE(sheet.Cell(2, 0)->kind, XlsxCell::Number);
+        // Headings and notes run on to the right instead of widening the
+        // first column to their length.
+        QVERIFY(sheet.widths.value(0) < QStringLiteral("Охват за период1").size());
     }
 
     void cancelAndFailure() {
