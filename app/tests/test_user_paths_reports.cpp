@@ -13,6 +13,8 @@
 #include "framework/core/sql/sql_init.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/forms/date_edit.h"
+#include "framework/widgets/report/rep_progress_dlg.h"
+#include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/report_view/rep_print.h"
 #include "framework/widgets/report_view/rep_view.h"
 #include "framework/widgets/sql_connect_dialog.h"
@@ -170,6 +172,7 @@ private slots:
     void noVariantChosen();
     void periodTypedAndKept();
     void printPreviewAndPDF();
+    void stoppedPreviewShowsNothing();
 };
 
 void TestUserPathsReports::initTestCase() {
@@ -483,6 +486,43 @@ void TestUserPathsReports::printPreviewAndPDF() {
     QVERIFY(bytes.startsWith("%PDF"));
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
     QVERIFY(page.match(QString::fromLatin1(bytes)).hasMatch());
+    CloseActiveWindow();
+}
+
+// The sheets of a long report take the engine a while: their progress
+// window comes up, and «Прервать» there stops them, with no preview and no
+// message after.
+void TestUserPathsReports::stoppedPreviewShowsNothing() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    QVERIFY(!Build(view).isEmpty());
+    // The small test database makes a short page; the pane is given a long
+    // one in its place, as years of data would make it.
+    auto* pane = view->findChild<CRepPane*>();
+    QVERIFY(pane);
+    QString rows;
+    for (int i = 0; i < 5000; ++i)
+        rows += QStringLiteral("<tr><td>пункт %1</td><td>%2</td></tr>").arg(i).arg(i * 3);
+    pane->ShowPage(QStringLiteral("<html><body><table>") + rows +
+                   QStringLiteral("</table></body></html>"));
+    QVERIFY(pane->WaitLoaded());
+    QStringList shown;
+    WhileModal<QDialog>(
+        [&] {
+            QTest::mouseClick(ButtonByText<QToolButton>(view, QStringLiteral("Просмотр")),
+                              Qt::LeftButton);
+        },
+        [&](QDialog* dialog) {
+            shown << dialog->metaObject()->className();
+            if (auto* progress = qobject_cast<CRepProgressDlg*>(dialog))
+                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+            else if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                box->buttons().first()->click();
+            else
+                dialog->reject();
+        });
+    QCOMPARE(shown, QStringList({QStringLiteral("CRepProgressDlg")}));
+    QVERIFY(!QGuiApplication::overrideCursor());
     CloseActiveWindow();
 }
 

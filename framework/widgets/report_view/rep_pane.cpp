@@ -1,5 +1,6 @@
 #include "rep_pane.h"
 
+#include "framework/core/progress.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -9,12 +10,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -22,10 +26,14 @@
 #include <QWebEngineSettings>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cctype>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 constexpr CxTr Tr;
+// How often a print looks at its progress (ms): the dialog's cancel is seen
+// at once.
+constexpr int kProgressLook = 50;
 
 // The escapes %XX of a text decoded; a "%" that starts none stays as it is.
 QString DecodeEscapes(const QString& text) {
@@ -65,6 +73,25 @@ QString RendererGone() {
 QString PageFileFailed(const QString& reason) {
     return Tr("Не удалось записать временный файл страницы отчета: {error}", "CRepPane::ShowPage")
         .replace(QLatin1String("{error}"), reason);
+}
+
+// Replaces `to` by the whole of `from`, or leaves it as it was; the
+// system's reason when it cannot.
+bool CopyWhole(const QString& from, const QString& to, QString* error) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = source.errorString();
+        return false;
+    }
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) != source.size() ||
+        !target.commit()) {
+        if (error)
+            *error = target.errorString();
+        return false;
+    }
+    return true;
 }
 
 // The empty page the engine starts with.
@@ -283,11 +310,13 @@ double CRepPane::NeededWidth(double width) {
     return needed;
 }
 
-bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, QString* error) {
+bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, CvProgress* progress,
+                        QString* error) {
     if (!WaitLoaded(error))
         return false;
     // The sheets of a long report take the engine a while (a minute for
-    // hundreds of them), and its print gives no progress to show.
+    // hundreds of them), and its print gives no progress to show: a busy
+    // cursor, and the progress's cancel, which drops the print.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     // The sheets come from the page as saved, not from the screen's, whose
@@ -300,35 +329,79 @@ bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, QString*
         return false;
     }
     file.close();
-    QWebEnginePage sheets(page()->profile());
-    sheets.settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    sheets.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // The engine writes into a file of the temporary folder, and the file
+    // asked for is replaced only by a whole PDF: a cancelled or failed print
+    // leaves a file of that name as it was (a print dropped late may still
+    // write its own file, then in the temporary folder).
+    QTemporaryFile pdfFile(QDir::temp().filePath(QStringLiteral("kelda-sheets-XXXXXX.pdf")));
+    if (!pdfFile.open()) {
+        if (error)
+            *error = PageFileFailed(pdfFile.errorString());
+        return false;
+    }
+    pdfFile.close();
+    const QString enginePath = pdfFile.fileName();
+    auto sheets = std::make_unique<QWebEnginePage>(page()->profile());
+    sheets->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    sheets->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     bool ok = false;
     bool done = false;
     QEventLoop loop;
-    connect(&sheets, &QWebEnginePage::loadFinished, &loop, [&](bool loaded) {
+    QWebEnginePage* printing = sheets.get();
+    connect(printing, &QWebEnginePage::loadFinished, &loop, [&](bool loaded) {
         if (!loaded) {
             done = true;
             loop.quit();
             return;
         }
-        sheets.printToPdf(path, layout);
+        printing->printToPdf(enginePath, layout);
     });
-    connect(&sheets, &QWebEnginePage::pdfPrintingFinished, &loop,
+    connect(printing, &QWebEnginePage::pdfPrintingFinished, &loop,
             [&](const QString& written, bool success) {
-                if (written != path)
+                if (written != enginePath)
                     return;
                 ok = success;
                 done = true;
                 loop.quit();
             });
-    connect(&sheets, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    sheets.load(QUrl::fromLocalFile(file.fileName()));
+    connect(printing, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    QTimer pump;
+    if (progress) {
+        progress->BeginProgress(Tr("Подготовка листов отчета", "CRepPane::WritePdf"), -1);
+        pump.setInterval(kProgressLook);
+        connect(&pump, &QTimer::timeout, &loop, [&] {
+            progress->Step(QString(), 0);
+            if (progress->IsCancelled())
+                loop.quit();
+        });
+        pump.start();
+    }
+    printing->load(QUrl::fromLocalFile(file.fileName()));
     if (!done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!done && error)
-        *error = RendererGone();
-    return ok;
+    pump.stop();
+    const bool cancelled = progress && progress->IsCancelled();
+    if (progress)
+        progress->EndProgress();
+    // A print not finished stops with its page.
+    sheets.reset();
+    if (cancelled) {
+        if (error)
+            error->clear();
+        return false;
+    }
+    if (!done) {
+        if (error)
+            *error = RendererGone();
+        return false;
+    }
+    if (!ok || QFileInfo(enginePath).size() == 0) {
+        if (error)
+            *error =
+                Tr("Программа показа страниц отчета не подготовила листы", "CRepPane::WritePdf");
+        return false;
+    }
+    return CopyWhole(enginePath, path, error);
 }
 
 QPointF CRepPane::ScrollPosition() const {

@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+class CvProgress;
+
 template <typename T> class QFutureWatcher;
 
 class CRepPane : public QWebEngineView {
@@ -58,8 +60,11 @@ public:
     // fit. Waits for the page as WaitLoaded does; 0 when it could not tell.
     double NeededWidth(double width);
     // The page as the engine prints it, from the page as saved (the
-    // screen's cuts its long tables); waits as WaitLoaded does.
-    bool WritePdf(const QString& path, const QPageLayout& layout, QString* error = nullptr);
+    // screen's cuts its long tables), into the file at `path`, which is
+    // replaced only by a whole PDF; waits as WaitLoaded does. `progress`
+    // shows the wait and may cancel it: false with an empty error.
+    bool WritePdf(const QString& path, const QPageLayout& layout, CvProgress* progress = nullptr,
+                  QString* error = nullptr);
 
     QPointF ScrollPosition() const;
 

@@ -259,10 +259,11 @@ bool CRepView::ExportPDF(const QString& path, QString* error) {
     QPageLayout sheets = PdfSheets();
     ChooseOrientation(sheets, m_html);
     QString why;
-    if (!m_html->WritePdf(path, sheets, &why) || QFileInfo(path).size() == 0) {
+    CRepProgressDlg progress(this);
+    if (!m_html->WritePdf(path, sheets, &progress, &why)) {
+        // A cancel says nothing.
         if (error)
-            *error = FileError(
-                path, why.isEmpty() ? Tr("нет доступа или нет места", "CRepView::ExportPDF") : why);
+            *error = why.isEmpty() ? QString() : FileError(path, why);
         return false;
     }
     return true;
@@ -275,7 +276,8 @@ bool CRepView::MakePrintPdf(QPrinter& printer, QTemporaryFile& file, QString* er
         return false;
     }
     file.close();
-    return m_html->WritePdf(file.fileName(), printer.pageLayout(), error);
+    CRepProgressDlg progress(this);
+    return m_html->WritePdf(file.fileName(), printer.pageLayout(), &progress, error);
 }
 
 namespace {
@@ -297,7 +299,7 @@ void WriteToChosenFile(QWidget* parent, const QString& caption, const QString& n
     if (path.isEmpty())
         return;
     QString error;
-    if (!write(path, &error))
+    if (!write(path, &error) && !error.isEmpty())
         CxMessage(parent, CxMessageIcon::Error, error);
 }
 } // namespace
@@ -349,7 +351,9 @@ void CRepView::OnPrint() {
         return;
     QTemporaryFile file(PrintFileTemplate());
     QString error;
-    if (!MakePrintPdf(printer, file, &error) || !PrintPdfPages(file.fileName(), &printer, &error))
+    if ((!MakePrintPdf(printer, file, &error) ||
+         !PrintPdfPages(file.fileName(), &printer, &error)) &&
+        !error.isEmpty())
         CxMessage(this, CxMessageIcon::Error, error);
 }
 
@@ -364,7 +368,8 @@ void CRepView::OnPrintPreview() {
     QString error;
     CRepPreviewDlg preview(this);
     if (!MakePrintPdf(printer, file, &error) || !preview.Load(file.fileName(), &error)) {
-        CxMessage(this, CxMessageIcon::Error, error);
+        if (!error.isEmpty())
+            CxMessage(this, CxMessageIcon::Error, error);
         return;
     }
     if (preview.exec() == CRepPreviewDlg::kPrint)

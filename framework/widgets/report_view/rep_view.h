@@ -79,7 +79,8 @@ public:
     // Writes the page to a file as HTML (UTF-8, declared) or as PDF (as the
     // engine prints it, on A4 sheets, landscape when the page is wider than a
     // portrait sheet); false with the reason when the file could not be
-    // written.
+    // written, with an empty reason when the user stopped the PDF's sheets
+    // in their progress window (the file is then as it was).
     bool SaveReport(const QString& path, QString* error = nullptr);
     bool ExportPDF(const QString& path, QString* error = nullptr);
     // The same, asking the user where (and telling what went wrong).
@@ -118,7 +119,8 @@ private:
     QPushButton* m_newWindow;
     CRepPane* m_html;
     // The page's PDF for `printer`'s paper (and orientation, chosen from the
-    // page), in a temporary file; false with the reason when none was made.
+    // page), in a temporary file; false with the reason when none was made
+    // (none when the user stopped it).
     bool MakePrintPdf(QPrinter& printer, QTemporaryFile& file, QString* error);
     // Whether a page is shown; tells the user when not.
     bool HasPage();

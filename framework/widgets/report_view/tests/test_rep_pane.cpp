@@ -3,6 +3,7 @@
 // with the next page and with the pane, links go to the program instead of
 // navigating while the page's own anchors stay, the width a page needs
 // decides the sheet, and the PDF of a page reaches the preview and a printer.
+#include "framework/core/progress.h"
 #include "framework/core/report/rep_screen_page.h"
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/report_view/rep_pane.h"
@@ -32,6 +33,24 @@ QString Page(const QString& body) {
 
 } // namespace
 
+// The progress of a print: whether it began and ended, and a cancel from
+// its first look on when asked.
+class PrintProgress : public CvProgress {
+public:
+    explicit PrintProgress(bool stop) : m_stop(stop) {}
+    void BeginProgress(const QString&, int) override { began = true; }
+    void SetRange(int, const QString&) override {}
+    void Step(const QString&, int) override { ++looks; }
+    void EndProgress(const QString&) override { ended = true; }
+    bool IsCancelled() const override { return m_stop && looks > 0; }
+    bool began = false;
+    bool ended = false;
+    int looks = 0;
+
+private:
+    bool m_stop;
+};
+
 class TestRepPane : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +68,7 @@ private slots:
     void neededWidth();
     void chartsOffScreen();
     void pdfToPreviewAndPrinter();
+    void pdfStoppedLeavesTheFile();
 };
 
 void TestRepPane::bigPageShowsWhole() {
@@ -360,7 +380,7 @@ void TestRepPane::pdfToPreviewAndPrinter() {
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                          QPageLayout::Millimeter);
     QString error;
-    QVERIFY2(pane.WritePdf(pdf, a4, &error), qPrintable(error));
+    QVERIFY2(pane.WritePdf(pdf, a4, nullptr, &error), qPrintable(error));
     QPdfDocument written;
     QCOMPARE(written.load(pdf), QPdfDocument::Error::None);
     const int sheets = written.pageCount();
@@ -386,6 +406,45 @@ void TestRepPane::pdfToPreviewAndPrinter() {
     QCOMPARE(paper.load(printed), QPdfDocument::Error::None);
     QCOMPARE(paper.pageCount(), sheets);
     QVERIFY(!PrintPdfPages(dir.filePath(QStringLiteral("нет.pdf")), &printer, &error));
+}
+
+// A print stopped from its progress answers false with nothing to say, and
+// the file the user chose keeps what it held; one let run replaces it whole.
+void TestRepPane::pdfStoppedLeavesTheFile() {
+    CRepPane pane;
+    QString rows;
+    for (int i = 0; i < 5000; ++i)
+        rows += QStringLiteral("<tr><td>строка %1</td><td>%2</td></tr>").arg(i).arg(i * 7);
+    pane.ShowPage(Page(QStringLiteral("<table>") + rows + QStringLiteral("</table>")));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("отчет.pdf"));
+    {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("прежний");
+    }
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                         QPageLayout::Millimeter);
+    PrintProgress stop(true);
+    QString error = QStringLiteral("x");
+    QVERIFY(!pane.WritePdf(pdf, a4, &stop, &error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(stop.began && stop.ended);
+    QFile kept(pdf);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(kept.readAll()), QStringLiteral("прежний"));
+    kept.close();
+    // The cursor the print set is given back.
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    PrintProgress run(false);
+    QVERIFY2(pane.WritePdf(pdf, a4, &run, &error), qPrintable(error));
+    QVERIFY(run.began && run.ended);
+    QPdfDocument written;
+    QCOMPARE(written.load(pdf), QPdfDocument::Error::None);
+    QVERIFY(written.pageCount() > 10);
+    // Only the chosen file is left in its folder.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("отчет.pdf")}));
 }
 
 QTEST_MAIN(TestRepPane)
