@@ -1,6 +1,10 @@
 #include "open_external.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 std::function<bool(const QUrl&)>& Opener() {
@@ -9,9 +13,36 @@ std::function<bool(const QUrl&)>& Opener() {
 }
 } // namespace
 
+namespace {
+// How long the desktop's table of programs may take to answer (ms).
+constexpr int kQueryMs = 5000;
+} // namespace
+
+// The desktop's opener (xdg-open) answers success as soon as it starts, even
+// when it then finds no program, and the user would never learn where the
+// file went; so the desktop's own table is asked first.
+bool CxDesktopHasProgramFor(const QString& path) {
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true;
+    QProcess process;
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"),
+                          QMimeDatabase().mimeTypeForFile(path).name()});
+    if (!process.waitForFinished(kQueryMs)) {
+        process.kill();
+        process.waitForFinished();
+        return true;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+           !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
 bool CxOpenExternal(const QUrl& url) {
     if (Opener())
         return Opener()(url);
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() &&
+        !CxDesktopHasProgramFor(url.toLocalFile()))
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

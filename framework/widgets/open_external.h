@@ -4,7 +4,12 @@
 #include <QUrl>
 #include <functional>
 
+// False when it could not: for a file, also when the desktop names no
+// program for its kind.
 bool CxOpenExternal(const QUrl& url);
+// Whether the desktop names a program for a file of this kind; true when
+// it keeps no table of programs (its opener then decides).
+bool CxDesktopHasProgramFor(const QString& path);
 // Replaces the system's opener; an empty function puts it back.
 void SetExternalOpener(std::function<bool(const QUrl&)> opener);
 

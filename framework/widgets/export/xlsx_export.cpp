@@ -18,6 +18,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <memory>
@@ -220,7 +221,13 @@ public:
         for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
             worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()),
                                  qBound(kMinWidth, it.value() + 2, kMaxWidth), nullptr);
+        // Lists and reports hold clients' data, and the workbook stays in
+        // the temporary folder that every user of the machine can read: it
+        // is made the owner's alone from its first byte (the book writes its
+        // file only now, as it closes).
+        const mode_t mask = umask(S_IRWXG | S_IRWXO);
         const lxw_error code = workbook_close(m_book);
+        umask(mask);
         m_book = nullptr;
         if (code != LXW_NO_ERROR) {
             QFile::remove(m_path);

@@ -8,12 +8,14 @@
 #include "framework/core/progress.h"
 #include "framework/core/tests/test_dir_table.h"
 #include "framework/widgets/export/xlsx_export.h"
+#include "framework/widgets/open_external.h"
 #include "tests/support/schema_test_database.h"
 #include "tests/support/xlsx_reader.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -259,6 +261,47 @@ private slots:
         QVERIFY(!WriteHtmlXlsx(QString::fromUtf8(kPage), QStringLiteral("Отчет"), nowhere, nullptr,
                                &error));
         QVERIFY(error.startsWith(QStringLiteral("Не удалось записать файл")));
+    }
+
+    void onlyTheOwnerReads() {
+        // A workbook of clients' data in the shared temporary folder.
+        const QString path = m_dir.filePath(QStringLiteral("owner.xlsx"));
+        QString error;
+        QVERIFY2(
+            WriteHtmlXlsx(QString::fromUtf8(kPage), QStringLiteral("Отчет"), path, nullptr, &error),
+            qPrintable(error));
+        QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void noProgramForTheWorkbookIsSaid_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("program");
+        QTest::newRow("none") << QByteArray("exit 0\n") << false;
+        QTest::newRow("a program") << QByteArray("echo calc.desktop\n") << true;
+        QTest::newRow("a failed query") << QByteArray("exit 4\n") << false;
+    }
+
+    void noProgramForTheWorkbookIsSaid() {
+        // The desktop's opener answers success even when it finds no
+        // program; its table of programs tells, and the export then says
+        // where the file is.
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, program);
+        QTemporaryDir bin;
+        QFile query(bin.filePath(QStringLiteral("xdg-mime")));
+        QVERIFY(query.open(QIODevice::WriteOnly));
+        query.write("#!/bin/sh\n" + answer);
+        query.close();
+        QVERIFY(query.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        const QString book = m_dir.filePath(QStringLiteral("книга.xlsx"));
+        QCOMPARE(CxDesktopHasProgramFor(book), program);
+        // A desktop without the table leaves it to its opener.
+        qputenv("PATH", QFile::encodeName(m_dir.path()));
+        QVERIFY(CxDesktopHasProgramFor(book));
     }
 
     void tempPathIsInTempFolder() {
