@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSet>
 #include <QXmlStreamReader>
 #include <QtEndian>
 
@@ -37,6 +36,53 @@ QPair<int, int> CellRef(const QString& ref) {
     for (; i < ref.size() && ref[i].isLetter(); ++i)
         col = col * 26 + (ref[i].unicode() - 'A' + 1);
     return {ref.mid(i).toInt() - 1, col - 1};
+}
+// The looks of the cell styles (cellXfs in order), as cells without values.
+QList<XlsxCell> ReadStyles(const QByteArray& xml) {
+    // The built-in number formats a writer names by number.
+    QHash<int, QString> formats = {{1, "0"},         {2, "0.00"},      {3, "#,##0"},
+                                   {4, "#,##0.00"},  {9, "0%"},        {10, "0.00%"},
+                                   {14, "mm-dd-yy"}, {15, "d-mmm-yy"}, {22, "m/d/yy h:mm"}};
+    QList<bool> boldFonts;
+    QList<XlsxCell> styles;
+    bool inFonts = false;
+    bool inXfs = false;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        const auto a = r.attributes();
+        if (r.isStartElement() && r.name() == u"numFmt") {
+            formats.insert(a.value(QLatin1StringView("numFmtId")).toInt(),
+                           a.value(QLatin1StringView("formatCode")).toString());
+        } else if (r.name() == u"fonts" || r.name() == u"cellXfs") {
+            (r.name() == u"fonts" ? inFonts : inXfs) = r.isStartElement();
+        } else if (inFonts && r.isStartElement() && r.name() == u"font") {
+            boldFonts << false;
+        } else if (inFonts && r.isStartElement() && r.name() == u"b") {
+            boldFonts.last() = a.value(QLatin1StringView("val")) != u"0";
+        } else if (inXfs && r.isStartElement() && r.name() == u"xf") {
+            XlsxCell look;
+            look.format = formats.value(a.value(QLatin1StringView("numFmtId")).toInt());
+            look.bold = boldFonts.value(a.value(QLatin1StringView("fontId")).toInt());
+            styles << look;
+        } else if (inXfs && r.isStartElement() && r.name() == u"alignment") {
+            styles.last().align = a.value(QLatin1StringView("horizontal")).toString();
+            styles.last().wrap = a.value(QLatin1StringView("wrapText")) == u"1";
+        }
+    }
+    return styles;
+}
+
+// The rows the first sheet repeats on its printed pages.
+QString PrintTitles(const QByteArray& xml) {
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == u"definedName" &&
+            r.attributes().value(QLatin1StringView("name")) == u"_xlnm.Print_Titles")
+            return r.readElementText().section(u'!', -1);
+    }
+    return QString();
 }
 } // namespace
 
@@ -127,32 +173,8 @@ XlsxSheet ReadXlsxSheet(const QString& path) {
             }
         }
     }
-    // The styles whose number format is a date (cellXfs in order).
-    QSet<int> dateStyles;
-    {
-        QXmlStreamReader r(zip.value(QStringLiteral("xl/styles.xml")));
-        QSet<int> dateFormats = {14, 15, 16, 17, 22};
-        bool inXfs = false;
-        int index = 0;
-        while (!r.atEnd()) {
-            r.readNext();
-            if (r.isStartElement() && r.name() == u"numFmt") {
-                const QString code =
-                    r.attributes().value(QLatin1StringView("formatCode")).toString();
-                if (code.contains(u'd') && code.contains(u'y'))
-                    dateFormats << r.attributes().value(QLatin1StringView("numFmtId")).toInt();
-            } else if (r.isStartElement() && r.name() == u"cellXfs") {
-                inXfs = true;
-            } else if (r.isEndElement() && r.name() == u"cellXfs") {
-                inXfs = false;
-            } else if (inXfs && r.isStartElement() && r.name() == u"xf") {
-                if (dateFormats.contains(
-                        r.attributes().value(QLatin1StringView("numFmtId")).toInt()))
-                    dateStyles << index;
-                ++index;
-            }
-        }
-    }
+    const QList<XlsxCell> styles = ReadStyles(zip.value(QStringLiteral("xl/styles.xml")));
+    sheet.page.printTitles = PrintTitles(zip.value(QStringLiteral("xl/workbook.xml")));
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {
         r.readNext();
@@ -163,6 +185,19 @@ XlsxSheet ReadXlsxSheet(const QString& path) {
             for (int c = a.value(QLatin1StringView("min")).toInt();
                  c <= a.value(QLatin1StringView("max")).toInt(); ++c)
                 sheet.widths[c - 1] = a.value(QLatin1StringView("width")).toDouble();
+        } else if (r.name() == u"pane") {
+            if (r.attributes().value(QLatin1StringView("state")) == u"frozen")
+                sheet.page.frozenRows = r.attributes().value(QLatin1StringView("ySplit")).toInt();
+        } else if (r.name() == u"pageSetUpPr") {
+            sheet.page.fitToPage = r.attributes().value(QLatin1StringView("fitToPage")) == u"1";
+        } else if (r.name() == u"pageSetup") {
+            const auto a = r.attributes();
+            sheet.page.landscape = a.value(QLatin1StringView("orientation")) == u"landscape";
+            // Absent, each is 1.
+            if (a.hasAttribute(QLatin1StringView("fitToWidth")))
+                sheet.page.fitWidth = a.value(QLatin1StringView("fitToWidth")).toInt();
+            if (a.hasAttribute(QLatin1StringView("fitToHeight")))
+                sheet.page.fitHeight = a.value(QLatin1StringView("fitToHeight")).toInt();
         } else if (r.name() == u"mergeCell") {
             sheet.merges << r.attributes().value(QLatin1StringView("ref")).toString();
         } else if (r.name() == u"c") {
@@ -179,7 +214,7 @@ XlsxSheet ReadXlsxSheet(const QString& path) {
                 else if (r.isStartElement() && r.name() == u"t")
                     inlineText += r.readElementText();
             }
-            XlsxCell cell;
+            XlsxCell cell = styles.value(style);
             if (type == u"s") {
                 cell.text = shared.value(value.toInt());
                 cell.raised = sharedRaised.value(value.toInt());
@@ -187,7 +222,7 @@ XlsxSheet ReadXlsxSheet(const QString& path) {
                 cell.text = type == u"str" ? value : inlineText;
             } else if (value.isEmpty()) {
                 continue; // a formatted cell without a value
-            } else if (dateStyles.contains(style)) {
+            } else if (cell.format.contains(u'd') && cell.format.contains(u'y')) {
                 cell.kind = XlsxCell::Date;
                 cell.date = QDate(1899, 12, 30).addDays(qint64(value.toDouble()));
             } else {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFont>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,6 +23,7 @@
 #include <xlsxwriter.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -31,6 +33,8 @@ constexpr int kMaxRows = 1048576;
 constexpr int kMaxSheetName = 31;
 constexpr double kMinWidth = 4;
 constexpr double kMaxWidth = 80;
+// A longer line wraps in its cell instead of widening its column further.
+constexpr int kWrapWidth = 50;
 // Rows between two looks at progress and cancel.
 constexpr int kProgressRows = 1000;
 constexpr int kListPage = 5000;
@@ -77,10 +81,12 @@ void Append(TextRuns& runs, const QString& text, bool superscript) {
 }
 
 // A block's runs with its whitespace collapsed and trimmed, as
-// QString::simplified() does to its whole text.
+// QString::simplified() does to its whole text; a line break (<br>, which
+// stays inside its block) is kept as one "\n" instead of a space.
 TextRuns BlockRuns(const QTextBlock& block) {
     TextRuns runs;
     bool space = false;
+    bool lineBreak = false;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())
@@ -91,20 +97,103 @@ TextRuns BlockRuns(const QTextBlock& block) {
         for (const QChar ch : fragment.text()) {
             if (ch.isSpace()) {
                 space = true;
+                lineBreak = lineBreak || ch == QChar::LineSeparator;
                 continue;
             }
+            const QChar gap = lineBreak ? u'\n' : u' ';
             // A space between a plain piece and a raised one stays plain.
             if (space && piece.isEmpty() && !runs.isEmpty() && !runs.last().superscript)
-                runs.last().text += u' ';
+                runs.last().text += gap;
             else if (space && (!piece.isEmpty() || !runs.isEmpty()))
-                piece += u' ';
+                piece += gap;
             space = false;
+            lineBreak = false;
             piece += ch;
         }
         if (!piece.isEmpty())
             Append(runs, piece, superscript);
     }
     return runs;
+}
+
+// A heading's lines, split at its line breaks.
+QList<TextRuns> Lines(const TextRuns& runs) {
+    QList<TextRuns> lines(1);
+    for (const TextRun& run : runs) {
+        const QStringList parts = run.text.split(u'\n');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                lines.append(TextRuns());
+            if (!parts[i].isEmpty())
+                Append(lines.last(), parts[i], run.superscript);
+        }
+    }
+    lines.removeIf([](const TextRuns& line) { return line.isEmpty(); });
+    return lines;
+}
+
+qsizetype LongestLine(const QString& text) {
+    qsizetype longest = 0;
+    for (const QStringView line : QStringView(text).split(u'\n'))
+        longest = qMax(longest, line.size());
+    return longest;
+}
+
+// A cell wraps its lines, and a text too long for one column wraps in it.
+bool Wraps(const QString& text) {
+    return text.contains(u'\n') || LongestLine(text) > kWrapWidth;
+}
+
+// A number as a page writes it ("12", "-3,5", "1.2020", "77.78%"), with the
+// decimals it shows: the cell shows them too ("1.2020" is a month, not 1.202).
+struct Figure {
+    double value = 0;
+    int decimals = 0;
+    bool percent = false;
+};
+
+std::optional<Figure> ReadFigure(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^(-?(?:0|[1-9][0-9]*))(?:[.,]([0-9]+))?(%?)$"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    Figure figure;
+    figure.decimals = int(match.capturedLength(2));
+    figure.percent = match.capturedLength(3) > 0;
+    // "77.78e-2" rather than 77.78 / 100, which is a hair off 0.7778.
+    QString digits = match.captured(1);
+    if (figure.decimals > 0)
+        digits += u'.' + match.captured(2);
+    if (figure.percent)
+        digits += QStringLiteral("e-2");
+    figure.value = digits.toDouble();
+    return figure;
+}
+
+// What a cell looks like beyond its value; a book keeps one format per look.
+struct Look {
+    bool bold = false;
+    bool wrap = false;
+    bool label = false; // a text, set to the left as the page's row labels are
+    bool date = false;
+    bool percent = false;
+    int decimals = 0;
+    int Key() const {
+        return int(bold) | int(wrap) << 1 | int(label) << 2 | int(date) << 3 | int(percent) << 4 |
+               decimals << 5;
+    }
+};
+
+QByteArray NumberFormat(const Look& look) {
+    if (look.date)
+        return "dd.mm.yyyy";
+    QByteArray format = "0";
+    if (look.decimals > 0)
+        format += '.' + QByteArray(look.decimals, '0');
+    if (look.percent)
+        format += '%';
+    return format;
 }
 
 // One workbook of one sheet, with the cell kinds the exports need.
@@ -132,12 +221,13 @@ public:
                          .arg(QDir::toNativeSeparators(m_path));
             return false;
         }
-        m_bold = workbook_add_format(m_book);
-        format_set_bold(m_bold);
-        format_set_text_wrap(m_bold);
-        format_set_align(m_bold, LXW_ALIGN_CENTER);
-        format_set_align(m_bold, LXW_ALIGN_VERTICAL_CENTER);
-        format_set_border(m_bold, LXW_BORDER_THIN);
+        m_header = workbook_add_format(m_book);
+        format_set_bold(m_header);
+        format_set_text_wrap(m_header);
+        format_set_align(m_header, LXW_ALIGN_CENTER);
+        format_set_align(m_header, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_border(m_header, LXW_BORDER_THIN);
+        m_wrapping.insert(m_header);
         m_heading = workbook_add_format(m_book);
         format_set_bold(m_heading);
         for (int superscript = 0; superscript < 2; ++superscript)
@@ -149,30 +239,63 @@ public:
                 if (bold)
                     format_set_bold(run);
             }
-        m_date = workbook_add_format(m_book);
-        format_set_num_format(m_date, "dd.mm.yyyy");
         return true;
+    }
+    // A report page prints across: its tables are wide, and a page wide.
+    void PrintAcross() {
+        worksheet_set_landscape(m_sheet);
+        worksheet_fit_to_pages(m_sheet, 1, 0);
+    }
+    // A list's captions stay in sight as it scrolls and top every printed page.
+    void KeepFirstRow() {
+        worksheet_freeze_panes(m_sheet, 1, 0);
+        worksheet_repeat_rows(m_sheet, 0, 0);
+    }
+    // The format of a look, made the first time it is asked for.
+    lxw_format* Format(const Look& look) {
+        if (look.Key() == 0)
+            return nullptr;
+        lxw_format*& format = m_formats[look.Key()];
+        if (format)
+            return format;
+        format = workbook_add_format(m_book);
+        if (look.bold)
+            format_set_bold(format);
+        if (look.wrap) {
+            format_set_text_wrap(format);
+            format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
+            m_wrapping.insert(format);
+        }
+        if (look.label)
+            format_set_align(format, LXW_ALIGN_LEFT);
+        if (look.date || look.percent || look.decimals > 0)
+            format_set_num_format(format, NumberFormat(look).constData());
+        return format;
+    }
+    lxw_format* TextFormat(bool bold, const QString& text) {
+        return Format({.bold = bold, .wrap = Wraps(text), .label = bold});
     }
     void Text(int row, int col, const QString& text, lxw_format* format = nullptr) {
         if (text.isEmpty() && !format)
             return;
         worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), format);
-        Fit(col, text);
+        Fit(col, text, format);
     }
-    void Number(int row, int col, double value, const QString& text) {
-        worksheet_write_number(m_sheet, row, col, value, nullptr);
-        Fit(col, text);
+    void Number(int row, int col, double value, const QString& text, lxw_format* format = nullptr) {
+        worksheet_write_number(m_sheet, row, col, value, format);
+        Fit(col, text, format);
     }
-    void Date(int row, int col, const QDate& date, const QString& text) {
+    void Date(int row, int col, const QDate& date, const QString& text, bool bold = false) {
         lxw_datetime dt = {date.year(), date.month(), date.day(), 0, 0, 0};
-        worksheet_write_datetime(m_sheet, row, col, &dt, m_date);
-        Fit(col, text);
+        worksheet_write_datetime(m_sheet, row, col, &dt, Format({.bold = bold, .date = true}));
+        Fit(col, text, nullptr);
     }
-    void Merge(int row, int col, int lastRow, int lastCol, const QString& text) {
+    void Merge(int row, int col, int lastRow, int lastCol, const QString& text,
+               lxw_format* format) {
         worksheet_merge_range(m_sheet, row, col, lastRow, lastCol, text.toUtf8().constData(),
-                              m_bold);
+                              format);
         if (lastCol == col)
-            Fit(col, text);
+            Fit(col, text, format);
     }
     // A text with raised pieces; the font of each piece is its own, so a
     // bold cell's pieces are bold too.
@@ -180,7 +303,7 @@ public:
         const QString plain = PlainText(runs);
         if (!WriteRich(row, col, runs, format, bold))
             worksheet_write_string(m_sheet, row, col, plain.toUtf8().constData(), format);
-        Fit(col, plain);
+        Fit(col, plain, format);
     }
     // A heading or note between tables, in the first column: it runs on over
     // the empty cells to its right, so it widens no column.
@@ -189,34 +312,32 @@ public:
             worksheet_write_string(m_sheet, row, 0, PlainText(runs).toUtf8().constData(),
                                    m_heading);
     }
-    // A merged header cell whose text has raised pieces.
-    void MergeRich(int row, int col, int lastRow, int lastCol, const TextRuns& runs) {
-        const QString plain = PlainText(runs);
-        worksheet_merge_range(m_sheet, row, col, lastRow, lastCol, plain.toUtf8().constData(),
-                              m_bold);
-        WriteRich(row, col, runs, m_bold, true);
-        if (lastCol == col)
-            Fit(col, plain);
+    // A merged cell whose text has raised pieces.
+    void MergeRich(int row, int col, int lastRow, int lastCol, const TextRuns& runs,
+                   lxw_format* format, bool bold) {
+        Merge(row, col, lastRow, lastCol, PlainText(runs), format);
+        WriteRich(row, col, runs, format, bold);
     }
     // A cell of text that may be a number or a date, as a page writes them.
-    void Guess(int row, int col, const QString& text) {
-        static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)([.,][0-9]+)?$"));
+    void Guess(int row, int col, const QString& text, bool bold) {
         static const QRegularExpression date(QStringLiteral("^[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}$"));
         const QString t = text.trimmed();
-        if (number.match(t).hasMatch()) {
-            Number(row, col, QString(t).replace(u',', u'.').toDouble(), t);
+        if (const std::optional<Figure> figure = ReadFigure(t)) {
+            const Look look = {
+                .bold = bold, .percent = figure->percent, .decimals = figure->decimals};
+            Number(row, col, figure->value, t, Format(look));
             return;
         }
         if (date.match(t).hasMatch()) {
             const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
             if (d.isValid()) {
-                Date(row, col, d, t);
+                Date(row, col, d, t, bold);
                 return;
             }
         }
-        Text(row, col, text);
+        Text(row, col, text, TextFormat(bold, text));
     }
-    lxw_format* Bold() const { return m_bold; }
+    lxw_format* Header() const { return m_header; }
     bool Close(QString* error) {
         for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
             worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()),
@@ -260,11 +381,12 @@ private:
         list.push_back(nullptr);
         return worksheet_write_rich_string(m_sheet, row, col, list.data(), format) == LXW_NO_ERROR;
     }
-    void Fit(int col, const QString& text) {
-        // The longest line of the cell; a bold header wraps, so its width counts too.
-        qsizetype longest = 0;
-        for (const QStringView line : QStringView(text).split(u'\n'))
-            longest = qMax(longest, line.size());
+    // The column takes the cell's longest line; a cell that wraps its text
+    // takes no more than a wrapped line.
+    void Fit(int col, const QString& text, lxw_format* format) {
+        qsizetype longest = LongestLine(text);
+        if (m_wrapping.contains(format))
+            longest = qMin(longest, qsizetype(kWrapWidth));
         double& width = m_widths[col];
         width = qMax(width, double(longest));
     }
@@ -273,10 +395,11 @@ private:
     QByteArray m_tmpdir;
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
-    lxw_format* m_bold = nullptr;
+    lxw_format* m_header = nullptr;
     lxw_format* m_heading = nullptr;
-    lxw_format* m_date = nullptr;
-    lxw_format* m_runs[2][2] = {}; // a raised piece or not, bold or not
+    lxw_format* m_runs[2][2] = {};     // a raised piece or not, bold or not
+    QHash<int, lxw_format*> m_formats; // by Look::Key()
+    QSet<lxw_format*> m_wrapping;
     QHash<int, double> m_widths;
 };
 
@@ -327,9 +450,10 @@ bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const 
     Workbook book(path, true);
     if (!book.Open(sheetName, error))
         return false;
+    book.KeepFirstRow();
     const QList<CxColumnData>& columns = model.Columns();
     for (int c = 0; c < columns.size(); ++c)
-        book.Text(0, c, columns[c].caption, book.Bold());
+        book.Text(0, c, columns[c].caption, book.Header());
     if (progress)
         progress->BeginProgress(sheetName, -1);
     int row = 1;
@@ -412,14 +536,14 @@ public:
                 if (!(HoldsTables(table) ? WriteCells(table) : WriteTable(table)))
                     return false;
             } else if (it.currentBlock().isValid()) {
-                const TextRuns text = BlockRuns(it.currentBlock());
-                if (text.isEmpty())
-                    continue;
-                if (m_row >= kMaxRows) {
-                    *m_error = TooLong();
-                    return false;
+                // A line a row: a heading's <br> parts stay apart.
+                for (const TextRuns& line : Lines(BlockRuns(it.currentBlock()))) {
+                    if (m_row >= kMaxRows) {
+                        *m_error = TooLong();
+                        return false;
+                    }
+                    m_book.Heading(m_row++, line);
                 }
-                m_book.Heading(m_row++, text);
             }
         }
         return true;
@@ -441,32 +565,12 @@ private:
             *m_error = TooLong();
             return false;
         }
-        // A header cell that spans keeps its span; body rows hold plain values.
+        const int headerRows = HeaderRows(table);
         for (int r = 0; r < table->rows(); ++r) {
             for (int c = 0; c < table->columns(); ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                const TextRuns runs = CellRuns(cell);
-                const QString text = PlainText(runs);
-                const bool raised = HasSuperscript(runs);
-                // A page's <th> reads back as bold text.
-                const bool header =
-                    cell.firstCursorPosition().charFormat().fontWeight() >= QFont::Bold;
-                if (cell.rowSpan() > 1 || cell.columnSpan() > 1) {
-                    const int lastRow = m_row + r + cell.rowSpan() - 1;
-                    const int lastCol = c + cell.columnSpan() - 1;
-                    if (raised)
-                        m_book.MergeRich(m_row + r, c, lastRow, lastCol, runs);
-                    else
-                        m_book.Merge(m_row + r, c, lastRow, lastCol, text);
-                } else if (raised) {
-                    m_book.Rich(m_row + r, c, runs, header ? m_book.Bold() : nullptr, header);
-                } else if (header) {
-                    m_book.Text(m_row + r, c, text, m_book.Bold());
-                } else {
-                    m_book.Guess(m_row + r, c, text);
-                }
+                if (cell.row() == r && cell.column() == c)
+                    WriteCell(cell, r < headerRows);
             }
             if (++m_sinceStep == kProgressRows) {
                 m_sinceStep = 0;
@@ -478,6 +582,78 @@ private:
         }
         m_row += table->rows() + 1;
         return true;
+    }
+
+    // A header cell is a boxed caption, whatever it reads; in the body a
+    // bold cell is a row label or a total, and its figures stay figures.
+    void WriteCell(const QTextTableCell& cell, bool header) {
+        const TextRuns runs = CellRuns(cell);
+        const QString text = PlainText(runs);
+        const bool bold = IsBold(cell);
+        if (!header && IsDrawing(text))
+            return;
+        const int row = m_row + cell.row();
+        const int col = cell.column();
+        lxw_format* format = header ? m_book.Header() : m_book.TextFormat(bold, text);
+        if (cell.rowSpan() > 1 || cell.columnSpan() > 1) {
+            const int lastRow = row + cell.rowSpan() - 1;
+            const int lastCol = col + cell.columnSpan() - 1;
+            if (HasSuperscript(runs))
+                m_book.MergeRich(row, col, lastRow, lastCol, runs, format, bold);
+            else
+                m_book.Merge(row, col, lastRow, lastCol, text, format);
+        } else if (HasSuperscript(runs)) {
+            m_book.Rich(row, col, runs, format, bold);
+        } else if (header) {
+            m_book.Text(row, col, text, format);
+        } else {
+            m_book.Guess(row, col, text, bold);
+        }
+    }
+
+    // The rows at the top that hold bold captions (empty rows among them
+    // too): below them the body begins, at a row with a plain cell or at a
+    // totals row, a bold label in the first column and bold figures beside
+    // it (the trainings report starts each block with one, right under the
+    // captions). Captions over figures ("1.2020", a month) stand over an
+    // empty corner or one spanned from above.
+    static int HeaderRows(QTextTable* table) {
+        int rows = 0;
+        for (int r = 0; r < table->rows(); ++r) {
+            bool label = false;
+            bool figures = false;
+            bool captions = false;
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const QString text = PlainText(CellRuns(cell));
+                if (text.isEmpty() || IsDrawing(text))
+                    continue;
+                if (!IsBold(cell))
+                    return rows;
+                const bool figure = ReadFigure(text).has_value();
+                label = label || (c == 0 && !figure);
+                figures = figures || figure;
+                captions = true;
+            }
+            if (label && figures)
+                return rows;
+            if (captions)
+                rows = r + 1;
+        }
+        return rows;
+    }
+
+    // A page's <th> and <b> read back as bold text.
+    static bool IsBold(const QTextTableCell& cell) {
+        return cell.firstCursorPosition().charFormat().fontWeight() >= QFont::Bold;
+    }
+
+    // A chart's bar is a row of cells filled with "######", so that it
+    // prints without backgrounds too: a drawing, not data.
+    static bool IsDrawing(const QString& text) {
+        return !text.isEmpty() && text.count(u'#') == text.size();
     }
 
     Workbook& m_book;
@@ -497,6 +673,7 @@ bool WriteHtmlXlsx(const QString& html, const QString& sheetName, const QString&
     Workbook book(path, false);
     if (!book.Open(sheetName, error))
         return false;
+    book.PrintAcross();
     if (progress)
         progress->BeginProgress(sheetName, -1);
     HtmlSheetWriter writer(book, progress, error);

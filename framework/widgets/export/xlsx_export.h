@@ -1,9 +1,10 @@
 #pragma once
 // «Передать в MS Excel»: a list (every row of its folder, filters and order)
 // or a report page (its tables in page order, the headings between them) as an
-// .xlsx workbook. Numbers go as numbers, dates as dates, texts as they are;
-// each column is as wide as its longest text. No widgets here: the windows
-// ask for the file and open it (CxExportToExcel).
+// .xlsx workbook. Numbers go as numbers (showing the decimals and percent
+// sign the page showed), dates as dates, texts as they are; each column is
+// as wide as its longest text, and a long text wraps. No widgets here: the
+// windows ask for the file and open it (CxExportToExcel).
 #include <QString>
 
 class CvProgress;
@@ -18,12 +19,14 @@ enum : unsigned {
 // A file in the user's temporary folder named after what is exported.
 QString XlsxTempPath(const QString& name);
 
-// Writes every row of the list's current folder; a cancel from progress
-// leaves no file and answers false with an empty error.
+// Writes every row of the list's current folder under its captions, which
+// stay in sight and top every printed page; a cancel from progress leaves no
+// file and answers false with an empty error.
 bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const QString& path,
                    CvProgress* progress, QString* error);
 
 // Writes the tables of a page's HTML, each after the texts that stand before
-// it (headings), cells spanning rows or columns merged.
+// it (headings), cells spanning rows or columns merged, on a sheet that
+// prints landscape a page wide.
 bool WriteHtmlXlsx(const QString& html, const QString& sheetName, const QString& path,
                    CvProgress* progress, QString* error);

@@ -1,8 +1,10 @@
 // «Передать в MS Excel»: a list's rows and a report page's tables written as
 // a workbook and read back from its sheet XML: every cell in its place and of
-// its kind (numbers, dates, Cyrillic texts), merged header cells, footnote
-// marks kept superscript, widths that fit, cancel and a write failure;
-// LibreOffice reads the same cells.
+// its kind (numbers with the decimals and percent signs the page showed,
+// dates, Cyrillic texts), captions apart from row labels and totals, merged
+// header cells, footnote marks kept superscript, chart bars left out, line
+// breaks, widths that fit, printing, cancel and a write failure; LibreOffice
+// reads and shows the same cells.
 #include "db/mysql_connection.h"
 #include "framework/core/lists/sql_list_model.h"
 #include "framework/core/progress.h"
@@ -52,8 +54,20 @@ const char* const kPage = R"(<html><head><title>Отчет</title></head><body>
 <tr><td>Код 007</td><td>3,5</td><td>-4</td><td>нет</td></tr>
 </table>
 <h3>Итого по районам</h3>
-<table border=1><tr><th>Район</th><th>Всего</th></tr><tr><td>Центральный</td><td>15</td></tr></table>
+<table border=1><tr><th>Район</th><th>Всего</th><th>Доля</th><th>Месяц</th></tr>
+<tr><th>Центральный</th><td>15</td><td>77.78%</td><td>1.2020</td></tr>
+<tr><td><b>Итого</b></td><td><b>15.50</b></td><td><b>100,0%</b></td></tr></table>
 </body></html>)";
+
+// Writes a page and reads its sheet back.
+XlsxSheet WritePage(const QString& html, const QString& path) {
+    QString error;
+    if (!WriteHtmlXlsx(html, QStringLiteral("Отчет"), path, nullptr, &error)) {
+        qWarning("%s", qPrintable(error));
+        return XlsxSheet();
+    }
+    return ReadXlsxSheet(path);
+}
 } // namespace
 
 class TestExcelExport : public QObject {
@@ -124,6 +138,9 @@ private slots:
         for (int r = 0; r < model.rowCount(); ++r)
             for (int c = 0; c < model.columnCount(); ++c)
                 QCOMPARE(sheet.Text(r + 1, c), model.data(model.index(r, c)).toString());
+        // The captions stay in sight and top every printed page.
+        QCOMPARE(sheet.page.frozenRows, 1);
+        QCOMPARE(sheet.page.printTitles, QStringLiteral("$1:$1"));
         // Keys and numbers as numbers, dates as dates, texts as texts.
         const int last = model.rowCount();
         QCOMPARE(sheet.Cell(last, 0)->kind, XlsxCell::Number);
@@ -170,11 +187,175 @@ private slots:
         QCOMPARE(sheet.Text(8, 0), QStringLiteral("Район"));
         QCOMPARE(sheet.Text(9, 0), QStringLiteral("Центральный"));
         QCOMPARE(sheet.Cell(9, 1)->number, 15.0);
-        QCOMPARE(sheet.Rows(), 10);
+        QCOMPARE(sheet.Cell(10, 1)->number, 15.5);
+        QCOMPARE(sheet.Rows(), 11);
         QVERIFY(sheet.widths.value(0) >= QStringLiteral("Ёлки-Палки «Север»").size());
         // The sheet's name without the characters Excel refuses.
         const QByteArray book = ReadZip(path).value(QStringLiteral("xl/workbook.xml"));
         QVERIFY(QString::fromUtf8(book).contains(QStringLiteral("name=\"Охват за период\"")));
+        // Printed across, a page wide and as many pages down as it takes.
+        QVERIFY(sheet.page.landscape);
+        QVERIFY(sheet.page.fitToPage);
+        QCOMPARE(sheet.page.fitWidth, 1);
+        QCOMPARE(sheet.page.fitHeight, 0);
+        QCOMPARE(sheet.page.frozenRows, 0);
+    }
+
+    void figuresAsThePageShowsThem_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("whole") << "<td>Визиты</td><td>12</td>" << 12.0 << "" << false;
+        QTest::newRow("a trailing zero")
+            << "<td>Визиты</td><td>3,10</td>" << 3.1 << "0.00" << false;
+        QTest::newRow("month.year")
+            << "<td>Визиты</td><td>1.2020</td>" << 1.202 << "0.0000" << false;
+        QTest::newRow("share") << "<td>Доля</td><td>77.78%</td>" << 0.7778 << "0.00%" << false;
+        QTest::newRow("share, comma")
+            << "<td>Доля</td><td>77,78%</td>" << 0.7778 << "0.00%" << false;
+        QTest::newRow("whole share") << "<td>Доля</td><td>-5%</td>" << -0.05 << "0%" << false;
+        // Totals right under the captions, as the trainings report has them.
+        QTest::newRow("bold total")
+            << "<td><b>Итого</b></td><td><b>24</b></td>" << 24.0 << "" << true;
+        QTest::newRow("bold share")
+            << "<td><b>Итого</b></td><td><b>12.50%</b></td>" << 0.125 << "0.00%" << true;
+        QTest::newRow("th in a body row") << "<th>Всего</th><th>1.50</th>" << 1.5 << "0.00" << true;
+    }
+    void figuresAsThePageShowsThem() {
+        QFETCH(QString, row);
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(bool, bold);
+        const XlsxSheet sheet =
+            WritePage("<table border=1><tr><th>Показатель</th><th>Значение</th></tr><tr>" + row +
+                          "</tr></table>",
+                      m_dir.filePath(QStringLiteral("figures.xlsx")));
+        QVERIFY(sheet.ok);
+        const XlsxCell* cell = sheet.Cell(1, 1);
+        QVERIFY(cell);
+        QCOMPARE(cell->kind, XlsxCell::Number);
+        QCOMPARE(cell->number, value);
+        QCOMPARE(cell->format, format);
+        QCOMPARE(cell->bold, bold);
+        // The captions above stay captions.
+        QCOMPARE(sheet.Cell(0, 1)->align, QStringLiteral("center"));
+    }
+
+    void rowLabelsAreNotCaptions() {
+        // Captions over two rows beside an empty corner, one of them a
+        // month; row labels in <th>, a totals row in <b>.
+        const XlsxSheet sheet =
+            WritePage("<table border=1><tr><td>&nbsp;</td><th colspan=2>Клиенты</th></tr>"
+                      "<tr><td>&nbsp;</td><th>всего</th><th>1.2020</th></tr>"
+                      "<tr><th>Центральный</th><td>12</td><td>7</td></tr>"
+                      "<tr><th>Северный</th><td>3</td><td>1</td></tr>"
+                      "<tr><td><b>Итого</b></td><td><b>15</b></td><td><b>8</b></td></tr></table>",
+                      m_dir.filePath(QStringLiteral("labels.xlsx")));
+        QVERIFY(sheet.ok);
+        struct Expected {
+            int row, column;
+            bool bold;
+            const char* align;
+            bool wrap;
+        };
+        for (const Expected& e :
+             {Expected{0, 1, true, "center", true}, Expected{1, 2, true, "center", true},
+              Expected{2, 0, true, "left", false}, Expected{2, 1, false, "", false},
+              Expected{3, 0, true, "left", false}, Expected{4, 0, true, "left", false},
+              Expected{4, 2, true, "", false}}) {
+            const XlsxCell* cell = sheet.Cell(e.row, e.column);
+            QVERIFY(cell);
+            QCOMPARE(cell->bold, e.bold);
+            QCOMPARE(cell->align, QString::fromUtf8(e.align));
+            QCOMPARE(cell->wrap, e.wrap);
+        }
+        QCOMPARE(sheet.Cell(1, 2)->text, QStringLiteral("1.2020"));
+        QCOMPARE(sheet.Cell(4, 2)->kind, XlsxCell::Number);
+        QCOMPARE(sheet.merges, QStringList({"B1:C1"}));
+    }
+
+    void chartBarsAreLeftOut() {
+        // The distribution page draws its bars as cells of "######", a
+        // bar's height in cells; its counts, shares and bucket labels below.
+        const XlsxSheet sheet = WritePage(
+            "<html><head><style type=\"text/css\">td.title { font-weight: bold; }"
+            "td.bar { background-color: #0000ff; color: #0000ff; }</style></head><body>"
+            "<table class=\"chart\"><tr><td class=\"title\" colspan=\"3\">Визиты</td></tr>"
+            "<tr><td class=\"u\"><div class=\"b\">&nbsp;</div></td>"
+            "<td class=\"bar\"><div class=\"b\">######</div></td>"
+            "<td class=\"u\"><div class=\"b\">&nbsp;</div></td></tr>"
+            "<tr><td class=\"bar\"><div class=\"b\">######</div></td>"
+            "<td class=\"bar\"><div class=\"b\">######</div></td>"
+            "<td class=\"u\"><div class=\"b\">&nbsp;</div></td></tr>"
+            "<tr><td class=\"num\">1</td><td class=\"num\">2</td><td class=\"num\">0</td></tr>"
+            "<tr><td class=\"num\">33.33%</td><td class=\"num\">66.67%</td>"
+            "<td class=\"num\">0.00%</td></tr>"
+            "<tr><td class=\"num\">&lt;1</td><td class=\"num\">1</td>"
+            "<td class=\"num\">&gt;=7</td></tr>"
+            "<tr><td class=\"title\" colspan=\"3\">Итого:3</td></tr></table>"
+            "<table border=1><tr><th>#</th><th>Клиент</th></tr><tr><td>1</td><td>А-01</td></tr>"
+            "</table></body></html>",
+            m_dir.filePath(QStringLiteral("bars.xlsx")));
+        QVERIFY(sheet.ok);
+        // The bar rows are empty; a caption "#" is a caption.
+        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
+            QVERIFY2(!it->text.startsWith(u'#') || it.key() == qMakePair(8, 0),
+                     qPrintable(it->text));
+        QCOMPARE(sheet.Text(8, 0), QStringLiteral("#"));
+        QCOMPARE(sheet.Text(0, 0), QStringLiteral("Визиты"));
+        QVERIFY(!sheet.Cell(1, 1) && !sheet.Cell(2, 0) && !sheet.Cell(2, 1));
+        QCOMPARE(sheet.Cell(3, 1)->number, 2.0);
+        QCOMPARE(sheet.Cell(4, 1)->number, 0.6667);
+        QCOMPARE(sheet.Cell(4, 1)->format, QStringLiteral("0.00%"));
+        QCOMPARE(sheet.Text(5, 0), QStringLiteral("<1"));
+        QCOMPARE(sheet.Text(6, 0), QStringLiteral("Итого:3"));
+        QCOMPARE(sheet.Cell(9, 0)->number, 1.0);
+        QCOMPARE(sheet.merges, QStringList({"A1:C1", "A7:C7"}));
+    }
+
+    void lineBreaksStayLines() {
+        // The distribution page's parameters: one paragraph of <br> lines
+        // in the table that holds the charts; an address in a cell.
+        const XlsxSheet sheet = WritePage(
+            "<table><tr><td>Список пунктов: <b>Все</b><br />С даты: <b>01.01.2026</b><br />"
+            "По дату: <b>31.03.2026</b></td></tr><tr><td>"
+            "<table border=1><tr><th>Адрес</th><th>Визиты</th></tr>"
+            "<tr><td>ул. Ленина, 5<br>кв. 12</td><td>4</td></tr></table></td></tr></table>",
+            m_dir.filePath(QStringLiteral("breaks.xlsx")));
+        QVERIFY(sheet.ok);
+        QCOMPARE(sheet.Text(0, 0), QStringLiteral("Список пунктов: Все"));
+        QCOMPARE(sheet.Text(1, 0), QStringLiteral("С даты: 01.01.2026"));
+        QCOMPARE(sheet.Text(2, 0), QStringLiteral("По дату: 31.03.2026"));
+        const XlsxCell* address = sheet.Cell(4, 0);
+        QVERIFY(address);
+        QCOMPARE(address->text, QStringLiteral("ул. Ленина, 5\nкв. 12"));
+        QVERIFY(address->wrap);
+        QVERIFY(!sheet.Cell(4, 1)->wrap);
+        // The column is as wide as the longer line, not as both together.
+        QVERIFY(sheet.widths.value(0) < QStringLiteral("ул. Ленина, 5 кв. 12").size());
+    }
+
+    void longTextsWrap() {
+        // The notes at a report's foot are a table of marks and texts: a
+        // long note wraps instead of widening the figures' column above it.
+        const QString note = QStringLiteral(
+            "Клиенты, посетившие несколько пунктов, учтены в каждом из них, поэтому итог "
+            "может быть меньше суммы по пунктам.");
+        const QString shortNote = QStringLiteral("Только клиенты с кодом, без анонимных визитов");
+        const XlsxSheet sheet = WritePage("<table border=1><tr><th>Пункт</th><th>Визиты</th></tr>"
+                                          "<tr><td>Север</td><td>12</td></tr></table>"
+                                          "<table><tr><td><sup>1</sup></td><td>" +
+                                              note + "</td></tr><tr><td><sup>2</sup></td><td>" +
+                                              shortNote + "</td></tr></table>",
+                                          m_dir.filePath(QStringLiteral("notes.xlsx")));
+        QVERIFY(sheet.ok);
+        QCOMPARE(sheet.Text(3, 1), note);
+        QVERIFY(sheet.Cell(3, 1)->wrap);
+        QVERIFY(!sheet.Cell(4, 1)->wrap);
+        QVERIFY(sheet.widths.value(1) >= shortNote.size());
+        // A wrapped line of 50 characters and the column's margins.
+        QVERIFY(sheet.widths.value(1) < 55);
     }
 
     void tablesInsideATableAreWritten() {
@@ -229,7 +410,8 @@ private slots:
         for (const Expected& e :
              {Expected{0, 0, "Охват за период1", "1"}, Expected{1, 0, "Клиенты2", "2"},
               Expected{1, 2, "Визиты3", "3"}, Expected{2, 1, "7*", "*"},
-              Expected{4, 0, "Примечания: 1 за все пункты 2 новые", "12"}}) {
+              Expected{4, 0, "Примечания:", ""}, Expected{5, 0, "1 за все пункты", "1"},
+              Expected{6, 0, "2 новые", "2"}}) {
             const XlsxCell* cell = sheet.Cell(e.row, e.column);
             QVERIFY2(cell, e.text);
             QCOMPARE(cell->text, QString::fromUtf8(e.text));
@@ -329,7 +511,11 @@ private slots:
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n');
         QVERIFY(lines.value(4).startsWith(QStringLiteral("Ёлки-Палки «Север»,12,0,")));
         QVERIFY(lines.value(5).startsWith(QStringLiteral("Код 007,3.5,-4,нет")));
-        QVERIFY(lines.value(9).startsWith(QStringLiteral("Центральный,15")));
+        // Shown as the page showed them.
+        QVERIFY2(lines.value(9).startsWith(QStringLiteral("Центральный,15,77.78%,1.2020")),
+                 qPrintable(lines.value(9)));
+        QVERIFY2(lines.value(10).startsWith(QStringLiteral("Итого,15.50,100.0%")),
+                 qPrintable(lines.value(10)));
     }
 };
 
