@@ -3,7 +3,8 @@
 // and built with the window's own button on the settings a fresh window has;
 // the figures checked against the database; a build with no point ticked and
 // one with no variant; the period typed over and the window closed and opened
-// again; print preview and a PDF file from the window's tool buttons.
+// again; print preview and a PDF file from the window's tool buttons; the
+// quarterly summary's greyed start following the end typed.
 #include "app/kelda2_app.h"
 #include "app/main_frame.h"
 #include "bench/datagen/data_generator.h"
@@ -173,6 +174,8 @@ private slots:
     void periodTypedAndKept();
     void printPreviewAndPDF();
     void stoppedPreviewShowsNothing();
+    void quarterStartFollowsItsEnd_data();
+    void quarterStartFollowsItsEnd();
 };
 
 void TestUserPathsReports::initTestCase() {
@@ -231,20 +234,26 @@ void TestUserPathsReports::cleanupTestCase() {
 
 void TestUserPathsReports::everyReportFromItsMenuItem_data() {
     QTest::addColumn<QString>("item");
+    // How many months before the end's month the period starts.
+    QTest::addColumn<int>("monthsBack");
     for (const char* item :
          {"Отчет за период по материалам", "Отчет за период по консультациям и перенаправлениям",
           "Отчет по проведенным тренингам", "Охват за период", "Распределение визитов",
-          "Итоги по визитам за период", "Сводные данные для квартального отчета в Велмар"})
-        QTest::newRow(item) << QString::fromUtf8(item);
+          "Итоги по визитам за период"})
+        QTest::newRow(item) << QString::fromUtf8(item) << 0;
+    // The quarter that ends with the end's month.
+    QTest::newRow("Сводные данные для квартального отчета в Велмар")
+        << QStringLiteral("Сводные данные для квартального отчета в Велмар") << 2;
 }
 
 // On a fresh window's settings every report builds a page with figures,
 // without a message, English or a statement.
 void TestUserPathsReports::everyReportFromItsMenuItem() {
     QFETCH(QString, item);
+    QFETCH(int, monthsBack);
     CRepParamsView* view = Open(item);
     QVERIFY2(view, qPrintable(item));
-    QCOMPARE(view->GetFrom(), m_from);
+    QCOMPARE(view->GetFrom(), m_from.addMonths(-monthsBack));
     QStringList messages;
     const QString page = Build(view, &messages);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
@@ -523,6 +532,52 @@ void TestUserPathsReports::stoppedPreviewShowsNothing() {
         });
     QCOMPARE(shown, QStringList({QStringLiteral("CRepProgressDlg")}));
     QVERIFY(!QGuiApplication::overrideCursor());
+    CloseActiveWindow();
+}
+
+void TestUserPathsReports::quarterStartFollowsItsEnd_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("start");
+    QTest::newRow("December") << QStringLiteral("31122025") << QDate(2025, 10, 1);
+    QTest::newRow("mid-May") << QStringLiteral("15.05.25") << QDate(2025, 3, 1);
+    QTest::newRow("January: the year before") << QStringLiteral("31.01.2026") << QDate(2025, 11, 1);
+}
+
+// The quarterly summary counts the quarter that ends with the month of the
+// end date: its greyed start field shows that quarter's first day as soon as
+// the end is typed, and again when the window is opened anew, whatever start
+// another report window left in the shared state.
+void TestUserPathsReports::quarterStartFollowsItsEnd() {
+    QFETCH(QString, typed);
+    QFETCH(QDate, start);
+    const QString item = QStringLiteral("Сводные данные для квартального отчета в Велмар");
+    QDate end;
+    {
+        // Another report chose a month of its own first.
+        CRepParamsView* other = Open(QStringLiteral("Отчет за период по материалам"));
+        QVERIFY(other);
+        other->SetPeriod(QDate(2026, 11, 1), QDate(2026, 11, 30));
+        CloseActiveWindow();
+        CRepParamsView* view = Open(item);
+        QVERIFY(view);
+        auto* from = view->findChild<CTypedDateEdit*>(QStringLiteral("fromDate"));
+        QVERIFY(from && !from->isEnabled());
+        QLineEdit* edit = view->findChild<CTypedDateEdit*>(QStringLiteral("toDate"))->Editor();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        end = view->GetTo();
+        QVERIFY(end.isValid());
+        QCOMPARE(from->text(), start.toString(QStringLiteral("dd.MM.yyyy")));
+        CloseActiveWindow();
+    }
+    CRepParamsView* again = Open(item);
+    QVERIFY(again);
+    QCOMPARE(again->GetTo(), end);
+    QCOMPARE(again->GetFrom(), start);
+    // A fresh window's period for the cases after this one.
+    again->SetPeriod(m_from, m_to);
     CloseActiveWindow();
 }
 

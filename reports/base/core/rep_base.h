@@ -71,6 +71,13 @@ public:
     // Lets a report disable what its view does not use (called by the view,
     // through GetView()->EnableControl with the numbers of RepViewControl).
     virtual void OnSetupView() {}
+    // The start of the period for this end, for a report whose start follows
+    // from its end (its view shows it in the disabled start field); an
+    // invalid date for a report whose start the user chooses.
+    virtual QDate StartForEnd(const QDate& end) const {
+        (void)end;
+        return {};
+    }
     // The report fields its presets may name, for the preset editor (a
     // report with presets answers PresetChoicesOf its field catalogue).
     virtual QList<CRepPresetChoice> GetPresetChoices() { return {}; }

@@ -74,6 +74,7 @@ void CRepParamsView::AddPeriod(const QString& caption) {
     ParamsLayout()->addLayout(row);
     RegisterControl(kRepCtlFrom, m_from);
     RegisterControl(kRepCtlTo, m_to);
+    connect(m_to, &CTypedDateEdit::dateChanged, this, [this] { FollowEnd(); });
     // A fresh window: the last full month.
     const QDate today = QDate::currentDate();
     const QDate thisMonth = today.addDays(1 - today.day());
@@ -135,6 +136,15 @@ void CRepParamsView::SetPeriod(QDate from, QDate to) {
 
 bool CRepParamsView::EndUsed() const {
     return m_to->isEnabled() && !m_to->isHidden();
+}
+
+void CRepParamsView::FollowEnd() {
+    // The start kept in the state is another report's (the reports share
+    // it): the disabled field would show a start that has nothing to do
+    // with the end, even one after it.
+    if (CRepBase* base = GetRepBase())
+        if (const QDate start = base->StartForEnd(m_to->date()); start.isValid())
+            m_from->setDate(start);
 }
 
 void CRepParamsView::LoadParams() {
@@ -199,7 +209,10 @@ QString CRepParamsView::ReadStateEntry(const QString& entry) const {
 
 void CRepParamsView::StoreState() {
     CRepView::StoreState();
-    WriteStateEntry(m_fromKey, m_from->date().toString(Qt::ISODate));
+    // A start the report does not let the user choose (it follows from the
+    // end) keeps the choice of the reports that do.
+    if (m_from->isEnabled())
+        WriteStateEntry(m_fromKey, m_from->date().toString(Qt::ISODate));
     if (EndUsed())
         WriteStateEntry(m_toKey, m_to->date().toString(Qt::ISODate));
     // A worker the report does not use keeps the choice of the reports that do.
@@ -217,6 +230,7 @@ void CRepParamsView::RestoreState() {
     if (m_to->isEnabled())
         if (const QDate to = QDate::fromString(read(m_toKey), Qt::ISODate); to.isValid())
             m_to->setDate(to);
+    FollowEnd();
     bool ok = false;
     if (const qint64 worker = read(kWorker).toLongLong(&ok); m_worker && ok && worker > 0)
         m_worker->SetSelectedID(worker);

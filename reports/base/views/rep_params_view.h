@@ -91,6 +91,9 @@ private:
     // The text in this window's keys ("Window" or "Window::where").
     QString ParamText(const char* text, const QString& where = QString()) const;
     QString PoshReadError(const QString& why) const;
+    // Puts the start that follows from the end into the start field, for a
+    // report whose start is not the user's to choose.
+    void FollowEnd();
 
     QString m_context;
     CTypedDateEdit* m_from = nullptr;

@@ -194,6 +194,12 @@ void CRep_SvodnyeDannyDlyaKvart::OnSetupView() {
     }
 }
 
+QDate CRep_SvodnyeDannyDlyaKvart::StartForEnd(const QDate& end) const {
+    if (!end.isValid())
+        return {};
+    return QDate(end.year(), end.month(), 1).addMonths(-2);
+}
+
 void CRep_SvodnyeDannyDlyaKvart::OnGenerateReport(CAccStringT<wchar_t>& html) {
     m_figures.reset();
     std::unique_ptr<CSvodKvartFigures> figures = Gather();

@@ -73,6 +73,9 @@ public:
     // The start follows from the end date, and no worker filter applies: the
     // view offers neither.
     void OnSetupView() override;
+    // The first day of the quarter that ends with the end date's month: the
+    // month two months before it.
+    QDate StartForEnd(const QDate& end) const override;
     // No preset list: the report always builds.
     int CheckPreset() override { return 1; }
     void OnGenerateReport(CAccStringT<wchar_t>& html) override;
