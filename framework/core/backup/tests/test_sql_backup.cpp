@@ -884,7 +884,11 @@ private slots:
             QVERIFY(!error.isEmpty());
             COMPARE_SNAPSHOTS(Snapshot(live), before);
         }
-        QVERIFY(live.Scalar(QStringLiteral("SHOW DATABASES LIKE '%\\_krs\\_convert'")).isEmpty());
+        // This restore's own scratch database is gone (others on the server
+        // belong to tests running beside this one).
+        const QString scratch = live.Name().left(52) + QStringLiteral("_krs_convert");
+        QVERIFY(live.Scalar(QStringLiteral("SHOW DATABASES WHERE `Database` = '%1'").arg(scratch))
+                    .isEmpty());
     }
 };
 
