@@ -44,6 +44,7 @@ QList<XlsxCell> ReadStyles(const QByteArray& xml) {
                                    {4, "#,##0.00"},  {9, "0%"},        {10, "0.00%"},
                                    {14, "mm-dd-yy"}, {15, "d-mmm-yy"}, {22, "m/d/yy h:mm"}};
     QList<bool> boldFonts;
+    QList<bool> raisedFonts; // superscript
     QList<XlsxCell> styles;
     bool inFonts = false;
     bool inXfs = false;
@@ -58,12 +59,18 @@ QList<XlsxCell> ReadStyles(const QByteArray& xml) {
             (r.name() == u"fonts" ? inFonts : inXfs) = r.isStartElement();
         } else if (inFonts && r.isStartElement() && r.name() == u"font") {
             boldFonts << false;
+            raisedFonts << false;
+        } else if (inFonts && r.isStartElement() && r.name() == u"vertAlign") {
+            raisedFonts.last() = a.value(QLatin1StringView("val")) == u"superscript";
         } else if (inFonts && r.isStartElement() && r.name() == u"b") {
             boldFonts.last() = a.value(QLatin1StringView("val")) != u"0";
         } else if (inXfs && r.isStartElement() && r.name() == u"xf") {
             XlsxCell look;
             look.format = formats.value(a.value(QLatin1StringView("numFmtId")).toInt());
             look.bold = boldFonts.value(a.value(QLatin1StringView("fontId")).toInt());
+            // A cell whose own font is raised: its whole text, once read.
+            if (raisedFonts.value(a.value(QLatin1StringView("fontId")).toInt()))
+                look.raised = QStringLiteral("*");
             styles << look;
         } else if (inXfs && r.isStartElement() && r.name() == u"alignment") {
             styles.last().align = a.value(QLatin1StringView("horizontal")).toString();
@@ -193,6 +200,8 @@ XlsxSheet ReadXlsxSheet(const QString& path) {
         } else if (r.name() == u"pageSetup") {
             const auto a = r.attributes();
             sheet.page.landscape = a.value(QLatin1StringView("orientation")) == u"landscape";
+            if (a.hasAttribute(QLatin1StringView("paperSize")))
+                sheet.page.paper = a.value(QLatin1StringView("paperSize")).toInt();
             // Absent, each is 1.
             if (a.hasAttribute(QLatin1StringView("fitToWidth")))
                 sheet.page.fitWidth = a.value(QLatin1StringView("fitToWidth")).toInt();
@@ -217,7 +226,7 @@ XlsxSheet ReadXlsxSheet(const QString& path) {
             XlsxCell cell = styles.value(style);
             if (type == u"s") {
                 cell.text = shared.value(value.toInt());
-                cell.raised = sharedRaised.value(value.toInt());
+                cell.raised = cell.raised.isEmpty() ? sharedRaised.value(value.toInt()) : cell.text;
             } else if (type == u"inlineStr" || type == u"str") {
                 cell.text = type == u"str" ? value : inlineText;
             } else if (value.isEmpty()) {

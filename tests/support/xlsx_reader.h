@@ -20,7 +20,8 @@ struct XlsxCell {
     enum Kind { Text, Number, Date };
     Kind kind = Text;
     QString text;      // texts
-    QString raised;    // a shared text's superscript pieces, joined
+    QString raised;    // a shared text's superscript pieces, joined (all of
+                       // it when the cell's own font is superscript)
     double number = 0; // numbers
     QDate date;        // dates
     // The cell's format: its number format ("0.00%", empty for General),
@@ -35,6 +36,7 @@ struct XlsxCell {
 struct XlsxPage {
     int frozenRows = 0;
     bool landscape = false;
+    int paper = 1; // the spreadsheet programs' number: 1 Letter (absent), 9 A4
     bool fitToPage = false;
     int fitWidth = 1; // pages across and down when fitted (0: as many as needed)
     int fitHeight = 1;

@@ -35,6 +35,8 @@ constexpr double kMinWidth = 4;
 constexpr double kMaxWidth = 80;
 // A longer line wraps in its cell instead of widening its column further.
 constexpr int kWrapWidth = 50;
+// The sheet's paper, as the spreadsheet programs number it (else Letter).
+constexpr uint8_t kPaperA4 = 9;
 // Rows between two looks at progress and cancel.
 constexpr int kProgressRows = 1000;
 constexpr int kListPage = 5000;
@@ -178,10 +180,11 @@ struct Look {
     bool label = false; // a text, set to the left as the page's row labels are
     bool date = false;
     bool percent = false;
+    bool raised = false; // a footnote mark alone in its cell
     int decimals = 0;
     int Key() const {
         return int(bold) | int(wrap) << 1 | int(label) << 2 | int(date) << 3 | int(percent) << 4 |
-               decimals << 5;
+               int(raised) << 5 | decimals << 6;
     }
 };
 
@@ -243,6 +246,7 @@ public:
     }
     // A report page prints across: its tables are wide, and a page wide.
     void PrintAcross() {
+        worksheet_set_paper(m_sheet, kPaperA4);
         worksheet_set_landscape(m_sheet);
         worksheet_fit_to_pages(m_sheet, 1, 0);
     }
@@ -268,6 +272,8 @@ public:
         }
         if (look.label)
             format_set_align(format, LXW_ALIGN_LEFT);
+        if (look.raised)
+            format_set_font_script(format, LXW_FONT_SUPERSCRIPT);
         if (look.date || look.percent || look.decimals > 0)
             format_set_num_format(format, NumberFormat(look).constData());
         return format;
@@ -566,12 +572,17 @@ private:
             return false;
         }
         const int headerRows = HeaderRows(table);
+        int written = 0;
         for (int r = 0; r < table->rows(); ++r) {
-            for (int c = 0; c < table->columns(); ++c) {
+            // A chart's rows that hold only its bars go with the bars.
+            const bool skip = r >= headerRows && OnlyBars(table, r);
+            for (int c = 0; c < table->columns() && !skip; ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
                 if (cell.row() == r && cell.column() == c)
-                    WriteCell(cell, r < headerRows);
+                    WriteCell(cell, m_row + written, r < headerRows);
             }
+            if (!skip)
+                ++written;
             if (++m_sinceStep == kProgressRows) {
                 m_sinceStep = 0;
                 if (m_progress)
@@ -580,19 +591,18 @@ private:
                     return false;
             }
         }
-        m_row += table->rows() + 1;
+        m_row += written + 1;
         return true;
     }
 
     // A header cell is a boxed caption, whatever it reads; in the body a
     // bold cell is a row label or a total, and its figures stay figures.
-    void WriteCell(const QTextTableCell& cell, bool header) {
+    void WriteCell(const QTextTableCell& cell, int row, bool header) {
         const TextRuns runs = CellRuns(cell);
         const QString text = PlainText(runs);
         const bool bold = IsBold(cell);
         if (!header && IsDrawing(text))
             return;
-        const int row = m_row + cell.row();
         const int col = cell.column();
         lxw_format* format = header ? m_book.Header() : m_book.TextFormat(bold, text);
         if (cell.rowSpan() > 1 || cell.columnSpan() > 1) {
@@ -602,6 +612,11 @@ private:
                 m_book.MergeRich(row, col, lastRow, lastCol, runs, format, bold);
             else
                 m_book.Merge(row, col, lastRow, lastCol, text, format);
+        } else if (runs.size() == 1 && runs.first().superscript && !header) {
+            // A note's mark alone in its cell: a text of one piece is no rich
+            // text, so the cell's own font is raised.
+            m_book.Text(row, col, text,
+                        m_book.Format({.bold = bold, .label = bold, .raised = true}));
         } else if (HasSuperscript(runs)) {
             m_book.Rich(row, col, runs, format, bold);
         } else if (header) {
@@ -643,6 +658,24 @@ private:
                 rows = r + 1;
         }
         return rows;
+    }
+
+    // A row of a chart's bars and empty cells, none of them spanning rows.
+    static bool OnlyBars(QTextTable* table, int r) {
+        bool bar = false;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.rowSpan() > 1)
+                return false;
+            if (cell.column() != c)
+                continue;
+            const QString text = PlainText(CellRuns(cell));
+            if (IsDrawing(text))
+                bar = true;
+            else if (!text.isEmpty())
+                return false;
+        }
+        return bar;
     }
 
     // A page's <th> and <b> read back as bold text.

@@ -195,6 +195,7 @@ private slots:
         QVERIFY(QString::fromUtf8(book).contains(QStringLiteral("name=\"Охват за период\"")));
         // Printed across, a page wide and as many pages down as it takes.
         QVERIFY(sheet.page.landscape);
+        QCOMPARE(sheet.page.paper, 9);
         QVERIFY(sheet.page.fitToPage);
         QCOMPARE(sheet.page.fitWidth, 1);
         QCOMPARE(sheet.page.fitHeight, 0);
@@ -298,20 +299,22 @@ private slots:
             "</table></body></html>",
             m_dir.filePath(QStringLiteral("bars.xlsx")));
         QVERIFY(sheet.ok);
-        // The bar rows are empty; a caption "#" is a caption.
+        // The bars go with their rows (a month over every point drew some
+        // ten thousand of them); a caption "#" is a caption.
         for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
-            QVERIFY2(!it->text.startsWith(u'#') || it.key() == qMakePair(8, 0),
+            QVERIFY2(!it->text.startsWith(u'#') || it.key() == qMakePair(6, 0),
                      qPrintable(it->text));
-        QCOMPARE(sheet.Text(8, 0), QStringLiteral("#"));
+        QCOMPARE(sheet.Text(6, 0), QStringLiteral("#"));
         QCOMPARE(sheet.Text(0, 0), QStringLiteral("Визиты"));
-        QVERIFY(!sheet.Cell(1, 1) && !sheet.Cell(2, 0) && !sheet.Cell(2, 1));
-        QCOMPARE(sheet.Cell(3, 1)->number, 2.0);
-        QCOMPARE(sheet.Cell(4, 1)->number, 0.6667);
-        QCOMPARE(sheet.Cell(4, 1)->format, QStringLiteral("0.00%"));
-        QCOMPARE(sheet.Text(5, 0), QStringLiteral("<1"));
-        QCOMPARE(sheet.Text(6, 0), QStringLiteral("Итого:3"));
-        QCOMPARE(sheet.Cell(9, 0)->number, 1.0);
-        QCOMPARE(sheet.merges, QStringList({"A1:C1", "A7:C7"}));
+        QCOMPARE(sheet.Cell(1, 1)->number, 2.0);
+        QCOMPARE(sheet.Cell(2, 1)->number, 0.6667);
+        QCOMPARE(sheet.Cell(2, 1)->format, QStringLiteral("0.00%"));
+        QCOMPARE(sheet.Text(3, 0), QStringLiteral("<1"));
+        QCOMPARE(sheet.Text(4, 0), QStringLiteral("Итого:3"));
+        QVERIFY(!sheet.Cell(5, 0));
+        QCOMPARE(sheet.Cell(7, 0)->number, 1.0);
+        QCOMPARE(sheet.Rows(), 8);
+        QCOMPARE(sheet.merges, QStringList({"A1:C1", "A5:C5"}));
     }
 
     void lineBreaksStayLines() {
@@ -395,6 +398,7 @@ private slots:
             "<th>Визиты<sup>3</sup></th></tr>"
             "<tr><td>12</td><td>7<sup>*</sup></td><td>40</td></tr></table>"
             "<p>Примечания:<br><sup>1</sup> за все пункты<br><sup>2</sup> новые</p>"
+            "<table><tr><td><sup>3</sup></td><td>только визиты</td></tr></table>"
             "</body></html>");
         const QString path = m_dir.filePath(QStringLiteral("marks.xlsx"));
         QString error;
@@ -411,7 +415,8 @@ private slots:
              {Expected{0, 0, "Охват за период1", "1"}, Expected{1, 0, "Клиенты2", "2"},
               Expected{1, 2, "Визиты3", "3"}, Expected{2, 1, "7*", "*"},
               Expected{4, 0, "Примечания:", ""}, Expected{5, 0, "1 за все пункты", "1"},
-              Expected{6, 0, "2 новые", "2"}}) {
+              Expected{6, 0, "2 новые", "2"}, Expected{7, 0, "3", "3"},
+              Expected{7, 1, "только визиты", ""}}) {
             const XlsxCell* cell = sheet.Cell(e.row, e.column);
             QVERIFY2(cell, e.text);
             QCOMPARE(cell->text, QString::fromUtf8(e.text));
