@@ -75,6 +75,24 @@ QString PageFileFailed(const QString& reason) {
         .replace(QLatin1String("{error}"), reason);
 }
 
+// Runs `loop` without user input until it quits; meanwhile the progress is
+// looked at (which shows its window and takes its cancel), and a cancel
+// quits the loop. Answers whether the progress was cancelled.
+bool RunLooking(QEventLoop& loop, CvProgress* progress) {
+    QTimer look;
+    if (progress) {
+        look.setInterval(kProgressLook);
+        QObject::connect(&look, &QTimer::timeout, &loop, [&loop, progress] {
+            progress->Step(QString(), 0);
+            if (progress->IsCancelled())
+                loop.quit();
+        });
+        look.start();
+    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return progress && progress->IsCancelled();
+}
+
 // Replaces `to` by the whole of `from`, or leaves it as it was; the
 // system's reason when it cannot.
 bool CopyWhole(const QString& from, const QString& to, QString* error) {
@@ -281,7 +299,7 @@ bool CRepPane::WaitLoaded(QString* error) {
     return true;
 }
 
-double CRepPane::NeededWidth(double width) {
+double CRepPane::NeededWidth(double width, CvProgress* progress) {
     if (!WaitLoaded())
         return 0;
     // The page laid out whole, as wide as the sheet: what overflows it shows
@@ -305,8 +323,8 @@ double CRepPane::NeededWidth(double width) {
                                   guard->quit();
                           });
     connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!done && RunLooking(loop, progress))
+        return 0;
     return needed;
 }
 
@@ -314,6 +332,11 @@ bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, CvProgre
                         QString* error) {
     if (!WaitLoaded(error))
         return false;
+    if (progress && progress->IsCancelled()) {
+        if (error)
+            error->clear();
+        return false;
+    }
     // The sheets of a long report take the engine a while (a minute for
     // hundreds of them), and its print gives no progress to show: a busy
     // cursor, and the progress's cancel, which drops the print.
@@ -365,24 +388,8 @@ bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, CvProgre
                 loop.quit();
             });
     connect(printing, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    QTimer pump;
-    if (progress) {
-        progress->BeginProgress(Tr("Подготовка листов отчета", "CRepPane::WritePdf"), -1);
-        pump.setInterval(kProgressLook);
-        connect(&pump, &QTimer::timeout, &loop, [&] {
-            progress->Step(QString(), 0);
-            if (progress->IsCancelled())
-                loop.quit();
-        });
-        pump.start();
-    }
     printing->load(QUrl::fromLocalFile(file.fileName()));
-    if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    pump.stop();
-    const bool cancelled = progress && progress->IsCancelled();
-    if (progress)
-        progress->EndProgress();
+    const bool cancelled = !done && RunLooking(loop, progress);
     // A print not finished stops with its page.
     sheets.reset();
     if (cancelled) {

@@ -57,12 +57,15 @@ public:
 
     // The width (CSS pixels) the page needs when laid out on a sheet whose
     // printable width is `width`: more than `width` when something does not
-    // fit. Waits for the page as WaitLoaded does; 0 when it could not tell.
-    double NeededWidth(double width);
+    // fit. Waits for the page as WaitLoaded does; 0 when it could not tell
+    // or `progress` was cancelled (a whole long page takes the engine some
+    // seconds to lay out).
+    double NeededWidth(double width, CvProgress* progress = nullptr);
     // The page as the engine prints it, from the page as saved (the
     // screen's cuts its long tables), into the file at `path`, which is
-    // replaced only by a whole PDF; waits as WaitLoaded does. `progress`
-    // shows the wait and may cancel it: false with an empty error.
+    // replaced only by a whole PDF; waits as WaitLoaded does. `progress`,
+    // begun by the caller, is looked at while the engine prints, and its
+    // cancel drops the print: false with an empty error.
     bool WritePdf(const QString& path, const QPageLayout& layout, CvProgress* progress = nullptr,
                   QString* error = nullptr);
 

@@ -38,13 +38,24 @@ QString FileError(const QString& path, const QString& why) {
 
 // A page wider than a portrait sheet goes on landscape sheets, so that wide
 // tables keep their rows on one line where they can.
-void ChooseOrientation(QPageLayout& layout, CRepPane* pane) {
+void ChooseOrientation(QPageLayout& layout, CRepPane* pane, CvProgress* progress) {
     layout.setOrientation(QPageLayout::Portrait);
     // The engine lays the page out at 96 CSS pixels an inch.
     const double portrait = layout.paintRect(QPageLayout::Inch).width() * 96;
-    if (pane->NeededWidth(portrait) > portrait + 1)
+    if (pane->NeededWidth(portrait, progress) > portrait + 1)
         layout.setOrientation(QPageLayout::Landscape);
 }
+
+// The wait for a report's sheets, from the page's layout that chooses their
+// orientation to the engine's print: a long report's take seconds, then a
+// minute, and «Прервать» stops them.
+class SheetsProgress : public CRepProgressDlg {
+public:
+    explicit SheetsProgress(QWidget* parent) : CRepProgressDlg(parent) {
+        BeginProgress(Tr("Подготовка листов отчета", "CRepView::Sheets"), -1);
+    }
+    ~SheetsProgress() override { EndProgress(); }
+};
 
 QString PrintFileTemplate() {
     return QDir::temp().filePath(QStringLiteral("kelda-print-XXXXXX.pdf"));
@@ -256,10 +267,10 @@ bool CRepView::SaveReport(const QString& path, QString* error) {
 }
 
 bool CRepView::ExportPDF(const QString& path, QString* error) {
+    SheetsProgress progress(this);
     QPageLayout sheets = PdfSheets();
-    ChooseOrientation(sheets, m_html);
+    ChooseOrientation(sheets, m_html, &progress);
     QString why;
-    CRepProgressDlg progress(this);
     if (!m_html->WritePdf(path, sheets, &progress, &why)) {
         // A cancel says nothing.
         if (error)
@@ -269,15 +280,15 @@ bool CRepView::ExportPDF(const QString& path, QString* error) {
     return true;
 }
 
-bool CRepView::MakePrintPdf(QPrinter& printer, QTemporaryFile& file, QString* error) {
+bool CRepView::MakePrintPdf(QPrinter& printer, QTemporaryFile& file, CvProgress* progress,
+                            QString* error) {
     if (!file.open()) {
         if (error)
             *error = FileError(file.fileTemplate(), file.errorString());
         return false;
     }
     file.close();
-    CRepProgressDlg progress(this);
-    return m_html->WritePdf(file.fileName(), printer.pageLayout(), &progress, error);
+    return m_html->WritePdf(file.fileName(), printer.pageLayout(), progress, error);
 }
 
 namespace {
@@ -344,16 +355,24 @@ void CRepView::OnPrint() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
     QPageLayout sheets = printer.pageLayout();
-    ChooseOrientation(sheets, m_html);
+    {
+        SheetsProgress progress(this);
+        ChooseOrientation(sheets, m_html, &progress);
+        if (progress.IsCancelled())
+            return;
+    }
     printer.setPageOrientation(sheets.orientation());
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QTemporaryFile file(PrintFileTemplate());
     QString error;
-    if ((!MakePrintPdf(printer, file, &error) ||
-         !PrintPdfPages(file.fileName(), &printer, &error)) &&
-        !error.isEmpty())
+    bool made = false;
+    {
+        SheetsProgress progress(this);
+        made = MakePrintPdf(printer, file, &progress, &error);
+    }
+    if ((!made || !PrintPdfPages(file.fileName(), &printer, &error)) && !error.isEmpty())
         CxMessage(this, CxMessageIcon::Error, error);
 }
 
@@ -362,12 +381,17 @@ void CRepView::OnPrintPreview() {
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPageLayout sheets = printer.pageLayout();
-    ChooseOrientation(sheets, m_html);
-    printer.setPageOrientation(sheets.orientation());
     QTemporaryFile file(PrintFileTemplate());
     QString error;
+    bool made = false;
+    {
+        SheetsProgress progress(this);
+        ChooseOrientation(sheets, m_html, &progress);
+        printer.setPageOrientation(sheets.orientation());
+        made = MakePrintPdf(printer, file, &progress, &error);
+    }
     CRepPreviewDlg preview(this);
-    if (!MakePrintPdf(printer, file, &error) || !preview.Load(file.fileName(), &error)) {
+    if (!made || !preview.Load(file.fileName(), &error)) {
         if (!error.isEmpty())
             CxMessage(this, CxMessageIcon::Error, error);
         return;

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QPointer>
 
+class CvProgress;
 class QHBoxLayout;
 class QPrinter;
 class QPushButton;
@@ -121,7 +122,8 @@ private:
     // The page's PDF for `printer`'s paper (and orientation, chosen from the
     // page), in a temporary file; false with the reason when none was made
     // (none when the user stopped it).
-    bool MakePrintPdf(QPrinter& printer, QTemporaryFile& file, QString* error);
+    bool MakePrintPdf(QPrinter& printer, QTemporaryFile& file, CvProgress* progress,
+                      QString* error);
     // Whether a page is shown; tells the user when not.
     bool HasPage();
 

@@ -33,18 +33,16 @@ QString Page(const QString& body) {
 
 } // namespace
 
-// The progress of a print: whether it began and ended, and a cancel from
+// The progress of a print: how often it was looked at, and a cancel from
 // its first look on when asked.
 class PrintProgress : public CvProgress {
 public:
     explicit PrintProgress(bool stop) : m_stop(stop) {}
-    void BeginProgress(const QString&, int) override { began = true; }
+    void BeginProgress(const QString&, int) override {}
     void SetRange(int, const QString&) override {}
     void Step(const QString&, int) override { ++looks; }
-    void EndProgress(const QString&) override { ended = true; }
+    void EndProgress(const QString&) override {}
     bool IsCancelled() const override { return m_stop && looks > 0; }
-    bool began = false;
-    bool ended = false;
     int looks = 0;
 
 private:
@@ -429,7 +427,7 @@ void TestRepPane::pdfStoppedLeavesTheFile() {
     QString error = QStringLiteral("x");
     QVERIFY(!pane.WritePdf(pdf, a4, &stop, &error));
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(stop.began && stop.ended);
+    QCOMPARE(stop.looks, 1);
     QFile kept(pdf);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(kept.readAll()), QStringLiteral("прежний"));
@@ -439,7 +437,8 @@ void TestRepPane::pdfStoppedLeavesTheFile() {
 
     PrintProgress run(false);
     QVERIFY2(pane.WritePdf(pdf, a4, &run, &error), qPrintable(error));
-    QVERIFY(run.began && run.ended);
+    // Thousands of rows take the engine longer than a look.
+    QVERIFY(run.looks > 0);
     QPdfDocument written;
     QCOMPARE(written.load(pdf), QPdfDocument::Error::None);
     QVERIFY(written.pageCount() > 10);
