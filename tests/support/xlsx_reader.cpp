@@ -45,6 +45,7 @@ QList<XlsxCell> ReadStyles(const QByteArray& xml) {
                                    {14, "mm-dd-yy"}, {15, "d-mmm-yy"}, {22, "m/d/yy h:mm"}};
     QList<bool> boldFonts;
     QList<bool> raisedFonts; // superscript
+    QList<bool> italicFonts;
     QList<XlsxCell> styles;
     bool inFonts = false;
     bool inXfs = false;
@@ -60,6 +61,9 @@ QList<XlsxCell> ReadStyles(const QByteArray& xml) {
         } else if (inFonts && r.isStartElement() && r.name() == u"font") {
             boldFonts << false;
             raisedFonts << false;
+            italicFonts << false;
+        } else if (inFonts && r.isStartElement() && r.name() == u"i") {
+            italicFonts.last() = a.value(QLatin1StringView("val")) != u"0";
         } else if (inFonts && r.isStartElement() && r.name() == u"vertAlign") {
             raisedFonts.last() = a.value(QLatin1StringView("val")) == u"superscript";
         } else if (inFonts && r.isStartElement() && r.name() == u"b") {
@@ -68,6 +72,7 @@ QList<XlsxCell> ReadStyles(const QByteArray& xml) {
             XlsxCell look;
             look.format = formats.value(a.value(QLatin1StringView("numFmtId")).toInt());
             look.bold = boldFonts.value(a.value(QLatin1StringView("fontId")).toInt());
+            look.italic = italicFonts.value(a.value(QLatin1StringView("fontId")).toInt());
             // A cell whose own font is raised: its whole text, once read.
             if (raisedFonts.value(a.value(QLatin1StringView("fontId")).toInt()))
                 look.raised = QStringLiteral("*");
@@ -75,6 +80,7 @@ QList<XlsxCell> ReadStyles(const QByteArray& xml) {
         } else if (inXfs && r.isStartElement() && r.name() == u"alignment") {
             styles.last().align = a.value(QLatin1StringView("horizontal")).toString();
             styles.last().wrap = a.value(QLatin1StringView("wrapText")) == u"1";
+            styles.last().indent = a.value(QLatin1StringView("indent")).toInt();
         }
     }
     return styles;

@@ -28,7 +28,9 @@ struct XlsxCell {
     // bold font, horizontal alignment ("left", empty for General), wrapping.
     QString format;
     bool bold = false;
+    bool italic = false;
     QString align;
+    int indent = 0; // steps
     bool wrap = false;
 };
 

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <xlsxwriter.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,10 @@ constexpr double kMaxWidth = 80;
 constexpr int kWrapWidth = 50;
 // The sheet's paper, as the spreadsheet programs number it (else Letter).
 constexpr uint8_t kPaperA4 = 9;
+// A row label's level as the pages set it (pixels of left padding), and
+// the deepest indent a spreadsheet cell takes.
+constexpr double kIndentPixels = 20;
+constexpr int kMaxIndent = 15;
 // Rows between two looks at progress and cancel.
 constexpr int kProgressRows = 1000;
 constexpr int kListPage = 5000;
@@ -181,10 +186,12 @@ struct Look {
     bool date = false;
     bool percent = false;
     bool raised = false; // a footnote mark alone in its cell
+    bool italic = false;
+    int indent = 0; // a row label's level under the one above it (up to 15)
     int decimals = 0;
     int Key() const {
         return int(bold) | int(wrap) << 1 | int(label) << 2 | int(date) << 3 | int(percent) << 4 |
-               int(raised) << 5 | decimals << 6;
+               int(raised) << 5 | int(italic) << 6 | indent << 7 | decimals << 11;
     }
 };
 
@@ -231,8 +238,6 @@ public:
         format_set_align(m_header, LXW_ALIGN_VERTICAL_CENTER);
         format_set_border(m_header, LXW_BORDER_THIN);
         m_wrapping.insert(m_header);
-        m_heading = workbook_add_format(m_book);
-        format_set_bold(m_heading);
         for (int superscript = 0; superscript < 2; ++superscript)
             for (int bold = 0; bold < 2; ++bold) {
                 lxw_format*& run = m_runs[superscript][bold];
@@ -270,16 +275,20 @@ public:
             format_set_align(format, LXW_ALIGN_VERTICAL_TOP);
             m_wrapping.insert(format);
         }
-        if (look.label)
+        if (look.label || look.indent > 0)
             format_set_align(format, LXW_ALIGN_LEFT);
+        if (look.indent > 0)
+            format_set_indent(format, uint8_t(look.indent));
+        if (look.italic)
+            format_set_italic(format);
         if (look.raised)
             format_set_font_script(format, LXW_FONT_SUPERSCRIPT);
         if (look.date || look.percent || look.decimals > 0)
             format_set_num_format(format, NumberFormat(look).constData());
         return format;
     }
-    lxw_format* TextFormat(bool bold, const QString& text) {
-        return Format({.bold = bold, .wrap = Wraps(text), .label = bold});
+    lxw_format* TextFormat(bool bold, const QString& text, int indent = 0) {
+        return Format({.bold = bold, .wrap = Wraps(text), .label = bold, .indent = indent});
     }
     void Text(int row, int col, const QString& text, lxw_format* format = nullptr) {
         if (text.isEmpty() && !format)
@@ -313,10 +322,10 @@ public:
     }
     // A heading or note between tables, in the first column: it runs on over
     // the empty cells to its right, so it widens no column.
-    void Heading(int row, const TextRuns& runs) {
-        if (!WriteRich(row, 0, runs, m_heading, true))
-            worksheet_write_string(m_sheet, row, 0, PlainText(runs).toUtf8().constData(),
-                                   m_heading);
+    void Heading(int row, const TextRuns& runs, bool bold, bool italic) {
+        lxw_format* format = Format({.bold = bold, .italic = italic});
+        if (!WriteRich(row, 0, runs, format, bold))
+            worksheet_write_string(m_sheet, row, 0, PlainText(runs).toUtf8().constData(), format);
     }
     // A merged cell whose text has raised pieces.
     void MergeRich(int row, int col, int lastRow, int lastCol, const TextRuns& runs,
@@ -325,7 +334,7 @@ public:
         WriteRich(row, col, runs, format, bold);
     }
     // A cell of text that may be a number or a date, as a page writes them.
-    void Guess(int row, int col, const QString& text, bool bold) {
+    void Guess(int row, int col, const QString& text, bool bold, int indent) {
         static const QRegularExpression date(QStringLiteral("^[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}$"));
         const QString t = text.trimmed();
         if (const std::optional<Figure> figure = ReadFigure(t)) {
@@ -341,7 +350,7 @@ public:
                 return;
             }
         }
-        Text(row, col, text, TextFormat(bold, text));
+        Text(row, col, text, TextFormat(bold, text, indent));
     }
     lxw_format* Header() const { return m_header; }
     bool Close(QString* error) {
@@ -402,7 +411,6 @@ private:
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_header = nullptr;
-    lxw_format* m_heading = nullptr;
     lxw_format* m_runs[2][2] = {};     // a raised piece or not, bold or not
     QHash<int, lxw_format*> m_formats; // by Look::Key()
     QSet<lxw_format*> m_wrapping;
@@ -543,12 +551,19 @@ public:
                     return false;
             } else if (it.currentBlock().isValid()) {
                 // A line a row: a heading's <br> parts stay apart.
-                for (const TextRuns& line : Lines(BlockRuns(it.currentBlock()))) {
+                const QTextBlock block = it.currentBlock();
+                const bool bold = block.blockFormat().headingLevel() > 0 ||
+                                  AllFragments(block, [](const QTextCharFormat& f) {
+                                      return f.fontWeight() >= QFont::Bold;
+                                  });
+                const bool italic =
+                    AllFragments(block, [](const QTextCharFormat& f) { return f.fontItalic(); });
+                for (const TextRuns& line : Lines(BlockRuns(block))) {
                     if (m_row >= kMaxRows) {
                         *m_error = TooLong();
                         return false;
                     }
-                    m_book.Heading(m_row++, line);
+                    m_book.Heading(m_row++, line, bold, italic);
                 }
             }
         }
@@ -604,7 +619,8 @@ private:
         if (!header && IsDrawing(text))
             return;
         const int col = cell.column();
-        lxw_format* format = header ? m_book.Header() : m_book.TextFormat(bold, text);
+        const int indent = header ? 0 : Indent(cell);
+        lxw_format* format = header ? m_book.Header() : m_book.TextFormat(bold, text, indent);
         if (cell.rowSpan() > 1 || cell.columnSpan() > 1) {
             const int lastRow = row + cell.rowSpan() - 1;
             const int lastCol = col + cell.columnSpan() - 1;
@@ -622,8 +638,30 @@ private:
         } else if (header) {
             m_book.Text(row, col, text, format);
         } else {
-            m_book.Guess(row, col, text, bold);
+            m_book.Guess(row, col, text, bold, indent);
         }
+    }
+
+    // A row label's level: the page sets it apart by its left padding, a
+    // level every 20 pixels; the sheet indents it as many steps.
+    static int Indent(const QTextTableCell& cell) {
+        const double padding = cell.format().toTableCellFormat().leftPadding();
+        return qBound(0, qRound(padding / kIndentPixels), kMaxIndent);
+    }
+
+    // Whether every fragment of text in the block has a format `is` says.
+    static bool AllFragments(const QTextBlock& block,
+                             const std::function<bool(const QTextCharFormat&)>& is) {
+        bool any = false;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || fragment.text().trimmed().isEmpty())
+                continue;
+            if (!is(fragment.charFormat()))
+                return false;
+            any = true;
+        }
+        return any;
     }
 
     // The rows at the top that hold bold captions (empty rows among them

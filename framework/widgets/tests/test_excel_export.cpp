@@ -276,6 +276,40 @@ private slots:
         QCOMPARE(sheet.merges, QStringList({"B1:C1"}));
     }
 
+    void labelsKeepLevelsAndTextsTheirLook() {
+        // The quarterly summary sets its row labels apart by their left
+        // padding; a heading is bold, a period line plain, a note italic.
+        const XlsxSheet sheet =
+            WritePage("<h2>Сводные данные</h2><p>За период с <b>01.10.2025</b></p>"
+                      "<p><i>*Важно: учтены все пункты</i></p>"
+                      "<table border=1><tr><th>&nbsp;</th><th>Клиентов</th></tr>"
+                      "<tr><td style=\"padding-left:0px\">ПИН</td><td>9</td></tr>"
+                      "<tr><td style=\"padding-left:20px\">Мужской</td><td>5</td></tr>"
+                      "<tr><td style=\"padding-left:40px\">до 18 лет</td><td>1</td></tr></table>",
+                      m_dir.filePath(QStringLiteral("levels.xlsx")));
+        QVERIFY(sheet.ok);
+        struct Expected {
+            int row, column;
+            const char* text;
+            bool bold, italic;
+            int indent;
+        };
+        for (const Expected& e :
+             {Expected{0, 0, "Сводные данные", true, false, 0},
+              Expected{1, 0, "За период с 01.10.2025", false, false, 0},
+              Expected{2, 0, "*Важно: учтены все пункты", false, true, 0},
+              Expected{4, 0, "ПИН", false, false, 0}, Expected{5, 0, "Мужской", false, false, 1},
+              Expected{6, 0, "до 18 лет", false, false, 2}}) {
+            const XlsxCell* cell = sheet.Cell(e.row, e.column);
+            QVERIFY2(cell, e.text);
+            QCOMPARE(cell->text, QString::fromUtf8(e.text));
+            QCOMPARE(cell->bold, e.bold);
+            QCOMPARE(cell->italic, e.italic);
+            QCOMPARE(cell->indent, e.indent);
+        }
+        QCOMPARE(sheet.Cell(5, 1)->number, 5.0);
+    }
+
     void chartBarsAreLeftOut() {
         // The distribution page draws its bars as cells of "######", a
         // bar's height in cells; its counts, shares and bucket labels below.
