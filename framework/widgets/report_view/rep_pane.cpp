@@ -311,21 +311,26 @@ double CRepPane::NeededWidth(double width, CvProgress* progress) {
                        "e.style.width=s;e.removeAttribute(a);return n;})(%1,'%2')")
             .arg(width)
             .arg(QLatin1String(CRepPane::kWholeLayout));
-    double needed = 0;
-    bool done = false;
+    // The answer may come after this wait has ended (stopped, or the
+    // renderer gone): it goes into a place of its own, not into this frame.
+    struct Answer {
+        double width = 0;
+        bool done = false;
+    };
+    auto answer = std::make_shared<Answer>();
     QEventLoop loop;
     QPointer<QEventLoop> guard(&loop);
     page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [&needed, &done, guard](const QVariant& result) {
-                              needed = result.toDouble();
-                              done = true;
+                          [answer, guard](const QVariant& result) {
+                              answer->width = result.toDouble();
+                              answer->done = true;
                               if (guard)
                                   guard->quit();
                           });
     connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    if (!done && RunLooking(loop, progress))
+    if (!answer->done && RunLooking(loop, progress))
         return 0;
-    return needed;
+    return answer->width;
 }
 
 bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, CvProgress* progress,
