@@ -11,9 +11,7 @@ std::function<bool(const QUrl&)>& Opener() {
     static std::function<bool(const QUrl&)> opener;
     return opener;
 }
-} // namespace
 
-namespace {
 // How long the desktop's table of programs may take to answer (ms).
 constexpr int kQueryMs = 5000;
 } // namespace

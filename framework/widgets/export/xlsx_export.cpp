@@ -185,7 +185,7 @@ struct Look {
     bool label = false; // a text, set to the left as the page's row labels are
     bool date = false;
     bool percent = false;
-    bool raised = false; // a footnote mark alone in its cell
+    bool raised = false; // superscript: a footnote mark
     bool italic = false;
     int indent = 0; // a row label's level under the one above it (up to 15)
     int decimals = 0;
@@ -238,15 +238,6 @@ public:
         format_set_align(m_header, LXW_ALIGN_VERTICAL_CENTER);
         format_set_border(m_header, LXW_BORDER_THIN);
         m_wrapping.insert(m_header);
-        for (int superscript = 0; superscript < 2; ++superscript)
-            for (int bold = 0; bold < 2; ++bold) {
-                lxw_format*& run = m_runs[superscript][bold];
-                run = workbook_add_format(m_book);
-                if (superscript)
-                    format_set_font_script(run, LXW_FONT_SUPERSCRIPT);
-                if (bold)
-                    format_set_bold(run);
-            }
         return true;
     }
     // A report page prints across: its tables are wide, and a page wide.
@@ -315,17 +306,13 @@ public:
     // A text with raised pieces; the font of each piece is its own, so a
     // bold cell's pieces are bold too.
     void Rich(int row, int col, const TextRuns& runs, lxw_format* format, bool bold) {
-        const QString plain = PlainText(runs);
-        if (!WriteRich(row, col, runs, format, bold))
-            worksheet_write_string(m_sheet, row, col, plain.toUtf8().constData(), format);
-        Fit(col, plain, format);
+        WriteRuns(row, col, runs, format, bold);
+        Fit(col, PlainText(runs), format);
     }
     // A heading or note between tables, in the first column: it runs on over
     // the empty cells to its right, so it widens no column.
     void Heading(int row, const TextRuns& runs, bool bold, bool italic) {
-        lxw_format* format = Format({.bold = bold, .italic = italic});
-        if (!WriteRich(row, 0, runs, format, bold))
-            worksheet_write_string(m_sheet, row, 0, PlainText(runs).toUtf8().constData(), format);
+        WriteRuns(row, 0, runs, Format({.bold = bold, .italic = italic}), bold);
     }
     // A merged cell whose text has raised pieces.
     void MergeRich(int row, int col, int lastRow, int lastCol, const TextRuns& runs,
@@ -374,11 +361,14 @@ public:
     }
 
 private:
-    lxw_format* RunFormat(bool superscript, bool bold) const {
-        return m_runs[superscript ? 1 : 0][bold ? 1 : 0];
+    // The pieces as a text of pieces, or as a plain text where they cannot be.
+    void WriteRuns(int row, int col, const TextRuns& runs, lxw_format* format, bool bold) {
+        if (!WriteRich(row, col, runs, format, bold))
+            worksheet_write_string(m_sheet, row, col, PlainText(runs).toUtf8().constData(), format);
     }
     // Excel takes a text of pieces from two pieces up; false leaves the
-    // cell to a plain text.
+    // cell to a plain text. Each piece's font is its own (a format of the
+    // book's; none for a plain piece).
     bool WriteRich(int row, int col, const TextRuns& runs, lxw_format* format, bool bold) {
         if (runs.size() < 2)
             return false;
@@ -388,7 +378,8 @@ private:
         pieces.reserve(runs.size());
         for (const TextRun& run : runs) {
             texts.push_back(run.text.toUtf8());
-            pieces.push_back({RunFormat(run.superscript, bold), texts.back().data()});
+            pieces.push_back(
+                {Format({.bold = bold, .raised = run.superscript}), texts.back().data()});
         }
         std::vector<lxw_rich_string_tuple*> list;
         for (lxw_rich_string_tuple& piece : pieces)
@@ -411,7 +402,6 @@ private:
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_header = nullptr;
-    lxw_format* m_runs[2][2] = {};     // a raised piece or not, bold or not
     QHash<int, lxw_format*> m_formats; // by Look::Key()
     QSet<lxw_format*> m_wrapping;
     QHash<int, double> m_widths;

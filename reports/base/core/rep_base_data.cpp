@@ -304,11 +304,15 @@ void CRepBaseData::SetEndToMonthEnd() {
 }
 
 void CRepBaseData::SetStartMonthsBack(int months) {
-    int month = m_to.month() + 1 - months;
-    int year = m_to.year();
+    m_from = StartMonthsBack(m_to, months);
+}
+
+QDate CRepBaseData::StartMonthsBack(const QDate& to, int months) {
+    int month = to.month() + 1 - months;
+    int year = to.year();
     while (month < 1) {
         month += 12;
         --year;
     }
-    m_from = QDate(year, month, 1);
+    return QDate(year, month, 1);
 }

@@ -140,6 +140,9 @@ public:
     void SetEndToMonthEnd();
     // From becomes the first day of the month n - 1 months before To's.
     void SetStartMonthsBack(int months);
+    // The first day of the month n - 1 months before `to`'s: the start of
+    // the n months that end with `to`'s month.
+    static QDate StartMonthsBack(const QDate& to, int months);
     void BindFields(CxResult* result);
     void ClearFields();
 

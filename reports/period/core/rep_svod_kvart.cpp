@@ -24,6 +24,8 @@ using ReportSQL::ShownDate;
 
 namespace {
 // Vulnerable groups and sexes the shares are made of.
+// The report's period: the end date's month and the two before it.
+constexpr int kQuarterMonths = 3;
 constexpr long kDrugUsers = 1;
 constexpr long kSexWorkers = 2;
 constexpr long kMSM = 4;
@@ -197,7 +199,7 @@ void CRep_SvodnyeDannyDlyaKvart::OnSetupView() {
 QDate CRep_SvodnyeDannyDlyaKvart::StartForEnd(const QDate& end) const {
     if (!end.isValid())
         return {};
-    return QDate(end.year(), end.month(), 1).addMonths(-2);
+    return CRepBaseData::StartMonthsBack(end, kQuarterMonths);
 }
 
 void CRep_SvodnyeDannyDlyaKvart::OnGenerateReport(CAccStringT<wchar_t>& html) {
@@ -217,7 +219,7 @@ std::unique_ptr<CSvodKvartFigures> CRep_SvodnyeDannyDlyaKvart::Gather() {
 
     // The quarter: the end date's month and the two before it.
     run->SetEndToMonthEnd();
-    run->SetStartMonthsBack(3);
+    run->SetStartMonthsBack(kQuarterMonths);
     const QDate end = run->To();
     figures->end = end;
     const QDate quarterStart = run->From();
