@@ -44,10 +44,6 @@ QGroupBox* ChoiceBox(QWidget* parent, const char* context, const char* title, co
     return box;
 }
 
-QVariant NumberOrNull(const QString& stored) {
-    return stored.isNull() ? QVariant() : QVariant(stored.toLongLong());
-}
-
 CEnum2* ParticipantPrograms() {
     auto* config = dynamic_cast<xConfiguration*>(CTarvikApp::GetConfig());
     return config ? &config->GetCurrentLanguage()->ParticipantProgram : nullptr;
@@ -146,15 +142,19 @@ CRuleVerdict CDClientsDrugsSub::CollectValues(QList<QPair<QString, QVariant>>* v
         *control = m_start;
         return start.verdict;
     }
-    const auto drug = [&](CxSqlComboList* combo, const char* column) -> QVariant {
+    // A typed name that names no drug is refused at its field: storing it
+    // as no drug (or as the drug stored before) would lose what was typed.
+    for (CxSqlComboList* combo : {m_basicDrug, m_secondaryDrug})
+        if (const QString refusal = combo->NotInListText(); !refusal.isEmpty()) {
+            *control = combo;
+            return CRuleVerdict::Refuse(EClientField::None, QStringLiteral("msgNotInList"),
+                                        refusal);
+        }
+    const auto drug = [](CxSqlComboList* combo) -> QVariant {
         const qint64 id = combo->GetSelectedID();
-        if (id >= 0)
-            return id;
-        // A name that names no drug (-2) keeps the stored drug.
-        return id == -2 && IsStored() ? NumberOrNull(Stored(QString::fromLatin1(column)))
-                                      : QVariant();
+        return id >= 0 ? QVariant(id) : QVariant();
     };
-    values->append({QStringLiteral("nBasicDrug"), drug(m_basicDrug, "nBasicDrug")});
+    values->append({QStringLiteral("nBasicDrug"), drug(m_basicDrug)});
     int routes = 0;
     for (const auto& [box, bit] : m_routes)
         if (box->isChecked())
@@ -168,7 +168,7 @@ CRuleVerdict CDClientsDrugsSub::CollectValues(QList<QPair<QString, QVariant>>* v
                     participation < 0 ? QVariant() : QVariant(qlonglong(participation))});
     values->append(
         {QStringLiteral("nDrugStartDate"), start.empty ? QVariant() : QVariant(start.startYear)});
-    values->append({QStringLiteral("nSecondaryDrug"), drug(m_secondaryDrug, "nSecondaryDrug")});
+    values->append({QStringLiteral("nSecondaryDrug"), drug(m_secondaryDrug)});
     return CRuleVerdict();
 }
 

@@ -289,6 +289,8 @@ private slots:
         QTest::newRow("groups") << "МСМ";
         QTest::newRow("two pages on one date") << "уже есть запись";
         QTest::newRow("drug start") << "Ошибочное значение";
+        QTest::newRow("main drug not in the directory") << "«Кокаин» нет в списке";
+        QTest::newRow("secondary drug not in the directory") << "«Кокаин» нет в списке";
         QTest::newRow("health") << "оба статуса";
     }
     void refusedSaveChangesNothing() {
@@ -331,6 +333,17 @@ private slots:
             drugs->Host()->AddPage();
             typed = Child<QLineEdit>(drugs->Host()->CurrentPage(), "nDrugStartDate");
             typedText = QString::number(QDate::currentDate().year() + 1);
+        } else if (tag.endsWith("drug not in the directory")) {
+            // Not stored as no drug: refused at the field.
+            auto* drugs = Tab<CDClientsDrugs>(card, kDrugs);
+            drugs->Host()->AddPage();
+            const bool main = tag.startsWith("main");
+            if (!main)
+                Child<CxSqlComboList>(drugs->Host()->CurrentPage(), "nBasicDrug")->SetSelectedID(3);
+            typed = Child<CxSqlComboList>(drugs->Host()->CurrentPage(),
+                                          main ? "nBasicDrug" : "nSecondaryDrug")
+                        ->lineEdit();
+            typedText = QStringLiteral("Кокаин");
         } else if (tag == "health") {
             auto* health = Tab<CDClientsHealth>(card, kHealth);
             health->FillBox()->click();

@@ -64,6 +64,14 @@ qint64 CxSqlComboList::GetSelectedID() const {
     return key >= 0 ? key : -2;
 }
 
+QString CxSqlComboList::NotInListText() const {
+    if (GetSelectedID() != -2)
+        return QString();
+    return CTarvikApp::TranslateString(QStringLiteral("«%1» нет в списке «%2»."),
+                                       QStringLiteral("msgNotInList"), 1)
+        .arg(currentText().trimmed(), GetTable() ? GetTable()->GetCaption() : QString());
+}
+
 void CxSqlComboList::SetSelectedID(qint64 key) {
     m_key = key;
     m_keyText = key >= 0 && m_source ? m_source->TextOfKey(key) : QString();
@@ -89,10 +97,7 @@ void CxSqlComboList::DX(CDXX& dx, const CxField* field, int flags) {
     }
     const qint64 key = GetSelectedID();
     if (key == -2) {
-        dx.Fail(this, CTarvikApp::TranslateString(QStringLiteral("«%1» нет в списке «%2»."),
-                                                  QStringLiteral("msgNotInList"), 1)
-                          .arg(currentText().trimmed(),
-                               GetTable() ? GetTable()->GetCaption() : QString()));
+        dx.Fail(this, NotInListText());
         return;
     }
     if (key == -1 && (flags & DXF_REQUIRED)) {

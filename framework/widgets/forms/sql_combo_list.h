@@ -26,6 +26,9 @@ public:
 
     // The key of the chosen row: -1 for none, -2 when the text names no row.
     qint64 GetSelectedID() const;
+    // The refusal of a typed text that names no row ("«…» нет в списке
+    // «…»."); empty while the text names a row or is empty.
+    QString NotInListText() const;
     // Shows the row of the key (-1: none).
     void SetSelectedID(qint64 key);
 
