@@ -1,5 +1,6 @@
 #include "client_base_tab.h"
 
+#include "birth_year_validator.h"
 #include "client_card.h"
 
 #include "clients/core/birth_year_rules.h"
@@ -77,8 +78,11 @@ CDClientsBase::CDClientsBase(QWidget* parent)
     m_warning->hide();
     m_oldCodeLabel->setObjectName(QStringLiteral("oldCode"));
     m_birthYear->setObjectName(QStringLiteral("nBirthYear"));
-    m_birthYear->setMaxLength(4);
-    m_birthYear->setMaximumWidth(m_birthYear->fontMetrics().horizontalAdvance(u'0') * 8 + 16);
+    // Room for a birth date typed in place of the year: it turns into its
+    // year when whole, never cut to its first characters.
+    m_birthYear->setMaxLength(kBirthYearInputMax);
+    m_birthYear->setValidator(new CBirthYearValidator(m_birthYear));
+    m_birthYear->setMaximumWidth(m_birthYear->fontMetrics().horizontalAdvance(u'0') * 11 + 16);
     m_age->setObjectName(QStringLiteral("ageText"));
     m_startDate->setObjectName(QStringLiteral("dStartInPrjDate"));
     m_male->setObjectName(QStringLiteral("nSex_1"));
@@ -127,10 +131,18 @@ CDClientsBase::CDClientsBase(QWidget* parent)
     layout->addWidget(new QLabel(Tr("Комментарий:"), this));
     layout->addWidget(m_comment);
 
+    // The warnings blink in place: the duplicate warning stays shown and
+    // blanks its text, the age keeps its room while hidden, so nothing moves
+    // under the user's mouse.
+    QSizePolicy agePolicy = m_age->sizePolicy();
+    agePolicy.setRetainSizeWhenHidden(true);
+    m_age->setSizePolicy(agePolicy);
     m_warningBlink->setInterval(400);
     m_ageBlink->setInterval(400);
-    connect(m_warningBlink, &QTimer::timeout, this,
-            [this] { m_warning->setVisible(!m_warning->isVisible()); });
+    connect(m_warningBlink, &QTimer::timeout, this, [this] {
+        m_warningLit = !m_warningLit;
+        m_warning->SetHTML(m_warningLit ? DuplicateCodeWarningHtml() : QString());
+    });
     connect(m_ageBlink, &QTimer::timeout, this, [this] { m_age->setVisible(!m_age->isVisible()); });
     m_codeCheckRetry->setObjectName(QStringLiteral("codeCheckRetry"));
     m_codeCheckRetry->setSingleShot(true);
@@ -195,6 +207,7 @@ void CDClientsBase::CheckDuplicateCode() {
         return;
     if (other != 0) {
         m_warning->SetHTML(DuplicateCodeWarningHtml());
+        m_warningLit = true;
         m_warning->show();
         m_warningBlink->start();
     } else {
@@ -209,6 +222,15 @@ void CDClientsBase::UpdateAgeText() {
     if (m_birthYear->text().trimmed().isEmpty()) {
         m_ageBlink->stop();
         m_age->clear();
+        m_age->setStyleSheet(QString());
+        m_age->show();
+        return;
+    }
+    // A date on its way (or digits no year has) is no age yet: the field
+    // says what it takes.
+    if (ReadBirthYearInput(m_birthYear->text(), false).kind == EBirthYearInput::Partial) {
+        m_ageBlink->stop();
+        m_age->setText(BirthYearInputHint());
         m_age->setStyleSheet(QString());
         m_age->show();
         return;
@@ -330,6 +352,14 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
     if (decision.oClientCode != dx.FieldText(QStringLiteral("cOClientCode")))
         dx.SetField(QStringLiteral("cOClientCode"), decision.oClientCode);
 
+    // A birth date typed whole gives its year (a two-digit year too, now
+    // that the typing is done).
+    if (const CBirthYearInput typed = ReadBirthYearInput(m_birthYear->text(), true);
+        typed.kind == EBirthYearInput::Date) {
+        m_busy = true;
+        m_birthYear->setText(typed.text);
+        m_busy = false;
+    }
     // The birth year as the rules read it (87 is 1987), and the birth date
     // as 1 January of it.
     const CBirthYear birth = ParseBirthYear(m_birthYear->text());

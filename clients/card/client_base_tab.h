@@ -74,8 +74,9 @@ private:
     QTimer* m_ageBlink;
     QTimer* m_codeCheckRetry;
 
-    QString m_oldCode;   // cOClientCode as loaded
-    QString m_shownCode; // the code as loaded, for the duplicate check
+    QString m_oldCode;         // cOClientCode as loaded
+    QString m_shownCode;       // the code as loaded, for the duplicate check
+    bool m_warningLit = false; // the blinking duplicate warning shows its text
     bool m_codeWasEmpty = true;
     bool m_busy = false;
     bool m_loaded = false;

@@ -1,5 +1,7 @@
 #include "birth_year_rules.h"
 
+#include <QRegularExpression>
+
 CBirthYear ParseBirthYear(const QString& text) {
     CBirthYear result;
     const QString trimmed = text.trimmed();
@@ -17,6 +19,52 @@ CBirthYear ParseBirthYear(const QString& text) {
     if (result.year > 0)
         result.birthDate = QDate(result.year, 1, 1);
     return result;
+}
+
+CBirthYearInput ReadBirthYearInput(const QString& text, bool finished) {
+    CBirthYearInput input;
+    input.text = text;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return input;
+    const auto date = [&](int day, int month, int year) {
+        if (!QDate(year, month, day).isValid())
+            return false;
+        input.kind = EBirthYearInput::Date;
+        input.text = QString::number(year);
+        return true;
+    };
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    if (digits.match(t).hasMatch()) {
+        input.kind = EBirthYearInput::Partial;
+        if (t.size() <= 2 || (t.size() == 4 && t[0] != u'0'))
+            input.kind = EBirthYearInput::Year;
+        else if (t.size() == 8)
+            date(t.left(2).toInt(), t.mid(2, 2).toInt(), t.mid(4).toInt());
+        else if (t.size() > 8)
+            input.kind = EBirthYearInput::Invalid;
+        return input;
+    }
+    // Day, month and year apart: by dots, slashes or dashes.
+    static const QRegularExpression parts(
+        QStringLiteral("^(\\d{1,2})[./-](?:(\\d{1,2})(?:[./-](\\d{0,4}))?)?$"));
+    const QRegularExpressionMatch m = parts.match(t);
+    if (!m.hasMatch()) {
+        input.kind = EBirthYearInput::Invalid;
+        return input;
+    }
+    input.kind = EBirthYearInput::Partial;
+    const QString year = m.captured(3);
+    if (year.size() == 4)
+        date(m.captured(1).toInt(), m.captured(2).toInt(), year.toInt());
+    else if (finished && year.size() == 2)
+        date(m.captured(1).toInt(), m.captured(2).toInt(), ParseBirthYear(year).year);
+    return input;
+}
+
+QString BirthYearInputHint() {
+    return ClientRuleText("Введите год рождения (1990) или дату рождения (05.03.1990)",
+                          "msgBirthYearHint");
 }
 
 CClientAge CheckClientAge(const QString& birthYearText, const QDate& today, int minAge,

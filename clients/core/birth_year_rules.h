@@ -20,6 +20,29 @@ struct CBirthYear {
 // card writes a non-zero year back as typed here, so 87 is stored as 1987.
 CBirthYear ParseBirthYear(const QString& text);
 
+// What the birth-year field holds as the user types into it. The field takes
+// digits only, but people type the birth date there too: a whole date
+// ("05.03.1990", "05031990") becomes its year, a date on its way stays as
+// typed (its year cannot be known yet).
+enum class EBirthYearInput {
+    Empty,
+    Year,    // a year, as ParseBirthYear reads it
+    Date,    // a whole birth date: `text` is its year
+    Partial, // digits or a date not finished (or no date): saved nowhere
+    Invalid, // what the field refuses at the keystroke (letters, signs)
+};
+struct CBirthYearInput {
+    EBirthYearInput kind = EBirthYearInput::Empty;
+    QString text; // what the field shows: the typed text, or a date's year
+};
+// `finished`: the user is done typing (the save), so a date with a two-digit
+// year ("05.03.90") is whole too; while typing it may still grow to four.
+CBirthYearInput ReadBirthYearInput(const QString& text, bool finished);
+// The longest text the field takes ("05.03.1990").
+inline constexpr int kBirthYearInputMax = 10;
+// What the card says beside a field whose text is not a year yet.
+QString BirthYearInputHint();
+
 struct CClientAge {
     int years = 0;
     int months = 0;

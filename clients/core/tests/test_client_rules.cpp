@@ -14,6 +14,7 @@
 
 Q_DECLARE_METATYPE(ECodeSaveAction)
 Q_DECLARE_METATYPE(EClientField)
+Q_DECLARE_METATYPE(EBirthYearInput)
 
 namespace {
 QDate D(const char* yyyymmdd) {
@@ -85,6 +86,8 @@ private slots:
     void suggestion();
     void birthYear_data();
     void birthYear();
+    void birthYearInput_data();
+    void birthYearInput();
     void age_data();
     void age();
     void ageText_data();
@@ -310,6 +313,56 @@ void TestClientRules::birthYear() {
     QCOMPARE(b.valid, valid);
     QCOMPARE(b.year, year);
     QCOMPARE(b.birthDate, birthDate);
+}
+
+// What the birth-year field does with each text as it is typed (and when
+// the typing is done): a whole date gives its year, a date on its way is
+// kept as typed, anything but digits and date separators is refused.
+void TestClientRules::birthYearInput_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<EBirthYearInput>("kind");
+    QTest::addColumn<QString>("shown");
+    using K = EBirthYearInput;
+    const struct {
+        const char* tag;
+        const char* text;
+        bool finished;
+        K kind;
+        const char* shown;
+    } cases[] = {
+        {"empty", "", false, K::Empty, ""},
+        {"year", "1990", false, K::Year, "1990"},
+        {"two digits", "87", false, K::Year, "87"},
+        {"date with dots", "05.03.1990", false, K::Date, "1990"},
+        {"date of eight digits", "05031990", false, K::Date, "1990"},
+        {"date with slashes, one-digit day", "5/3/1990", false, K::Date, "1990"},
+        {"date on its way", "05.03.19", false, K::Partial, "05.03.19"},
+        {"two-digit year once typed", "05.03.90", true, K::Date, "1990"},
+        {"date's first digits", "0503", false, K::Partial, "0503"},
+        {"three digits", "199", false, K::Partial, "199"},
+        {"seven digits", "0503199", true, K::Partial, "0503199"},
+        {"eight digits no date", "31021990", false, K::Partial, "31021990"},
+        {"no such date", "31.02.1990", true, K::Partial, "31.02.1990"},
+        {"nine digits", "050319900", false, K::Invalid, ""},
+        {"letters", "19a0", false, K::Invalid, ""},
+        {"sign", "-1", false, K::Invalid, ""},
+        {"year after the date", "05.03.19901", false, K::Invalid, ""},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.tag) << QString::fromUtf8(c.text) << c.finished << c.kind
+                             << QString::fromUtf8(c.shown);
+}
+
+void TestClientRules::birthYearInput() {
+    QFETCH(QString, text);
+    QFETCH(bool, finished);
+    QFETCH(EBirthYearInput, kind);
+    QFETCH(QString, shown);
+    const CBirthYearInput read = ReadBirthYearInput(text, finished);
+    QCOMPARE(read.kind, kind);
+    if (kind != EBirthYearInput::Invalid)
+        QCOMPARE(read.text, shown);
 }
 
 void TestClientRules::age_data() {
