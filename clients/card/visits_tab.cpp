@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -209,10 +210,43 @@ bool CDClientsVisitsAdd::Write(CxSQL* sql, qint64 clientId, QWidget** control, Q
 // --- CDClientsVisits --------------------------------------------------------
 
 CDClientsVisits::CxSQLListCtrlThis::CxSQLListCtrlThis(CDClientsVisits* tab)
-    : CxSQLListCtrlEdit(tab), m_tab(tab) {}
+    : CxSQLListCtrl(tab), m_tab(tab) {}
+
+bool CDClientsVisits::CxSQLListCtrlThis::CanProcessCommand(unsigned id, CxCmdUI& ui) {
+    switch (id) {
+    case ID_RECORD_EDIT:
+    case ID_RECORD_NEW:
+        ui.enabled = m_tab->CanProcessCommand(id);
+        return true;
+    default:
+        // Delete stays unanswered: a visit goes only through its report.
+        return CxSQLListCtrl::CanProcessCommand(id, ui);
+    }
+}
+
+bool CDClientsVisits::CxSQLListCtrlThis::ProcessCommand(unsigned id) {
+    if (id == ID_RECORD_EDIT || id == ID_RECORD_NEW)
+        return m_tab->CanProcessCommand(id) && m_tab->ProcessCommand(id);
+    return CxSQLListCtrl::ProcessCommand(id);
+}
 
 void CDClientsVisits::CxSQLListCtrlThis::OnOpenRow(int row) {
     m_tab->OpenReportOfLine(Model()->RowKey(row));
+}
+
+void CDClientsVisits::CxSQLListCtrlThis::OnCreateContextMenuBefore(QMenu* menu) {
+    const auto add = [&](unsigned id, const QString& text) {
+        // Run once the menu has gone: the report window the command opens
+        // gets the focus, which the closing menu would give back to the list.
+        QAction* action = menu->addAction(text, this, [this, id] {
+            QMetaObject::invokeMethod(
+                this, [this, id] { m_tab->ProcessCommand(id); }, Qt::QueuedConnection);
+        });
+        action->setEnabled(m_tab->CanProcessCommand(id));
+    };
+    add(ID_RECORD_EDIT, ClientTabText("Открыть отчёт", "CDClientsVisits"));
+    add(ID_RECORD_NEW, ClientTabText("Добавить визит", "CDClientsVisits"));
+    add(ID_VISITS_SWITCH_MODE, m_tab->SwitchModeText());
 }
 
 CDClientsVisits::CDClientsVisits(QWidget* parent)
@@ -275,10 +309,14 @@ void CDClientsVisits::SetUpList() {
     // The newest visits first.
     m_list->Model()->sort(date, Qt::DescendingOrder);
     m_list->End();
-    m_mode->setText(m_grouped ? ClientTabText("Подробно", "CDClientsVisits")
-                              : ClientTabText("По отчётам", "CDClientsVisits"));
+    m_mode->setText(SwitchModeText());
     m_open->setEnabled(CanProcessCommand(ID_RECORD_EDIT));
     m_listedClient = GetClientID();
+}
+
+QString CDClientsVisits::SwitchModeText() const {
+    return m_grouped ? ClientTabText("Подробно", "CDClientsVisits")
+                     : ClientTabText("По отчётам", "CDClientsVisits");
 }
 
 bool CDClientsVisits::CanProcessCommand(unsigned id) const {
@@ -311,9 +349,20 @@ bool CDClientsVisits::ProcessCommand(unsigned id) {
 }
 
 bool CDClientsVisits::OnCmdMsg(unsigned id, CxCmdUI* ui) {
-    if (id != kIdToExcel && id != kIdFileToExcel)
+    if (id == kIdToExcel || id == kIdFileToExcel)
+        return m_list->OnCmdMsg(id, ui);
+    // The tool bar's «Изменить» and «Группировка» (and the tab's own open
+    // command); «Новая запись» and «Удалить» are not the tab's: a visit is
+    // added with «Добавить визит» and changed in its report.
+    if (id != ID_RECORD_EDIT && id != ID_VISITS_OPEN_REPORT && id != ID_VISITS_SWITCH_MODE)
         return false;
-    return m_list->OnCmdMsg(id, ui);
+    return CxAnswerCommand(
+        id, ui,
+        [this](unsigned c, CxCmdUI& state) {
+            state.enabled = CanProcessCommand(c);
+            return true;
+        },
+        [this](unsigned c) { return ProcessCommand(c); });
 }
 
 CDClientsVisitsAdd* CDClientsVisits::AddVisitPage() {

@@ -2,7 +2,10 @@
 // The visits tab of the client card: the client's visits as the daily
 // reports record them, one line per report (grouped) or one line per item
 // received (detailed). Opening a line opens its daily report in the daily
-// report form, with the client's row selected there.
+// report form, with the client's row selected there. The list only shows:
+// a visit is a cell of its report's sheet, which the report's own form
+// changes and deletes under the report's checks (no Delete key, no
+// «Удалить» here).
 //
 // "Добавить визит" adds a page on which the user records a visit without
 // opening a report (date, service point, main worker, what the client
@@ -74,13 +77,19 @@ public:
     Q_INVOKABLE explicit CDClientsVisits(QWidget* parent = nullptr);
     static const QMetaObject* GetThisClass() { return &staticMetaObject; }
 
-    // The list of visits (a report is opened from its lines).
-    class CxSQLListCtrlThis : public CxSQLListCtrlEdit {
+    // The list of visits (a report is opened from its lines). Its keys and
+    // context menu run the tab's commands: open the report, add a visit,
+    // switch the mode.
+    class CxSQLListCtrlThis : public CxSQLListCtrl {
     public:
         explicit CxSQLListCtrlThis(CDClientsVisits* tab);
 
+        bool CanProcessCommand(unsigned id, CxCmdUI& ui) override;
+        bool ProcessCommand(unsigned id) override;
+
     protected:
         void OnOpenRow(int row) override;
+        void OnCreateContextMenuBefore(QMenu* menu) override;
 
     private:
         CDClientsVisits* m_tab;
@@ -93,8 +102,12 @@ public:
     bool CanProcessCommand(unsigned id) const;
     bool ProcessCommand(unsigned id);
     // The main window's commands, which the card passes to the tab in
-    // front: «Передать в MS Excel» writes this tab's list of visits.
+    // front: «Изменить» opens the report of the current line, «Группировка»
+    // switches the mode, «Передать в MS Excel» writes this tab's list of
+    // visits.
     bool OnCmdMsg(unsigned id, CxCmdUI* ui);
+    // The caption of the mode switch: the mode it switches to.
+    QString SwitchModeText() const;
 
     // 1: one line per report; 0: one line per item received.
     bool IsGrouped() const { return m_grouped; }

@@ -1,0 +1,299 @@
+// The client card as a user types into it, through the program's own main
+// window: a drug the directory lacks is refused at its field, a birth date
+// typed into the birth-year field gives its year, the warning of a code
+// another client has blinks without moving the form, and the visits tab
+// shows the client's visits without deleting any (its «Изменить» opens the
+// visit's report, its «Группировка» switches the list).
+#include "app/tests/app_shell_fixture.h"
+#include "app/tests/user_paths.h"
+#include "clients/card/client_card.h"
+#include "clients/card/clients_journal.h"
+#include "clients/card/visits_tab.h"
+#include "diary/core/client_visit_writer.h"
+#include "diary/daily_report_form.h"
+#include "framework/widgets/forms/html_static.h"
+#include "framework/widgets/lists/sql_list_ctrl.h"
+#include "framework/widgets/pages/tab.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableView>
+
+using namespace UserPath;
+
+namespace {
+const QString kJournalTitle = QStringLiteral("Клиенты проекта");
+enum : int { kPoint = 9201, kWorker = 9202, kHeroin = 9203, kSyringes = 9204, kMethadone = 9205 };
+enum : int { kDrugUser = 9301, kVisitor = 9302, kTwin = 9303 };
+
+void Seed(SchemaTestDatabase& db) {
+    db.Exec(QStringLiteral(
+        "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
+        "nSpecFlags,nSortCode) VALUES (9201,0,0,'Пункт у вокзала',1,1,0,0,0,100),"
+        "(9202,0,0,'Соколова',2,0,0,0,0,100),(9203,0,0,'Героин',4,1,0,0,0,100),"
+        "(9204,0,0,'Шприц 5 мл',3,65537,0,0,0,100),(9205,0,0,'Метадон',4,1,0,0,0,100)"));
+    db.Exec(QStringLiteral(
+        "INSERT INTO clientdata (ROWID,cClientCode,cOClientCode,bIsFolder,nGroupID,nSex,"
+        "nBirthYear,dBirthDate,bNewCode,dEnterDate,nEthnicity,nRelCount,nRegionDataID) VALUES "
+        "(9301,'НАР0185ч','',0,0,1,1985,'1985-01-01',1,'2024-01-01',0,0,0),"
+        "(9302,'ВИЗ0286ж','',0,0,2,1986,'1986-01-01',1,'2024-01-01',0,0,0),"
+        "(9303,'ДВО0387ч','',0,0,1,1987,'1987-01-01',1,'2024-01-01',0,0,0)"));
+    db.Exec(QStringLiteral("INSERT INTO drugusedata (ROWID,nClientID,dDate,nBasicDrug,nMainRoute,"
+                           "nUseFrequency,nSecondaryDrug,nLastLinkID) VALUES "
+                           "(9401,9301,'2024-02-01',9203,1,4,9205,9301)"));
+    // The visit as the card's «Добавить визит» writes it: into its report,
+    // the report's checksum with it.
+    CClientVisit visit;
+    visit.clientId = kVisitor;
+    visit.date = QDate(2024, 5, 14);
+    visit.workPlace = kPoint;
+    visit.worker = kWorker;
+    visit.lines = {CClientVisitLine{kSyringes, QStringLiteral("3")}};
+    qint64 report = -1;
+    CDiaryVerdict refusal;
+    QString error;
+    if (!WriteClientVisit(db.Connection(), visit, &report, &refusal, &error))
+        qFatal("%s", qPrintable(error + refusal.text));
+}
+} // namespace
+
+class TestUserPathsCard : public UserPathTest {
+    Q_OBJECT
+
+public:
+    TestUserPathsCard() : UserPathTest(QStringLiteral("upcard"), Seed, Windows::Closed) {}
+
+private:
+    CxSQLListCtrl* JournalList() {
+        auto* journal = FindView<CJClients>(Frame());
+        return journal ? journal->findChild<CxSQLListCtrl*>() : nullptr;
+    }
+    void OpenJournal() {
+        if (!FindWindow(Frame(), kJournalTitle))
+            QVERIFY(TriggerMenu(Frame(),
+                                {QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")}));
+        auto* sub = qobject_cast<QMdiSubWindow*>(FindWindow(Frame(), kJournalTitle));
+        QVERIFY(sub);
+        Frame().MDIArea()->setActiveSubWindow(sub);
+        QVERIFY(JournalList());
+        JournalList()->View()->setFocus();
+        Settle();
+    }
+    // The client's card, opened from the journal with the tool bar's
+    // «Изменить».
+    CDClients* OpenCard(qint64 client) {
+        OpenJournal();
+        if (!JournalList() || !JournalList()->SelectKey(client))
+            return nullptr;
+        if (!TriggerToolBar(Frame(), QStringLiteral("Изменить")))
+            return nullptr;
+        return qobject_cast<CDClients*>(ActiveView(Frame()));
+    }
+    CDClients* NewCard() {
+        OpenJournal();
+        if (!TriggerToolBar(Frame(), QStringLiteral("Новая запись")))
+            return nullptr;
+        return qobject_cast<CDClients*>(ActiveView(Frame()));
+    }
+    // Clicks the card's tab with that title.
+    static void ShowTab(CDClients* card, const QString& title) {
+        QTabBar* bar = card->Tab()->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == title) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                Settle();
+                return;
+            }
+        QFAIL(qPrintable(QStringLiteral("no tab ") + title));
+    }
+    // Closes the active card, its changes not saved.
+    void CloseUnsaved() {
+        Answers().Answer(QStringLiteral("Нет"));
+        Frame().MDIArea()->activeSubWindow()->close();
+        Settle();
+        QCOMPARE(Answers().Take(),
+                 QStringList{QStringLiteral("Данные изменены. Сохранить изменения?")});
+    }
+    QString Rows(const QString& statement) { return Db().Rows(statement); }
+
+private slots:
+    // A drug typed into «Основной наркотик» or «Вторичный наркотик» that the
+    // directory lacks: the save is refused at that field, the typed name
+    // stays there, nothing is stored (neither an empty drug nor the drug
+    // the page held before).
+    void unknownDrugRefusedAtItsField_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("storedPage");
+        QTest::newRow("main drug, new page") << "nBasicDrug" << false;
+        QTest::newRow("secondary drug, stored page") << "nSecondaryDrug" << true;
+    }
+    void unknownDrugRefusedAtItsField() {
+        QFETCH(QString, field);
+        QFETCH(bool, storedPage);
+        const QString rows =
+            QStringLiteral("SELECT ROWID,dDate,nBasicDrug,nSecondaryDrug FROM drugusedata "
+                           "WHERE nClientID=%1 ORDER BY ROWID")
+                .arg(kDrugUser);
+        const QString before = Rows(rows);
+        CDClients* card = OpenCard(kDrugUser);
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        ShowTab(card, QStringLiteral("Наркотики и ЗТ"));
+        QVERIFY(Press(window,
+                      storedPage ? QStringLiteral("Редактировать") : QStringLiteral("Добавить")));
+        QComboBox* drug = nullptr;
+        for (auto* combo : window->findChildren<QComboBox*>(field))
+            if (combo->isVisible() && combo->isEnabled())
+                drug = combo;
+        QVERIFY(drug);
+        Click(drug);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("Кокаин"));
+        QPointer<QWidget> open = window;
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        QVERIFY2(open, "the card was saved and closed");
+        QCOMPARE(Frame().MDIArea()->activeSubWindow(), window);
+        const QString tips = ErrorTips(window);
+        QVERIFY2(tips.contains(field + QStringLiteral(": «Кокаин» нет в списке")),
+                 qPrintable(tips));
+        QCOMPARE(drug->currentText(), QStringLiteral("Кокаин"));
+        QCOMPARE(Rows(rows), before);
+        CloseUnsaved();
+        QCOMPARE(Rows(rows), before);
+    }
+
+    // The birth date typed where the year goes: the field shows its year
+    // (not the date's first four characters), the age is told from it and
+    // the card stores it; letters are not taken.
+    void birthDateGivesItsYear_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("with dots") << QStringLiteral("05.03.1990");
+        QTest::newRow("digits only") << QStringLiteral("05031990");
+        QTest::newRow("with a letter") << QStringLiteral("19г90");
+    }
+    void birthDateGivesItsYear() {
+        QFETCH(QString, typed);
+        const QString code = QStringLiteral("ГОД0590ч");
+        CDClients* card = NewCard();
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        QCOMPARE(Focused()->objectName(), QStringLiteral("cClientCode"));
+        Type(code);
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused()->objectName(), QStringLiteral("nBirthYear"));
+        Type(typed);
+        auto* year = window->findChild<QLineEdit*>(QStringLiteral("nBirthYear"));
+        QCOMPARE(year->text(), QStringLiteral("1990"));
+        auto* age = window->findChild<QLabel*>(QStringLiteral("ageText"));
+        QCOMPARE(age->text(),
+                 QStringLiteral("Возраст клиента %1").arg(QDate::currentDate().year() - 1990));
+        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        QCOMPARE(Rows(QStringLiteral(
+                          "SELECT nBirthYear,dBirthDate FROM clientdata WHERE cClientCode='%1'")
+                          .arg(code)),
+                 QStringLiteral("1990|1990-01-01"));
+        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE cClientCode='%1'").arg(code));
+        Db().Exec(QStringLiteral("DELETE FROM clientdatachanges WHERE nClientID NOT IN "
+                                 "(SELECT ROWID FROM clientdata)"));
+    }
+
+    // A code another client has: the warning blinks where it stands, and the
+    // fields below it stay where the user aims.
+    void duplicateWarningBlinksInPlace() {
+        CDClients* card = NewCard();
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        Type(QStringLiteral("ДВО0387ч"));
+        Key(Qt::Key_Tab); // the code is checked as the field is left
+        auto* warning = window->findChild<CHTMLStatic*>(QStringLiteral("duplicateWarning"));
+        QVERIFY(warning);
+        QTRY_VERIFY(warning->isVisible() &&
+                    warning->GetHTML().contains(QStringLiteral("Клиент уже есть")));
+        Settle();
+        QWidget* year = window->findChild<QWidget*>(QStringLiteral("nBirthYear"));
+        QWidget* male = window->findChild<QWidget*>(QStringLiteral("nSex_1"));
+        const QPoint yearAt = year->mapTo(window, QPoint());
+        const QPoint maleAt = male->mapTo(window, QPoint());
+        // Through two turns of the blink (off and on again).
+        int turns = 0;
+        bool lit = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (turns < 2 && clock.elapsed() < 10000) {
+            QTest::qWait(50);
+            const bool now = warning->GetHTML().contains(QStringLiteral("Клиент уже есть"));
+            if (now != lit) {
+                lit = now;
+                ++turns;
+            }
+            QCOMPARE(year->mapTo(window, QPoint()), yearAt);
+            QCOMPARE(male->mapTo(window, QPoint()), maleAt);
+        }
+        QCOMPARE(turns, 2);
+        CloseUnsaved();
+    }
+
+    // The visits tab lists the client's visit; Delete and the context menu
+    // delete nothing, the tool bar's «Удалить» is not offered, «Изменить»
+    // opens the visit's report (the place to change it), «Группировка»
+    // switches the list between reports and items and back.
+    void visitsTabOnlyShows() {
+        const QString visits =
+            QStringLiteral("SELECT ROWID,nReportID,nItem,nCount FROM dailyvisits ORDER BY ROWID");
+        const QString reports = QStringLiteral("SELECT ROWID,nCrc FROM dailyreport ORDER BY ROWID");
+        const QString storedVisits = Rows(visits);
+        const QString storedReports = Rows(reports);
+        QVERIFY(!storedVisits.isEmpty());
+        CDClients* card = OpenCard(kVisitor);
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        ShowTab(card, QStringLiteral("Визиты клиента"));
+        auto* tab = card->findChild<CDClientsVisits*>();
+        QVERIFY(tab && tab->isVisible());
+        QTableView* list = tab->List()->View();
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        const QRect line = list->visualRect(list->model()->index(0, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+        Settle();
+
+        Key(Qt::Key_Delete);
+        QCOMPARE(Answers().Take(), QStringList());
+        QStringList items;
+        QVERIFY(!ChooseFromContextMenu(list->viewport(), line.center(), QStringLiteral("Удалить"),
+                                       &items));
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("Открыть отчёт"), QStringLiteral("Добавить визит"),
+                              QStringLiteral("Подробно")}));
+        QVERIFY(!TriggerToolBar(Frame(), QStringLiteral("Удалить")));
+        QCOMPARE(Rows(visits), storedVisits);
+        QCOMPARE(Rows(reports), storedReports);
+
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Группировка")));
+        QVERIFY(!tab->IsGrouped());
+        QCOMPARE(list->model()->rowCount(), 1);
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Группировка")));
+        QVERIFY(tab->IsGrouped());
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+        Settle();
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Изменить")));
+        auto* report = qobject_cast<CDDiary*>(ActiveView(Frame()));
+        QVERIFY(report);
+        QCOMPARE(qint64(report->GetDXRecord()->GetKey()),
+                 Db().Scalar(QStringLiteral("SELECT nReportID FROM dailyvisits WHERE nClientID=%1")
+                                 .arg(kVisitor))
+                     .toLongLong());
+        Frame().MDIArea()->activeSubWindow()->close();
+        Settle();
+        QVERIFY(window->isVisible());
+        QCOMPARE(Rows(visits), storedVisits);
+        QCOMPARE(Rows(reports), storedReports);
+    }
+};
+
+QTEST_MAIN(TestUserPathsCard)
+#include "test_user_paths_card.moc"
