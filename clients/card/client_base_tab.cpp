@@ -348,7 +348,9 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
         return;
     }
     dx.DX(m_code, t->m_cClientCode, DXF_REQUIRED);
-    dx.SetField(QStringLiteral("bNewCode"), long(decision.bNewCode));
+    // Set only where it changes, so that a save whose user changed nothing
+    // of the client's own row writes nothing of it but the date of the change.
+    dx.StoreValue(QStringLiteral("bNewCode"), QString::number(int(decision.bNewCode)), true);
     if (decision.oClientCode != dx.FieldText(QStringLiteral("cOClientCode")))
         dx.SetField(QStringLiteral("cOClientCode"), decision.oClientCode);
 
@@ -378,7 +380,7 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
     }
     dx.DX(m_birthYear, t->m_nBirthYear);
     if (birth.birthDate.isValid())
-        dx.SetField(QStringLiteral("dBirthDate"), birth.birthDate.toString(Qt::ISODate));
+        dx.StoreValue(QStringLiteral("dBirthDate"), birth.birthDate.toString(Qt::ISODate), false);
     CDXXRadioGroup sex = dx.DXRadioGroup(t->m_nSex);
     sex.DXButton(m_male, kSexMale).DXButton(m_female, kSexFemale).DXButton(m_trans, kSexTrans);
     sex.End();
@@ -396,6 +398,20 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
     QString text;
     if (!m_groups->Collect(&pages, &control, &text))
         dx.Fail(control, text);
+}
+
+bool CDClientsBase::WritesClientRow() const {
+    const CDXRecordSQL* record = GetDXRecord();
+    if (!record)
+        return false;
+    // Every column of the client's row the tab sets, but the date of the
+    // change, which a save of the card writes whatever it changed.
+    for (const char* column :
+         {"cClientCode", "cOClientCode", "bNewCode", "nBirthYear", "dBirthDate", "nSex",
+          "dStartInPrjDate", "bSecondary", "bPDI", "cComment"})
+        if (record->IsFieldChanged(QString::fromLatin1(column)))
+            return true;
+    return false;
 }
 
 bool CDClientsBase::OnApply() {

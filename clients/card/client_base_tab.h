@@ -33,6 +33,10 @@ public:
     bool OnApply() override;
     void OnAfterCommit() override;
 
+    // After the save's exchange: whether it changes a column of the
+    // client's own row (the date of the change aside).
+    bool WritesClientRow() const;
+
     // The sex the radio buttons show (kSexNone when none is chosen).
     int CurrentSex() const;
     CClientHistoryHost* Groups() const { return m_groups; }

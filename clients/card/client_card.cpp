@@ -71,6 +71,33 @@ CxTable* CDClients::GetDXTable() const {
     return g_pClientDataTable.GetPtr();
 }
 
+QList<CxGuardedRows> CDClients::GuardedRows(qint64 key) const {
+    QList<CxGuardedRows> rows = CxSQLEditForm::GuardedRows(key);
+    for (CxGuardedRows& part : rows)
+        part.ignored << QStringLiteral("dUpdateDate");
+    return rows;
+}
+
+bool CDClients::OnApply() {
+    CDClientsBase* base = BaseTab();
+    m_rowUnwritten = GetDXEditMode() == EA_EDIT && base && !base->WritesClientRow();
+    // Only the date of the change goes into the row: nothing of it to
+    // overwrite, so no other copy's change to it to refuse for (a row
+    // deleted meanwhile still fails the write).
+    if (m_rowUnwritten)
+        return CDXForm::OnApply();
+    return CxSQLEditForm::OnApply();
+}
+
+void CDClients::OnAfterCommit() {
+    const CxRowsFingerprint read = Guard();
+    CxSQLEditForm::OnAfterCommit();
+    // The row as the card read it stays the start of the next save: a change
+    // another copy made meanwhile is still unseen here.
+    if (m_rowUnwritten)
+        SetGuard(read);
+}
+
 QString CDClients::GetTitleField() const {
     return QStringLiteral("clientdata.cClientCode");
 }

@@ -7,12 +7,17 @@
 // write under its ROWID), then the tabs; any refusal rolls everything back
 // and leaves the input on screen.
 //
-// Two copies editing one client: the form's guard refuses a save when
-// another copy has changed or deleted the client's row since the card read
-// it (rows_fingerprint.h); the tabs guard their own rows with the same
-// fingerprints, a dated page row by row (client_history_store.h), the health
-// tab the client's set (client_health_store.h). Either refusal offers to
-// open the client again.
+// Two copies editing one client: the form's guard refuses a save that writes
+// the client's row when another copy has changed or deleted it since the
+// card read it (rows_fingerprint.h); the tabs guard their own rows with the
+// same fingerprints, a dated page row by row (client_history_store.h), the
+// health tab the client's set (client_health_store.h). Either refusal offers
+// to open the client again. The date of the change (dUpdateDate), which every
+// save writes, is no change the guard counts: a save that changes only a tab
+// is no conflict with another copy's change to the client's row, nor with
+// another copy's save of only a tab. Such a save keeps the fingerprint the
+// card read the row with, so the other copy's change still refuses the
+// card's next save of the row.
 //
 // The link "command:forceapply" of the error list (shown under a code that
 // breaks the coding) saves again, this time asking whether to keep the code.
@@ -30,6 +35,9 @@ public:
     static void RegisterClasses();
 
     CxTable* GetDXTable() const override;
+    QList<CxGuardedRows> GuardedRows(qint64 key) const override;
+    bool OnApply() override;
+    void OnAfterCommit() override;
     QString GetTitleField() const override;
     void DoDataExchange(CDXX& dx) override;
     // "command:forceapply" (exactly) saves with the force flag set.
@@ -52,4 +60,5 @@ private:
     CxTab* m_tab;
     int m_baseTab = -1;
     bool m_forceApply = false;
+    bool m_rowUnwritten = false; // the running save changes no column of the row
 };

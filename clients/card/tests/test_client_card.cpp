@@ -574,6 +574,83 @@ private slots:
         copy.close();
     }
 
+    // Two copies, each changing another part of one client (the client's
+    // row last changed on another day, so every save of the card dates it
+    // anew): the second save is not refused for the first, and both changes
+    // stay. Then the second copy changes the part the first changed: a tab
+    // it read again after its save takes the change; the client's row, which
+    // it did not read again, refuses it and keeps the first change.
+    void twoCopiesEditDifferentParts_data() {
+        QTest::addColumn<int>("firstPart");
+        QTest::addColumn<int>("secondPart");
+        QTest::newRow("comment after a drug-use page") << int(kDrugs) << int(kBase);
+        QTest::newRow("health after the comment") << int(kBase) << int(kHealth);
+        QTest::newRow("drug-use page after the comment") << int(kBase) << int(kDrugs);
+        QTest::newRow("social page after health") << int(kHealth) << int(kSocial);
+    }
+    void twoCopiesEditDifferentParts() {
+        QFETCH(int, firstPart);
+        QFETCH(int, secondPart);
+        // The part's change (the comment for the base tab) and what it stores.
+        const auto edit = [&](CDClients* card, int part, int variant) {
+            if (part == kBase)
+                qobject_cast<QPlainTextEdit*>(card->BaseTab()->findChild<QWidget*>("cComment"))
+                    ->setPlainText(variant == 1 ? QStringLiteral("первая копия")
+                                                : QStringLiteral("вторая копия"));
+            else
+                EditTab(TabWindow(card, part), part, variant);
+        };
+        const auto stored = [&](int part) {
+            switch (part) {
+            case kBase:
+                return Row("SELECT cComment FROM clientdata WHERE ROWID=10");
+            case kDrugs:
+                return Row("SELECT nUseFrequency FROM drugusedata WHERE ROWID=2");
+            case kSocial:
+                return Row("SELECT nEploymentStatus FROM socialstatus WHERE ROWID=1");
+            default:
+                return Row("SELECT GROUP_CONCAT(nDisease,':',nStatus ORDER BY nDisease) FROM "
+                           "healthstatus WHERE nClientID=10");
+            }
+        };
+        m_fx->Db().Exec("UPDATE clientdata SET dUpdateDate='2021-03-01' WHERE ROWID=10");
+        CDClients* first = Open(10, EA_EDIT);
+        QVERIFY(first);
+        OtherCopy other;
+        QVERIFY(OpenInOtherCopy(other, 10));
+        CDClients& second = other.card;
+        QVERIFY(TabWindow(first, firstPart) && TabWindow(&second, secondPart) &&
+                TabWindow(&second, firstPart));
+
+        edit(first, firstPart, 1);
+        QVERIFY2(first->Apply(), qPrintable(FailureText(first)));
+        const QString firstChange = stored(firstPart);
+        const QString untouched = stored(secondPart);
+        edit(&second, secondPart, 2);
+        QVERIFY2(second.Apply(), qPrintable(FailureText(&second)));
+        QCOMPARE(stored(firstPart), firstChange);
+        QVERIFY(stored(secondPart) != untouched);
+
+        edit(&second, firstPart, 2);
+        if (firstPart != kBase) {
+            QVERIFY2(second.Apply(), qPrintable(FailureText(&second)));
+            QVERIFY(stored(firstPart) != firstChange);
+            second.close();
+            return;
+        }
+        const QString before = Everything();
+        m_fx->Questions().clear();
+        m_fx->Answer(IDNO);
+        QVERIFY(!second.Apply());
+        m_fx->Answer(IDYES);
+        QVERIFY2(FailureText(&second).contains(CxRowsFingerprint::ChangedMeanwhileText()),
+                 qPrintable(FailureText(&second)));
+        QCOMPARE(m_fx->Questions(), QStringList{CxRowsFingerprint::ReopenQuestion()});
+        QCOMPARE(Everything(), before);
+        QCOMPARE(stored(firstPart), firstChange);
+        second.close();
+    }
+
     // The vulnerable groups' page: the main group may stay unchosen (stored
     // as NULL, shown empty again); the group boxes keep their captions and
     // show the configuration's tool tips.
