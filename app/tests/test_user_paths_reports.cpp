@@ -24,6 +24,7 @@
 #include "reports/base/views/posh_list.h"
 #include "reports/base/views/preset_sel_list.h"
 #include "reports/base/views/rep_params_view.h"
+#include "tests/support/profile_reads.h"
 #include "tests/support/schema_test_database.h"
 
 #include <QAbstractButton>
@@ -145,6 +146,27 @@ class TestUserPathsReports : public QObject {
         return PageText(view->GetRepDoc()->GetHTML());
     }
 
+    // Ticks the report's variant of that title as a user does: a click on
+    // its row, then Space. Answers the position of the variant ticked before.
+    int TickVariant(CRepParamsView* view, const QString& title) {
+        auto* list = view->findChild<CRepPresetSelListBase*>();
+        if (!list)
+            return -2;
+        const int before = list->GetChecked();
+        for (int row = 0; row < list->Model()->rowCount(); ++row) {
+            if (list->Model()->List()->Title(row) != title)
+                continue;
+            const QModelIndex index = list->Model()->index(row, 0);
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(index).center());
+            if (list->GetChecked() != row)
+                QTest::keyClick(list, Qt::Key_Space);
+            return before;
+        }
+        return -2;
+    }
+
     void CloseActiveWindow() {
         QAction* close = MenuItem(Frame()->menuBar()->actions(),
                                   {QStringLiteral("Файл"), QStringLiteral("Закрыть окно")});
@@ -176,6 +198,9 @@ private slots:
     void stoppedPreviewShowsNothing();
     void quarterStartFollowsItsEnd_data();
     void quarterStartFollowsItsEnd();
+    void byPointReadsTheOptionOnce_data();
+    void byPointReadsTheOptionOnce();
+    void blankColumnCarriesItsNote();
 };
 
 void TestUserPathsReports::initTestCase() {
@@ -578,6 +603,63 @@ void TestUserPathsReports::quarterStartFollowsItsEnd() {
     QCOMPARE(again->GetFrom(), start);
     // A fresh window's period for the cases after this one.
     again->SetPeriod(m_from, m_to);
+    CloseActiveWindow();
+}
+
+void TestUserPathsReports::byPointReadsTheOptionOnce_data() {
+    QTest::addColumn<QString>("item");
+    QTest::newRow("coverage") << QStringLiteral("Охват за период");
+    QTest::newRow("visits summary") << QStringLiteral("Итоги по визитам за период");
+}
+
+// A report by service point asks on every row whether client codes are cut:
+// the build reads that option from the server once, not once per row, so
+// the window does not stand still while it builds.
+void TestUserPathsReports::byPointReadsTheOptionOnce() {
+    QFETCH(QString, item);
+    CRepParamsView* view = Open(item);
+    QVERIFY(view);
+    const int before = TickVariant(view, QStringLiteral("По пунктам предоставления услуг"));
+    QVERIFY(before >= -1);
+    QString page;
+    {
+        ProfileReads reads(QStringLiteral("ClipClientCode"));
+        QStringList messages;
+        page = Build(view, &messages);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        QVERIFY2(reads.Count() <= 1, qPrintable(QString::number(reads.Count())));
+    }
+    // Every point of the generated data has its line.
+    const QString point = Scalar(QStringLiteral("SELECT cString FROM dir WHERE nDirType=1 AND NOT "
+                                                "bIsFolder ORDER BY ROWID LIMIT 1"));
+    QVERIFY2(page.contains(point), qPrintable(point + u' ' + page.left(600)));
+    if (before >= 0)
+        TickVariant(view,
+                    view->findChild<CRepPresetSelListBase*>()->Model()->List()->Title(before));
+    CloseActiveWindow();
+}
+
+// «Итоги по визитам за период» by service point leaves its unique count
+// blank, and a footnote says why: the column's heading carries that
+// footnote's mark, and the footnote reads as a sentence.
+void TestUserPathsReports::blankColumnCarriesItsNote() {
+    CRepParamsView* view = Open(QStringLiteral("Итоги по визитам за период"));
+    QVERIFY(view);
+    const int before = TickVariant(view, QStringLiteral("По пунктам предоставления услуг"));
+    QVERIFY(before >= -1);
+    Build(view);
+    const QString html = view->GetRepDoc()->GetHTML();
+    const QRegularExpression note(QStringLiteral(
+        "<sup>(\\d+)</sup></td><td>Расчет уникального количества клиентов невозможен из-за "
+        "следующих полей: Пункт оказания услуг\\*</td>"));
+    const QString number = note.match(html).captured(1);
+    QVERIFY2(!number.isEmpty(), qPrintable(html.right(1500)));
+    QVERIFY2(html.contains(QStringLiteral(">Уникальных клиентов<sup>") + number +
+                           QStringLiteral("</sup><")),
+             qPrintable(html.left(3000)));
+    if (before >= 0)
+        TickVariant(view,
+                    view->findChild<CRepPresetSelListBase*>()->Model()->List()->Title(before));
     CloseActiveWindow();
 }
 

@@ -47,9 +47,10 @@ QString Day(const QDate& date) {
 // The visit lines of a window that the reports count, one row each: the
 // client, the sheet, its date, the person key (code up to its first
 // back-quote, upper-cased, as the client table keeps it; one of its own for
-// a code that breaks the rules or an unknown part), the sex and, when asked,
-// the main vulnerable group on `stateDate` (the latest record up to it; of one
-// day the one entered last).
+// a code that breaks the rules or an unknown part), the sex, the service
+// point and, when asked, the main vulnerable group on `stateDate` (the latest
+// record up to it, or the earliest when all come later; of one day the one
+// entered last).
 QString ServedLines(const QDate& from, const QDate& to, const QDate& stateDate,
                     const QString& points, bool withGroup = true) {
     const QString code = QStringLiteral(
@@ -61,13 +62,14 @@ QString ServedLines(const QDate& from, const QDate& to, const QDate& stateDate,
             ? QStringLiteral(
                   ",IFNULL(g.nClientType,0) AS nGroup FROM dailyvisits AS dv LEFT JOIN (SELECT "
                   "nClientID,nClientType FROM (SELECT nClientID,IFNULL(nClientType,0) AS "
-                  "nClientType,ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate DESC,ROWID "
-                  "DESC) AS nPick FROM clientdatachanges WHERE nClientID IS NOT NULL AND "
-                  "dDate<=%1) AS h WHERE nPick=1) AS g ON g.nClientID=dv.nClientID")
+                  "nClientType,ROW_NUMBER() OVER (PARTITION BY nClientID ORDER BY dDate<=%1 "
+                  "DESC,IF(dDate<=%1,dDate,NULL) DESC,dDate,ROWID DESC) AS nPick FROM "
+                  "clientdatachanges WHERE nClientID IS NOT NULL AND dDate IS NOT NULL) AS h "
+                  "WHERE nPick=1) AS g ON g.nClientID=dv.nClientID")
                   .arg(Day(stateDate))
             : QStringLiteral(" FROM dailyvisits AS dv");
     return QStringLiteral(
-               "SELECT dv.nClientID,dv.nReportID,dr.dDate,IFNULL(cd.nSex,0) AS nSex,"
+               "SELECT dv.nClientID,dv.nReportID,dr.dDate,dr.nWorkplace,IFNULL(cd.nSex,0) AS nSex,"
                "IF(cd.nSex IS NULL OR cd.nBirthYear IS NULL OR cd.cClientCode IS NULL,"
                "CONCAT('#',cd.ROWID),CONCAT_WS('|',%1,cd.nBirthYear,cd.nSex)) AS cPerson")
                .arg(code) +
@@ -148,6 +150,9 @@ int main(int argc, char** argv) {
     // persons and visits.
     AddPreset(presets, QStringLiteral("Группы и пол"), {kRFRiskGroup, kRFSex},
               {kRFClients, kRFUniqClients, kRFVisits});
+    // Service points: every row names its point, which asks the option that
+    // cuts codes.
+    AddPreset(presets, QStringLiteral("Пункты"), {kRFPOU}, {kRFClients, kRFUniqClients});
 
     SQLConnectXML info;
     info.put_Server(QStringLiteral("localhost"));
@@ -308,6 +313,34 @@ int main(int argc, char** argv) {
             t.same = same;
         }
         print("coverage, 1 year, first build", t);
+    }
+    // Coverage of one year by service point: clients and persons per point.
+    {
+        Timing t;
+        for (int r = 0; r < runs; ++r) {
+            auto doc = coverage("Пункты");
+            DropCacheTables(&sql);
+            t.first << build(*doc, year.from, year.to);
+            t.cached << build(*doc, year.from, year.to);
+            COhvatFigures* f = doc->Figures();
+            Comparison same;
+            t.ref << reference(
+                QStringLiteral("SELECT nWorkplace,COUNT(DISTINCT nClientID),COUNT(DISTINCT "
+                               "cPerson) FROM (") +
+                    ServedLines(year.from, year.to, year.to, chosenPoints, false) +
+                    QStringLiteral(") AS s GROUP BY nWorkplace WITH ROLLUP"),
+                [&](CxResult& row) {
+                    const long line = isTotal(row, 0) ? 0
+                                      : f             ? f->tables->FindLine(0, {row.LFieldValue(0)})
+                                                      : -1;
+                    const QString where = QStringLiteral("point ") + row.SFieldValue(0);
+                    for (int c = 0; c < 2; ++c)
+                        same.Check(where, line < 0 || !f ? -1 : f->tables->CellValue(0, line, c),
+                                   row.DFieldValue(c + 1));
+                });
+            t.same = same;
+        }
+        print("coverage, 1 year by service points", t);
     }
     // Coverage by months: sexes, month by month.
     for (const Period& period : periods) {

@@ -29,6 +29,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class CRepBaseSummary;
@@ -110,6 +111,10 @@ public:
     void SetNewClientMode(int mode) { m_newClientMode = mode; }
     CxSQL* GetSQL() const { return m_sql; }
     CvProgress* GetProgress() const { return m_progress; }
+    // The user's option to show client codes up to their last back-quote.
+    // Read from the settings once per run: every row of a report asks, and
+    // each read of a setting is a query to the server.
+    bool ClipClientCodes();
 
     // ---- period work tables ----
     QString PrepareSelectedPOU();
@@ -223,6 +228,7 @@ private:
     KDRepPresetEx2 m_preset;
     CHTMLTemplate m_reportTemplate;
     int m_newClientMode = 0;
+    std::optional<bool> m_clipClientCodes;
     int m_lockDepth = 0;              // BeginTable calls not yet ended
     bool m_updatesWereEnabled = true; // before the outermost BeginTable
     bool m_configChecked = false;     // the work tables match the configuration

@@ -1,8 +1,8 @@
 // Work tables of the clients' state on a date: per history table the periods
 // in which each recorded state held, the periods of the whole state, a snapshot of every client's
 // state on one date, and the consultation totals per client, item, day and point. The visits
-// reports do not read these tables: they keep their own state at a period's end
-// (CRepVisitsRunData::CreateStateTable).
+// reports do not read these tables: they keep their own state at a period's end, by the same
+// rule (CRepVisitsRunData::CreateStateTable).
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
@@ -23,9 +23,12 @@ struct HistoryTable {
     const char* key;
 };
 
-// The history tables in the order their columns enter the snapshot.
-// The start of the period before a client's first recorded state.
+// The start of the period of no state of a client without any record.
 constexpr char kBeforeAll[] = "1000-01-01";
+// Where a client's first recorded state begins to hold.
+constexpr char kFirstStateFrom[] = "1800-01-01";
+
+// The history tables in the order their columns enter the snapshot.
 
 const HistoryTable kHistories[] = {
     {"clientdatachanges", "nClientType,nClientType2", "Подготовка таблицы: уязвимые группы",
@@ -78,15 +81,20 @@ QString CRepBaseData::PrepareHistoryPeriods(const QString& historyTable, const Q
                     definitions + QStringLiteral(",UNIQUE INDEX i1 (nClientID,dStartDate)) ") +
                     LookupTableOptions());
         // Each recorded state holds from its own date to the day before the
-        // client's next record (the newest to the end of time). Before its
-        // first record a client has no state: a state recorded later is never
-        // taken for an earlier date. Of two records on one day the one
-        // entered last (the greater ROWID) holds, so the choice never depends
-        // on the order the server reads rows in. Rows without a client or a
-        // date belong to no period.
+        // client's next record (the newest to the end of time). The first
+        // record holds backwards as well: a card's first entries are dated
+        // the day the card is made, often after the visits typed in from
+        // older sheets, and those visits belong to the client's group, not to
+        // no group. Of two records on one day the one entered last (the
+        // greater ROWID) holds, so the choice never depends on the order the
+        // server reads rows in. Rows without a client or a date belong to no
+        // period.
         ExecuteStep(QStringLiteral("INSERT INTO ") + part +
-                    QStringLiteral(" SELECT nClientID,dDate AS dStartDate,IFNULL(LEAD(dDate) OVER "
-                                   "w - INTERVAL 1 DAY,'2998-12-31') AS dEndDate") +
+                    QStringLiteral(" SELECT nClientID,IF(LAG(dDate) OVER w IS NULL,LEAST(dDate,"
+                                   "DATE'") +
+                    QLatin1String(kFirstStateFrom) +
+                    QStringLiteral("'),dDate) AS dStartDate,IFNULL(LEAD(dDate) OVER w - INTERVAL "
+                                   "1 DAY,'2998-12-31') AS dEndDate") +
                     values +
                     QStringLiteral(" FROM (SELECT nClientID,dDate,ROW_NUMBER() OVER (PARTITION BY "
                                    "nClientID,dDate ORDER BY ROWID DESC) AS nPick") +
@@ -133,7 +141,7 @@ QString CRepBaseData::PrepareStateClients() {
                 for (const QString& column :
                      QString::fromLatin1(kHistories[i].columns).split(u',')) {
                     definitions += u',' + column + QStringLiteral(" INT NOT NULL");
-                    // A history without a record yet on that date gives 0.
+                    // A history the client has no record in gives 0.
                     picked +=
                         QStringLiteral(",IFNULL(") + alias + u'.' + column + QStringLiteral(",0)");
                     zeros += QStringLiteral(",0");
@@ -173,9 +181,11 @@ QString CRepBaseData::PrepareStateClients() {
                 "c.gROWID,c.cGClientCode,c.cOClientCode,c.nFirstWorkplace,c.nFirstWorker1,"
                 "c.dFirstDate,c.nRegionDataID,c.nBirthYear,c.nSex,c.bSecondary,c.bPDI");
             // Every client's periods cover all time: those of its state and,
-            // before the first of them (or always, for a client without any
+            // before the first of them (always, for a client without any
             // history), a period of no state, all 0. So a lookup on any date
-            // finds exactly one row per client. A period ends where the
+            // finds exactly one row per client. A history a client has no
+            // record in gives 0 on every date; one with records gives its
+            // first state on every date before it. A period ends where the
             // client's next begins: taken in the same window as the latest
             // starts, since a window over the joined rows would sort them all
             // once more.

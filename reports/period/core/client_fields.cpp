@@ -6,7 +6,6 @@
 #include "framework/core/select/simple_select.h"
 #include "framework/core/tarvik_app.h"
 #include "model/enums/enums.h"
-#include "model/options/kelda_options.h"
 #include "reports/base/core/rep_base_data.h"
 
 #include <algorithm>
@@ -34,8 +33,8 @@ CEnum2* FrequencyEnum() {
 }
 } // namespace
 
-QString ClipClientCode(QString& code) {
-    if (g_pOption_RepParam->m_ClipClientCode.Get()) {
+QString ClipClientCode(QString& code, bool clip) {
+    if (clip) {
         const qsizetype quote = code.lastIndexOf(u'`');
         if (quote >= 0)
             code.truncate(quote);
@@ -49,6 +48,7 @@ CRF_ClientCode::CRF_ClientCode()
     : CRepFieldBase(kRFClientCode, "cGClientCode", "Код клиента", "msgClientCode", 0x14, "cl") {}
 
 void CRF_ClientCode::AddSelect(CSimpleSelect& select, CRepBaseData* run) {
+    m_clip = run->ClipClientCodes();
     select.Select(ClientTable(select, run) + QStringLiteral(".cGClientCode"));
 }
 
@@ -58,7 +58,7 @@ void CRF_ClientCode::AddGroup(CSimpleSelect& select, CRepBaseData* run) {
 
 void CRF_ClientCode::OnNewRow() {
     m_text = ColumnText();
-    ClipClientCode(m_text);
+    ClipClientCode(m_text, m_clip);
 }
 
 QString CRF_ClientCode::GetDetValue() {

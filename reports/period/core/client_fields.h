@@ -9,10 +9,11 @@
 
 class CEnum2;
 
-// The client code as reports show it: with the report option "ClipClientCode"
-// on, cut before its last back-quote (the suffix an exchange added); else
-// unchanged. The code is stored back into the argument and answered.
-QString ClipClientCode(QString& code);
+// The client code as reports show it: with `clip` (the report option
+// "ClipClientCode", CRepBaseData::ClipClientCodes) cut before its last
+// back-quote (the suffix an exchange added); else unchanged. The code is
+// stored back into the argument and answered.
+QString ClipClientCode(QString& code, bool clip);
 
 class CRF_ClientCode : public CRepFieldBase {
 public:
@@ -29,6 +30,7 @@ public:
 private:
     void OnNewRow() override;
     QString m_text;
+    bool m_clip = false; // the run's option, taken when the field joins its select
 };
 
 // A coded attribute of D: the code is the column, its text a look-up.

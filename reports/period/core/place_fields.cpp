@@ -110,6 +110,7 @@ CRF_POU::CRF_POU()
                     "cent", "*") {}
 
 void CRF_POU::AddSelect(CSimpleSelect& select, CRepBaseData* run) {
+    m_clip = run->ClipClientCodes();
     const QString column = SummaryTable(run) + QStringLiteral(".nWorkplace");
     select.Group(column);
     select.Select(QStringLiteral("Posh.cString AS cPoshName"));
@@ -125,7 +126,7 @@ void CRF_POU::Bind(CxResult* result) {
 void CRF_POU::OnNewRow() {
     m_point = ColumnLong();
     m_text = ColumnText(m_namePos);
-    ClipClientCode(m_text);
+    ClipClientCode(m_text, m_clip);
 }
 
 QString CRF_POU::GetDetValue() {

@@ -38,6 +38,7 @@ private:
     long m_namePos = -1;
     long m_point = 0;
     QString m_text;
+    bool m_clip = false; // the run's option, taken when the field joins its select
 };
 
 // A service-point type: of the row's point, or of the client's first point.

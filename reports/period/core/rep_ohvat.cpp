@@ -273,7 +273,7 @@ std::unique_ptr<COhvatFigures> CRep_OhvatZaPeriod::Gather() {
         if (params.workerId > 0) {
             select.Where(summary + QStringLiteral(".nWorker1=") + QString::number(params.workerId));
             QString worker = params.workerText;
-            ClipClientCode(worker);
+            ClipClientCode(worker, run->ClipClientCodes());
             mark(Tr("Показаны только визиты к социальному работнику {worker}",
                     "msgVisitsOnlyToSocWorker")
                      .replace(QLatin1String("{worker}"),

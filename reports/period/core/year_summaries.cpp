@@ -41,8 +41,8 @@ void CRepYearTableBase::OnGenerateReport(CAccStringT<wchar_t>& html) {
                 QStringLiteral("WorkPlace.ROWID=") + t + QStringLiteral(".nWorkPlace"));
     select.Group(QStringLiteral("WorkPlace.nTown"));
     AddOwnParts(select, t);
-    // A client with no group recorded by that date still came: he counts
-    // under "Не заполнена" rather than dropping out of the year.
+    // A client with no group recorded at all still came: he counts under
+    // "Не заполнена" rather than dropping out of the year.
     select.Join(QStringLiteral("LEFT"), periods,
                 periods + QStringLiteral(".nClientID=") + t + QStringLiteral(".nClientID AND ") +
                     stateDate + QStringLiteral(" BETWEEN ") + periods +

@@ -6,9 +6,9 @@
 // group and sex). Both cover the chosen service points and need no preset.
 //
 // The vulnerable group is the one that held at the end of the year, or at the
-// end of the period when the period ends earlier in that year: a group
-// recorded after the period never changes its figures. A client with no group
-// by then counts as "Не заполнена".
+// end of the period when the period ends earlier in that year; a client whose
+// card was made later counts under the card's first group. A client with no
+// group at all counts as "Не заполнена".
 #include "reports/base/core/rep_base.h"
 
 #include <QHash>

@@ -10,7 +10,6 @@
 #include "model/enums/client_enums.h"
 #include "model/enums/directory_enums.h"
 #include "model/enums/material_type.h"
-#include "model/options/kelda_options.h"
 #include "visits_age_groups.h"
 #include "visits_columns.h"
 #include "visits_templates.h"
@@ -223,7 +222,7 @@ void CRepPeriodKeldaDoc::MakeRows(CNdxToIDMap<CPivotKey>& rows, QSet<long>& skip
                                QStringLiteral(", ") + kindText)
                     ->SetData(quint32(configGroup));
             QString itemName = name;
-            if (g_pOption_RepParam->m_ClipClientCode.Get())
+            if (run->ClipClientCodes())
                 itemName = Cxrp::ClipAtBackQuote(itemName);
             root->Map(rows.GetNdx(CPivotKey(id, kind)), kindRow)
                 ->SetTitle(itemName + QStringLiteral(", ") + kindText);

@@ -266,10 +266,11 @@ std::unique_ptr<CVisitsFigures> CRepVisitsBaseDoc::Gather() {
         return nullptr;
     CVisitsFigures& f = *g.figures;
     if (!f.unique)
-        run->AddComment(Tr("Расчет уникального количества клиентов невозможен из-за следующих "
-                           "полей:",
-                           "CRepVisitsBaseDoc::OnInitHTML") +
-                        SafeHTML(g.blocking.join(QStringLiteral(", "))));
+        f.uniqueNote =
+            run->AddComment(Tr("Расчет уникального количества клиентов невозможен из-за следующих "
+                               "полей:",
+                               "CRepVisitsBaseDoc::OnInitHTML") +
+                            u' ' + SafeHTML(g.blocking.join(QStringLiteral(", "))));
     OnLoadMat();
     Progress(Tr("Подготовка запроса", "CRepVisitsBaseDoc::OnInitHTML"));
     g.detail = int(run->DetailIDs().size());
@@ -587,9 +588,13 @@ QString CRepVisitsBaseDoc::SummaryHTML(const CVisitsFigures& f) {
     for (const auto& table : f.tables) {
         QString headerCells;
         const int width = 100 / (int(run->valueColumns.size()) + 2);
-        for (Cxrp* column : std::as_const(run->valueColumns)) {
+        for (qsizetype i = 0; i < run->valueColumns.size(); ++i) {
+            Cxrp* column = run->valueColumns.at(i);
             const int n = run->AddComment(column->GetComment());
-            const QString mark = n != -1 ? QStringLiteral("<sup>%1</sup>").arg(n) : QString();
+            QString mark = n != -1 ? QStringLiteral("<sup>%1</sup>").arg(n) : QString();
+            // The column left blank carries the mark of the note that says why.
+            if (i == f.uniqueIndex && f.uniqueNote != -1)
+                mark += QStringLiteral("<sup>%1</sup>").arg(f.uniqueNote);
             headerCells += CxString::StrTr(
                 Section(QStringLiteral("SM.HCELL")),
                 {{QStringLiteral("%WIDTH%"), QString::number(width)},

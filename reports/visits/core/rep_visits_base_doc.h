@@ -69,6 +69,9 @@ struct CVisitsFigures {
     // The unique counts were made (every grouping column is a plain field
     // and the query stayed within its limit).
     bool unique = false;
+    // The number of the footnote that names the fields that kept the unique
+    // counts from being made; -1 when none did.
+    int uniqueNote = -1;
     // False when the report kept the last row out of the summaries: the
     // page then shows no summary tables.
     bool summaries = true;

@@ -9,7 +9,6 @@
 #include "model/enums/behaviour_enums.h"
 #include "model/enums/client_enums.h"
 #include "model/enums/directory_enums.h"
-#include "model/options/kelda_options.h"
 #include "visits_age_groups.h"
 #include "visits_run_data.h"
 
@@ -571,7 +570,7 @@ long CxrpDescribed::GetGroupID() {
 
 QString CxrpClientID::GetDetValue() {
     QString code = FieldText();
-    if (g_pOption_RepParam->m_ClipClientCode.Get())
+    if (Run() && Run()->ClipClientCodes())
         code = ClipAtBackQuote(code);
     const long id = GetGroupFieldLong(QStringLiteral("nClientID"));
     if (id <= 0)

@@ -198,6 +198,8 @@ public:
 protected:
     QString FieldText() { return GetFieldText(QString::fromLatin1(m_d.field)); }
     long FieldLong() { return GetFieldLong(QString::fromLatin1(m_d.field)); }
+    // The run of the last AddToSelect.
+    CRepVisitsRunData* Run() const { return m_run; }
 
 private:
     bool IsSet();

@@ -260,16 +260,16 @@ void TestWorkTables::historyPeriodsAndSnapshots() {
     auto run = Run();
     QCOMPARE(run->PrepareSnapshotTables(QDate(2012, 12, 31)), QStringLiteral("dpd201212310"));
     // Each state from its own date to the day before the next, the newest to
-    // 2998-12-31; no NULL in the columns.
+    // 2998-12-31, the first from 1800-01-01; no NULL in the columns.
     QCOMPARE(m_db->Rows(QStringLiteral(
                  "SELECT * FROM _cache_dpclientdatachanges ORDER BY nClientID,dStartDate")),
-             QStringLiteral("1|2010-05-01|2011-03-14|1|0;1|2011-03-15|2998-12-31|2|8192;"
-                            "4|2012-06-01|2998-12-31|4|0;5|2012-01-01|2998-12-31|2|0"));
+             QStringLiteral("1|1800-01-01|2011-03-14|1|0;1|2011-03-15|2998-12-31|2|8192;"
+                            "4|1800-01-01|2998-12-31|4|0;5|1800-01-01|2998-12-31|2|0"));
     // The risk-behaviour row without a date is left out.
     QCOMPARE(m_db->Rows(QStringLiteral("SELECT * FROM _cache_dpriskbehavior")),
-             QStringLiteral("1|2012-02-01|2998-12-31|1|0|0|0|0|0"));
+             QStringLiteral("1|1800-01-01|2998-12-31|1|0|0|0|0|0"));
     QCOMPARE(m_db->Rows(QStringLiteral("SELECT * FROM _cache_dpsocialstatus")),
-             QStringLiteral("1|2012-01-01|2998-12-31|0|0|0|0|1|0"));
+             QStringLiteral("1|1800-01-01|2998-12-31|0|0|0|0|1|0"));
     const QString stateColumns = QStringLiteral(
         "nClientType,nClientType2,nUseDirtySyr,nBasicDrug,bRegPolice,nEploymentStatus");
     // The state on a date: every client's one period that holds on it.
@@ -286,15 +286,17 @@ void TestWorkTables::historyPeriodsAndSnapshots() {
                     QStringLiteral("_cache_dpclients0"), "2012-12-31"),
              QStringLiteral("1|1|2|8192|1|5|1|0;2|1|0|0|0|0|0|0;3|2|0|0|0|0|0|0;"
                             "4|3|4|0|0|0|0|0;5|4|2|0|0|0|0|0;6|5|0|0|0|0|0|0;7|6|0|0|0|0|0|0"));
-    // Before its first record a history gives no state: only the drug use,
-    // recorded in 2009, holds on 2009-12-31; before any record, none does.
+    // A history's first record holds for the dates before it too (a card's
+    // first entries are dated the day it is made, often after the visits
+    // typed in from older sheets): on 2009-12-31 and long before, client 1
+    // has the groups of 2010, the risk behaviour and social status of 2012
+    // and the drug use of 2009. A client without records has none.
     QCOMPARE(run->PrepareSnapshotTables(QDate(2009, 12, 31)), QStringLiteral("dpd200912310"));
-    QCOMPARE(onDate(stateColumns, QStringLiteral("_cache_dpclients0"), "2009-12-31",
-                    QStringLiteral(" AND nClientID=1")),
-             QStringLiteral("0|0|0|5|0|0"));
-    QCOMPARE(onDate(stateColumns, QStringLiteral("_cache_dpclients0"), "1990-01-01",
-                    QStringLiteral(" AND nClientID=1")),
-             QStringLiteral("0|0|0|0|0|0"));
+    for (const char* date : {"2009-12-31", "1990-01-01"})
+        QCOMPARE(onDate(QStringLiteral("nClientID,") + stateColumns,
+                        QStringLiteral("_cache_dpclients0"), date,
+                        QStringLiteral(" AND nClientID IN (1,2)")),
+                 QStringLiteral("1|1|0|1|5|1|0;2|0|0|0|0|0|0"));
     // Each client's periods follow one another without gap or overlap from
     // the first day to the last, so any date finds each client once.
     QCOMPARE(m_db->Scalar(QStringLiteral(

@@ -26,8 +26,10 @@
 //   9 GGG0388F   female 1988 PDI
 // Vulnerable groups (clientdatachanges): 1: 2010-01-01 group 1 (and the
 // volunteer mark), 2012-07-01 group 1; 3: 2011-05-01 group 2; 4 and 5:
-// 2012-02-01 group 4; 6: 2012-03-01 groups 2+4; 7: 2013-03-01 group 1 (after
-// every period); 9: 2012-10-01 group 2. Client 2 has none.
+// 2012-02-01 group 4; 6: 2012-03-01 groups 2+4; 9: 2012-10-01 group 2.
+// Clients 2 and 7 have none. (A client's first record holds for the dates
+// before it too; clients whose cards come after their visits have a fixture
+// of their own, late_cards_fixture.h.)
 // Daily reports (date, point, worker, project bits):
 //   1 2011-11-10 p1 w50 1      2 2012-01-15 p1 w50 1     3 2012-01-20 p2 w51 1
 //   4 2012-02-10 p3 w50 2      5 2012-10-05 p1 w50 1     6 2012-11-12 p2 w51 3
@@ -111,7 +113,7 @@ inline void LoadPeriodFixture(const TestDatabase& db) {
         "(9,'GGG0388F',1,2,1988,0,0,0,0,0,1)",
         "INSERT INTO clientdatachanges (nClientID,dDate,nClientType,nClientType2) VALUES "
         "(1,'2010-01-01',1,8192),(1,'2012-07-01',1,0),(3,'2011-05-01',2,0),(4,'2012-02-01',4,0),"
-        "(5,'2012-02-01',4,0),(6,'2012-03-01',6,0),(7,'2013-03-01',1,0),(9,'2012-10-01',2,0)",
+        "(5,'2012-02-01',4,0),(6,'2012-03-01',6,0),(9,'2012-10-01',2,0)",
         "INSERT INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,nProject,nRegionDataID,nGroupID,"
         "bIsFolder) VALUES (1,'2011-11-10',1,50,1,0,0,0),(2,'2012-01-15',1,50,1,0,0,0),"
         "(3,'2012-01-20',2,51,1,0,0,0),(4,'2012-02-10',3,50,2,0,0,0),"

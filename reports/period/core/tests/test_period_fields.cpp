@@ -14,6 +14,7 @@
 #include "reports/period/core/field_list.h"
 #include "reports/period/core/kelda_age_groups.h"
 #include "reports/period/core/place_fields.h"
+#include "tests/support/profile_reads.h"
 #include "tests/support/schema_test_database.h"
 
 #include <QTest>
@@ -420,24 +421,35 @@ void TestPeriodFields::ageAtPeriodEnd() {
 }
 
 void TestPeriodFields::clientCodeCut() {
-    g_pOption_RepParam->m_ClipClientCode.Set(0);
     QString code = QStringLiteral("ABC0180M`12`7");
-    QCOMPARE(ClipClientCode(code), QStringLiteral("ABC0180M`12`7"));
-    g_pOption_RepParam->m_ClipClientCode.Set(1);
-    QCOMPARE(ClipClientCode(code), QStringLiteral("ABC0180M`12"));
+    QCOMPARE(ClipClientCode(code, false), QStringLiteral("ABC0180M`12`7"));
+    QCOMPARE(ClipClientCode(code, true), QStringLiteral("ABC0180M`12"));
     QCOMPARE(code, QStringLiteral("ABC0180M`12"));
     QString onlyQuote = QStringLiteral("`5");
-    QCOMPARE(ClipClientCode(onlyQuote), QString());
+    QCOMPARE(ClipClientCode(onlyQuote, true), QString());
     QString plain = QStringLiteral("ABC0180M");
-    QCOMPARE(ClipClientCode(plain), QStringLiteral("ABC0180M"));
+    QCOMPARE(ClipClientCode(plain, true), QStringLiteral("ABC0180M"));
+
+    // A run reads the option once, however many rows ask: a change while it
+    // runs shows from the next run on.
+    ProfileReads reads(QStringLiteral("ClipClientCode"));
+    g_pOption_RepParam->m_ClipClientCode.Set(1);
+    auto run = Run2012();
+    for (int row = 0; row < 3; ++row)
+        QVERIFY(run->ClipClientCodes());
     g_pOption_RepParam->m_ClipClientCode.Set(0);
+    QVERIFY(run->ClipClientCodes());
+    QCOMPARE(reads.Count(), 1);
+    QVERIFY(!Run2012()->ClipClientCodes());
+    QCOMPARE(reads.Count(), 2);
 }
 
 void TestPeriodFields::stateOnDate() {
     // A yes/no mark kept as text reads as a number only when it is one; a
-    // state recorded after the date is never taken; of two records of one
-    // day (a database without the key that forbids them) the one entered
-    // last holds.
+    // client whose only record comes after the date (client 3: a card made
+    // after the visits) has that record's state; of two records of one day
+    // (a database without the key that forbids them) the one entered last
+    // holds.
     m_db->Exec(QStringLiteral("ALTER TABLE socialstatus DROP INDEX nClientID_dDate"));
     m_db->Exec(QStringLiteral("INSERT INTO socialstatus (ROWID,nClientID,dDate,bRegPolice,"
                               "bNarcoDisp) VALUES (1,1,'2012-01-01','1','x'),(2,3,'2013-01-01','1',"
@@ -453,7 +465,7 @@ void TestPeriodFields::stateOnDate() {
                         state + QStringLiteral(" WHERE ") +
                         CRepBaseData::SnapshotHolds(state, QDate(2012, 12, 31)) +
                         QStringLiteral(" AND nClientID IN (1,3,7,9) ORDER BY nClientID")),
-             QStringLiteral("1|1|0|1;3|0|0|2;7|0|0|0;9|1|1|2"));
+             QStringLiteral("1|1|0|1;3|1|1|2;7|0|0|0;9|1|1|2"));
     DropCacheTables(m_db->Connection());
 }
 

@@ -5,9 +5,11 @@
 // same page.
 #include "db/schema/cache_tables.h"
 #include "framework/core/tarvik_app.h"
+#include "model/options/kelda_options.h"
 #include "period_fixture.h"
 #include "report_pages.h"
 #include "reports/base/core/posh_selection.h"
+#include "reports/base/core/tests/late_cards_fixture.h"
 #include "reports/base/core/tests/rep_test_support.h"
 #include "reports/period/core/field_list.h"
 #include "reports/period/core/ohvat_tables.h"
@@ -15,9 +17,11 @@
 #include "reports/period/core/rep_svod_kvart.h"
 #include "reports/period/core/rep_trainings.h"
 #include "reports/period/core/year_summaries.h"
+#include "tests/support/profile_reads.h"
 #include "tests/support/schema_test_database.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -77,6 +81,7 @@ private slots:
     void coverage_data();
     void coverage();
     void coverageDetail();
+    void coverageReadsTheOptionOnce();
     void coverageSamePageWhateverThePaging();
     void coverageEmptyPeriod();
     void figuresWithoutThePage();
@@ -91,6 +96,7 @@ private slots:
     void trainings();
     void reportsWithoutPresets();
     void viewSetUp();
+    void lateCards();
 
 private:
     // Builds the report over the period twice (the second time from the work
@@ -98,14 +104,24 @@ private:
     QString Build(CRepBase& doc, const QDate& from, const QDate& to);
     QString Coverage(const PresetSpec& preset, const QDate& from, const QDate& to,
                      const ViewChoice& view = {}, int pageRows = 0);
+    // The same with the preset of the configuration installed last.
+    QString CoverageOfInstalled(const QDate& from, const QDate& to, const ViewChoice& view = {},
+                                int pageRows = 0);
+
+    SchemaTestDatabase& Db() const { return m_on ? *m_on : *m_db; }
 
     std::unique_ptr<SchemaTestDatabase> m_db;
+    // Clients whose cards came after their visits (late_cards_fixture.h).
+    std::unique_ptr<SchemaTestDatabase> m_late;
+    SchemaTestDatabase* m_on = nullptr; // the database the reports read, when not m_db
 };
 
 void TestPeriodReports::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     m_db = std::make_unique<SchemaTestDatabase>(QStringLiteral("period"));
     LoadPeriodFixture(*m_db);
+    m_late = std::make_unique<SchemaTestDatabase>(QStringLiteral("periodlate"));
+    LoadLateCardsFixture(*m_late);
 }
 
 void TestPeriodReports::init() {
@@ -117,10 +133,10 @@ void TestPeriodReports::init() {
 }
 
 QString TestPeriodReports::Build(CRepBase& doc, const QDate& from, const QDate& to) {
-    doc.SetSQL(m_db->Connection());
+    doc.SetSQL(Db().Connection());
     doc.Params().from = from;
     doc.Params().to = to;
-    DropCacheTables(m_db->Connection());
+    DropCacheTables(Db().Connection());
     if (!doc.Build(nullptr))
         qFatal("the build did not start");
     const QString first = doc.GetHTML();
@@ -135,6 +151,11 @@ QString TestPeriodReports::Build(CRepBase& doc, const QDate& from, const QDate& 
 QString TestPeriodReports::Coverage(const PresetSpec& preset, const QDate& from, const QDate& to,
                                     const ViewChoice& view, int pageRows) {
     InstallConfig(PeriodTestLists() + PresetXML(preset));
+    return CoverageOfInstalled(from, to, view, pageRows);
+}
+
+QString TestPeriodReports::CoverageOfInstalled(const QDate& from, const QDate& to,
+                                               const ViewChoice& view, int pageRows) {
     CRep_OhvatZaPeriod doc;
     if (pageRows)
         doc.SetPageRows(pageRows);
@@ -288,8 +309,8 @@ void TestPeriodReports::coverage() {
 }
 
 void TestPeriodReports::coverageDetail() {
-    // Ages at the end of 2012; client 7's group is recorded only in 2013,
-    // client 2 has none; client 1 came first in 2011; client 5 is regular.
+    // Ages at the end of 2012; clients 2 and 7 have no group; client 1 came first in 2011; client 5
+    // is regular.
     const QString page = Coverage(PresetSpec{"", "20441", "20437,20439,20573,20438,20444,20560"},
                                   QDate(2012, 1, 1), QDate(2012, 12, 31));
     const QList<QStringList> tables = PageTables(page, QStringLiteral("class=\"rep\""));
@@ -314,6 +335,23 @@ void TestPeriodReports::coverageDetail() {
     QCOMPARE(PageTables(split, QStringLiteral("class=\"rep\"")).size(), 1);
     QVERIFY(CTarvikApp::GetErrorMessages().contains(
         QStringLiteral("Детальный отчет недоступен при опции - разбивать на периоды")));
+}
+
+// By service point with the clients listed, a row of the summary and of
+// the list each ask whether codes are cut: the option is read once per
+// build, not once per row and field.
+void TestPeriodReports::coverageReadsTheOptionOnce() {
+    InstallConfig(PeriodTestLists() + PresetXML(PresetSpec{"20581", "20441,20589", "20437"}));
+    ProfileReads reads(QStringLiteral("ClipClientCode"));
+    g_pOption_RepParam->m_ClipClientCode.Set(1);
+    const QString page = CoverageOfInstalled(QDate(2012, 1, 1), QDate(2012, 12, 31));
+    g_pOption_RepParam->m_ClipClientCode.Set(0);
+    QCOMPARE(reads.Count(), 2); // the page is built twice
+    const QList<QStringList> tables = PageTables(page, QStringLiteral("class=\"rep\""));
+    QCOMPARE(tables.size(), 2);
+    QCOMPARE(tables.first().size(), 16); // the heading and a row per client and point
+    QCOMPARE(tables.last(), (QStringList{"|Клиентов|Уникальных клиентов", "Всего|15|7", "Центр|8|7",
+                                         "Аптека|4|4", "Офис|3|3"}));
 }
 
 void TestPeriodReports::coverageSamePageWhateverThePaging() {
@@ -437,7 +475,7 @@ void TestPeriodReports::quarterlySummary() {
                 "период" +
                     q + "|8"
              << kGroupsAndSexes;
-    // New in the quarter: 7 (no group before 2013), 9.
+    // New in the quarter: 7 (no group), 9.
     expected << "|Новый клиент"
              << "Из них - количество  новых людей, получивших услуги по профилактике ВИЧ за "
                 "отчетный квартал" +
@@ -575,9 +613,8 @@ void TestPeriodReports::yearSummaries_data() {
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QStringList>("rows");
     // Clients per year, region, town of the point, group at the year's end and
-    // sex. Clients 2 and 7 have no group at the end of 2012 (7 gets one in
-    // 2013): they count as not filled; report 8 at the point not chosen adds
-    // nothing.
+    // sex. Clients 2 and 7 have no group: they count as not filled; report 8
+    // at the point not chosen adds nothing.
     QTest::newRow("three years") << QDate(2011, 1, 1) << QDate(2013, 12, 31)
                                  << QStringList{"2011|Область А|Город Б|ПИН|Мужской|1",
                                                 "2012|Область А|Город Б|Не заполнена|Мужской|2",
@@ -590,16 +627,16 @@ void TestPeriodReports::yearSummaries_data() {
                                                 "2012|Область А|Город В|МСМ|Трансгендер|1",
                                                 "2012|Область А|Город В|РКС, МСМ|Женский|1",
                                                 "2013|Область А|Город Б|ПИН|Мужской|1"};
-    // The period ends before client 6 got a group (2012-03-01): the groups
-    // are those of the period's end, client 6 has none yet.
+    // The period ends before client 6's card was made (its first group,
+    // 2012-03-01): that first group holds for the visit before it too.
     QTest::newRow("two months") << QDate(2012, 1, 1) << QDate(2012, 2, 29)
                                 << QStringList{"2012|Область А|Город Б|Не заполнена|Мужской|1",
                                                "2012|Область А|Город Б|ПИН|Мужской|1",
                                                "2012|Область А|Город Б|РКС|Женский|1",
                                                "2012|Область А|Город Б|МСМ|Мужской|1",
-                                               "2012|Область А|Город В|Не заполнена|Женский|1",
                                                "2012|Область А|Город В|ПИН|Мужской|1",
-                                               "2012|Область А|Город В|МСМ|Трансгендер|1"};
+                                               "2012|Область А|Город В|МСМ|Трансгендер|1",
+                                               "2012|Область А|Город В|РКС, МСМ|Женский|1"};
     QTest::newRow("no visits") << QDate(2014, 1, 1) << QDate(2014, 12, 31) << QStringList{};
 }
 
@@ -633,11 +670,11 @@ void TestPeriodReports::extendedConsultations() {
         (QStringList{"2012|Консультация|Область А|Город Б|РКС|Женский|1|1|0|0|0|0"}));
     CPoshSelection::Store(
         {{1, QStringLiteral("Центр")}, {2, QStringLiteral("Аптека")}, {3, QStringLiteral("Офис")}});
-    // Client 3's group recorded only after the year: the consultation still
-    // counts, under "Не заполнена".
-    m_db->Exec(QStringLiteral("UPDATE clientdatachanges SET dDate='2013-06-01' WHERE nClientID=3"));
+    // Client 3 without any group: the consultation still counts, under "Не
+    // заполнена".
+    m_db->Exec(QStringLiteral("UPDATE clientdatachanges SET nClientID=-3 WHERE nClientID=3"));
     const QString unfilled = Build(doc, QDate(2012, 1, 1), QDate(2012, 12, 31));
-    m_db->Exec(QStringLiteral("UPDATE clientdatachanges SET dDate='2011-05-01' WHERE nClientID=3"));
+    m_db->Exec(QStringLiteral("UPDATE clientdatachanges SET nClientID=3 WHERE nClientID=-3"));
     QCOMPARE(PageTables(unfilled, QStringLiteral(" border=1")).first(),
              (QStringList{"2012|Консультация|Область А|Город Б|Не заполнена|Женский|1|1|0|0|0|0",
                           "2012|Консультация|Область А|Город Б|МСМ|Мужской|0|1|0|0|0|1"}));
@@ -743,6 +780,43 @@ void TestPeriodReports::viewSetUp() {
     QCOMPARE(disabled(coverage), QList<int>{});
     QCOMPARE(disabled(years), QList<int>{});
     QCOMPARE(disabled(consultations), QList<int>{});
+}
+
+// Clients whose cards were made after their visits (late_cards_fixture.h):
+// each counts under the group of its card's first record, in every period
+// report, not under "Не заполнена".
+void TestPeriodReports::lateCards() {
+    m_on = m_late.get();
+    const auto back = qScopeGuard([&] { m_on = nullptr; });
+    const QDate jan(2012, 1, 1), dec(2012, 12, 31);
+    const QString rep = QStringLiteral("class=\"rep\"");
+    // The year: c1 under group 1 of 2013, c2 under 2, c3 without a group, c4
+    // under 4 (its record of 2011, not that of 2013).
+    QCOMPARE(PageTables(Coverage(PresetSpec{"20438", "20441"}, jan, dec), rep).first(),
+             (QStringList{"|Клиентов", "Всего|4", "Не заполнена|1", "ПИН|1", "РКС|1", "МСМ|1"}));
+    // The first quarter ends before c2's card too.
+    QCOMPARE(
+        PageTables(Coverage(PresetSpec{"20438", "20441"}, jan, QDate(2012, 3, 31)), rep).first(),
+        (QStringList{"|Клиентов", "Всего|3", "Не заполнена|1", "ПИН|1", "РКС|1"}));
+    CRep_SvodnyiPoGodam years;
+    QCOMPARE(
+        PageTables(Build(years, jan, dec), QStringLiteral(" border=1")).first(),
+        (QStringList{"2012|Область А|Город Б|Не заполнена|Мужской|1",
+                     "2012|Область А|Город Б|ПИН|Мужской|1", "2012|Область А|Город Б|РКС|Женский|1",
+                     "2012|Область А|Город Б|МСМ|Женский|1"}));
+    // The quarter of December: c1, c2 and c4 came (report 2); the twelve
+    // months add c3.
+    CRep_SvodnyeDannyDlyaKvart quarterly;
+    Build(quarterly, QDate(2012, 12, 1), dec);
+    const CSvodKvartFigures* f = quarterly.Figures();
+    QVERIFY(f);
+    const QString q = QStringLiteral("msgSumTot3"), y = QStringLiteral("msgSumTot12");
+    QCOMPARE((QList<long>{f->Cell(q, {0}), f->Cell(q, {1}), f->Cell(q, {1, 1}), f->Cell(q, {2}),
+                          f->Cell(q, {2, 2}), f->Cell(q, {4}), f->Cell(q, {4, 2})}),
+             (QList<long>{0, 1, 1, 1, 1, 1, 1}));
+    QCOMPARE((QList<long>{f->Cell(y, {0}), f->Cell(y, {0, 1}), f->Cell(y, {1}), f->Cell(y, {2}),
+                          f->Cell(y, {4})}),
+             (QList<long>{1, 1, 1, 1, 1}));
 }
 
 QTEST_GUILESS_MAIN(TestPeriodReports)

@@ -11,6 +11,7 @@
 #include "model/enums/directory_enums.h"
 #include "model/options/kelda_options.h"
 #include "reports/base/core/posh_selection.h"
+#include "reports/base/core/tests/late_cards_fixture.h"
 #include "reports/base/core/tests/rep_test_support.h"
 #include "reports/visits/core/rep_period_kelda_doc.h"
 #include "reports/visits/core/rep_raspred_doc.h"
@@ -18,10 +19,12 @@
 #include "reports/visits/core/rep_visits_variants.h"
 #include "reports/visits/core/visits_columns.h"
 #include "reports/visits/core/visits_templates.h"
+#include "tests/support/profile_reads.h"
 #include "tests/support/schema_test_database.h"
 #include "visits_fixture.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -30,7 +33,8 @@ namespace {
 // sex; P3 first point, town and region; P4 a detail id no column has; P5 a
 // summary list of only a separator; P6 the age group both as a detail and
 // as a grouping; P7 one table by sex and, below, the vulnerable group; P8
-// every column of the catalogue a preset may list, in both lists.
+// every column of the catalogue a preset may list, in both lists; P9 one
+// table by the vulnerable group.
 QString Presets() {
     return QStringLiteral(
         "<KDREPORTPRESETS>"
@@ -47,6 +51,7 @@ QString Presets() {
         "<Item ID='1139'/></SUMMARY></KDREPPRESET>"
         "<KDREPPRESET Title='P7'><SUMMARY><Item ID='1797'/><Item ID='1796'/></SUMMARY>"
         "</KDREPPRESET>"
+        "<KDREPPRESET Title='P9'><SUMMARY><Item ID='1796'/></SUMMARY></KDREPPRESET>"
         "<KDREPPRESET Title='P8'><DETAILED><Item ID='1062'/><Item ID='1139'/><Item ID='3177'/>"
         "<Item ID='20418'/><Item ID='1035'/><Item ID='1811'/><Item ID='1087'/><Item ID='3060'/>"
         "<Item ID='1100'/><Item ID='1919'/><Item ID='2086'/><Item ID='1010'/><Item ID='1039'/>"
@@ -162,17 +167,25 @@ private slots:
     void consultationsPivot();
     void trainings();
     void columnsReadValues();
+    void lateCards_data();
+    void lateCards();
 
 private:
     void Prepare(CRepVisitsBaseDoc& doc, const QString& preset, QDate from, QDate to,
                  long worker = 0);
     QString Build(CRepDoc& doc);
+    SchemaTestDatabase& Db() const { return m_on ? *m_on : *m_db; }
     std::unique_ptr<SchemaTestDatabase> m_db;
+    // Clients whose cards came after their visits (late_cards_fixture.h).
+    std::unique_ptr<SchemaTestDatabase> m_late;
+    SchemaTestDatabase* m_on = nullptr; // the database the reports read, when not m_db
 };
 
 void TestVisitsReports::initTestCase() {
     m_db = std::make_unique<SchemaTestDatabase>(QStringLiteral("visits"));
     LoadVisitsFixture(*m_db);
+    m_late = std::make_unique<SchemaTestDatabase>(QStringLiteral("visitslate"));
+    LoadLateCardsFixture(*m_late);
 }
 
 void TestVisitsReports::init() {
@@ -184,7 +197,7 @@ void TestVisitsReports::init() {
 
 void TestVisitsReports::Prepare(CRepVisitsBaseDoc& doc, const QString& preset, QDate from, QDate to,
                                 long worker) {
-    doc.SetSQL(m_db->Connection());
+    doc.SetSQL(Db().Connection());
     doc.Params().from = from;
     doc.Params().to = to;
     doc.Params().workerId = worker;
@@ -196,7 +209,7 @@ void TestVisitsReports::Prepare(CRepVisitsBaseDoc& doc, const QString& preset, Q
 }
 
 QString TestVisitsReports::Build(CRepDoc& doc) {
-    doc.SetSQL(m_db->Connection());
+    doc.SetSQL(Db().Connection());
     if (!doc.Build(nullptr))
         return QString();
     return doc.GetHTML();
@@ -214,16 +227,17 @@ void TestVisitsReports::coverage() {
     // counts, uniquely too, on the line of the value 0; the client type is
     // the one at the period's end (c2's of 2012-03-01 for its visits of
     // January and February too); a client whose types all come later (c3's
-    // of 2013) has none in the period and counts on the line of 0; the
-    // volunteer's unique count is 1 on its line.
+    // of 2013, its card made after its visit) counts under the first of them;
+    // the volunteer's unique count is 1 on its line.
     const QList<QStringList> expected = {
         {QStringLiteral("Всего"), "6", "6", "29", "42", "12", "2"},
         {QStringLiteral("Ошибка"), "1", "1", "2", "6", "0", "2"},
         {Sex(1), "4", "4", "25", "33", "10", "0"},
         {Sex(2), "1", "1", "2", "3", "2", "0"},
         {QStringLiteral("Всего"), "6", "6", "29", "42", "12", "2"},
-        {QString(), "3", "3", "4", "7", "4", "2"},
+        {QString(), "2", "2", "3", "7", "0", "2"},
         {Group(1), "2", "2", "21", "22", "2", "0"},
+        {Group(2), "1", "1", "1", "0", "4", "0"},
         {Group(6), "1", "1", "4", "13", "6", "0"},
         {QStringLiteral("Всего"), "6", "6", "29", "42", "12", "2"},
         {QStringLiteral("Не волонтер"), "5", "5", "25", "29", "6", "2"},
@@ -259,11 +273,16 @@ void TestVisitsReports::coverage() {
     QVERIFY(page.contains(QStringLiteral("Возраст на конец периода")));
     QVERIFY(page.contains(QStringLiteral("Возраст клиента (лет)<sup>1</sup>")));
 
-    // The option cuts codes at the back-quote.
-    g_pOption_RepParam->m_ClipClientCode.Set(1);
-    const QString clipped = Build(doc);
-    g_pOption_RepParam->m_ClipClientCode.Set(0);
-    QCOMPARE(DetailRows(clipped).value(2).value(0), QStringLiteral("CCC0300M"));
+    // The option cuts codes at the back-quote; a build reads it once, not
+    // once per row.
+    {
+        ProfileReads reads(QStringLiteral("ClipClientCode"));
+        g_pOption_RepParam->m_ClipClientCode.Set(1);
+        const QString clipped = Build(doc);
+        g_pOption_RepParam->m_ClipClientCode.Set(0);
+        QCOMPARE(DetailRows(clipped).value(2).value(0), QStringLiteral("CCC0300M"));
+        QCOMPARE(reads.Count(), 1);
+    }
 
     // A second build gives the same page.
     QCOMPARE(Build(doc), page);
@@ -361,7 +380,7 @@ void TestVisitsReports::summaryGroups_data() {
                               {QStringLiteral("25-34"), "0", "2", "6", "19", "6", "2"},
                               {QStringLiteral("35 и старше"), "0", "1", "19", "19", "0", "0"}}
         << QStringLiteral("Расчет уникального количества клиентов невозможен из-за следующих "
-                          "полей:Возрастная группа");
+                          "полей: Возрастная группа");
 }
 
 void TestVisitsReports::summaryGroups() {
@@ -372,10 +391,19 @@ void TestVisitsReports::summaryGroups() {
     Prepare(doc, preset, QDate(2012, 1, 1), QDate(2012, 12, 31));
     const QString page = Build(doc);
     QCOMPARE(SummaryLines(page), lines);
-    if (footnote.isEmpty())
+    if (footnote.isEmpty()) {
         QVERIFY(!page.contains(QStringLiteral("невозможен")));
-    else
-        QVERIFY(page.contains(footnote));
+        return;
+    }
+    // The footnote's mark stands on the heading of the column it explains,
+    // in every summary table.
+    const QRegularExpression note(QStringLiteral("<sup>(\\d+)</sup></td><td>") +
+                                  QRegularExpression::escape(footnote) + QStringLiteral("</td>"));
+    const QString number = note.match(page).captured(1);
+    QVERIFY2(!number.isEmpty(), qPrintable(page));
+    QCOMPARE(page.count(QStringLiteral(">Уникальных клиентов<sup>") + number +
+                        QStringLiteral("</sup><")),
+             qsizetype(page.count(QStringLiteral(">Уникальных клиентов"))));
 }
 
 void TestVisitsReports::figuresWithoutThePage_data() {
@@ -396,7 +424,11 @@ void TestVisitsReports::figuresWithoutThePage_data() {
     QTest::newRow("group-at-period-end")
         << QStringLiteral("P1") << 2012 << 1 << QList<long>{1} << QList<double>{2, 2, 21, 22, 2, 0};
     QTest::newRow("no-group") << QStringLiteral("P1") << 2012 << 1 << QList<long>{0}
-                              << QList<double>{3, 3, 4, 7, 4, 2};
+                              << QList<double>{2, 2, 3, 7, 0, 2};
+    // c3's only group, recorded in 2013 when its card was made, holds for its
+    // visit of 2012.
+    QTest::newRow("card-after-visits")
+        << QStringLiteral("P1") << 2012 << 1 << QList<long>{2} << QList<double>{1, 1, 1, 0, 4, 0};
     QTest::newRow("volunteers") << QStringLiteral("P1") << 2012 << 2 << QList<long>{1}
                                 << QList<double>{1, 1, 4, 13, 6, 0};
     // Two records of one person (c1 of group 6, c7 of none) below one line:
@@ -473,9 +505,9 @@ void TestVisitsReports::stateAtPeriodEnd_data() {
     QTest::addColumn<QStringList>("types"); // client:type, one per client
 
     // The latest record on or before the end; a client whose records all
-    // come later has no row (never a state dated after the period).
-    QTest::newRow("2012") << QDate(2012, 12, 31) << QStringList{"1:6", "2:1", "6:1"};
-    QTest::newRow("before-most") << QDate(2011, 6, 30) << QStringList{"1:1"};
+    // come later has the earliest of them (c3 in 2012, c2 and c6 in 2011).
+    QTest::newRow("2012") << QDate(2012, 12, 31) << QStringList{"1:6", "2:1", "3:2", "6:1"};
+    QTest::newRow("before-most") << QDate(2011, 6, 30) << QStringList{"1:1", "2:1", "3:2", "6:1"};
     QTest::newRow("after-all") << QDate(2013, 12, 31) << QStringList{"1:6", "2:4", "3:2", "6:1"};
 }
 
@@ -515,7 +547,7 @@ void TestVisitsReports::joinsOfOneTableUnderTwoAliases() {
     QCOMPARE(SummaryLines(page), expected);
     QVERIFY(page.contains(
         QStringLiteral("Расчет уникального количества клиентов невозможен из-за следующих "
-                       "полей:Город оказания услуг, Область оказания услуг")));
+                       "полей: Город оказания услуг, Область оказания услуг")));
 
     // Towns renamed while the window stays open: the next build names them anew.
     m_db->Exec(QStringLiteral("UPDATE towns SET cShortName=CONCAT(cShortName,'+')"));
@@ -759,7 +791,10 @@ void TestVisitsReports::consultationsPivot() {
     doc.SetSQL(m_db->Connection());
     doc.Params().from = QDate(2012, 1, 1);
     doc.Params().to = QDate(2012, 12, 31);
+    // The option for the items' names is read once, not once per item and kind.
+    ProfileReads reads(QStringLiteral("ClipClientCode"));
     const QString page = Build(doc);
+    QCOMPARE(reads.Count(), 1);
     CxTabCalc& pivot = doc.GetPivot();
     CxTabCalc::CLine* total = Line(pivot.GetRows(), QString(), QStringLiteral("Всего"));
     QVERIFY(total);
@@ -867,6 +902,54 @@ void TestVisitsReports::columnsReadValues() {
     QCOMPARE(marks, (QList<int>{0, 1, 0, 0}));
     QCOMPARE(names, (QStringList{"a", "b", "a", "a"}));
     m_db->Exec(QStringLiteral("DROP TEMPORARY TABLE posh_rows"));
+}
+
+void TestVisitsReports::lateCards_data() {
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QStringList>("types"); // client:type in the state table
+    // Unique, clients, visits, syringes, per vulnerable group (none first).
+    QTest::addColumn<QList<QStringList>>("lines");
+
+    // c1's card (group 1, then 4) came after all its visits, c2's (group 2)
+    // after its March visit; c3 has none; c4 had group 4 by the end and group
+    // 2 only later.
+    QTest::newRow("year") << QDate(2012, 12, 31) << QStringList{"1:1", "2:2", "4:4"}
+                          << QList<QStringList>{{QStringLiteral("Всего"), "4", "4", "6", "7"},
+                                                {QString(), "1", "1", "1", "1"},
+                                                {Group(1), "1", "1", "2", "3"},
+                                                {Group(2), "1", "1", "2", "2"},
+                                                {Group(4), "1", "1", "1", "1"}};
+    QTest::newRow("first quarter")
+        << QDate(2012, 3, 31) << QStringList{"1:1", "2:2", "4:4"}
+        << QList<QStringList>{{QStringLiteral("Всего"), "3", "3", "3", "3"},
+                              {QString(), "1", "1", "1", "1"},
+                              {Group(1), "1", "1", "1", "1"},
+                              {Group(2), "1", "1", "1", "1"}};
+}
+
+// Clients whose cards were made after their visits (late_cards_fixture.h)
+// count under the group of the card's first record, not on the line of none.
+void TestVisitsReports::lateCards() {
+    QFETCH(QDate, end);
+    QFETCH(QStringList, types);
+    QFETCH(QList<QStringList>, lines);
+    m_on = m_late.get();
+    const auto back = qScopeGuard([&] { m_on = nullptr; });
+    DropCacheTables(Db().Connection());
+    {
+        CRepVisitsRunData run(Db().Connection(), QDate(2012, 1, 1), end);
+        CxResult rows =
+            Db().Exec(QStringLiteral("SELECT nClientID,nClientType FROM ") +
+                      run.GetClientTypeStateTable() + QStringLiteral(" ORDER BY nClientID"));
+        QStringList got;
+        while (rows.FetchRow())
+            got << rows.SFieldValue(0) + u':' + rows.SFieldValue(1);
+        QCOMPARE(got, types);
+    }
+    CRepVisitsDoc doc;
+    Prepare(doc, QStringLiteral("P9"), QDate(2012, 1, 1), end);
+    QCOMPARE(SummaryLines(Build(doc)), lines);
+    DropCacheTables(Db().Connection());
 }
 
 QTEST_GUILESS_MAIN(TestVisitsReports)
