@@ -173,6 +173,10 @@ int main(int argc, char** argv) {
         if (!sql.Connect(&info))
             return BenchFail(QStringLiteral("cannot open ") + database);
     }
+    // Options are read from the database's `profiles`, as in the program: a
+    // report that read one per row would pay a query per row here too.
+    CTarvikApp::SetProfileManager(
+        new CxSQLProfileManager(&sql, QStringLiteral("profiles"), QStringLiteral("root")));
     CxResult counts = sql.Execute(QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM dailyvisits),(SELECT COUNT(*) FROM dailyreport),(SELECT "
         "COUNT(*) FROM clientdata),(SELECT MAX(dDate) FROM dailyreport)"));
@@ -324,19 +328,27 @@ int main(int argc, char** argv) {
             t.cached << build(*doc, year.from, year.to);
             COhvatFigures* f = doc->Figures();
             Comparison same;
+            // A client counts at every point he came to: the total of clients
+            // adds the points' (the rolled-up row, last, counts persons only).
+            double clientsAtPoints = 0;
             t.ref << reference(
                 QStringLiteral("SELECT nWorkplace,COUNT(DISTINCT nClientID),COUNT(DISTINCT "
                                "cPerson) FROM (") +
                     ServedLines(year.from, year.to, year.to, chosenPoints, false) +
                     QStringLiteral(") AS s GROUP BY nWorkplace WITH ROLLUP"),
                 [&](CxResult& row) {
-                    const long line = isTotal(row, 0) ? 0
-                                      : f             ? f->tables->FindLine(0, {row.LFieldValue(0)})
-                                                      : -1;
+                    const bool total = isTotal(row, 0);
+                    const long line = total ? 0
+                                      : f   ? f->tables->FindLine(0, {row.LFieldValue(0)})
+                                            : -1;
                     const QString where = QStringLiteral("point ") + row.SFieldValue(0);
-                    for (int c = 0; c < 2; ++c)
-                        same.Check(where, line < 0 || !f ? -1 : f->tables->CellValue(0, line, c),
-                                   row.DFieldValue(c + 1));
+                    const auto cell = [&](int c) {
+                        return line < 0 || !f ? -1 : f->tables->CellValue(0, line, c);
+                    };
+                    if (!total)
+                        clientsAtPoints += row.DFieldValue(1);
+                    same.Check(where, cell(0), total ? clientsAtPoints : row.DFieldValue(1));
+                    same.Check(where, cell(1), row.DFieldValue(2));
                 });
             t.same = same;
         }
