@@ -71,6 +71,20 @@ int CExcelXML::GetLastRow(int sheet) const {
     return m_lastRow.value(sheet, 0);
 }
 
+int CExcelXML::PastCovered(int column) const {
+    const LOADINGDATA& at = m_loading;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Merge& m : at.down)
+            if (at.row > m.row && at.row < m.row + m.rows && column >= m.column &&
+                column < m.column + m.columns) {
+                column = m.column + m.columns;
+                moved = true;
+            }
+    }
+    return column;
+}
+
 QString& CExcelXML::TouchCell() {
     const CellKey key{m_loading.row, m_loading.column, m_loading.sheet};
     auto it = m_cells.find(key);
@@ -97,7 +111,15 @@ bool CExcelXML::OnOpenTag(const QString& name, const xmlAttributes& attrs) {
         if (local == QLatin1String("WORKSHEET")) {
             ++at.sheet;
             m_sheetCount = qMax(m_sheetCount, at.sheet + 1);
+            const QString* sheetName = attrs.Find(QLatin1StringView("SS:NAME"));
+            while (m_sheetNames.size() <= at.sheet)
+                m_sheetNames.append(QString());
+            m_sheetNames[at.sheet] = sheetName ? *sheetName : QString();
             at.row = -1;
+            at.down.clear();
+            // LibreOffice Calc writes the worksheet with the prefix, and its
+            // cell index leaves out the columns merged down from above.
+            at.indexSkipsCovered = name.startsWith(QLatin1String("SS:"));
         } else if (local == QLatin1String("ROW")) {
             const long index = AttrNumber(attrs, QLatin1StringView("SS:INDEX"));
             if (index != 0) {
@@ -115,22 +137,47 @@ bool CExcelXML::OnOpenTag(const QString& name, const xmlAttributes& attrs) {
             }
             at.column = -1;
             at.merged = 0;
+            // Ranges that end above this row cover nothing more.
+            at.down.removeIf([&](const Merge& m) { return m.row + m.rows <= at.row; });
         } else if (local == QLatin1String("CELL")) {
             const long index = AttrNumber(attrs, QLatin1StringView("SS:INDEX"));
             const long merge = AttrNumber(attrs, QLatin1StringView("SS:MERGEACROSS"));
-            if (merge < 0 || merge >= kMaxColumns)
+            const long down = AttrNumber(attrs, QLatin1StringView("SS:MERGEDOWN"));
+            if (merge < 0 || merge >= kMaxColumns || down < 0 || down >= kMaxRows)
                 return false;
             if (index != 0) {
                 if (index < 1 || index > kMaxColumns)
                     return false;
-                at.column = int(index - 1);
+                if (at.indexSkipsCovered && !at.down.isEmpty()) {
+                    // Calc counts only the columns no cell above covers.
+                    at.column = -1;
+                    for (long left = index; left > 0;) {
+                        at.column = PastCovered(at.column + 1);
+                        if (at.column >= kMaxColumns)
+                            return false;
+                        --left;
+                    }
+                } else {
+                    at.column = int(index - 1);
+                }
             } else {
-                // The previous cell's merged columns count as its own.
-                at.column += 1 + at.merged;
+                // The previous cell's merged columns count as its own, and
+                // so do the columns a cell above merges down into this row.
+                at.column = PastCovered(at.column + 1 + at.merged);
                 if (at.column >= kMaxColumns)
                     return false;
             }
             at.merged = int(merge);
+            if (merge > 0 || down > 0) {
+                QList<Merge>& merges = m_merges[at.sheet];
+                if (merges.size() >= kMaxMerges)
+                    return false;
+                const Merge m{at.row, at.column, int(qMin<long>(down + 1, kMaxRows)),
+                              int(qMin<long>(merge + 1, kMaxColumns))};
+                merges.append(m);
+                if (down > 0)
+                    at.down.append(m);
+            }
             // A cell beyond the columns kept is read past, not stored.
             if (at.column < m_columnLimit) {
                 TouchCell();
@@ -138,6 +185,9 @@ bool CExcelXML::OnOpenTag(const QString& name, const xmlAttributes& attrs) {
             }
         } else if (local == QLatin1String("DATA") && parent == Kind::Cell) {
             kind = Kind::CellData;
+            const QString* type = attrs.Find(QLatin1StringView("SS:TYPE"));
+            if (type && *type == QLatin1String("Number"))
+                m_numbers.insert(CellKey{at.row, at.column, at.sheet});
         }
     }
     at.open.append(kind);

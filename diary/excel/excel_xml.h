@@ -1,8 +1,8 @@
 #pragma once
 // Reads one Excel 2003 XML Spreadsheet file (as Excel and LibreOffice Calc
 // save it) into cell texts addressed by row, column and worksheet, all
-// 0-based. A cell is only its text as the file stores it: styles, formulas,
-// value types and options are not read. The daily-sheet import reads the
+// 0-based. A cell is its text as the file stores it, and whether that text
+// is a number; styles, formulas and options are not read. The daily-sheet import reads the
 // filled stencil with it.
 //
 //   CExcelXML sheet;
@@ -15,12 +15,17 @@
 // text anywhere else, is not part of a cell. Worksheet, Row, Cell and Data
 // are recognised with or without the "ss" prefix. A Row or Cell with
 // ss:Index moves to that (1-based) place; a Cell without it follows the
-// previous cell and the columns that cell merges to its right. A cell merged
-// over several columns holds its text at its first column.
+// previous cell and the columns that cell merges to its right, and passes
+// over the columns a cell of a row above merges down into its row (Calc
+// writes the cell after such a covered one without its index, and counts
+// its indexes without the covered columns). A merged range holds its text
+// at its first cell; GetMerges lists the ranges.
 #include "xml_tag_root.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 
 class CExcelXML : public xmlTagRoot {
 public:
@@ -28,6 +33,9 @@ public:
     // beyond these marks a damaged file.
     static constexpr int kMaxRows = 1048576;
     static constexpr int kMaxColumns = 16384;
+    // Far more merged ranges than a sheet a person made has: a sheet with
+    // more is refused rather than slowing every later cell.
+    static constexpr int kMaxMerges = 4096;
 
     // Bounds what the next loads keep: a row at or beyond rows fails the
     // load (RowLimitReached() then says so); a cell at or beyond columns is
@@ -58,8 +66,25 @@ public:
     // The greatest row index of a cell of the sheet that holds more than
     // blanks; -1 when none does.
     int GetLastFilledRow(int sheet) const { return m_lastFilledRow.value(sheet, -1); }
-    // The worksheets the file named.
+    // The worksheets the file named, and the name each was given.
     int GetSheetCount() const { return m_sheetCount; }
+    QString GetSheetName(int sheet) const { return m_sheetNames.value(sheet); }
+    // Whether the cell's data is typed as a number (ss:Type="Number"): its
+    // text is then the number as the file stores it, with a point.
+    bool IsNumberCell(int row, int column, int sheet) const {
+        return m_numbers.contains(CellKey{row, column, sheet});
+    }
+
+    // A range of merged cells: its first cell and how many rows and columns
+    // it spans (1 each for a single cell).
+    struct Merge {
+        int row;
+        int column;
+        int rows;
+        int columns;
+    };
+    // The ranges the sheet's cells merge (down, across or both), in file order.
+    QList<Merge> GetMerges(int sheet) const { return m_merges.value(sheet); }
     int GetCellCount() const { return int(m_cells.size()); }
 
 protected:
@@ -93,11 +118,21 @@ private:
         int sheet = -1;  // -1 before the first worksheet
         int merged = 0;  // columns the previous cell of the row merges to its right
         QList<Kind> open;
+        // The ranges of the current worksheet whose cells merge down into
+        // the rows still to come.
+        QList<Merge> down;
+        bool indexSkipsCovered = false; // the worksheet was written by Calc
     };
 
     QString& TouchCell();
+    // The first column from column on that no range above covers in the
+    // current row.
+    int PastCovered(int column) const;
 
     QHash<CellKey, QString> m_cells;
+    QSet<CellKey> m_numbers;
+    QHash<int, QList<Merge>> m_merges; // sheet → its merged ranges
+    QStringList m_sheetNames;
     QHash<int, int> m_lastRow;       // sheet → greatest row index of its cells
     QHash<int, int> m_lastFilledRow; // sheet → greatest row index of a filled cell
     int m_sheetCount = 0;

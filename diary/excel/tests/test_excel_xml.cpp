@@ -42,6 +42,7 @@ private slots:
     void reads_data();
     void reads();
     void lastRowAndSignature();
+    void mergedDownInCalc();
     void unreadableFile();
     void filledByCalc();
     void limitsAndStop();
@@ -66,6 +67,18 @@ void TestExcelXML::reads_data() {
                                            {0, 4, 0, "E-G"}, {0, 7, 0, "H"},   {1, 0, 0, "A2"},
                                            {1, 7, 0, "H2"}}
                                   << 0 << "";
+    // Calc writes the cell after one a merge from above covers without its
+    // index: it must not take the covered column.
+    QTest::newRow("cells merged down keep the later cells in their columns")
+        << "<Workbook><Worksheet><Table><Row><Cell ss:MergeDown=\"2\"><Data>A1</Data></Cell>"
+           "<Cell ss:MergeAcross=\"1\" ss:MergeDown=\"1\"><Data>B1</Data></Cell><Cell><Data>D1"
+           "</Data></Cell></Row><Row><Cell><Data>D2</Data></Cell><Cell><Data>E2</Data></Cell>"
+           "</Row><Row><Cell><Data>B3</Data></Cell></Row><Row><Cell><Data>A4</Data></Cell></Row>"
+           "</Table></Worksheet><Worksheet><Table><Row><Cell><Data>A1</Data></Cell></Row>"
+           "</Table></Worksheet></Workbook>"
+        << Cells{{0, 0, 0, "A1"}, {0, 1, 0, "B1"}, {0, 3, 0, "D1"}, {1, 3, 0, "D2"},
+                 {1, 4, 0, "E2"}, {2, 1, 0, "B3"}, {3, 0, 0, "A4"}, {0, 0, 1, "A1"}}
+        << 0 << "";
     QTest::newRow("index gaps and a second sheet")
         << "file:index_gaps.xml" << Cells{{0, 0, 0, "r0"},   {2, 2, 0, "2"},
                                           {2, 3, 0, "3"},    {9, 255, 0, "last column"},
@@ -181,6 +194,34 @@ void TestExcelXML::lastRowAndSignature() {
                            "<Data>{HdrStart} moved</Data></Cell></Row><Row><Cell/></Row>"
                            "</Table></Worksheet></Workbook>"));
     QCOMPARE(StencilLayout::FindSignatureRow(moved), 6);
+}
+
+// Cells merged down in Calc, each over two rows: the number column, a count
+// and a client code. Calc writes the cell after a covered one without its
+// index and counts its indexes without the covered columns; every value
+// keeps the column it was typed in, and the merges are listed.
+void TestExcelXML::mergedDownInCalc() {
+    CExcelXML reader;
+    QVERIFY(reader.Load(QDir(kFixtures).filePath("layout_merged.xml")));
+    const QStringList typed = {
+        "1|АБВ0190Ч|1|||",   "|ГДЕ0285Ж|2|3|1|1", "|ЁЛК0303Ж|5|7||",
+        "|АБВ0190Ч||1|2|",   "|ЖЗИ1201М|6|||",    "||8||9|",
+    };
+    for (int r = 0; r < typed.size(); ++r) {
+        QStringList row;
+        for (int c = 0; c < 6; ++c) {
+            const QString* text = reader.GetCellText(11 + r, c, 0);
+            row << (text ? *text : QString());
+        }
+        QCOMPARE(row.join(u'|'), typed[r]);
+    }
+    QStringList merges;
+    for (const CExcelXML::Merge& m : reader.GetMerges(0))
+        merges << QStringLiteral("%1,%2 %3x%4").arg(m.row).arg(m.column).arg(m.rows).arg(m.columns);
+    QCOMPARE(merges, (QStringList{"11,0 2x1", "13,2 2x1", "15,1 2x1"}));
+    QCOMPARE(reader.GetSheetName(0), QStringLiteral("Sheet1"));
+    QVERIFY(reader.IsNumberCell(11, 2, 0));
+    QVERIFY(!reader.IsNumberCell(11, 1, 0));
 }
 
 void TestExcelXML::unreadableFile() {
