@@ -2,6 +2,7 @@
 
 #include "diary/core/daily_report_store.h"
 #include "diary/core/diary_verdict.h"
+#include "diary/core/same_day_reports.h"
 #include "framework/core/documents/document.h"
 #include "framework/core/record/dx_record.h"
 #include "framework/core/sql_connection.h"
@@ -353,6 +354,9 @@ bool CDDiary::Apply() {
             if (CDDiaryPage* page = Page(i); page && page->IsCreated())
                 save.pages << page->SavePage();
     save.confirmDuplicate = [](qint64) { return Yes_NO_(DuplicateReportQuestion()) == IDYES; };
+    if (save.action == EDailyReportAction::Insert && !m_importedFrom.isEmpty() &&
+        !AskAboutSameDay(&save))
+        return false;
     save.loaded = &Guard();
     CxRowsFingerprint stored;
     save.stored = &stored;
@@ -380,6 +384,7 @@ bool CDDiary::Apply() {
         else
             SetDXEditMode(EA_EDIT);
     }
+    m_importedFrom.clear();
     OnAfterCommit();
     // The next save starts from what this one stored.
     SetGuard(stored);
@@ -389,6 +394,47 @@ bool CDDiary::Apply() {
     if (save.action != EDailyReportAction::Delete)
         emit recordSaved(id);
     return true;
+}
+
+bool CDDiary::AskAboutSameDay(CDailyReportSave* save) {
+    QList<CSameDayReport> same;
+    CDiaryVerdict refusal;
+    QString error;
+    if (!FindSameDayReports(GetDXRecord()->GetSQL(), save->header, save->pages, &same, &refusal,
+                            &error)) {
+        // A sheet the save refuses is shown by the save itself.
+        if (!refusal.ok)
+            return true;
+        ShowFailure(OKButton(),
+                    DiaryText("Ежедневный отчет не сохранен: %1", "CDDiary::Apply").arg(error));
+        return false;
+    }
+    if (same.isEmpty())
+        return true;
+    // Asked here, before the save's transaction begins; the save then asks
+    // nothing more about this day.
+    save->confirmDuplicate = [](qint64) { return true; };
+    if (std::any_of(same.cbegin(), same.cend(), [](const auto& r) { return r.sameCells; }))
+        return Yes_NO_(DuplicateReportQuestion()) == IDYES;
+    const CSameDayReport& earlier = same.last();
+    const QString text =
+        DiaryText("За {date} по этому пункту уже сохранен отчет «{comment}» с другими визитами. "
+                  "Если эта ведомость — его исправление, замените им прежний отчет.\n\n"
+                  "Да — заменить прежний отчет этой ведомостью (прежний будет удален);\n"
+                  "Нет — сохранить эту ведомость рядом с прежним отчетом;\n"
+                  "Отмена — не сохранять.",
+                  "CDDiary::AskAboutSameDay")
+            .replace(QStringLiteral("{date}"), DateToText(save->header.date))
+            .replace(QStringLiteral("{comment}"), earlier.comment);
+    switch (CxAsk(this, CxAskKind::YesNoCancel, text)) {
+    case IDYES:
+        save->replaces = earlier.id;
+        return true;
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CDDiary::UpdateTitle() {
@@ -473,6 +519,7 @@ void CDDiary::LoadDraft(const CDailyReportDraft& draft) {
     }
     m_tabs->setCurrentIndex(0);
     m_loadingDraft = false;
+    m_importedFrom = draft.source;
     SetModified(true);
 }
 

@@ -97,6 +97,10 @@ private:
     void ShowErrorList(const QString& line);
     void ShowRefusal(const CDiaryVerdict& verdict);
     void UpdateTitle();
+    // Before a report loaded from a file is first saved: the questions about
+    // the reports of its day and point (the same cells again, or a report it
+    // may correct). False when the user keeps it from being saved.
+    bool AskAboutSameDay(CDailyReportSave* save);
 
     CDateTimeEditCtrl* m_date;
     CxSqlComboList* m_place;
@@ -110,4 +114,5 @@ private:
     int m_highest = 0;
     bool m_tabsBuilt = false;
     bool m_loadingDraft = false;
+    QString m_importedFrom; // the file of a report loaded from one, until it is saved
 };

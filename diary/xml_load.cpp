@@ -6,6 +6,7 @@
 #include "framework/core/sql_connection.h"
 #include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/forms/html_static.h"
+#include "framework/widgets/message_box.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -166,21 +167,25 @@ bool CXMLLoadProcess::Process() {
         return false;
 
     CSheetImport import(g_pBaseSQLConnection.get(), m_folder);
-    QString error;
-    // Each report opens as soon as its file is read, under the file's lines.
-    const bool ok =
-        import.Run(CSheetImport::FindFiles(start->SearchPattern()), this, wizard, nullptr, &error,
-                   [this](const CDailyReportDraft& draft) {
-                       CDDiary* form = CDDiary::OpenDraft(draft);
-                       m_forms << form;
-                       if (form)
-                           AddInfoMessage(SheetImportText("Создан документ"));
-                       else
-                           AddWarning(SheetImportText("Документ не удалось открыть"), 0);
-                       // The form shows before the next file is read, and a
-                       // stop the user presses on seeing it ends the run
-                       // here, not one file later.
-                       QCoreApplication::processEvents();
-                   });
-    return ok;
+    // A sheet with a header and no client row is loaded only when the user
+    // says it is a day without clients.
+    import.SetEmptySheetQuestion(
+        [](const QString& question) { return Yes_NO_(question) == IDYES;
+});
+QString error;
+// Each report opens as soon as its file is read, under the file's lines.
+const bool ok = import.Run(CSheetImport::FindFiles(start->SearchPattern()), this, wizard, nullptr,
+                           &error, [this](const CDailyReportDraft& draft) {
+                               CDDiary* form = CDDiary::OpenDraft(draft);
+                               m_forms << form;
+                               if (form)
+                                   AddInfoMessage(SheetImportText("Создан документ"));
+                               else
+                                   AddWarning(SheetImportText("Документ не удалось открыть"), 0);
+                               // The form shows before the next file is read, and a
+                               // stop the user presses on seeing it ends the run
+                               // here, not one file later.
+                               QCoreApplication::processEvents();
+                           });
+return ok;
 }

@@ -29,8 +29,10 @@ struct CDailyReportDraft {
     // The visits sheets the form shows, numbered from 0 (MakeDraftSheets
     // lays out the first from visits).
     QList<CVisitsSheet> sheets;
-    // Where the report came from (the file's full path); empty when typed.
+    // Where the report came from (the file's full path and the worksheet's
+    // name); empty when typed.
     QString source;
+    QString sheet;
 };
 
 // Lays out draft->sheets as one visits sheet of draft->visits, columns in

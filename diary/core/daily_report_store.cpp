@@ -146,7 +146,9 @@ bool Run(CxSQL* sql, const CDailyReportSave& save, qint64* reportId, CDiaryVerdi
         if (!DeleteReport(sql, *reportId, refusal, error))
             return false;
     } else if (!WriteHeader(sql, save, reportId, error) ||
-               !SavePages(sql, save.pages, *reportId, refusal, error)) {
+               !SavePages(sql, save.pages, *reportId, refusal, error) ||
+               (save.replaces > 0 && save.replaces != *reportId &&
+                !DeleteReport(sql, save.replaces, refusal, error))) {
         return false;
     }
 

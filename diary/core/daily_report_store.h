@@ -13,6 +13,7 @@
 //    row that other rows name as their folder;
 // 3. each opened sheet is saved in tab order (a sheet the user never opened
 //    keeps its rows as stored); the first refusal stops the save;
+//    a report the save replaces is removed;
 // 4. the checksums of the reports without one are computed (the saved one
 //    among them);
 // 5. when other reports carry the same checksum, the form's question decides
@@ -75,6 +76,10 @@ struct CDailyReportSave {
     // вы уверены, что хотите сохранить эту ведомость?"): true saves all the
     // same. Without it the save goes on.
     std::function<bool(qint64 others)> confirmDuplicate;
+    // A report this one replaces (a day loaded again from its corrected
+    // sheet), removed in the same transaction once this one is written; 0:
+    // none.
+    qint64 replaces = 0;
     // The report's rows as the form loaded them (DailyReportGuardedRows):
     // when they changed since, the save is refused (key
     // kReportChangedMeanwhileKey). Null or not taken: not checked.

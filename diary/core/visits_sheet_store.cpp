@@ -248,17 +248,12 @@ bool CVisitsSheetStore::Build(CxSQL* sql, QList<CVisitsSheetCell> cells,
     return true;
 }
 
-bool CVisitsSheetStore::Save(CxSQL* sql, qint64 reportId, int sheetNo, const CVisitsSheet& sheet,
-                             CDiaryVerdict* refusal, QString* error) {
+bool CVisitsSheetStore::Cells(CxSQL* sql, const CVisitsSheet& sheet,
+                              QList<CVisitsSheetCell>* stored, CDiaryVerdict* refusal,
+                              QString* error) {
     const int clientColumn = sheet.ClientColumn();
     if (clientColumn < 0)
         return FailDiary(error, SaveText("Внутрення ошибка 18154"));
-    // The rows belong to the report's organisation; a report that is gone
-    // takes no rows.
-    qint64 region = 0;
-    if (!DiaryReportRegion(sql, reportId, "CDDiaryVisits::Apply", &region, error))
-        return false;
-
     QList<qint64> clients;
     if (!ResolveClients(sql, sheet, &clients, refusal, error))
         return false;
@@ -353,6 +348,25 @@ bool CVisitsSheetStore::Save(CxSQL* sql, qint64 reportId, int sheetNo, const CVi
         }
     }
 
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const Cell& a, const Cell& b) { return a.row < b.row; });
+    stored->clear();
+    for (const Cell& cell : cells)
+        stored->append({cell.row, cell.client, QString(), cell.item, cell.count});
+    return true;
+}
+
+bool CVisitsSheetStore::Save(CxSQL* sql, qint64 reportId, int sheetNo, const CVisitsSheet& sheet,
+                             CDiaryVerdict* refusal, QString* error) {
+    // The rows belong to the report's organisation; a report that is gone
+    // takes no rows.
+    qint64 region = 0;
+    if (!DiaryReportRegion(sql, reportId, "CDDiaryVisits::Apply", &region, error))
+        return false;
+    QList<CVisitsSheetCell> cells;
+    if (!Cells(sql, sheet, &cells, refusal, error))
+        return false;
+
     const QString where =
         QStringLiteral(" WHERE nReportID=%1 AND nVedID=%2").arg(reportId).arg(sheetNo);
     if (!RunDiarySQL(sql, QStringLiteral("DELETE FROM dailyvisits") + where, nullptr, error) ||
@@ -380,15 +394,13 @@ bool CVisitsSheetStore::Save(CxSQL* sql, qint64 reportId, int sheetNo, const CVi
     if (!layout.Finish(error))
         return false;
 
-    std::stable_sort(cells.begin(), cells.end(),
-                     [](const Cell& a, const Cell& b) { return a.row < b.row; });
     CDiaryInsert visits(sql, QStringLiteral("dailyvisits"),
                         {QStringLiteral("nReportID"), QStringLiteral("nVedID"),
                          QStringLiteral("NPP"), QStringLiteral("nClientID"),
                          QStringLiteral("nItem"), QStringLiteral("nCount"),
                          QStringLiteral("nRegionDataID")});
-    for (const Cell& cell : cells)
-        if (!visits.Add({report, number, QString::number(cell.row), QString::number(cell.client),
+    for (const CVisitsSheetCell& cell : cells)
+        if (!visits.Add({report, number, QString::number(cell.npp), QString::number(cell.clientId),
                          QString::number(cell.item), QString::number(cell.count), regionText},
                         error))
             return false;

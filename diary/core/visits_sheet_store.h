@@ -55,6 +55,11 @@ public:
     static bool Build(CxSQL* sql, QList<CVisitsSheetCell> cells,
                       const QList<CStoredSheetColumn>& stored, CVisitsSheet* sheet,
                       QStringList* notes, QString* error);
+    // The cells the sheet stores, in row order, checked as described above
+    // (clientCode left empty): false when refused or a statement fails.
+    [[nodiscard]] static bool Cells(CxSQL* sql, const CVisitsSheet& sheet,
+                                    QList<CVisitsSheetCell>* cells, CDiaryVerdict* refusal,
+                                    QString* error);
     // Saves the sheet as described above. Answers false when refused
     // (*refusal, with field, row and column set; nothing written) or when a
     // statement fails (*error; the caller rolls back).

@@ -11,6 +11,7 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/tarvik_app.h"
 #include "model/config/configuration.h"
 #include "model/enums/enums.h"
 #include "model/tables/table_set.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
+
+#include <cmath>
 
 namespace {
 // Client codes looked up by one statement.
@@ -40,10 +43,56 @@ QString Cell(const CExcelXML& sheet, int row, int column, int at) {
     return text ? *text : QString();
 }
 
+// The forms of quotes and dashes people type for one another, in the
+// class syntax of the server's regular expressions (the dash last, so it
+// stands for itself).
+const QString kQuoteForms = QStringLiteral("«»„“”‟\"'‘’‚‛‹›″");
+const QString kDashForms = QStringLiteral("‐‑‒–—―−-");
+
 // A name as the user reads it: a run of blanks (non-breaking ones too) is one
-// blank, and none stand at the ends.
+// blank, none stand at the ends, every quote is a straight double quote and
+// every dash a hyphen.
 QString FoldBlanks(const QString& name) {
-    return name.simplified();
+    QString folded = name.simplified();
+    for (QChar& ch : folded) {
+        if (kQuoteForms.contains(ch))
+            ch = u'"';
+        else if (kDashForms.contains(ch))
+            ch = u'-';
+    }
+    return folded;
+}
+
+// The same folding done by the server on a column.
+QString FoldedColumnSQL(const QString& field) {
+    return QStringLiteral("REGEXP_REPLACE(REGEXP_REPLACE(TRIM(REGEXP_REPLACE(%1,"
+                          "'[[:space:]\u00A0]+',' ')),%2,'\"'),%3,'-')")
+        .arg(field, SafeSQL(u'[' + kQuoteForms + u']'), SafeSQL(u'[' + kDashForms + u']'));
+}
+
+// Client-code letters typed in the Latin alphabet that look like Cyrillic
+// ones, and their Cyrillic twins.
+const QString kLatinLookAlikes = QStringLiteral("AaBCcEeHKMOoPpTXxyY");
+const QString kCyrillicTwins = QStringLiteral("АаВСсЕеНКМОоРрТХхуУ");
+
+// The Latin letters of a code that also holds Cyrillic ones, as a message
+// names them ("A (1-я), e (5-я)"); empty when the code is not mixed.
+QString LatinLetters(const QString& code) {
+    QStringList latin;
+    bool cyrillic = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (ch.script() == QChar::Script_Cyrillic)
+            cyrillic = true;
+        else if (ch.script() == QChar::Script_Latin && ch.isLetter())
+            latin << QStringLiteral("%1 (%2-я)").arg(ch).arg(i + 1);
+    }
+    return cyrillic ? latin.join(QStringLiteral(", ")) : QString();
+}
+
+// The text of a cell as a message quotes it: at most 40 characters.
+QString Shown(const QString& text) {
+    return text.size() > 40 ? text.left(40) + QChar(0x2026) : text;
 }
 
 // The key of a client code as the server compares codes: without case, "ё"
@@ -127,6 +176,12 @@ QString SheetImportText(const char* text) {
     return DiaryText(text, "CXMLLoadProcess::Process");
 }
 
+QString CSheetImport::SheetPlace::Text() const {
+    return SheetImportText("{file}, лист «{sheet}»")
+        .replace(QStringLiteral("{file}"), file)
+        .replace(QStringLiteral("{sheet}"), sheet);
+}
+
 CSheetImport::CSheetImport(CxSQL* sql, qint64 folder)
     : m_sql(sql), m_folder(folder), m_limits(CSheetFileLimits::FromApplication()) {}
 
@@ -183,7 +238,8 @@ bool CSheetImport::LoadConsultationNames(QString* error) {
     return true;
 }
 
-bool CSheetImport::LookUpDirectory(int dirKind, const QString& name, qint64* id, QString* error) {
+bool CSheetImport::LookUpDirectory(int dirKind, const QString& name, qint64* id, QString* why,
+                                   QString* error) {
     const CxTable* table = nullptr;
     const CxField* rowId = nullptr;
     const CxField* text = nullptr;
@@ -204,22 +260,34 @@ bool CSheetImport::LookUpDirectory(int dirKind, const QString& name, qint64* id,
         text = g_pMaterialsTable->m_cString;
         break;
     }
-    // The server compares without case ("ё" as "е"); runs of blanks are
-    // folded on both sides, since a doubled blank is no other name to the
-    // user. A name stored exactly as typed comes first.
+    // The server compares without case ("ё" as "е"); runs of blanks, quotes
+    // and dashes are folded on both sides, since «» for "" or a dash for a
+    // hyphen is no other name to the user. When the folding makes several
+    // names one, only the name stored as typed is taken: any other would be
+    // a guess.
     const QString field = table->GetFieldSQL(text);
     CxSelectOptions o;
     o.fields = {rowId};
-    o.where = QStringLiteral("TRIM(REGEXP_REPLACE(%1,'[[:space:]\u00A0]+',' '))=%2")
-                  .arg(field, SafeSQL(FoldBlanks(name)));
-    o.orderBy =
-        QStringLiteral("(%1=%2) DESC,%3").arg(field, SafeSQL(name), table->GetFieldSQL(rowId));
+    o.where = QStringLiteral("%1=%2").arg(FoldedColumnSQL(field), SafeSQL(FoldBlanks(name)));
+    o.orderBy = table->GetFieldSQL(rowId);
     o.defaultOrder = false;
-    o.limit = QStringLiteral("1");
+    o.limit = QStringLiteral("2");
     CxResult r = m_sql->Execute(table->BuildSelect(o));
     if (Failed(r, error))
         return false;
+    why->clear();
     *id = r.FetchRow() ? r.LFieldValue(0) : -1;
+    if (*id > 0 && r.FetchRow()) {
+        o.where = QStringLiteral("%1=%2").arg(field, SafeSQL(name));
+        o.limit = QStringLiteral("1");
+        CxResult exact = m_sql->Execute(table->BuildSelect(o));
+        if (Failed(exact, error))
+            return false;
+        *id = exact.FetchRow() ? exact.LFieldValue(0) : -1;
+        if (*id <= 0)
+            *why = SheetImportText(" (так, с другими кавычками, тире или пробелами, в справочнике "
+                                   "записано несколько названий; выберите одно из них)");
+    }
     return true;
 }
 
@@ -229,14 +297,16 @@ bool CSheetImport::LookUpWorker(const QString& ordinal, const QString& name, CvR
         log->AddInfoMessage(WorkerText("--> {socnom} социальный работник {soc}...")
                                 .replace(QStringLiteral("{socnom}"), ordinal)
                                 .replace(QStringLiteral("{soc}"), name));
-    if (!LookUpDirectory(kWorkers, name, id, error))
+    QString why;
+    if (!LookUpDirectory(kWorkers, name, id, &why, error))
         return false;
     if (*id > 0) {
         if (log)
             log->AddInfoMessage(WorkerText("Ок"), 0);
     } else {
         Warn(log, WorkerText("{soc} не найден в базе социальных работников")
-                      .replace(QStringLiteral("{soc}"), name));
+                          .replace(QStringLiteral("{soc}"), name) +
+                      why);
     }
     return true;
 }
@@ -244,8 +314,11 @@ bool CSheetImport::LookUpWorker(const QString& ordinal, const QString& name, CvR
 // The clients of the codes: a code matches the client whose code, or whose
 // code in its organisation of origin, equals it (as the server compares
 // them); of several, the one whose own code equals it ignoring case, else
-// the last one. Codes that match nobody are left out of *clients.
-bool CSheetImport::LookUpClients(const QStringList& codes, QHash<QString, qint64>* clients,
+// the last one. A code that matches nobody but holds Latin letters that look
+// like Cyrillic ones matches the one client, if there is exactly one, whose
+// code it is with those letters Cyrillic; *clients then gives that client's
+// own code. Codes that match nobody are left out of *clients.
+bool CSheetImport::LookUpClients(const QStringList& codes, QHash<QString, FoundClient>* clients,
                                  QString* error) {
     for (qsizetype from = 0; from < codes.size(); from += kCodesPerQuery) {
         const QStringList part = codes.mid(from, kCodesPerQuery);
@@ -279,7 +352,7 @@ bool CSheetImport::LookUpClients(const QStringList& codes, QHash<QString, qint64
             unplaced = unplaced || matched.isEmpty();
         }
         for (auto it = matches.cbegin(); it != matches.cend(); ++it)
-            clients->insert(it.key(), ChooseClient(it.key(), *it));
+            clients->insert(it.key(), {ChooseClient(it.key(), *it), {}});
         // The server's comparison may know more equal letters than these: a
         // row returned for no code above belongs to one of the codes still
         // without a client, which the server then answers one by one.
@@ -298,19 +371,123 @@ bool CSheetImport::LookUpClients(const QStringList& codes, QHash<QString, qint64
             while (one.FetchRow())
                 rows.append({one.LFieldValue(0), one.SFieldValue(1)});
             if (!rows.isEmpty())
-                clients->insert(code, ChooseClient(code, rows));
+                clients->insert(code, {ChooseClient(code, rows), {}});
         }
+    }
+    for (const QString& code : codes) {
+        if (clients->contains(code) || LatinLetters(code).isEmpty())
+            continue;
+        QString twin = code;
+        for (QChar& ch : twin)
+            if (const qsizetype i = kLatinLookAlikes.indexOf(ch); i >= 0)
+                ch = kCyrillicTwins[i];
+        CxResult r =
+            m_sql->Execute(QStringLiteral("SELECT DISTINCT ROWID,cClientCode FROM clientdata WHERE "
+                                          "cClientCode=%1 OR cOClientCode=%1")
+                               .arg(SafeSQL(twin)));
+        if (Failed(r, error))
+            return false;
+        QList<QPair<qint64, QString>> rows;
+        while (r.FetchRow())
+            rows.append({r.LFieldValue(0), r.SFieldValue(1)});
+        if (rows.size() == 1)
+            clients->insert(code, {rows[0].first, rows[0].second});
     }
     return true;
 }
 
-bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const QString& path,
+void CSheetImport::WarnClientNotFound(CvRunLog* log, const QString& code) {
+    QString text = SheetImportText("{client} не найден в базе клиентов")
+                       .replace(QStringLiteral("{client}"), code);
+    const QString latin = LatinLetters(code);
+    if (!latin.isEmpty())
+        text += SheetImportText(" (в коде латинские буквы: {letters})")
+                    .replace(QStringLiteral("{letters}"), latin);
+    Warn(log, text);
+}
+
+// Where a header entry stands: found by the caption the stencil writes at
+// its left, so that a column inserted or deleted in the header block moves
+// the entry with its caption.
+bool CSheetImport::FindEntry(const CExcelXML& sheet, int at, int top, const char* captionKey,
+                             int row, int column, const SheetPlace& place, CvRunLog* log,
+                             QString* entry, bool* found) {
+    const QString caption = CTarvikApp::TranslateString(QString::fromLatin1(captionKey));
+    const QString key = NameKey(caption);
+    // The stencil's own place first, then anywhere in the header block.
+    int capRow = -1, capColumn = -1;
+    if (NameKey(Cell(sheet, top + row, column - 1, at)) == key) {
+        capRow = top + row;
+        capColumn = column - 1;
+    }
+    for (int r = top + 1; r < top + StencilLayout::kMaterialsRow - 1 && capRow < 0; ++r)
+        for (int c = 0; c < CSheetFileLimits::kColumns && capRow < 0; ++c)
+            if (const QString* text = sheet.GetCellText(r, c, at);
+                text && !text->isEmpty() && NameKey(*text) == key) {
+                capRow = r;
+                capColumn = c;
+            }
+    if (capRow < 0) {
+        *found = false;
+        entry->clear();
+        Warn(log, SheetImportText("{place}: не найдена подпись «{caption}» (в бланке она в "
+                                  "строке {row}, столбце {column}); поле «{caption}» не "
+                                  "загружено. Не вставляйте и не удаляйте столбцы и не "
+                                  "меняйте подписи бланка.")
+                      .replace(QStringLiteral("{place}"), place.Text())
+                      .replace(QStringLiteral("{caption}"), caption)
+                      .replace(QStringLiteral("{row}"), QString::number(top + row + 1))
+                      .replace(QStringLiteral("{column}"), ColumnName(column - 1)));
+        return true;
+    }
+    // The entry is the cell right of the caption, past the columns the
+    // caption's own cell merges.
+    int width = 1;
+    for (const CExcelXML::Merge& m : sheet.GetMerges(at))
+        if (m.row == capRow && m.column == capColumn)
+            width = m.columns;
+    *found = true;
+    *entry = Cell(sheet, capRow, capColumn + width, at);
+    m_entryCell = {capRow, capColumn + width};
+    return true;
+}
+
+bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const SheetPlace& place,
                               CvRunLog* log, CDailyReportHeader* header, bool* made,
                               QString* error) {
     using namespace StencilLayout;
-    header->date = ReadSheetDate(Cell(sheet, top + kDateRow, kDateColumn, at));
+    QString entry;
+    bool found = false;
+    if (!FindEntry(sheet, at, top, "msgData", kDateRow, kDateColumn, place, log, &entry, &found))
+        return false;
+    if (!found) {
+        *made = false;
+        return true;
+    }
+    header->date = ReadSheetDate(entry);
+    // A date cell that lost its date format holds the date's serial number
+    // (days since 30.12.1899), as the spreadsheet programs count dates.
+    if (!header->date.isValid() && sheet.IsNumberCell(m_entryCell.first, m_entryCell.second, at)) {
+        bool number = false;
+        const double serial = entry.trimmed().toDouble(&number);
+        if (number && serial == std::floor(serial) && serial > 0 && serial < 2958466) {
+            const QDate date = QDate(1899, 12, 30).addDays(qint64(serial));
+            if (date.year() >= 1950)
+                header->date = date;
+        }
+    }
     if (!header->date.isValid()) {
-        Warn(log, DiaryText("Поле дата не заполнено или заполнено с ошибками", "msgDataNeZapoln"));
+        // What the cell holds, as the worker sees it, and where it is.
+        const QString typed = entry.trimmed();
+        Warn(log, DiaryText("Поле дата не заполнено или заполнено с ошибками", "msgDataNeZapoln") +
+                      SheetImportText(": {place}, строка {row}, столбец {column}: {typed}")
+                          .replace(QStringLiteral("{place}"), place.Text())
+                          .replace(QStringLiteral("{row}"), QString::number(m_entryCell.first + 1))
+                          .replace(QStringLiteral("{column}"), ColumnName(m_entryCell.second))
+                          .replace(QStringLiteral("{typed}"),
+                                   typed.isEmpty()
+                                       ? SheetImportText("ячейка пуста")
+                                       : QStringLiteral("«") + Shown(typed) + QStringLiteral("»")));
         *made = false;
         return true;
     }
@@ -318,58 +495,78 @@ bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const QSt
         log->AddInfoMessage(DiaryText("--> дата: {data}", "msgDataDT")
                                 .replace(QStringLiteral("{data}"), DateToText(header->date)));
 
-    const QString place = Cell(sheet, top + kWorkPlaceRow, kWorkPlaceColumn, at).trimmed();
-    if (log)
-        log->AddInfoMessage(SheetImportText("--> место работы {workplace}...")
-                                .replace(QStringLiteral("{workplace}"), place));
-    if (!LookUpDirectory(kPoints, place, &header->workPlace, error))
+    if (!FindEntry(sheet, at, top, "msgWorkplace", kWorkPlaceRow, kWorkPlaceColumn, place, log,
+                   &entry, &found))
         return false;
-    if (header->workPlace > 0) {
+    const QString workPlace = entry.trimmed();
+    header->workPlace = kNoDirRow;
+    if (found) {
         if (log)
-            log->AddInfoMessage(SheetImportText("Ок"), 0);
-    } else {
-        Warn(log, SheetImportText("Пункт предоставления не найден в базе"));
+            log->AddInfoMessage(SheetImportText("--> место работы {workplace}...")
+                                    .replace(QStringLiteral("{workplace}"), workPlace));
+        QString why;
+        if (!LookUpDirectory(kPoints, workPlace, &header->workPlace, &why, error))
+            return false;
+        if (header->workPlace > 0) {
+            if (log)
+                log->AddInfoMessage(SheetImportText("Ок"), 0);
+        } else {
+            Warn(log, SheetImportText("Пункт предоставления не найден в базе") + why);
+        }
     }
 
-    const QString worker1 = Cell(sheet, top + kWorker1Row, kWorker1Column, at).trimmed();
-    if (worker1.isEmpty()) {
-        header->worker1 = kNoDirRow;
+    if (!FindEntry(sheet, at, top, "msgSocWorker", kWorker1Row, kWorker1Column, place, log, &entry,
+                   &found))
+        return false;
+    const QString worker1 = entry.trimmed();
+    header->worker1 = kNoDirRow;
+    if (!found) {
+    } else if (worker1.isEmpty()) {
         Warn(log, SheetImportText("Первый социальный работник должен быть заполнен"));
     } else if (!LookUpWorker(SheetImportText("первый"), worker1, log, &header->worker1, error)) {
         return false;
     }
     const struct {
+        const char* caption;
         int row, column;
         const char* ordinal;
         qint64* id;
-    } others[] = {{kWorker2Row, kWorker2Column, "второй", &header->worker2},
-                  {kWorker3Row, kWorker3Column, "третий", &header->worker3}};
+    } others[] = {{"msgSocWroker2", kWorker2Row, kWorker2Column, "второй", &header->worker2},
+                  {"msgSocWroker3", kWorker3Row, kWorker3Column, "третий", &header->worker3}};
     for (const auto& w : others) {
-        const QString name = Cell(sheet, top + w.row, w.column, at).trimmed();
+        if (!FindEntry(sheet, at, top, w.caption, w.row, w.column, place, log, &entry, &found))
+            return false;
+        const QString name = entry.trimmed();
         *w.id = kNoDirRow;
         if (!name.isEmpty() && !LookUpWorker(SheetImportText(w.ordinal), name, log, w.id, error))
             return false;
     }
 
-    const QString project = Cell(sheet, top + kProjectRow, kProjectColumn, at).trimmed();
+    if (!FindEntry(sheet, at, top, "msgProject", kProjectRow, kProjectColumn, place, log, &entry,
+                   &found))
+        return false;
+    const QString project = entry.trimmed();
     header->project = 0;
     if (xConfiguration* config = CurrentConfiguration(); config && !project.isEmpty()) {
         header->project = FindProject(config->GetCurrentLanguage()->PrjList, project);
     }
 
-    header->comment = Cell(sheet, top + kCommentRow, kCommentColumn, at);
-    if (header->comment.isEmpty()) {
+    if (!FindEntry(sheet, at, top, "msgComment", kCommentRow, kCommentColumn, place, log, &entry,
+                   &found))
+        return false;
+    header->comment = entry;
+    if (header->comment.isEmpty() && found) {
         const QString today = DateToText(QDate::currentDate());
         const QString text = SheetImportText("Загружено из файла {file}. Дата: {date}");
         header->comment = QString(text)
-                              .replace(QStringLiteral("{file}"), path)
+                              .replace(QStringLiteral("{file}"), place.path)
                               .replace(QStringLiteral("{date}"), today);
         // The column holds 50 characters: a long path gives way to the
         // file's name, cut from the left when even that is too long, so
         // that the report can be saved as it comes.
         if (header->comment.size() > kDailyReportCommentLength) {
             const QString rest = QString(text).replace(QStringLiteral("{date}"), today);
-            QString name = QFileInfo(path).fileName();
+            QString name = QFileInfo(place.path).fileName();
             const qsizetype room = kDailyReportCommentLength - (rest.size() - 6);
             if (name.size() > room)
                 name = QChar(0x2026) + name.right(qMax<qsizetype>(0, room - 1));
@@ -381,10 +578,10 @@ bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const QSt
     return true;
 }
 
-bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, CDailyReportDraft* draft,
-                            bool* made, QString* error) {
+bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, QList<CDailyReportDraft>* drafts,
+                            QString* error) {
     using namespace StencilLayout;
-    *made = false;
+    drafts->clear();
     m_stopped = false;
     m_fileWarnings.clear();
     if (!m_namesLoaded && !LoadConsultationNames(error))
@@ -410,99 +607,195 @@ bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, CDailyReportDraf
         Warn(log, refusal);
         return true;
     }
-    // The report sheet may stand behind sheets a user added before it.
-    int at = 0, top = -1;
-    for (; at < sheet.GetSheetCount() && top < 0; ++at)
-        top = FindSignatureRow(sheet, at);
-    --at;
-    if (top < 0) {
+    // Every worksheet that carries the signature is a day's report: a worker
+    // copies the sheet for the next day, or adds sheets of notes around it.
+    QList<QPair<int, int>> reports; // (worksheet, signature row)
+    for (int at = 0; at < sheet.GetSheetCount(); ++at)
+        if (const int top = FindSignatureRow(sheet, at); top >= 0)
+            reports.append({at, top});
+    if (reports.isEmpty()) {
         Warn(log, SheetImportText("Не найдена сигнатура {HdrStart}. Вы удалили ее?"));
         return true;
+    }
+    QStringList unread;
+    for (const auto& [at, top] : reports) {
+        SheetPlace place{path, fileName, sheet.GetSheetName(at)};
+        if (place.sheet.isEmpty())
+            place.sheet = QString::number(at + 1);
+        if (log && reports.size() > 1)
+            log->AddInfoMessage(SheetImportText("-- лист «{sheet}»...")
+                                    .replace(QStringLiteral("{sheet}"), place.sheet));
+        CDailyReportDraft draft;
+        bool made = false;
+        if (!ReadSheet(sheet, at, top, place, log, &draft, &made, error))
+            return false;
+        if (made)
+            drafts->append(std::move(draft));
+        else
+            unread << place.sheet;
+    }
+    // A file of several days names the days it gave no report for, so that
+    // none goes missing without a word.
+    if (reports.size() > 1 && !unread.isEmpty())
+        Warn(log, SheetImportText("{file}: листы не загружены: {sheets}")
+                      .replace(QStringLiteral("{file}"), fileName)
+                      .replace(QStringLiteral("{sheets}"), QStringLiteral("«") +
+                                                               unread.join(QStringLiteral("», «")) +
+                                                               QStringLiteral("»")));
+    return true;
+}
+
+bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const SheetPlace& place,
+                             CvRunLog* log, CDailyReportDraft* draft, bool* made, QString* error) {
+    using namespace StencilLayout;
+    *made = false;
+    // The client rows are bounded by the stencil's; the file's size is
+    // checked before it is parsed.
+    int codeColumn = -1;
+    {
+        const QString key = NameKey(CTarvikApp::TranslateString(QStringLiteral("msgCliCode")));
+        for (int c = 0; c < CSheetFileLimits::kColumns && codeColumn < 0; ++c)
+            if (const QString* text = sheet.GetCellText(top + kFirstClientRow - 3, c, at);
+                text && !text->isEmpty() && NameKey(*text) == key)
+                codeColumn = c;
     }
     const int first = top + kFirstClientRow;
     if (sheet.GetLastFilledRow(at) >= first + m_limits.clientRows) {
         Warn(log, SheetImportText("Файл «{file}» не загружен: заполнены строки клиентов дальше "
                                   "{rows}-й, а ведомость вмещает {rows} строк клиентов (параметр "
                                   "«Максимальное количество клиентов в файле XML-обмен»).")
-                      .replace(QStringLiteral("{file}"), fileName)
+                      .replace(QStringLiteral("{file}"), place.file)
                       .replace(QStringLiteral("{rows}"), QString::number(m_limits.clientRows)));
         return true;
     }
 
     *draft = CDailyReportDraft();
-    draft->source = path;
+    draft->source = place.path;
+    draft->sheet = place.sheet;
     bool headerRead = false;
-    if (!ReadHeader(sheet, at, top, path, log, &draft->header, &headerRead, error))
+    if (!ReadHeader(sheet, at, top, place, log, &draft->header, &headerRead, error))
         return false;
     if (!headerRead)
         return true;
+    if (codeColumn < 0) {
+        const QString caption = CTarvikApp::TranslateString(QStringLiteral("msgCliCode"));
+        Warn(log, SheetImportText("{place}: не найдена подпись «{caption}» (в бланке она в "
+                                  "строке {row}, столбце {column}); строки клиентов не "
+                                  "загружены. Не вставляйте и не удаляйте столбцы и не меняйте "
+                                  "подписи бланка.")
+                      .replace(QStringLiteral("{place}"), place.Text())
+                      .replace(QStringLiteral("{caption}"), caption)
+                      .replace(QStringLiteral("{row}"), QString::number(first - 3 + 1))
+                      .replace(QStringLiteral("{column}"), ColumnName(kClientCodeColumn)));
+        return true;
+    }
+
+    // A cell the import cannot take as it stands is left empty, with a
+    // message that says where it is and what it holds; its row and its
+    // column stay in the draft, so the user types the value before saving.
+    auto cellPlace = [&](int r, int c) {
+        return SheetImportText("{place}, строка {row}, столбец {column}")
+            .replace(QStringLiteral("{place}"), place.Text())
+            .replace(QStringLiteral("{row}"), QString::number(r + 1))
+            .replace(QStringLiteral("{column}"), ColumnName(c));
+    };
+    // A cell as the worker sees it: a number the file stores with a point
+    // shows with the user's decimal separator.
+    auto typedText = [&](int r, int c) {
+        QString text = Cell(sheet, r, c, at).trimmed();
+        if (sheet.IsNumberCell(r, c, at))
+            text.replace(u'.', QLocale().decimalPoint());
+        return Shown(text);
+    };
+
+    // Merged ranges over the client rows: a merged code or count stands for
+    // more than one cell, so none of its cells is taken.
+    QSet<QPair<int, int>> mergedCells;
+    for (const CExcelXML::Merge& m : sheet.GetMerges(at)) {
+        if (m.row + m.rows <= first || m.column + m.columns <= codeColumn)
+            continue;
+        const int lastRow = m.row + m.rows - 1, lastColumn = m.column + m.columns - 1;
+        const QString typed = typedText(m.row, m.column);
+        Warn(log,
+             SheetImportText("{place}: ячейки {from}:{to} объединены{typed}; в строках "
+                             "клиентов объединенные ячейки не загружаются, ячейки "
+                             "оставлены пустыми")
+                 .replace(QStringLiteral("{place}"), place.Text())
+                 .replace(QStringLiteral("{from}"),
+                          ColumnName(m.column) + QString::number(m.row + 1))
+                 .replace(QStringLiteral("{to}"),
+                          ColumnName(lastColumn) + QString::number(lastRow + 1))
+                 .replace(QStringLiteral("{typed}"),
+                          typed.isEmpty() ? QString()
+                                          : QStringLiteral(" («") + typed + QStringLiteral("»)")));
+        for (int r = qMax(m.row, first); r <= lastRow; ++r)
+            for (int c = m.column; c <= lastColumn && c < CSheetFileLimits::kColumns; ++c)
+                mergedCells.insert({r, c});
+    }
+    auto cellText = [&](int r, int c) -> const QString* {
+        return mergedCells.contains({r, c}) ? nullptr : sheet.GetCellText(r, c, at);
+    };
 
     // The material row: each named column holds a material, or one kind of
-    // a consultation counted by client code; the last column the stencil
-    // offers is read like the others.
+    // a consultation counted by client code; a name that names nothing keeps
+    // its column's values out, each listed.
     struct Column {
         int column;
-        qint32 item;
+        qint32 item; // 0: a name the directory does not hold
         qint32 flag; // -1: a plain material
         QString name;
+        QStringList refused; // of an unknown name: "row — value"
     };
     QList<Column> columns;
-    QHash<QString, qint64> materialOf; // names met in this file
-    for (int c = kFirstMaterialColumn; c <= kLastMaterialColumn; ++c) {
+    QHash<QString, QPair<qint64, QString>> materialOf; // names met in this file
+    for (int c = codeColumn + 1; c < CSheetFileLimits::kColumns; ++c) {
         const QString name = Cell(sheet, top + kMaterialsRow, c, at).trimmed();
         if (name.isEmpty())
             continue;
         auto known = materialOf.constFind(name);
         qint64 id = -1;
+        QString why;
         if (known != materialOf.constEnd()) {
-            id = *known;
+            id = known->first;
+            why = known->second;
         } else {
-            if (!LookUpDirectory(kMaterials, name, &id, error))
+            if (!LookUpDirectory(kMaterials, name, &id, &why, error))
                 return false;
-            materialOf.insert(name, id);
+            materialOf.insert(name, {id, why});
         }
         if (id > 0) {
-            columns.append({c, qint32(id), -1, name});
+            columns.append({c, qint32(id), -1, name, {}});
             continue;
         }
         const auto consultation = m_consultationNames.constFind(NameKey(name));
         if (consultation != m_consultationNames.constEnd()) {
-            columns.append({c, consultation->item, consultation->flag, name});
+            columns.append({c, consultation->item, consultation->flag, name, {}});
             continue;
         }
-        Warn(log, SheetImportText("{mat} не найден в базе материалов")
-                      .replace(QStringLiteral("{mat}"), name));
+        columns.append({c, 0, -1, name + why, {}});
     }
 
-    // The client rows: NPP counts every row of the range, also the rows
-    // without a code, which are left out.
+    // The client rows: NPP counts every row of the range.
     const int last = sheet.GetLastRow(at);
     QStringList codes;
     QSet<QString> seen;
     for (int r = first; r <= last; ++r) {
-        const QString code = Cell(sheet, r, kClientCodeColumn, at).trimmed();
+        const QString* text = cellText(r, codeColumn);
+        const QString code = text ? text->trimmed() : QString();
         if (!code.isEmpty() && !seen.contains(code)) {
             seen.insert(code);
             codes << code;
         }
     }
-    QHash<QString, qint64> clientOf;
+    QHash<QString, FoundClient> clientOf;
     if (!LookUpClients(codes, &clientOf, error))
         return false;
 
-    // A cell the import cannot take as it stands is left empty, with a
-    // message that says where it is and what it holds; its row and its
-    // column stay in the draft, so the user types the value before saving.
-    auto refuseCell = [&](int r, const Column& column, const QString& typed, const char* reason) {
-        const QString shown = typed.trimmed().size() > 40 ? typed.trimmed().left(40) + QChar(0x2026)
-                                                          : typed.trimmed();
-        Warn(log, SheetImportText("{file}, строка {row}, столбец {column} «{mat}»: «{typed}» — "
-                                  "{reason}; ячейка оставлена пустой")
-                      .replace(QStringLiteral("{file}"), fileName)
-                      .replace(QStringLiteral("{row}"), QString::number(r + 1))
-                      .replace(QStringLiteral("{column}"), ColumnName(column.column))
+    auto refuseCell = [&](int r, const Column& column, const char* reason) {
+        Warn(log, SheetImportText("{cell} «{mat}»: «{typed}» — {reason}; ячейка оставлена пустой")
+                      .replace(QStringLiteral("{cell}"), cellPlace(r, column.column))
                       .replace(QStringLiteral("{mat}"), column.name)
-                      .replace(QStringLiteral("{typed}"), shown)
+                      .replace(QStringLiteral("{typed}"), typedText(r, column.column))
                       .replace(QStringLiteral("{reason}"), SheetImportText(reason)));
         if (!draft->refusedItems.contains(column.item))
             draft->refusedItems << column.item;
@@ -513,28 +806,40 @@ bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, CDailyReportDraf
     // cell stays with that row, since nothing says two such rows are one
     // person.
     QHash<QPair<qint64, qint32>, int> consultationCell; // (client or -NPP, item) → visit
+    QSet<QString> twinNoted;
     int npp = 0;
     for (int r = first; r <= last; ++r) {
         ++npp;
-        const QString code = Cell(sheet, r, kClientCodeColumn, at).trimmed();
-        if (code.isEmpty()) {
-            for (const Column& column : columns) {
-                if (!Cell(sheet, r, column.column, at).trimmed().isEmpty()) {
-                    Warn(log, SheetImportText("{file}, строка {row}: в строке нет кода клиента, "
-                                              "ее значения не загружены")
-                                  .replace(QStringLiteral("{file}"), fileName)
-                                  .replace(QStringLiteral("{row}"), QString::number(r + 1)));
-                    break;
-                }
-            }
-            continue;
+        const QString* codeText = cellText(r, codeColumn);
+        const QString typedCode = codeText ? codeText->trimmed() : QString();
+        const bool codeMerged = mergedCells.contains({r, codeColumn});
+        const FoundClient found = clientOf.value(typedCode);
+        const qint64 client = typedCode.isEmpty() ? -1 : found.id;
+        // A code matched through its look-alike letters shows as registered.
+        const QString code = found.code.isEmpty() ? typedCode : found.code;
+        if (!found.code.isEmpty() && !twinNoted.contains(typedCode)) {
+            twinNoted.insert(typedCode);
+            Warn(log, SheetImportText("{cell}: в коде «{typed}» латинские буквы: {letters}; "
+                                      "принят код клиента {code}")
+                          .replace(QStringLiteral("{cell}"), cellPlace(r, codeColumn))
+                          .replace(QStringLiteral("{typed}"), typedCode)
+                          .replace(QStringLiteral("{letters}"), LatinLetters(typedCode))
+                          .replace(QStringLiteral("{code}"), found.code));
         }
-        const qint64 client = clientOf.value(code, -1);
-        bool warned = false, refused = false, placed = false;
-        for (const Column& column : columns) {
-            const QString* text = sheet.GetCellText(r, column.column, at);
-            if (!text)
+        bool warned = typedCode.isEmpty(), refused = false, placed = false, any = false;
+        for (Column& column : columns) {
+            const QString* text = cellText(r, column.column);
+            if (!text || text->trimmed().isEmpty())
                 continue;
+            any = true;
+            if (column.item == 0) {
+                column.refused << SheetImportText("строка {row} — «{typed}»")
+                                      .replace(QStringLiteral("{row}"), QString::number(r + 1))
+                                      .replace(QStringLiteral("{typed}"),
+                                               typedText(r, column.column));
+                refused = true;
+                continue;
+            }
             qint32 count = 0;
             if (column.flag < 0) {
                 const ECellCount read = ReadCellCount(*text, &count);
@@ -557,14 +862,14 @@ bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, CDailyReportDraf
                     break;
                 }
                 if (reason) {
-                    refuseCell(r, column, *text, reason);
+                    refuseCell(r, column, reason);
                     refused = true;
                     continue;
                 }
             } else {
                 const ECellMark mark = ReadCellMark(*text);
                 if (mark == ECellMark::Unreadable) {
-                    refuseCell(r, column, *text, "отметка не распознана (ставьте 1 или «да»)");
+                    refuseCell(r, column, "отметка не распознана (ставьте 1 или «да»)");
                     refused = true;
                     continue;
                 }
@@ -573,8 +878,7 @@ bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, CDailyReportDraf
             if (count == 0)
                 continue;
             if (client <= 0 && !warned) {
-                Warn(log, SheetImportText("{client} не найден в базе клиентов")
-                              .replace(QStringLiteral("{client}"), code));
+                WarnClientNotFound(log, typedCode);
                 warned = true;
             }
             if (column.flag < 0) {
@@ -592,12 +896,44 @@ bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, CDailyReportDraf
                 draft->visits[*cell].count |= column.flag;
             }
         }
+        // A row with values but no code stays, so that the user types the
+        // code (a code merged away is reported with its merge).
+        if (typedCode.isEmpty() && any && !codeMerged)
+            Warn(log, SheetImportText("{cell}: в строке нет кода клиента; строка оставлена, "
+                                      "впишите код")
+                          .replace(QStringLiteral("{cell}"), cellPlace(r, codeColumn)));
         // A row whose every value was refused stays, empty, for the user.
         if (refused && !placed) {
             if (client <= 0 && !warned)
-                Warn(log, SheetImportText("{client} не найден в базе клиентов")
-                              .replace(QStringLiteral("{client}"), code));
+                WarnClientNotFound(log, typedCode);
             draft->keptRows.append({npp, client, code, 0, 0});
+        }
+    }
+    // A column whose name the directory does not hold: its values are
+    // listed, none is dropped without a word.
+    for (const Column& column : columns) {
+        if (column.item != 0)
+            continue;
+        QString text = SheetImportText("{mat} не найден в базе материалов")
+                           .replace(QStringLiteral("{mat}"), column.name) +
+                       QStringLiteral(": ") + cellPlace(top + kMaterialsRow, column.column);
+        if (!column.refused.isEmpty())
+            text += SheetImportText("; значения столбца не загружены: ") +
+                    column.refused.join(QStringLiteral(", "));
+        Warn(log, text);
+    }
+    // A sheet with a header and no client row may be a day without clients,
+    // or a sheet saved before it was filled: the user says which.
+    if (draft->visits.isEmpty() && draft->keptRows.isEmpty()) {
+        const QString question =
+            SheetImportText("{place}: в ведомости нет ни одной строки клиента. Загрузить ее как "
+                            "отчет без визитов?")
+                .replace(QStringLiteral("{place}"), place.Text());
+        if (!m_askEmpty || !m_askEmpty(question)) {
+            Warn(log, SheetImportText("{place}: в ведомости нет ни одной строки клиента; "
+                                      "ведомость не загружена")
+                          .replace(QStringLiteral("{place}"), place.Text()));
+            return true;
         }
     }
     *made = true;
@@ -614,9 +950,8 @@ bool CSheetImport::Run(const QStringList& files, CvRunLog* log, CvProgress* prog
     for (const QString& path : files) {
         if (progress && progress->IsCancelled())
             break;
-        CDailyReportDraft draft;
-        bool read = false;
-        const bool answered = ReadFile(path, log, &draft, &read, error);
+        QList<CDailyReportDraft> read;
+        const bool answered = ReadFile(path, log, &read, error);
         if (m_stopped)
             break;
         if (!answered) {
@@ -625,7 +960,7 @@ bool CSheetImport::Run(const QStringList& files, CvRunLog* log, CvProgress* prog
             ok = false;
             break;
         }
-        if (read) {
+        for (CDailyReportDraft& draft : read) {
             QStringList notes;
             if (!MakeDraftSheets(m_sql, &draft, &notes, error)) {
                 if (log && error)
@@ -640,6 +975,8 @@ bool CSheetImport::Run(const QStringList& files, CvRunLog* log, CvProgress* prog
             if (drafts)
                 drafts->append(std::move(draft));
         }
+        if (!ok)
+            break;
         if (progress)
             progress->Step(QFileInfo(path).fileName(), 0);
     }

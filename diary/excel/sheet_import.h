@@ -60,10 +60,17 @@ public:
     bool Run(const QStringList& files, CvRunLog* log, CvProgress* progress,
              QList<CDailyReportDraft>* drafts, QString* error, const DraftTaker& made = {});
 
-    // One file: *made says whether it gave a draft (false: skipped, with its
-    // warning in the log). False when the database cannot answer.
-    bool ReadFile(const QString& path, CvRunLog* log, CDailyReportDraft* draft, bool* made,
+    // One file: a draft per worksheet that carries the stencil's signature,
+    // in sheet order, into *drafts (none: skipped, with its warnings in the
+    // log). False when the database cannot answer.
+    bool ReadFile(const QString& path, CvRunLog* log, QList<CDailyReportDraft>* drafts,
                   QString* error);
+
+    // Asked when a sheet has its header but no client row (the question, in
+    // the user's words, names the file and the sheet): true loads it as a
+    // report without visits. Without it such a sheet is not loaded.
+    using EmptySheetQuestion = std::function<bool(const QString& question)>;
+    void SetEmptySheetQuestion(const EmptySheetQuestion& ask) { m_askEmpty = ask; }
 
     // The warnings the last file raised.
     const QStringList& FileWarnings() const { return m_fileWarnings; }
@@ -77,14 +84,39 @@ private:
         qint32 flag = 0;
     };
 
+    // The client a typed code names.
+    struct FoundClient {
+        qint64 id = -1;
+        QString code; // the client's own code when typed with look-alike letters
+    };
+    // The worksheet a message names: the file (full path and name) and the
+    // sheet's name.
+    struct SheetPlace {
+        QString path;
+        QString file;
+        QString sheet;
+        QString Text() const;
+    };
+
     bool LoadConsultationNames(QString* error);
     // at: the worksheet holding the signature; top: the signature's row.
-    bool ReadHeader(const CExcelXML& sheet, int at, int top, const QString& path, CvRunLog* log,
+    bool ReadSheet(const CExcelXML& sheet, int at, int top, const SheetPlace& place, CvRunLog* log,
+                   CDailyReportDraft* draft, bool* made, QString* error);
+    bool ReadHeader(const CExcelXML& sheet, int at, int top, const SheetPlace& place, CvRunLog* log,
                     CDailyReportHeader* header, bool* made, QString* error);
-    bool LookUpDirectory(int dirKind, const QString& name, qint64* id, QString* error);
+    // The entry beside a header caption (captionKey, the stencil's caption at
+    // (row, column - 1) from the signature row): *found false, with a warning
+    // naming the caption and its place, when the caption is not in the header.
+    bool FindEntry(const CExcelXML& sheet, int at, int top, const char* captionKey, int row,
+                   int column, const SheetPlace& place, CvRunLog* log, QString* entry, bool* found);
+    // *why: why a name folded to several directory names is not taken.
+    bool LookUpDirectory(int dirKind, const QString& name, qint64* id, QString* why,
+                         QString* error);
     bool LookUpWorker(const QString& ordinal, const QString& name, CvRunLog* log, qint64* id,
                       QString* error);
-    bool LookUpClients(const QStringList& codes, QHash<QString, qint64>* clients, QString* error);
+    bool LookUpClients(const QStringList& codes, QHash<QString, FoundClient>* clients,
+                       QString* error);
+    void WarnClientNotFound(CvRunLog* log, const QString& code);
     void Warn(CvRunLog* log, const QString& text);
 
     CxSQL* m_sql;
@@ -96,6 +128,8 @@ private:
     // "material:kind text" → the consultation and the kind it names.
     QHash<QString, Consultation> m_consultationNames;
     QStringList m_fileWarnings;
+    EmptySheetQuestion m_askEmpty;
+    QPair<int, int> m_entryCell; // (row, column) of the header entry FindEntry read last
 };
 
 // Texts of the import, in the user's language ("CXMLLoadProcess::Process").

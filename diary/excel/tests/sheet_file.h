@@ -7,11 +7,21 @@
 #include <QStringList>
 
 // A sheet file in the Excel 2003 XML format: cells as "row,column=text",
-// rows counted from the signature row, which stands at top; before worksheets
+// rows counted from the signature row, which stands at top, under the
+// stencil's captions; before worksheets
 // of other texts stand before the report's.
 inline QByteArray SheetFile(const QStringList& cells, int top = 3, int before = 0) {
     QMap<int, QMap<int, QString>> grid;
     grid[top][0] = QStringLiteral("{HdrStart}");
+    // The stencil's captions; a cell given at a caption's place replaces it.
+    grid[top + 1][2] = QStringLiteral("Дата");
+    grid[top + 1][6] = QStringLiteral("Социальный работник 2");
+    grid[top + 2][2] = QStringLiteral("ПОУ");
+    grid[top + 2][6] = QStringLiteral("Социальный работник 3");
+    grid[top + 3][2] = QStringLiteral("Социальный работник");
+    grid[top + 4][2] = QStringLiteral("Проект");
+    grid[top + 4][6] = QStringLiteral("Комментарий");
+    grid[top + 6][1] = QStringLiteral("Код клиента");
     for (const QString& cell : cells) {
         const qsizetype eq = cell.indexOf(u'=');
         const QStringList at = cell.left(eq).split(u',');

@@ -204,8 +204,8 @@ void TestExcelXML::mergedDownInCalc() {
     CExcelXML reader;
     QVERIFY(reader.Load(QDir(kFixtures).filePath("layout_merged.xml")));
     const QStringList typed = {
-        "1|АБВ0190Ч|1|||",   "|ГДЕ0285Ж|2|3|1|1", "|ЁЛК0303Ж|5|7||",
-        "|АБВ0190Ч||1|2|",   "|ЖЗИ1201М|6|||",    "||8||9|",
+        "1|АБВ0190Ч|1|||", "|ГДЕ0285Ж|2|3|1|1", "|ЁЛК0303Ж|5|7||",
+        "|АБВ0190Ч||1|2|", "|ЖЗИ1201М|6|||",    "||8||9|",
     };
     for (int r = 0; r < typed.size(); ++r) {
         QStringList row;

@@ -4,6 +4,7 @@
 // was typed into it and saves as such; and sheet by sheet, what the import
 // makes of dates, names, client rows, counts and consultation marks.
 #include "diary/core/daily_report_store.h"
+#include "diary/core/same_day_reports.h"
 #include "diary/excel/excel_xml.h"
 #include "diary/excel/sheet_file_reader.h"
 #include "diary/excel/sheet_import.h"
@@ -39,7 +40,8 @@ const char* const kClients =
 const char* const kQuotedNames =
     "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nSpecFlags) VALUES "
     "(30,0,0,'Пункт О''Нил',1,1,0,0),(31,0,0,'Сидоров \\\\ Ко',2,0,0,0),"
-    "(32,0,0,'Шприц 5'' мл',3,65537,0,0)";
+    "(32,0,0,'Шприц 5'' мл',3,65537,0,0),(40,0,0,'Буклет «Профилактика ВИЧ»',3,327681,0,0),"
+    "(41,0,0,'Экспресс – тест',3,65537,0,0),(42,0,0,'Шприц «Инсулиновый»',3,65537,0,0)";
 
 // A header every case starts from (a case replaces a cell by naming it).
 const QStringList kHeader = {
@@ -99,12 +101,14 @@ QString VisitsText(QList<CVisitsSheetCell> visits) {
 // The message of a value the import left out: the test file, the sheet's
 // row and column as the spreadsheet shows them, the column's name, the text.
 QString Refused(int row, const char* column, const QString& name, const char* typed,
-                const char* reason, const char* file = "Report2one.xml") {
-    return QStringLiteral("warning: %1, строка %2, столбец %3 «%4»: «%5» — %6; "
+                const char* reason, const char* file = "Report2one.xml",
+                const QString& sheet = QStringLiteral("Лист")) {
+    return QStringLiteral("warning: %1, лист «%7», строка %2, столбец %3 «%4»: «%5» — %6; "
                           "ячейка оставлена пустой")
         .arg(QLatin1String(file))
         .arg(row)
-        .arg(QLatin1String(column), name, QString::fromUtf8(typed), QString::fromUtf8(reason));
+        .arg(QLatin1String(column), name, QString::fromUtf8(typed), QString::fromUtf8(reason),
+             sheet);
 }
 
 // The client codes of the rows of the draft's sheet, in order.
@@ -155,6 +159,9 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void readingStepsAndStops();
+    void calcLayouts_data();
+    void calcLayouts();
+    void sameDayLoadedAgain();
 
 private:
     // Imports one sheet file; answers whether it gave a draft.
@@ -164,49 +171,58 @@ private:
         WriteFile(path, bytes);
         CSheetImport import(m_db->Connection(), folder);
         import.SetLimits(m_limits);
-        CvRunLogLines lines;
-        QList<CDailyReportDraft> drafts;
-        QString error;
-        if (!import.Run({path}, &lines, nullptr, &drafts, &error))
-            qWarning().noquote() << error;
-        *log = lines.lines;
-        if (drafts.isEmpty())
-            return false;
-        *draft = drafts.first();
-        return true;
-    }
-    // Saves the draft's header with sheet as a new report: the stored cells
-    // as "NPP:client:item:count" in NPP and item order, or "refused: " and
-    // the reason. The reports are removed afterwards.
-    QString SaveDraft(const CDailyReportDraft& draft, const CVisitsSheet& sheet) {
-        CDailyReportSave save;
-        save.action = EDailyReportAction::Insert;
-        save.header = draft.header;
-        save.pages = {{0, &sheet, nullptr}};
-        CDiaryVerdict refusal;
-        QString error;
-        qint64 id = 0;
-        const QString stored =
-            SaveDailyReport(m_db->Connection(), save, &id, &refusal, &error)
-                ? m_db->Rows(QStringLiteral("SELECT CONCAT(NPP,':',nClientID,':',nItem,':',"
-                                            "nCount) FROM dailyvisits WHERE nReportID=%1 ORDER "
-                                            "BY NPP,nItem")
-                                 .arg(id))
-                : QStringLiteral("refused: ") + refusal.text + error;
-        m_db->Exec(QStringLiteral("DELETE FROM dailyvisits"));
-        m_db->Exec(QStringLiteral("DELETE FROM dailyvisitssubhdr"));
-        m_db->Exec(QStringLiteral("DELETE FROM dailyreport"));
-        return stored;
-    }
-    QString Stored() const {
-        return m_db->Rows(QStringLiteral("SELECT COUNT(*) FROM dailyreport")) + u'/' +
-               m_db->Rows(QStringLiteral("SELECT COUNT(*) FROM dailyvisits"));
-    }
+        m_questions.clear();
+        import.SetEmptySheetQuestion([this](const QString& question) {
+            m_questions << question;
+        return m_loadEmpty;
+    });
+    CvRunLogLines lines;
+    QList<CDailyReportDraft> drafts;
+    QString error;
+    if (!import.Run({path}, &lines, nullptr, &drafts, &error))
+        qWarning().noquote() << error;
+    *log = lines.lines;
+    if (drafts.isEmpty())
+        return false;
+    *draft = drafts.first();
+    return true;
+}
+// Saves the draft's header with sheet as a new report: the stored cells
+// as "NPP:client:item:count" in NPP and item order, or "refused: " and
+// the reason. The reports are removed afterwards.
+QString
+SaveDraft(const CDailyReportDraft& draft, const CVisitsSheet& sheet) {
+    CDailyReportSave save;
+    save.action = EDailyReportAction::Insert;
+    save.header = draft.header;
+    save.pages = {{0, &sheet, nullptr}};
+    CDiaryVerdict refusal;
+    QString error;
+    qint64 id = 0;
+    const QString stored =
+        SaveDailyReport(m_db->Connection(), save, &id, &refusal, &error)
+            ? m_db->Rows(QStringLiteral("SELECT CONCAT(NPP,':',nClientID,':',nItem,':',"
+                                        "nCount) FROM dailyvisits WHERE nReportID=%1 ORDER "
+                                        "BY NPP,nItem")
+                             .arg(id))
+            : QStringLiteral("refused: ") + refusal.text + error;
+    m_db->Exec(QStringLiteral("DELETE FROM dailyvisits"));
+    m_db->Exec(QStringLiteral("DELETE FROM dailyvisitssubhdr"));
+    m_db->Exec(QStringLiteral("DELETE FROM dailyreport"));
+    return stored;
+}
+QString Stored() const {
+    return m_db->Rows(QStringLiteral("SELECT COUNT(*) FROM dailyreport")) + u'/' +
+           m_db->Rows(QStringLiteral("SELECT COUNT(*) FROM dailyvisits"));
+}
 
-    std::unique_ptr<SchemaTestDatabase> m_db;
-    QTemporaryDir m_dir;
-    CSheetFileLimits m_limits; // the stencil's 200 client rows
-};
+std::unique_ptr<SchemaTestDatabase> m_db;
+QTemporaryDir m_dir;
+QStringList m_questions;   // the questions of the last Import
+bool m_loadEmpty = true;   // the answer to them
+CSheetFileLimits m_limits; // the stencil's 200 client rows
+}
+;
 
 void TestSheetImport::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -267,7 +283,8 @@ void TestSheetImport::folderOfGoodAndBadFiles() {
     QVERIFY2(warnings[1].startsWith(QStringLiteral("warning: Ошибка загрузки файла:\n")),
              qPrintable(warnings[1]));
     QCOMPARE(warnings[2],
-             QStringLiteral("warning: Поле дата не заполнено или заполнено с ошибками"));
+             QStringLiteral("warning: Поле дата не заполнено или заполнено с ошибками: "
+                            "Report2d.xml, лист «Лист», строка 5, столбец D: «32.13.2024»"));
     QCOMPARE(log.lines.filter(QStringLiteral("- Анализ файла")).size(), 5);
     QCOMPARE(Stored(), before);
 }
@@ -333,20 +350,22 @@ void TestSheetImport::calcFilledSlipsAreReported() {
     QVERIFY(import.Run({path}, &log, nullptr, &drafts, &error));
     const QString syringe = QStringLiteral("Шприц 2 мл & игла");
     const char* const file = "stencil_slips_by_calc.xml";
+    const QString sheet = QStringLiteral("Отчет за 5 марта");
     const char* const fraction = "дробное число, а количество должно быть целым";
-    QCOMPARE(
-        Warnings(log.lines),
-        (QStringList{
-            Refused(row, "C", syringe, "99999999999", "число слишком велико", file),
-            Refused(row + 1, "C", syringe, "-3", "количество не может быть отрицательным", file),
-            Refused(row + 2, "C", syringe, "1,5", fraction, file),
-            Refused(row + 3, "C", syringe, "2.7", fraction, file),
-            Refused(row + 3, "D",
-                    QStringLiteral("консультация:предоставлена консультация/ тестирование "
-                                   "(внутри проекта)"),
-                    "может быть", "отметка не распознана (ставьте 1 или «да»)", file),
-            Refused(row + 5, "F", QStringLiteral("буклет <здоровье>"), "пять", "это не число",
-                    file)}));
+    QCOMPARE(Warnings(log.lines),
+             (QStringList{
+                 Refused(row, "C", syringe, "99999999999", "число слишком велико", file, sheet),
+                 Refused(row + 1, "C", syringe, "-3", "количество не может быть отрицательным",
+                         file, sheet),
+                 Refused(row + 2, "C", syringe, "1,5", fraction, file, sheet),
+                 // Calc keeps "2.7" as a number: quoted as the user's locale writes it.
+                 Refused(row + 3, "C", syringe, "2,7", fraction, file, sheet),
+                 Refused(row + 3, "D",
+                         QStringLiteral("консультация:предоставлена консультация/ тестирование "
+                                        "(внутри проекта)"),
+                         "может быть", "отметка не распознана (ставьте 1 или «да»)", file, sheet),
+                 Refused(row + 5, "F", QStringLiteral("буклет <здоровье>"), "пять", "это не число",
+                         file, sheet)}));
     QCOMPARE(drafts.size(), 1);
     const CDailyReportDraft& d = drafts[0];
     QCOMPARE(HeaderText(d.header), QStringLiteral("2024-03-05|2|5|6|-1|2|0"));
@@ -370,12 +389,17 @@ void TestSheetImport::sheets_data() {
         << QStringLiteral("1:201:9:4") << QStringList();
     QTest::newRow("date typed in the user's form")
         << QStringList{"1,3=05.03.2024"} << 3 << header << QString() << QStringList();
+    // The message quotes what the date cell holds, and says where it is.
     for (const char* date : {"", "32.13.2024", "завтра", "05.03.24"})
         QTest::addRow("date '%s' skips the file", date)
             << QStringList{QStringLiteral("1,3=") + QString::fromUtf8(date), syringe,
                            "9,1=АБВ0190Ч", "9,2=4"}
             << 3 << QString() << QString()
-            << QStringList{"warning: Поле дата не заполнено или заполнено с ошибками"};
+            << QStringList{QStringLiteral("warning: Поле дата не заполнено или заполнено с "
+                                          "ошибками: Report2one.xml, лист «Лист», строка 5, "
+                                          "столбец D: ") +
+                           (*date ? QStringLiteral("«%1»").arg(QString::fromUtf8(date))
+                                  : QStringLiteral("ячейка пуста"))};
     QTest::newRow("names with quotes and backslashes")
         << QStringList{"2,3=Пункт О'Нил", "3,3=Сидоров \\ Ко", "7,2=Шприц 5' мл", "9,1=O'Brien",
                        "9,2=1"}
@@ -388,7 +412,8 @@ void TestSheetImport::sheets_data() {
         << QStringList{"warning: Пункт предоставления не найден в базе",
                        "warning: Первый социальный работник должен быть заполнен",
                        "warning: Кто-то не найден в базе социальных работников",
-                       "warning: Бинт не найден в базе материалов"};
+                       "warning: Бинт не найден в базе материалов: Report2one.xml, лист «Лист», "
+                       "строка 11, столбец D; значения столбца не загружены: строка 13 — «5»"};
     QTest::newRow("the last column the stencil offers")
         << QStringList{"7,255=Презерватив", "7,256=Шприц 2 мл & игла", "9,1=АБВ0190Ч", "9,255=3",
                        "9,256=9"}
@@ -404,11 +429,12 @@ void TestSheetImport::sheets_data() {
         << QStringList{Refused(13, "D", "Буклет <Здоровье>", "abc", "это не число"),
                        Refused(14, "C", "Шприц 2 мл & игла", "-2",
                                "количество не может быть отрицательным")};
-    QTest::newRow("a row without a code uses up its number")
+    // Its values stay with it, and the form asks for the code before saving.
+    QTest::newRow("a row without a code stays for its code")
         << QStringList{syringe, "9,2=7", "10,1=ГДЕ0285Ж", "10,2=1"} << 3 << header
-        << QStringLiteral("2:202:9:1")
-        << QStringList{"warning: Report2one.xml, строка 13: в строке нет кода клиента, ее "
-                       "значения не загружены"};
+        << QStringLiteral("1:-1/:9:7;2:202:9:1")
+        << QStringList{"warning: Report2one.xml, лист «Лист», строка 13, столбец B: в строке нет "
+                       "кода клиента; строка оставлена, впишите код"};
     // Values the import cannot take exactly are left out with a message at
     // their cell; their rows stay (the checks below count the kept rows).
     QTest::newRow("a count too large for the column")
@@ -668,6 +694,219 @@ void TestSheetImport::readingStepsAndStops() {
     QCOMPARE(ReadSheetFile(path, m_limits, &progress, 100, &stopped, &why),
              ESheetFileRead::Stopped);
     QCOMPARE(stopped.GetCellCount(), 0);
+}
+
+// The layouts workers give the sheet in LibreOffice Calc, each made and
+// saved by Calc (fixtures/make_layouts.py): every value comes back in its
+// place or is refused at its cell, no day of a file is lost, and each draft
+// saves as it reads.
+void TestSheetImport::calcLayouts_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("loadEmpty");     // the answer to the empty-sheet question
+    QTest::addColumn<QStringList>("drafts"); // "header|comment|sheet|visits"
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<int>("questions");
+
+    const QString header = QStringLiteral("2024-03-05|2|5|6|-1|2|0");
+    QTest::newRow("cells merged down")
+        << "layout_merged.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|1:201:9:1;2:202:9:2;2:202:10:3;2:202:11:2;"
+                                "2:202:14:1;3:206:10:7;4:201:10:1;4:201:14:2;5:-1/:9:6;6:-1/:9:8;"
+                                "6:-1/:14:9"}
+        << QStringList{"warning: layout_merged.xml, лист «Sheet1»: ячейки C14:C15 объединены "
+                       "(«5»); в строках клиентов объединенные ячейки не загружаются, ячейки "
+                       "оставлены пустыми",
+                       "warning: layout_merged.xml, лист «Sheet1»: ячейки B16:B17 объединены "
+                       "(«ЖЗИ1201М»); в строках клиентов объединенные ячейки не загружаются, "
+                       "ячейки оставлены пустыми"}
+        << 0;
+    QTest::newRow("the sheet copied for the next day")
+        << "layout_two_sheets.xml" << true
+        << QStringList{header + "|Вечер|5 марта|1:201:9:10;1:201:14:2;2:202:10:1;2:202:11:2;"
+                                "3:206:9:4;3:206:10:2;3:206:14:3",
+                       "2024-03-06|2|5|6|-1|2|0|Вечер|6 марта|1:201:10:5;2:205:9:3;2:205:11:2"}
+        << QStringList{} << 0;
+    QTest::newRow("a column deleted in the header's columns")
+        << "layout_column_deleted.xml" << true
+        << QStringList{"2024-03-05|2|5|6|5|2|0|Выезд в парк|Sheet1|1:201:9:1;1:201:11:2;"
+                       "2:202:14:2"}
+        << QStringList{} << 0;
+    QTest::newRow("a column inserted in the header's columns")
+        << "layout_column_inserted.xml" << true
+        << QStringList{header + "|Выезд в парк|Sheet1|1:201:9:1;1:201:14:3"} << QStringList{} << 0;
+    QTest::newRow("a caption typed over")
+        << "layout_caption_lost.xml" << true
+        << QStringList{"2024-03-05|2|5|-1|-1|2|0|Вечер|Sheet1|1:201:9:1"}
+        << QStringList{"warning: layout_caption_lost.xml, лист «Sheet1»: не найдена подпись "
+                       "«Социальный работник 2» (в бланке она в строке 4, столбце G); поле "
+                       "«Социальный работник 2» не загружено. Не вставляйте и не удаляйте "
+                       "столбцы и не меняйте подписи бланка."}
+        << 0;
+    QTest::newRow("names with other quotes and dashes")
+        << "layout_other_quotes.xml" << true
+        << QStringList{"2024-03-05|1|5|6|-1|2|0|Вечер|Sheet1|1:201:40:1;1:201:41:2;2:202:40:2;"
+                       "2:202:42:1"}
+        << QStringList{"warning: Салфетки спиртовые не найден в базе материалов: "
+                       "layout_other_quotes.xml, лист «Sheet1», строка 10, столбец E; значения "
+                       "столбца не загружены: строка 12 — «3», строка 13 — «5»"}
+        << 0;
+    QTest::newRow("client codes with Latin look-alikes")
+        << "layout_latin_code.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|1:201:9:1;2:202:9:2;3:-1/ЯЯA0101Ч:9:3"}
+        << QStringList{"warning: layout_latin_code.xml, лист «Sheet1», строка 12, столбец B: в "
+                       "коде «AБВ0190Ч» латинские буквы: A (1-я); принят код клиента АБВ0190Ч",
+                       "warning: layout_latin_code.xml, лист «Sheet1», строка 13, столбец B: в "
+                       "коде «ГДE0285Ж» латинские буквы: E (3-я); принят код клиента ГДЕ0285Ж",
+                       "warning: ЯЯA0101Ч не найден в базе клиентов (в коде латинские буквы: A "
+                       "(3-я))"}
+        << 0;
+    QTest::newRow("a date typed as text in another form")
+        << "layout_date_text.xml" << true << QStringList{}
+        << QStringList{"warning: Поле дата не заполнено или заполнено с ошибками: "
+                       "layout_date_text.xml, лист «Sheet1», строка 4, столбец D: «5 марта 2024»"}
+        << 0;
+    QTest::newRow("a fraction typed with a comma")
+        << "layout_fraction.xml" << true << QStringList{header + "|Вечер|Sheet1|1:201:14:2"}
+        << QStringList{Refused(12, "C", QStringLiteral("Шприц 2 мл & игла"), "1,5",
+                               "дробное число, а количество должно быть целым",
+                               "layout_fraction.xml", QStringLiteral("Sheet1"))}
+        << 0;
+    QTest::newRow("a header without client rows, loaded")
+        << "layout_header_only.xml" << true << QStringList{header + "|Вечер|Sheet1|"}
+        << QStringList{} << 1;
+    QTest::newRow("a header without client rows, not loaded")
+        << "layout_header_only.xml" << false << QStringList{}
+        << QStringList{"warning: layout_header_only.xml, лист «Sheet1»: в ведомости нет ни одной "
+                       "строки клиента; ведомость не загружена"}
+        << 1;
+}
+
+void TestSheetImport::calcLayouts() {
+    QFETCH(QString, file);
+    QFETCH(bool, loadEmpty);
+    QFETCH(QStringList, drafts);
+    QFETCH(QStringList, warnings);
+    QFETCH(int, questions);
+    m_db->Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID,"
+                              "nEthnicity,nRelCount) VALUES (205,'ЖЗИ1201М',0,0,0,0)"));
+    CSheetImport import(m_db->Connection(), 0);
+    QStringList asked;
+    import.SetEmptySheetQuestion([&](const QString& question) {
+        asked << question;
+    return loadEmpty;
+});
+CvRunLogLines log;
+QList<CDailyReportDraft> read;
+QString error;
+QVERIFY2(import.Run({QDir(kFixtures).filePath(file)}, &log, nullptr, &read, &error),
+         qPrintable(error));
+QCOMPARE(Warnings(log.lines), warnings);
+QCOMPARE(asked.size(), questions);
+QStringList made;
+for (const CDailyReportDraft& d : read)
+    made << HeaderText(d.header) + u'|' + d.header.comment + u'|' + d.sheet + u'|' +
+                VisitsText(d.visits);
+QCOMPARE(made, drafts);
+// Each draft whose rows all name clients saves the cells it shows.
+for (const CDailyReportDraft& d : read) {
+    if (std::any_of(d.visits.cbegin(), d.visits.cend(),
+                    [](const CVisitsSheetCell& v) { return v.clientId <= 0; }))
+        continue;
+    QStringList expected;
+    QHash<qint64, int> rowOf;
+    for (const CVisitsSheetCell& v : d.visits)
+        rowOf.insert(v.npp, 0);
+    QList<qint64> npps = rowOf.keys();
+    std::sort(npps.begin(), npps.end());
+    for (int i = 0; i < npps.size(); ++i)
+        rowOf[npps[i]] = i;
+    QList<CVisitsSheetCell> cells = d.visits;
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.npp, a.item) < std::pair(b.npp, b.item);
+    });
+    for (const CVisitsSheetCell& v : cells)
+        expected << QStringLiteral("%1:%2:%3:%4")
+                        .arg(rowOf[v.npp])
+                        .arg(v.clientId)
+                        .arg(v.item)
+                        .arg(v.count);
+    QCOMPARE(SaveDraft(d, d.sheets.value(0)), expected.join(u';'));
+}
+m_db->Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=205"));
+}
+
+// The same day loaded again: with its rows sorted it holds the same cells as
+// the stored report, whose checksum (kept as installations compare it)
+// differs; corrected, it holds other cells of the same point and date, and
+// may replace the stored report in its save.
+void TestSheetImport::sameDayLoadedAgain() {
+    m_db->Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID,"
+                              "nEthnicity,nRelCount) VALUES (205,'ЖЗИ1201М',0,0,0,0)"));
+    auto read = [&](const QString& file) {
+        CSheetImport import(m_db->Connection(), 0);
+        CvRunLogLines log;
+        QList<CDailyReportDraft> drafts;
+        QString error;
+        [&] { QVERIFY(import.Run({file}, &log, nullptr, &drafts, &error)); }();
+        return drafts.value(0);
+    };
+    auto save = [&](const CDailyReportDraft& d, qint64 replaces) {
+        CDailyReportSave s;
+        s.action = EDailyReportAction::Insert;
+        s.header = d.header;
+        s.pages = {{0, &d.sheets[0], nullptr}};
+        s.replaces = replaces;
+        CDiaryVerdict refusal;
+        QString error;
+        qint64 id = 0;
+        return SaveDailyReport(m_db->Connection(), s, &id, &refusal, &error) ? id : -1;
+    };
+    auto sameDay = [&](const CDailyReportDraft& d) {
+        QList<CSameDayReport> found;
+        CDiaryVerdict refusal;
+        QString error;
+        QStringList out;
+        [&] {
+            QVERIFY2(FindSameDayReports(m_db->Connection(), d.header, {{0, &d.sheets[0], nullptr}},
+                                        &found, &refusal, &error),
+                     qPrintable(error));
+        }();
+        for (const CSameDayReport& r : found)
+            out << QStringLiteral("%1:%2").arg(r.id).arg(r.sameCells ? "same" : "other");
+        return out.join(u',');
+    };
+
+    const CDailyReportDraft day = read(QDir(kFixtures).filePath("layout_day.xml"));
+    QCOMPARE(sameDay(day), QString());
+    const qint64 first = save(day, 0);
+    QVERIFY(first > 0);
+
+    const CDailyReportDraft sorted = read(QDir(kFixtures).filePath("layout_day_sorted.xml"));
+    QVERIFY(VisitsText(sorted.visits) != VisitsText(day.visits));
+    QCOMPARE(sameDay(sorted), QStringLiteral("%1:same").arg(first));
+
+    CDailyReportDraft corrected = sorted;
+    corrected.sheets[0].SetText(0, corrected.sheets[0].FindColumn({9, -1}), QStringLiteral("7"));
+    QCOMPARE(sameDay(corrected), QStringLiteral("%1:other").arg(first));
+    // Another point's or day's report is not the same day.
+    CDailyReportDraft elsewhere = day;
+    elsewhere.header.workPlace = 1;
+    QCOMPARE(sameDay(elsewhere), QString());
+
+    // Saved as the correction, it replaces the earlier report whole.
+    const qint64 second = save(corrected, first);
+    QVERIFY(second > 0);
+    QCOMPARE(
+        m_db->Rows(QStringLiteral("SELECT COUNT(*) FROM dailyreport WHERE ROWID=%1").arg(first)),
+        QStringLiteral("0"));
+    QCOMPARE(m_db->Rows(
+                 QStringLiteral("SELECT COUNT(*) FROM dailyvisits WHERE nReportID=%1").arg(first)),
+             QStringLiteral("0"));
+    QCOMPARE(m_db->Rows(QStringLiteral("SELECT COUNT(*) FROM dailyreport")), QStringLiteral("1"));
+    m_db->Exec(QStringLiteral("DELETE FROM dailyvisits"));
+    m_db->Exec(QStringLiteral("DELETE FROM dailyvisitssubhdr"));
+    m_db->Exec(QStringLiteral("DELETE FROM dailyreport"));
+    m_db->Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=205"));
 }
 
 QTEST_GUILESS_MAIN(TestSheetImport)
