@@ -9,6 +9,7 @@
 #include "diary/daily_report_form.h"
 #include "diary/excel/excel_xml.h"
 #include "diary/excel/stencil_layout.h"
+#include "diary/excel/tests/sheet_file.h"
 #include "diary/xml_load.h"
 #include "exchange/transfer/exchange_helper.h"
 #include "framework/widgets/forms/file_edit.h"
@@ -458,6 +459,72 @@ private slots:
                                                   "WHERE nReportID=%1 ORDER BY nClientID")
                                        .arg(report)),
                  m_shell.Db().Rows(QStringLiteral("SELECT 1,3,10 UNION ALL SELECT 2,3,4")));
+    }
+
+    // A workbook of two days, the way a worker keeps one when she copies the
+    // day's sheet for the next: the loading opens a form for each day. The
+    // first day is one already stored, its rows in another order: saving it
+    // asks the duplicate question, and "Нет" leaves the stored day counted
+    // once; the second day saves as its own report.
+    void workbookOfTwoDaysLoaded() {
+        const QStringList header = {"2,3=Пункт на вокзале", "3,3=Иванова О. П.", "4,3=Проект",
+                                    "7,2=Шприц 2 мл"};
+        QByteArray book = SheetFile(header + QStringList{"1,3=2024-03-01", "9,1=ГДЕ0185Ж", "9,2=2",
+                                                         "10,1=АБВ0190М", "10,2=5"});
+        book.replace("ss:Name=\"Лист\"", "ss:Name=\"1 марта\"");
+        const QByteArray next =
+            SheetFile(header + QStringList{"1,3=2024-04-02", "9,1=АБВ0190М", "9,2=10"});
+        const qsizetype from = next.indexOf("<Worksheet");
+        const qsizetype to = next.lastIndexOf("</Worksheet>") + qsizetype(qstrlen("</Worksheet>"));
+        book.insert(book.lastIndexOf("</Workbook>"),
+                    next.mid(from, to - from).replace("ss:Name=\"Лист\"", "ss:Name=\"2 апреля\""));
+        const QString path = m_dir.filePath(QStringLiteral("Report2days.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(book);
+        file.close();
+
+        QList<CDDiary*> forms;
+        QString log;
+        QVERIFY(
+            Choose({kServices, QStringLiteral("Ведомости"), QStringLiteral("Загрузить ведомости")},
+                   [&](QDialog* dialog) {
+                       QVERIFY(ChooseFile(dialog, path));
+                       auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+                       QVERIFY(wizard);
+                       QVERIFY(UserPath::Press(wizard, wizard->RunButton()->text()));
+                       log = wizard->GetProcessorPage()->GetLogText();
+                       forms = qobject_cast<CXMLLoad*>(wizard)->OpenedForms();
+                       QVERIFY(UserPath::Press(wizard, QStringLiteral("Готово")));
+                   }));
+        QCOMPARE(forms.size(), 2);
+        QVERIFY2(forms[0] && forms[1], qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("лист «1 марта»")) &&
+                     log.contains(QStringLiteral("лист «2 апреля»")),
+                 qPrintable(log));
+
+        const auto reports = [this](const char* date) {
+            return m_shell.Db().Rows(
+                QStringLiteral("SELECT GROUP_CONCAT(CONCAT(v.nClientID,':',v.nItem,':',v.nCount) "
+                               "ORDER BY v.nClientID) FROM dailyreport r JOIN dailyvisits v ON "
+                               "v.nReportID=r.ROWID WHERE r.dDate='%1' GROUP BY r.ROWID")
+                    .arg(QLatin1String(date)));
+        };
+        const QString stored = reports("2024-03-01");
+        SetMessageAnswerer([this](CxAskKind, const QString& text) {
+            m_messages << text;
+            return int(text.startsWith(QStringLiteral("Похожая ведомость")) ? IDNO : IDYES);
+        });
+        QVERIFY(UserPath::Press(forms[0], QStringLiteral("ОК")));
+        QVERIFY2(m_messages.filter(QStringLiteral("Похожая ведомость уже имеется")).size() == 1,
+                 qPrintable(m_messages.join(u'\n')));
+        QCOMPARE(reports("2024-03-01"), stored);
+        QVERIFY(UserPath::Press(forms[1], QStringLiteral("ОК")));
+        QCOMPARE(reports("2024-04-02"), QStringLiteral("1:3:10"));
+        // The day not saved is closed without saving.
+        SetMessageAnswerer([](CxAskKind, const QString&) { return int(IDNO); });
+        m_shell.Frame().MDIArea()->closeAllSubWindows();
+        QCOMPARE(reports("2024-03-01"), stored);
     }
 };
 

@@ -44,12 +44,22 @@ QByteArray MakeSheet(int rows) {
                                  "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
                                  "<Worksheet ss:Name=\"Лист1\"><Table>\n");
     xml += QStringLiteral("<Row><Cell>") + Data(kSignature) + QStringLiteral("</Cell></Row>\n");
-    xml += QStringLiteral("<Row><Cell ss:Index=\"4\"><Data ss:Type=\"DateTime\">2024-03-05T00:00:"
-                          "00.000</Data></Cell><Cell ss:Index=\"8\">") +
+    // The header's entries beside their captions, as the stencil has them.
+    const auto caption = [](const char* text) {
+        return QStringLiteral("<Cell ss:Index=\"3\">") + Data(QString::fromUtf8(text)) +
+               QStringLiteral("</Cell>");
+    };
+    xml += QStringLiteral("<Row>") + caption("Дата") +
+           QStringLiteral("<Cell><Data ss:Type=\"DateTime\">2024-03-05T00:00:00.000</Data></Cell>"
+                          "<Cell ss:Index=\"7\">") +
+           Data(QStringLiteral("Социальный работник 2")) + QStringLiteral("</Cell><Cell>") +
            Data(QStringLiteral("Петров")) + QStringLiteral("</Cell></Row>\n");
-    xml += QStringLiteral("<Row><Cell ss:Index=\"4\">") + Data(QStringLiteral("Пункт «Центр»")) +
-           QStringLiteral("</Cell></Row>\n<Row><Cell ss:Index=\"4\">") +
-           Data(QStringLiteral("Иванова")) + QStringLiteral("</Cell></Row>\n<Row/><Row/><Row/>\n");
+    xml += QStringLiteral("<Row>") + caption("ПОУ") + QStringLiteral("<Cell>") +
+           Data(QStringLiteral("Пункт «Центр»")) + QStringLiteral("</Cell></Row>\n<Row>") +
+           caption("Социальный работник") + QStringLiteral("<Cell>") +
+           Data(QStringLiteral("Иванова")) + QStringLiteral("</Cell></Row>\n<Row/><Row/>\n");
+    xml += QStringLiteral("<Row><Cell ss:Index=\"2\">") + Data(QStringLiteral("Код клиента")) +
+           QStringLiteral("</Cell></Row>\n");
     xml += QStringLiteral("<Row><Cell ss:Index=\"3\">");
     QStringList names;
     for (int m = 1; m <= kMaterials; ++m)
