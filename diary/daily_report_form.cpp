@@ -6,6 +6,7 @@
 #include "framework/core/documents/document.h"
 #include "framework/core/record/dx_record.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/documents/doc_manager.h"

@@ -29,6 +29,7 @@ class CxSqlComboList;
 class CxTab;
 class QLineEdit;
 struct CDiaryVerdict;
+struct CDailyReportSave;
 
 class CDDiary : public CxSQLEditForm {
     Q_OBJECT

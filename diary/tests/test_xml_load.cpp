@@ -231,7 +231,8 @@ private slots:
         QVERIFY(Run(wizard.get(), path, false));
         auto* log = qobject_cast<CWizardPaneProcessor*>(wizard->GetProcessorPage());
         QVERIFY2(log->GetLogText().contains(QStringLiteral(
-                     "Report2slip.xml, строка 13, столбец C «Шприц 2мл»: «-3» — количество не "
+                     "Report2slip.xml, лист «Лист», строка 13, столбец C «Шприц 2мл»: «-3» — "
+                     "количество не "
                      "может быть отрицательным; ячейка оставлена пустой")),
                  qPrintable(log->GetLogText()));
         QCOMPARE(wizard->OpenedForms().size(), 1);
