@@ -27,7 +27,8 @@ void AddErrorLine(const CxErrorLine& line) {
     // Echoed on the console as information: these are the user's messages,
     // not warnings of the program about itself.
     qInfo().noquote() << line.text;
-    emit CxErrorLog::Instance()->messageAdded(line.text, line.html);
+    emit CxErrorLog::Instance()->messageAdded(line.text, line.html,
+                                              line.owned ? line.owner.data() : nullptr, line.owned);
 }
 
 QStringList Texts(const QList<CxErrorLine>& lines) {
@@ -50,11 +51,14 @@ CTarvikApp::~CTarvikApp() {
 }
 
 void CTarvikApp::AddErrorMessage(const QString& text, int code) {
-    AddErrorLine({code ? QStringLiteral("%1 (%2)").arg(text).arg(code) : text, false});
+    AddErrorLine(
+        {code ? QStringLiteral("%1 (%2)").arg(text).arg(code) : text, false, nullptr, false});
 }
 
-void CTarvikApp::AddErrorHtml(const QString& html) {
-    AddErrorLine({html, true});
+void CTarvikApp::AddErrorHtml(const QString& html, QObject* owner) {
+    if (!owner)
+        owner = CxErrorLinkOwner::Current();
+    AddErrorLine({html, true, owner, owner != nullptr});
 }
 
 QStringList CTarvikApp::GetErrorMessages() {

@@ -4,6 +4,7 @@
 // error list, change notices). The program's application class derives from
 // it and adds the start-up hooks and windows.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -25,10 +26,14 @@ enum CxAppString : unsigned {
 };
 
 // A line of the application's error list: plain text, or HTML written by
-// the program (a heading, a link the user may click).
+// the program (a heading, a link the user may click). The command links of a
+// line that a window added (a save's refusal with "save anyway") belong to
+// that window: owner is set, and null again once the window is gone.
 struct CxErrorLine {
     QString text;
     bool html = false;
+    QPointer<QObject> owner;
+    bool owned = false;
 };
 
 class CTarvikApp : public QObject {
@@ -51,7 +56,9 @@ public:
     // (a statement, a server's message); only the program's own markup goes
     // in through AddErrorHtml.
     static void AddErrorMessage(const QString& text, int code = 0);
-    static void AddErrorHtml(const QString& html);
+    // An HTML line; its command links belong to the owner, by default the
+    // window whose save runs now (CxErrorLinkOwner), if any.
+    static void AddErrorHtml(const QString& html, QObject* owner = nullptr);
     static QStringList GetErrorMessages();
     static QList<CxErrorLine> GetErrorLines();
     static QString TakeErrorMessages();

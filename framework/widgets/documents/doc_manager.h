@@ -59,6 +59,8 @@ public:
 
     QList<CxFormView*> Views() const;
     CxFormView* ActiveView() const;
+    // Brings the view's window to the front.
+    void Activate(CxFormView* view);
     // Tells every open view that the settings changed.
     void NotifySettingsChanged();
 
@@ -70,7 +72,6 @@ private:
     CxDocManager() = default;
     CxFormView* Open(const CxDocTemplate& t, CxDocument* document, const QStringList& arguments);
     CxFormView* FindOpen(const QMetaObject* view, const QMetaObject* document, qint64 key) const;
-    void Activate(CxFormView* view);
 
     QPointer<CxMDIFrameWnd> m_frame;
 };

@@ -6,6 +6,7 @@
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/documents/doc_manager.h"
+#include "framework/widgets/documents/form_view.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -14,8 +15,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,8 +27,16 @@
 namespace {
 QPointer<CxErrorListWnd> g_list;
 
-QString AsHtml(const QString& text, bool html) {
-    return html ? text : SafeHTML(text, kSafeHTMLBreaks);
+// The address that stands for an owned link in the page: its place in the
+// list's table of owned links.
+const QLatin1String kOwnedScheme("cxownedlink");
+
+// The view a link's owner belongs to (the owner may be a page of it).
+CxFormView* OwnerView(QObject* owner) {
+    for (QObject* o = owner; o; o = o->parent())
+        if (auto* view = qobject_cast<CxFormView*>(o))
+            return view;
+    return nullptr;
 }
 
 // The window the list reports on stays whole above the list: a window the
@@ -77,7 +89,7 @@ CxErrorListWnd::CxErrorListWnd(QWidget* parent)
     layout->addWidget(m_browser, 1);
     setWidget(holder);
     for (const CxErrorLine& line : CTarvikApp::GetErrorLines())
-        Append(line.text, line.html);
+        Append(line.text, line.html, line.owner.data(), line.owned);
     connect(CxErrorLog::Instance(), &CxErrorLog::messageAdded, this, &CxErrorListWnd::Append);
 }
 
@@ -117,20 +129,50 @@ void CxErrorListWnd::ShowList() {
     }
 }
 
-void CxErrorListWnd::Append(const QString& text, bool html) {
+void CxErrorListWnd::Append(const QString& text, bool html, QObject* owner, bool owned) {
+    QTextCursor cursor(m_browser->document());
+    cursor.movePosition(QTextCursor::End);
+    // Each line starts a paragraph of its own in the plain format, so the
+    // look of a line (a link, a heading) never runs on into the next.
+    if (!m_lines.isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.setCharFormat(QTextCharFormat());
     if (html) {
         QTextDocument plain;
         plain.setHtml(text);
         m_lines << plain.toPlainText();
+        QString shown = text;
+        if (owned) {
+            // The line's command links are bound to the window that added
+            // it: each stands in the page as its place in the table.
+            static const QRegularExpression command(
+                QStringLiteral("href\\s*=\\s*(['\"])(command:[^'\"]*)\\1"),
+                QRegularExpression::CaseInsensitiveOption);
+            QString bound;
+            qsizetype from = 0;
+            for (auto it = command.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                bound += QStringView(text).mid(from, m.capturedStart() - from);
+                bound += QStringLiteral("href='%1:%2'").arg(kOwnedScheme).arg(m_ownedLinks.size());
+                m_ownedLinks << OwnedLink{m.captured(2), owner};
+                from = m.capturedEnd();
+            }
+            bound += QStringView(text).mid(from);
+            shown = bound;
+        }
+        cursor.insertHtml(shown);
     } else {
+        // A plain line shows exactly as it stands: a statement's quotes, a
+        // "<" or an "&" are characters, never markup or entities.
         m_lines << text;
+        cursor.insertText(text, QTextCharFormat());
     }
-    m_browser->append(AsHtml(text, html));
     m_browser->verticalScrollBar()->setValue(m_browser->verticalScrollBar()->maximum());
 }
 
 void CxErrorListWnd::Clear() {
     m_lines.clear();
+    m_ownedLinks.clear();
     m_browser->clear();
     CTarvikApp::ClearErrorMessages();
 }
@@ -138,6 +180,26 @@ void CxErrorListWnd::Clear() {
 void CxErrorListWnd::OpenLink(const QUrl& url) {
     // The address as the page wrote it: a "%" in its text stays a "%".
     const QString address = CxLinkAddress(url);
+    if (url.scheme() == kOwnedScheme) {
+        bool ok = false;
+        const qsizetype index = address.mid(kOwnedScheme.size() + 1).toLongLong(&ok);
+        if (!ok || index < 0 || index >= m_ownedLinks.size())
+            return;
+        const OwnedLink& link = m_ownedLinks[index];
+        CxFormView* view = OwnerView(link.owner.data());
+        if (!view) {
+            // Never another window in its place.
+            CTarvikApp::AddErrorMessage(CTarvikApp::TranslateString(
+                QStringLiteral("Окно, к которому относится эта ссылка, уже закрыто; ссылка "
+                               "ничего не сделала."),
+                QStringLiteral("msgLinkOwnerClosed"), 1));
+            ShowList();
+            return;
+        }
+        CxDocManager::Instance()->Activate(view);
+        view->OnProcessURL(link.address);
+        return;
+    }
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https") ||
         url.scheme() == QLatin1String("mailto")) {
         QDesktopServices::openUrl(url);

@@ -1,10 +1,16 @@
 #pragma once
 // The error list as the user reads it: a docking bar of the main window that
-// shows every line added to the application's error list, newest last. Links
-// in a line are command addresses ("command:forceapply" goes to the active
-// form) or web addresses. It shows itself when an operation asks it to (a
-// save that failed), and the user may hide or empty it.
+// shows every line added to the application's error list, newest last, each
+// line a paragraph of its own: a plain line exactly as it stands, the
+// program's HTML rendered. Links in a line are command addresses or web
+// addresses. A command link of a line that a window added
+// ("command:forceapply" under a save's refusal) acts on that window only,
+// and says so when the window is gone; other command links go to the active
+// window. The list shows itself when an operation asks it to (a save that
+// failed), and the user may hide or empty it.
 #include <QDockWidget>
+#include <QList>
+#include <QPointer>
 
 class QTextBrowser;
 
@@ -25,10 +31,19 @@ public:
     QStringList Lines() const { return m_lines; }
     void Clear();
 
-private:
-    void Append(const QString& text, bool html);
+    // Follows a link of the list as a click does.
     void OpenLink(const QUrl& url);
+
+private:
+    void Append(const QString& text, bool html, QObject* owner, bool owned);
+
+    // A command link bound to the window of its line.
+    struct OwnedLink {
+        QString address;
+        QPointer<QObject> owner;
+    };
 
     QTextBrowser* m_browser;
     QStringList m_lines;
+    QList<OwnedLink> m_ownedLinks;
 };

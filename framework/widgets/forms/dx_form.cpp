@@ -1,6 +1,7 @@
 #include "dx_form.h"
 
 #include "dxx.h"
+#include "framework/core/app/error_log.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -180,6 +181,9 @@ void CDXForm::ShowFailure(const CxDXFailure& failure) {
 }
 
 bool CDXForm::ApplyTransacted() {
+    // What the save's steps put into the error list with a link (save
+    // anyway) acts on this form alone.
+    const CxErrorLinkOwner linkOwner(DXWidget());
     const QList<CDXForm*> forms = FormTree();
     struct Saved {
         CDXForm* form;

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -77,6 +78,35 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("SELECT '<b>x</b>' FROM t")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("WHERE a < 1 AND b = '&lt;'")), qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral("<h3>")), qPrintable(shown));
+        CTarvikApp::ClearErrorMessages();
+    }
+
+    // Each line keeps its own look: a statement that failed reads with its
+    // quotes (not as entities), and plain lines after a line with a link
+    // are no links.
+    void errorListLinesKeepTheirOwnLook() {
+        CTarvikApp::ClearErrorMessages();
+        CxErrorListWnd list;
+        CTarvikApp::AddErrorHtml(
+            QStringLiteral("<h3>Код</h3>Можно <a href='command:x'>сохранить как есть</a>"));
+        const QString statement =
+            QStringLiteral("INSERT INTO dir (cString,nDirType) VALUES ('Аптека № 1',1)");
+        CTarvikApp::AddErrorMessage(statement);
+        CTarvikApp::AddErrorMessage(QStringLiteral("Таблица «dir» & «x»: ошибка"));
+        const QString shown = list.Browser()->toPlainText();
+        QVERIFY2(shown.contains(statement), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("«dir» & «x»")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("&#39;")) &&
+                     !shown.contains(QStringLiteral("&amp;")),
+                 qPrintable(shown));
+        QStringList linked;
+        for (QTextBlock block = list.Browser()->document()->begin(); block.isValid();
+             block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor())
+                    linked << it.fragment().text();
+        QCOMPARE(linked, QStringList{QStringLiteral("сохранить как есть")});
+        QCOMPARE(list.Lines().size(), 3);
         CTarvikApp::ClearErrorMessages();
     }
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -210,11 +211,20 @@ void CRepPresetEditBase::accept() {
 }
 
 bool CRepPresetEditBase::Refuse(const QString& text, QWidget* focus) {
-    m_lastMessage = text;
-    CTarvikApp::AddErrorMessage(text);
+    // The preset list's refusals are the program's own markup (the name in
+    // bold): the list renders it, the message box reads it as text.
+    if (Qt::mightBeRichText(text)) {
+        CTarvikApp::AddErrorHtml(text);
+        QTextDocument plain;
+        plain.setHtml(text);
+        m_lastMessage = plain.toPlainText();
+    } else {
+        CTarvikApp::AddErrorMessage(text);
+        m_lastMessage = text;
+    }
     if (focus)
         focus->setFocus();
-    CxMessage(this, CxMessageIcon::Warning, text, windowTitle());
+    CxMessage(this, CxMessageIcon::Warning, m_lastMessage, windowTitle());
     return false;
 }
 

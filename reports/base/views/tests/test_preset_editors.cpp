@@ -172,6 +172,10 @@ private slots:
         QCOMPARE(editor.result(), 0);
         QVERIFY2(editor.LastMessage().contains(message), qPrintable(editor.LastMessage()));
         QCOMPARE(m_messages.size(), 1);
+        // The name stands out in the error list; the box reads as text,
+        // without the markup.
+        QVERIFY2(!m_messages.last().contains(QStringLiteral("<b>")), qPrintable(m_messages.last()));
+        QVERIFY(!editor.LastMessage().contains(QStringLiteral("<b>")));
         QCOMPARE(Stored(), store);
         QCOMPARE(preset.Title, opening);
     }
