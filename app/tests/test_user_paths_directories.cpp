@@ -11,11 +11,14 @@
 #include "framework/widgets/pages/tab.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTextBrowser>
 
 using namespace UserPath;
 
@@ -166,6 +169,75 @@ private slots:
         QCOMPARE(RowOf(dirType, renamed), -1);
         QVERIFY(!list->SelectKey(key));
         Frame().MDIArea()->closeAllSubWindows();
+    }
+
+    // A name the directory already has is refused at the name field before
+    // anything is written: «Сообщения» holds that refusal alone, no failed
+    // statement and no server text.
+    void nameInUse() {
+        const QStringList menu{QStringLiteral("Справочники"),
+                               QStringLiteral("Типы мероприятий (тренинги, занятия)")};
+        QVERIFY(TriggerMenu(Frame(), menu));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        Fill({QStringLiteral("type:cString:Семинар о 'правах'")});
+        QVERIFY(Press(ActiveForm(), QStringLiteral("ОК")));
+        QVERIFY(RowOf(7, QStringLiteral("Семинар о ''правах''")) > 0);
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        Fill({QStringLiteral("type:cString:семинар о 'правах'")});
+        QWidget* form = ActiveForm();
+        const quint64 mark = CTarvikApp::ErrorMessageMark();
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QCOMPARE(ActiveForm(), form);
+        const QStringList said = CTarvikApp::ErrorMessagesSince(mark);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(QStringLiteral("уже есть запись «семинар о 'правах'»")),
+                 qPrintable(said[0]));
+        auto* name = form->findChild<QLineEdit*>(QStringLiteral("cString"));
+        QCOMPARE(name->property("cxErrorTip").toString(), said[0]);
+        auto* dock = Frame().findChild<QDockWidget*>(QStringLiteral("ErrorList"));
+        QVERIFY(dock && dock->isVisible());
+        const QString shown = dock->findChild<QTextBrowser*>()->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("«семинар о 'правах'»")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("INSERT")) &&
+                     !shown.contains(QStringLiteral("&#39;")),
+                 qPrintable(shown));
+        Answers().Answer(QStringLiteral("Нет"));
+        Frame().MDIArea()->closeAllSubWindows();
+        Answers().Clear();
+    }
+
+    // A service point added while a daily report is open is in the report's
+    // drop-down list of points at once, not only found by typing.
+    void newPointReachesAnOpenReport() {
+        QVERIFY(TriggerMenu(
+            Frame(), {QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        QMdiSubWindow* report = Frame().MDIArea()->activeSubWindow();
+        QVERIFY(report);
+        auto* place = report->findChild<QComboBox*>(QStringLiteral("nWorkPlace"));
+        QVERIFY(place);
+        const QString point = QStringLiteral("Пункт у вокзала");
+        QCOMPARE(place->findText(point), -1);
+
+        QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Справочники"),
+                                      QStringLiteral("Пункты предоставления услуг")}));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        Fill({QStringLiteral("type:cString:") + point, QStringLiteral("choose:nTown"),
+              QStringLiteral("click:nType_8")});
+        QVERIFY(Press(ActiveForm(), QStringLiteral("ОК")));
+        QVERIFY(RowOf(1, point) > 0);
+
+        Frame().MDIArea()->setActiveSubWindow(report);
+        Settle();
+        // The arrow opens the list: the new point is in it.
+        place->setFocus();
+        Key(Qt::Key_F4);
+        QTRY_VERIFY(place->view()->isVisible());
+        QTRY_VERIFY(place->findText(point) >= 0);
+        place->hidePopup();
+        Answers().Answer(QStringLiteral("Нет"));
+        Frame().MDIArea()->closeAllSubWindows();
+        Answers().Clear();
     }
 };
 

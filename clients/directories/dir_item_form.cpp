@@ -2,6 +2,7 @@
 
 #include "clients/directories/core/directory_kinds.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/widgets/forms/text_edit.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -36,7 +37,7 @@ QLineEdit* CDDirItemForm::AddNameEdit(const QString& label) {
 }
 
 QPlainTextEdit* CDDirItemForm::AddDescriptionEdit(const QString& label) {
-    auto* edit = new QPlainTextEdit(this);
+    auto* edit = new CxTextEdit(this);
     edit->setObjectName(QStringLiteral("cDescription"));
     edit->setTabChangesFocus(true);
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 5 + 12);
@@ -54,9 +55,21 @@ QCheckBox* CDDirItemForm::AddHiddenBox() {
 }
 
 bool CDDirItemForm::OnApply() {
-    if (m_name && GetDXEditMode() != EA_DELETE)
+    if (m_name && GetDXEditMode() != EA_DELETE) {
         if (const QString tooLong = DirNameTooLongText(m_name->text()); !tooLong.isEmpty())
             return Fail(m_name, tooLong);
+        // A name in use is the user's to change, not a failed statement: it
+        // is found before the row is written.
+        bool inUse = false;
+        QString error;
+        const QString key = GetDXRecord() ? GetDXRecord()->GetDXIndex() : QString();
+        if (!FindDirNameInUse(GetDXRecord() ? GetDXRecord()->GetSQL() : nullptr, GetDirType(),
+                              m_name->text(), key.isEmpty() ? -1 : key.toLongLong(), &inUse,
+                              &error))
+            return Fail(m_name, error);
+        if (inUse)
+            return Fail(m_name, DirNameInUseText(m_name->text()));
+    }
     if (CxSQLEditForm::OnApply())
         return true;
     // The directory's unique key (nDirType, cString) refused the name.
@@ -65,12 +78,7 @@ bool CDDirItemForm::OnApply() {
         failure.error.field.compare(QStringLiteral("cString"), Qt::CaseInsensitive) == 0) {
         ClearFailure();
         Fail(m_name ? static_cast<QWidget*>(m_name) : this,
-             CTarvikApp::TranslateString(
-                 QStringLiteral("В этом справочнике уже есть запись «%1». Введите другое "
-                                "название."),
-                 QStringLiteral("msgDirNameInUse"), 1)
-                 .arg(m_name ? m_name->text().trimmed() : QString()),
-             failure.error);
+             DirNameInUseText(m_name ? m_name->text() : QString()), failure.error);
     }
     return false;
 }

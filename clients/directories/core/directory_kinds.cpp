@@ -1,5 +1,8 @@
 #include "directory_kinds.h"
 
+#include "framework/core/run_log.h"
+#include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "model/tables/table_set.h"
 
@@ -127,4 +130,33 @@ QString DirNameTooLongText(const QString& name) {
                QStringLiteral("msgDirNameTooLong"), 1)
         .arg(name.trimmed().size())
         .arg(kDirNameLength);
+}
+
+bool FindDirNameInUse(CxSQL* sql, int dirType, const QString& name, qint64 ownRow, bool* inUse,
+                      QString* error) {
+    *inUse = false;
+    if (!sql) {
+        if (error)
+            *error = SQLErrorText(SQLERR_CANT_CONNECT);
+        return false;
+    }
+    CxResult r = sql->Execute(QStringLiteral("SELECT ROWID FROM dir WHERE nDirType=%1 AND "
+                                             "cString=%2 AND ROWID<>%3 LIMIT 1")
+                                  .arg(dirType)
+                                  .arg(SafeSQL(name))
+                                  .arg(ownRow));
+    if (!r.isValid()) {
+        if (error)
+            *error = DescribeSQLError(r.Error());
+        return false;
+    }
+    *inUse = r.FetchRow();
+    return true;
+}
+
+QString DirNameInUseText(const QString& name) {
+    return CTarvikApp::TranslateString(
+               QStringLiteral("В этом справочнике уже есть запись «%1». Введите другое название."),
+               QStringLiteral("msgDirNameInUse"), 1)
+        .arg(name.trimmed());
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 class CxField;
+class CxSQL;
 class CxTable;
 
 // nDirType of the directory rows.
@@ -27,6 +28,15 @@ constexpr int kDirNameLength = 255;
 // A longer name must never reach the table: the server would cut it to the
 // limit, and the cut name could then equal another row's.
 QString DirNameTooLongText(const QString& name);
+// Whether another row of the directory type already has the name (compared
+// as the table's unique key compares: without regard to case or trailing
+// blanks), so that a save is refused at the name field before it writes;
+// ownRow is the row being edited (-1 for a new one). False when the question
+// could not be asked, with the reason in error.
+bool FindDirNameInUse(CxSQL* sql, int dirType, const QString& name, qint64 ownRow, bool* inUse,
+                      QString* error);
+// The refusal of a name the directory already has.
+QString DirNameInUseText(const QString& name);
 
 struct CxDirectoryTab {
     QString pageClass; // run-time class name of the tab's list

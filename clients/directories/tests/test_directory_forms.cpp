@@ -249,7 +249,14 @@ private slots:
         // Now the name of another service point, differing only in case.
         Retype(view, "cString", QStringLiteral("пункт а"));
         TypeText(Child<QPlainTextEdit>(view, "cDescription"), QStringLiteral("заметка"));
+        const quint64 mark = CTarvikApp::ErrorMessageMark();
         PressEnter(view);
+        // Found before the row is written: the list holds the refusal
+        // alone, no failed statement and no server text.
+        const QStringList said = CTarvikApp::ErrorMessagesSince(mark);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(QStringLiteral("уже есть запись «пункт а»")),
+                 qPrintable(said[0]));
         auto* name = Child<QLineEdit>(view, "cString");
         QVERIFY(view->isVisible());
         QCOMPARE(name->text(), QStringLiteral("пункт а"));
@@ -443,7 +450,9 @@ private slots:
         QCOMPARE(m_fx->Db().Rows(QStringLiteral("SELECT * FROM dir ORDER BY ROWID")), before);
 
         name->backspace();
+        const quint64 mark = CTarvikApp::ErrorMessageMark();
         QVERIFY(!view->Apply());
+        QCOMPARE(CTarvikApp::ErrorMessagesSince(mark).size(), 1);
         QVERIFY2(name->property("cxErrorTip").toString().contains(QStringLiteral("уже есть")),
                  qPrintable(name->property("cxErrorTip").toString()));
         QCOMPARE(m_fx->Db().Rows(QStringLiteral("SELECT * FROM dir ORDER BY ROWID")), before);

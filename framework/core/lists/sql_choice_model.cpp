@@ -1,6 +1,32 @@
 #include "sql_choice_model.h"
 
-CxSQLChoiceModel::CxSQLChoiceModel(QObject* parent) : QAbstractListModel(parent) {}
+#include "framework/core/notify/table_change_notifier.h"
+#include "framework/core/report/rep_doc.h"
+#include "framework/core/table/cx_table.h"
+
+#include <QTimer>
+
+CxSQLChoiceModel::CxSQLChoiceModel(QObject* parent)
+    : QAbstractListModel(parent), m_reloadTimer(new QTimer(this)) {
+    m_reloadTimer->setSingleShot(true);
+    m_reloadTimer->setInterval(0);
+    connect(m_reloadTimer, &QTimer::timeout, this, [this] {
+        // A report build holds the connection while it lets window messages
+        // through: the list reads again once it has ended.
+        if (CRepDoc::IsBuilding())
+            m_reloadTimer->start(100);
+        else
+            ReadAgain(int(m_rows.size()));
+    });
+    connect(CxTableChangeNotifier::Instance(), &CxTableChangeNotifier::tableChanged, this,
+            &CxSQLChoiceModel::OnTableChanged);
+}
+
+void CxSQLChoiceModel::OnTableChanged(const QString& table) {
+    const CxTable* source = m_source ? m_source->GetTable() : nullptr;
+    if (source && source->GetSQLTable().compare(table, Qt::CaseInsensitive) == 0)
+        m_reloadTimer->start(0);
+}
 
 void CxSQLChoiceModel::SetSource(const CSQLAutoComplete* source) {
     m_source = source;
@@ -15,13 +41,20 @@ void CxSQLChoiceModel::SetPrefix(const QString& prefix) {
 }
 
 void CxSQLChoiceModel::Reload() {
+    ReadAgain(0);
+}
+
+void CxSQLChoiceModel::ReadAgain(int atLeast) {
+    m_reloadTimer->stop();
+    // Whole pages, so that the list goes on after them as before.
+    const int limit = qMax(kPageSize, (atLeast + kPageSize - 1) / kPageSize * kPageSize);
     QList<QPair<qint64, QString>> rows;
     if (m_source)
-        rows = m_source->Match(m_prefix, kPageSize);
+        rows = m_source->Match(m_prefix, limit);
     m_changing = true;
     beginResetModel();
     m_rows = rows;
-    m_atEnd = rows.size() < kPageSize;
+    m_atEnd = rows.size() < limit;
     endResetModel();
     m_changing = false;
 }

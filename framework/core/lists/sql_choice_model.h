@@ -3,9 +3,13 @@
 // model: each row's name as text and its key as KeyRole, in name order,
 // fetched in pages; a prefix narrows the list to the names that begin with
 // it. The SQL combo list shows it in its drop-down and its completion list.
+// It reads its rows again when the change notice of its table comes (a row
+// added in another window is offered at once), as many as it had.
 #include "sql_auto_complete.h"
 
 #include <QAbstractListModel>
+
+class QTimer;
 
 class CxSQLChoiceModel : public QAbstractListModel {
     Q_OBJECT
@@ -32,7 +36,12 @@ public:
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
 private:
+    void OnTableChanged(const QString& table);
+    // Reads the first rows again, at least as many as were loaded.
+    void ReadAgain(int atLeast);
+
     const CSQLAutoComplete* m_source = nullptr;
+    QTimer* m_reloadTimer;
     QString m_prefix;
     QList<QPair<qint64, QString>> m_rows;
     bool m_atEnd = true;

@@ -24,6 +24,19 @@ CxSqlComboList::CxSqlComboList(QWidget* parent)
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     setCompleter(m_completer);
     connect(lineEdit(), &QLineEdit::textEdited, this, &CxSqlComboList::TextEdited);
+    // The list reads its rows again when its table changes (see
+    // CxSQLChoiceModel); the combo keeps what it shows, typed or chosen.
+    connect(m_list, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_shownText = currentText();
+        m_shownCursor = lineEdit()->cursorPosition();
+    });
+    connect(m_list, &QAbstractItemModel::modelReset, this, [this] {
+        const bool blocked = blockSignals(true);
+        setCurrentIndex(m_key >= 0 && m_shownText == m_keyText ? m_list->RowOfKey(m_key) : -1);
+        blockSignals(blocked);
+        setEditText(m_shownText);
+        lineEdit()->setCursorPosition(qMin(m_shownCursor, int(m_shownText.size())));
+    });
     connect(this, &QComboBox::activated, this, [this](int row) {
         m_key = m_list->KeyAt(row);
         m_keyText = itemText(row);

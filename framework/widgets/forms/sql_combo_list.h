@@ -3,7 +3,8 @@
 // worker): the user types the row's name, with completion from the table, or
 // picks it from the drop-down list; the field stores the row's ROWID. Folders
 // and hidden rows are not offered, but a stored key of such a row still
-// shows its name.
+// shows its name. The drop-down list follows its table: a row added or
+// renamed in another window is offered as soon as the change is announced.
 #include <QComboBox>
 #include <memory>
 
@@ -44,4 +45,7 @@ private:
     QCompleter* m_completer;
     qint64 m_key = -1;
     QString m_keyText;
+    // What the combo showed while its list was read again.
+    QString m_shownText;
+    int m_shownCursor = 0;
 };

@@ -3,6 +3,8 @@
 // cells, numbers, read-only cells, row keys by name), the ordered chooser,
 // the SQL combo list and the auto-complete edit.
 #include "framework/core/lists/sql_choice_model.h"
+#include "framework/core/notify/table_change_notifier.h"
+#include "framework/core/tarvik_app.h"
 #include "framework/core/tests/test_dir_table.h"
 #include "framework/widgets/forms/sql_acc_edit.h"
 #include "framework/widgets/forms/sql_combo_list.h"
@@ -172,6 +174,40 @@ private slots:
         QCOMPARE(combo.GetSelectedID(), qint64(301));
         combo.setEditText(QString());
         QCOMPARE(combo.GetSelectedID(), qint64(-1));
+    }
+
+    // A row added elsewhere reaches the drop-down list with the change
+    // notice of its table; the choice shown and the text typed stay.
+    void comboFollowsItsTable() {
+        CxSqlComboList chosen, typing;
+        QAbstractItemModelTester tester(chosen.model());
+        chosen.SetControlInfo(m_table.get());
+        typing.SetControlInfo(m_table.get());
+        chosen.SetSelectedID(42);
+        typing.setEditText(QStringLiteral("Аа"));
+        const auto listed = [](const CxSqlComboList& combo, const QString& text) {
+            for (int row = 0; row < combo.count(); ++row)
+                if (combo.itemText(row) == text)
+                    return true;
+            return false;
+        };
+        QVERIFY(!listed(chosen, QStringLiteral("Аааа новый")));
+        m_db->Exec(QStringLiteral("INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,"
+                                  "bHidden,nTown) VALUES (400,0,0,'Аааа новый',3,0,0)"));
+        // Another table's notice changes nothing.
+        CTarvikApp::SendForNotify(QStringLiteral("SQL"), QStringLiteral("CLIENTDATA"));
+        CxTableChangeNotifier::Instance()->Flush();
+        QCoreApplication::processEvents();
+        QVERIFY(!listed(chosen, QStringLiteral("Аааа новый")));
+        CTarvikApp::SendForNotify(QStringLiteral("SQL"), QStringLiteral("DIR"));
+        CxTableChangeNotifier::Instance()->Flush();
+        QTRY_VERIFY(listed(chosen, QStringLiteral("Аааа новый")));
+        QTRY_VERIFY(listed(typing, QStringLiteral("Аааа новый")));
+        QCOMPARE(chosen.currentText(), QStringLiteral("Материал 041"));
+        QCOMPARE(chosen.GetSelectedID(), qint64(42));
+        QCOMPARE(typing.currentText(), QStringLiteral("Аа"));
+        QCOMPARE(typing.GetSelectedID(), qint64(-2));
+        m_db->Exec(QStringLiteral("DELETE FROM dir WHERE ROWID=400"));
     }
 
     void orderedChooser() {
