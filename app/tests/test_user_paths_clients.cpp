@@ -18,8 +18,10 @@
 #include "framework/widgets/pages/tab.h"
 #include "tests/support/xlsx_reader.h"
 
+#include <QClipboard>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -362,6 +364,145 @@ private slots:
         QVERIFY(Press(Frame().MDIArea()->activeSubWindow(), QStringLiteral("ОК")));
         QCOMPARE(ActiveTitle(Frame()), kJournalTitle);
         QTRY_VERIFY(JournalCodes().contains(code));
+    }
+
+    // A link of «Сообщения» belongs to the card it was shown under: once
+    // that card is closed unsaved, the link says so and saves nothing, not
+    // the card in front; while its card is open, the link asks about that
+    // card and saves it, and the card in front stays as it was.
+    void messageLinkBelongsToItsCard() {
+        const auto messages = [this] {
+            auto* dock = Frame().findChild<QDockWidget*>(QStringLiteral("ErrorList"));
+            return dock ? dock->findChild<QTextBrowser*>() : nullptr;
+        };
+        const auto clearMessages = [this] {
+            if (auto* dock = Frame().findChild<QDockWidget*>(QStringLiteral("ErrorList")))
+                QVERIFY(Press(dock, QStringLiteral("Очистить")));
+        };
+        const auto refusedCard = [this](const QString& code) {
+            OpenJournal();
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+            TypeNewClient(code, QStringLiteral("1988"));
+            Click(Frame().MDIArea()->activeSubWindow()->findChild<QAbstractButton*>(
+                QStringLiteral("nSex_1")));
+            SaveCard();
+            QCOMPARE(ClientRows(code), 0);
+        };
+        const auto cardInFront = [this](const QString& code) {
+            OpenJournal();
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+            TypeNewClient(code, QStringLiteral("1990"));
+            Click(Frame().MDIArea()->activeSubWindow()->findChild<QAbstractButton*>(
+                QStringLiteral("nSex_1")));
+        };
+        // The link, reached by keyboard.
+        const auto followLink = [&](const QString& answer) {
+            QTextBrowser* browser = messages();
+            QVERIFY(browser && browser->isVisible());
+            browser->setFocus();
+            QTest::keyClick(browser, Qt::Key_Tab);
+            QCOMPARE(browser->textCursor().selectedText(),
+                     QStringLiteral("сохранить карточку как есть"));
+            if (!answer.isEmpty())
+                Answers().Answer(answer);
+            QTest::keyClick(browser, Qt::Key_Return);
+            Settle();
+        };
+
+        // Closed unsaved, then another card in front.
+        clearMessages();
+        const QString closedCode = QStringLiteral("РСТ0588ж");
+        refusedCard(closedCode);
+        QWidget* closed = Frame().MDIArea()->activeSubWindow();
+        Answers().Answer(QStringLiteral("Нет"));
+        closed->close();
+        Settle();
+        QCOMPARE(Answers().Take(), QStringList{QStringLiteral("Данные изменены. Сохранить "
+                                                              "изменения?")});
+        const QString frontCode = QStringLiteral("УФХ0190ч");
+        cardInFront(frontCode);
+        QWidget* front = Frame().MDIArea()->activeSubWindow();
+        followLink(QString());
+        QVERIFY(Answers().Take().isEmpty());
+        QCOMPARE(ClientRows(closedCode), 0);
+        QCOMPARE(ClientRows(frontCode), 0);
+        QCOMPARE(Frame().MDIArea()->activeSubWindow(), front);
+        QVERIFY2(messages()->toPlainText().contains(QStringLiteral("уже закрыто")),
+                 qPrintable(messages()->toPlainText()));
+        QVERIFY(Press(front, QStringLiteral("ОК")));
+        QCOMPARE(ClientRows(frontCode), 1);
+
+        // Open behind another card: the link saves its own card.
+        clearMessages();
+        const QString openCode = QStringLiteral("ЦЧШ0588ж");
+        refusedCard(openCode);
+        QWidget* refused = Frame().MDIArea()->activeSubWindow();
+        const QString otherCode = QStringLiteral("ЩЭЮ0290ч");
+        cardInFront(otherCode);
+        QWidget* other = Frame().MDIArea()->activeSubWindow();
+        QVERIFY(other != refused);
+        followLink(QStringLiteral("Да"));
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].startsWith(QStringLiteral("Код клиента не соответствует")));
+        QCOMPARE(ClientRows(openCode), 1);
+        QCOMPARE(ClientRows(otherCode), 0);
+        QCOMPARE(Frame().MDIArea()->activeSubWindow(), refused);
+        QVERIFY(Press(refused, QStringLiteral("ОК")));
+        Frame().MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other));
+        QVERIFY(Press(other, QStringLiteral("ОК")));
+        QCOMPARE(ClientRows(otherCode), 1);
+    }
+
+    // A comment pasted as one line of ten million characters: the field
+    // takes what its column holds and says so, and the card saves at once;
+    // opened again, the long comment shows by its beginning and stays as
+    // stored.
+    void longCommentPasted() {
+        const QString code = QStringLiteral("КМН0190ч");
+        OpenJournal();
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        TypeNewClient(code, QStringLiteral("1990"));
+        QWidget* card = Frame().MDIArea()->activeSubWindow();
+        Click(card->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
+        auto* comment = card->findChild<QPlainTextEdit*>(QStringLiteral("cComment"));
+        QVERIFY(comment);
+        QTest::mouseClick(comment->viewport(), Qt::LeftButton);
+        QApplication::clipboard()->setText(QString(10000000, u'ж'));
+        Key(Qt::Key_V, Qt::ControlModifier);
+        QApplication::clipboard()->clear();
+        const int holds = comment->toPlainText().size();
+        QVERIFY2(holds > 0 && holds < 10000000, qPrintable(QString::number(holds)));
+        const QString tip = comment->property("cxErrorTip").toString();
+        QVERIFY2(tip.contains(QString::number(holds)), qPrintable(tip));
+        SaveCard();
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT CHAR_LENGTH(cComment) FROM clientdata WHERE "
+                                            "cClientCode='%1'")
+                                 .arg(code)),
+                 QString::number(holds));
+
+        // Stored longer by another way: shown by its beginning, kept.
+        Db().Exec(QStringLiteral("UPDATE clientdata SET cComment=REPEAT('ж',1000000) WHERE "
+                                 "cClientCode='%1'")
+                      .arg(code));
+        OpenJournal();
+        CxSQLListCtrl* list = JournalList();
+        QTRY_VERIFY(JournalCodes().contains(code));
+        const int row = int(JournalCodes().indexOf(code));
+        list->View()->setCurrentIndex(list->Model()->index(row, 1));
+        list->View()->setFocus();
+        Key(Qt::Key_Return);
+        card = Frame().MDIArea()->activeSubWindow();
+        comment = card->findChild<QPlainTextEdit*>(QStringLiteral("cComment"));
+        QVERIFY(comment);
+        QVERIFY(comment->isReadOnly());
+        QVERIFY(comment->document()->characterCount() < 100000);
+        QVERIFY(comment->toPlainText().contains(QStringLiteral("1000000")));
+        SaveCard();
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT CHAR_LENGTH(cComment) FROM clientdata WHERE "
+                                            "cClientCode='%1'")
+                                 .arg(code)),
+                 QStringLiteral("1000000"));
     }
 
     // A training for clients: from the journal's tool bar, typed in field by

@@ -15,6 +15,7 @@
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/dxx.h"
 #include "framework/widgets/forms/html_static.h"
+#include "framework/widgets/forms/text_edit.h"
 #include "framework/widgets/message_box.h"
 #include "model/config/configuration.h"
 #include "model/enums/client_enums.h"
@@ -66,7 +67,7 @@ CDClientsBase::CDClientsBase(QWidget* parent)
       m_secondary(new QCheckBox(Tr("Привлечен через пункт вторичного обмена"), this)),
       m_pdi(new QCheckBox(Tr("Клиент PDI"), this)),
       m_groupsBox(new QGroupBox(Tr("Динамические параметры"), this)),
-      m_comment(new QPlainTextEdit(this)), m_warningBlink(new QTimer(this)),
+      m_comment(new CxTextEdit(this)), m_warningBlink(new QTimer(this)),
       m_ageBlink(new QTimer(this)), m_codeCheckRetry(new QTimer(this)) {
     setObjectName(QStringLiteral("Client.Base"));
     m_code->setObjectName(QStringLiteral("cClientCode"));

@@ -4,11 +4,13 @@
 #include "date_edit.h"
 #include "dx_form.h"
 #include "framework/core/app/acc_dic.h"
+#include "framework/core/record/column_limits.h"
 #include "framework/core/record/dx_record.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/table/cx_field.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
+#include "text_edit.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -47,6 +49,16 @@ void SetControlText(QWidget* control, const QString& value) {
     } else if (auto* text = qobject_cast<QTextEdit*>(control)) {
         text->setPlainText(value);
     }
+}
+
+// A field of several lines: the text one statement may write into a column
+// is bounded, and so is what such a field shows at once.
+bool IsTextArea(QWidget* control) {
+    return qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control);
+}
+
+int ColumnLimit(const CDXRecordSQL* record, const QString& field) {
+    return record ? CxColumnTextLimit(record->GetSQL(), record->GetTableName(), field) : -1;
 }
 
 // Radio buttons of one parent exclude each other; to show no choice they must
@@ -116,6 +128,31 @@ void CDXX::StoreValue(const QString& field, const QString& value, bool isNumber,
                               isNumber ? QString::number(value.trimmed().toLongLong()) : value);
 }
 
+void CDXX::LoadText(QWidget* control, const QString& field) {
+    if (auto* area = qobject_cast<CxTextEdit*>(control)) {
+        area->SetTextLimit(ColumnLimit(Record(), field));
+        area->SetStoredText(FieldText(field));
+        return;
+    }
+    SetControlText(control, FieldText(field));
+}
+
+bool CDXX::KeepsStored(QWidget* control) const {
+    auto* area = qobject_cast<CxTextEdit*>(control);
+    return area && area->KeepsStoredText();
+}
+
+bool CDXX::TextFits(QWidget* control, const QString& field, const QString& text) {
+    // Short texts need no question; a long one is refused at its field
+    // before the statement that the server would refuse or cut.
+    if (!IsTextArea(control) || text.size() <= 255)
+        return true;
+    const int limit = ColumnLimit(Record(), field);
+    if (limit < 0 || text.size() <= limit)
+        return true;
+    return Fail(control, CxTextTooLongText(text.size(), limit));
+}
+
 bool CDXX::Fail(QWidget* control, const QString& text) {
     m_failed = true;
     if (m_form)
@@ -157,14 +194,18 @@ CDXXEdit CDXX::DX(QWidget* control, const CxField* field, int flags) {
         return CDXXEdit(this, control);
     }
     if (IsLoad()) {
-        SetControlText(control, FieldText(name));
+        LoadText(control, name);
         return CDXXEdit(this, control);
     }
+    if (KeepsStored(control))
+        return CDXXEdit(this, control);
     const QString text = ControlText(control);
     if ((flags & DXF_REQUIRED) && text.trimmed().isEmpty()) {
         Fail(control, RequiredText());
         return CDXXEdit(this, control);
     }
+    if (!TextFits(control, name, text))
+        return CDXXEdit(this, control);
     if (number && !text.trimmed().isEmpty() && !IsNumber(text)) {
         Fail(control, Tr(QStringLiteral("Введите целое число."), "msgNeedNumber"));
         return CDXXEdit(this, control);
@@ -179,14 +220,18 @@ CDXXEdit CDXX::DX(QWidget* control, const QString& field, int flags) {
     if (m_failed || !control)
         return CDXXEdit(this, control);
     if (IsLoad()) {
-        SetControlText(control, FieldText(name));
+        LoadText(control, name);
         return CDXXEdit(this, control);
     }
+    if (KeepsStored(control))
+        return CDXXEdit(this, control);
     const QString text = ControlText(control);
     if ((flags & DXF_REQUIRED) && text.trimmed().isEmpty()) {
         Fail(control, RequiredText());
         return CDXXEdit(this, control);
     }
+    if (!TextFits(control, name, text))
+        return CDXXEdit(this, control);
     StoreValue(name, text, false);
     return CDXXEdit(this, control);
 }
@@ -195,7 +240,7 @@ CDXXEdit& CDXXEdit::SetACC(const QString& dictionary) {
     if (!m_control)
         return *this;
     AttachAccDic(m_control, dictionary);
-    if (m_dx->IsSave() && !m_dx->Failed()) {
+    if (m_dx->IsSave() && !m_dx->Failed() && !m_dx->KeepsStored(m_control)) {
         const QString text = ControlText(m_control);
         if (qobject_cast<QLineEdit*>(m_control)) {
             AccDicAddWord(dictionary, text);

@@ -8,6 +8,10 @@
 //
 // Binding flags: DXF_REQUIRED refuses an empty value on saving. Other bits
 // that callers pass are accepted and have no effect.
+//
+// A text of several lines longer than its column holds is refused at its
+// field before any statement; a CxTextEdit takes its column's limit on
+// loading (see text_edit.h).
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -111,6 +115,14 @@ public:
 
 private:
     friend class CDXXEdit;
+    // Loads a text field: a CxTextEdit learns its column's limit.
+    void LoadText(QWidget* control, const QString& field);
+    // A CxTextEdit that shows only the beginning of its stored text gives
+    // nothing back.
+    bool KeepsStored(QWidget* control) const;
+    // A field of several lines whose text is longer than its column holds
+    // fails the exchange at the field.
+    bool TextFits(QWidget* control, const QString& field, const QString& text);
     CDXForm* m_form;
     bool m_save;
     bool m_failed = false;

@@ -6,6 +6,7 @@
 // their pages when first shown.
 #include "framework/core/documents/doc_template.h"
 #include "framework/core/documents/document.h"
+#include "framework/core/record/column_limits.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/tests/test_dir_table.h"
 #include "framework/widgets/documents/doc_manager.h"
@@ -14,6 +15,7 @@
 #include "framework/widgets/forms/dxx.h"
 #include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/forms/sql_edit_form.h"
+#include "framework/widgets/forms/text_edit.h"
 #include "framework/widgets/mdi_frame_wnd.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/pages/multi_page.h"
@@ -25,10 +27,14 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
@@ -81,8 +87,11 @@ public:
         m_name = new QLineEdit(this);
         m_name->setObjectName(QStringLiteral("cString"));
         Body()->insertWidget(0, m_name);
+        m_description = new CxTextEdit(this);
+        m_description->setObjectName(QStringLiteral("cDescription"));
+        Body()->insertWidget(1, m_description);
         m_tabs = new CxTab(this);
-        Body()->insertWidget(1, m_tabs);
+        Body()->insertWidget(2, m_tabs);
     }
     CxTable* GetDXTable() const override { return g_table; }
     void DoDataExchange(CDXX& dx) override {
@@ -90,7 +99,16 @@ public:
             g_log << QStringLiteral("form exchange");
         if (dx.IsSave())
             dx.SetField(QStringLiteral("nDirType"), 3L);
+        if (dx.IsSave() && linkRefusal) {
+            // A refusal with a link that saves anyway, as a code check gives.
+            CTarvikApp::AddErrorHtml(QStringLiteral("<h3>Код не соответствует</h3><a "
+                                                    "href='command:forceapply'>сохранить как "
+                                                    "есть</a>"));
+            dx.Fail(m_name, QStringLiteral("Код не соответствует"));
+            return;
+        }
         dx.DX(m_name, g_table->m_cString, DXF_REQUIRED);
+        dx.DX(m_description, g_table->m_cDescription);
     }
     bool OnApply() override {
         g_log << QStringLiteral("form apply");
@@ -107,9 +125,34 @@ public:
         return 1;
     }
     QLineEdit* m_name;
+    CxTextEdit* m_description;
     CxTab* m_tabs;
     bool forced = false;
+    static bool linkRefusal;
 };
+bool TestForm::linkRefusal = false;
+
+// The link of the error list's owned line, as the page holds it.
+QString OwnedLinkOfLastLine(QTextBrowser* browser) {
+    QString href;
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                href = it.fragment().charFormat().anchorHref();
+    return href;
+}
+
+// A text of that many characters in lines of that length (0: one line).
+QString Hostile(int length, int line) {
+    QString text;
+    text.reserve(length + (line ? length / line : 0));
+    for (int i = 0; i < length; ++i) {
+        if (line && i && i % line == 0)
+            text += u'\n';
+        text += QChar(char16_t(0x430 + i % 32));
+    }
+    return text;
+}
 } // namespace
 
 class TestFormsFramework : public QObject {
@@ -223,6 +266,142 @@ private slots:
         list->Clear();
         QVERIFY(list->Lines().isEmpty());
         QVERIFY(CTarvikApp::GetErrorMessages().isEmpty());
+    }
+
+    // A link of a form's refusal acts on that form, whichever window is in
+    // front; once the form is gone, the link says so and saves nothing.
+    void errorListLinkBelongsToItsForm() {
+        TestForm* refused = OpenForm(-1, EA_NEW);
+        QVERIFY(refused);
+        TypeText(refused->m_name, QStringLiteral("Первая"));
+        TestForm::linkRefusal = true;
+        QVERIFY(!refused->Apply());
+        TestForm::linkRefusal = false;
+        CxErrorListWnd* list = CxErrorListWnd::Get();
+        const QString link = OwnedLinkOfLastLine(list->Browser());
+        QVERIFY2(!link.isEmpty() && link != QLatin1String("command:forceapply"), qPrintable(link));
+
+        TestForm* other = OpenForm(-1, EA_NEW);
+        QVERIFY(other && other != refused);
+        TypeText(other->m_name, QStringLiteral("Вторая"));
+        QCOMPARE(CxDocManager::Instance()->ActiveView(), other);
+        list->OpenLink(QUrl(link));
+        QVERIFY(refused->forced);
+        QVERIFY(!other->forced);
+        QCOMPARE(CxDocManager::Instance()->ActiveView(), refused);
+
+        refused->forced = false;
+        QPointer<TestForm> gone = refused;
+        refused->CloseFrame(); // unsaved: the question is answered «Нет»
+        QTRY_VERIFY(gone.isNull());
+        const quint64 mark = CTarvikApp::ErrorMessageMark();
+        list->OpenLink(QUrl(link));
+        QVERIFY(!other->forced);
+        const QStringList said = CTarvikApp::ErrorMessagesSince(mark);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(QStringLiteral("уже закрыто")), qPrintable(said[0]));
+        QCOMPARE(m_db->Scalar(QStringLiteral(
+                     "SELECT COUNT(*) FROM dir WHERE cString IN ('Первая','Вторая')")),
+                 QStringLiteral("0"));
+        other->SetModified(false);
+        other->CloseFrame();
+        list->Clear();
+    }
+
+    // Hostile texts in a field of several lines over a LONGTEXT column: a
+    // stored text too long to lay out at once is shown by its beginning and
+    // kept as stored; a paste brings in only what the field holds and says
+    // so; a longer text that got in is refused at the field before any
+    // statement, and nothing stored changes.
+    void hostileTexts_data() {
+        QTest::addColumn<int>("storedLength");
+        QTest::addColumn<int>("storedLine");
+        QTest::addColumn<int>("pastedLength");
+        QTest::addColumn<int>("setLength");
+        QTest::addColumn<bool>("shownWhole");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<int>("savedLength");
+        const int limit = kCxLongTextLimit;
+        // A saved length of -1: as stored.
+        QTest::newRow("stored 1M in one line") << 1000000 << 0 << 0 << 0 << false << true << -1;
+        QTest::newRow("stored 1M in short lines") << 1000000 << 80 << 0 << 0 << false << true << -1;
+        QTest::newRow("stored 30k in one line") << 30000 << 0 << 0 << 0 << false << true << -1;
+        QTest::newRow("stored 15k in one line") << 15000 << 0 << 0 << 0 << true << true << -1;
+        QTest::newRow("10M pasted in one line") << 0 << 0 << 10000000 << 0 << true << true << limit;
+        QTest::newRow("text beyond the limit") << 0 << 0 << 0 << limit + 1 << true << false << 0;
+    }
+    void hostileTexts() {
+        QFETCH(int, storedLength);
+        QFETCH(int, storedLine);
+        QFETCH(int, pastedLength);
+        QFETCH(int, setLength);
+        QFETCH(bool, shownWhole);
+        QFETCH(bool, saves);
+        QFETCH(int, savedLength);
+        // A case that failed leaves no window for the next.
+        m_frame->MDIArea()->closeAllSubWindows();
+        QTRY_VERIFY(CxDocManager::Instance()->Views().isEmpty());
+        m_db->Exec(QStringLiteral("DELETE FROM dir WHERE ROWID=60"));
+        const QString stored = Hostile(storedLength, storedLine);
+        m_db->Exec(QStringLiteral("INSERT INTO dir (ROWID,cString,cDescription,nDirType,nGroupID,"
+                                  "bIsFolder,bHidden,nTown) VALUES (60,'Марля','%1',3,0,0,0,0)")
+                       .arg(stored));
+        TestForm* form = OpenForm(60, EA_EDIT);
+        QVERIFY(form);
+        CxTextEdit* field = form->m_description;
+        QCOMPARE(field->TextLimit(), kCxLongTextLimit);
+        QCOMPARE(field->KeepsStoredText(), !shownWhole);
+        QCOMPARE(field->isReadOnly(), !shownWhole);
+        if (shownWhole) {
+            QCOMPARE(field->toPlainText(), stored);
+        } else {
+            // The beginning, and a note of the length.
+            QVERIFY(field->document()->characterCount() < CxTextEdit::kLongestLineShown + 1000);
+            QVERIFY(field->toPlainText().contains(QString::number(stored.size())));
+        }
+        if (pastedLength) {
+            field->setFocus();
+            QMimeData pasted;
+            pasted.setText(Hostile(pastedLength, 0));
+            field->insertFromMimeData(&pasted);
+            QCOMPARE(field->toPlainText().size(), kCxLongTextLimit);
+            QVERIFY2(field->property("cxErrorTip")
+                         .toString()
+                         .contains(QString::number(kCxLongTextLimit)),
+                     qPrintable(field->property("cxErrorTip").toString()));
+        }
+        if (setLength)
+            field->setPlainText(Hostile(setLength, 100));
+        form->m_name->clear();
+        TypeText(form->m_name, QStringLiteral("Марля 2"));
+        const quint64 mark = CTarvikApp::ErrorMessageMark();
+        QCOMPARE(form->Apply(), saves);
+        const QString row = m_db->Rows(QStringLiteral(
+            "SELECT cString,CHAR_LENGTH(cDescription),MD5(cDescription) FROM dir WHERE ROWID=60"));
+        if (saves) {
+            QCOMPARE(
+                row.section(u'|', 0, 1),
+                QStringLiteral("Марля 2|%1").arg(savedLength < 0 ? stored.size() : savedLength));
+            if (!pastedLength)
+                QCOMPARE(row.section(u'|', 2),
+                         QString::fromLatin1(
+                             QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Md5)
+                                 .toHex()));
+        } else {
+            QCOMPARE(row.section(u'|', 0, 1), QStringLiteral("Марля|%1").arg(stored.size()));
+            const QString tip = field->property("cxErrorTip").toString();
+            QVERIFY2(tip.contains(QStringLiteral("слишком длинный")), qPrintable(tip));
+            // Refused at the field: no statement failed.
+            const QStringList lines = CTarvikApp::ErrorMessagesSince(mark);
+            QCOMPARE(lines.size(), 1);
+            QCOMPARE(lines[0], tip);
+        }
+        form->SetModified(false);
+        QPointer<TestForm> closing = form;
+        form->CloseFrame();
+        QTRY_VERIFY(closing.isNull());
+        m_db->Exec(QStringLiteral("DELETE FROM dir WHERE ROWID=60"));
+        CTarvikApp::ClearErrorMessages();
     }
 
     // "wait" keeps the caller until the user has closed the form.
