@@ -266,6 +266,16 @@ private slots:
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Параметры программы"));
             QSpinBox* field = OptionField(dialog, caption);
             QVERIFY(field);
+            // An age no client can have is refused at the field.
+            TypeOver(field, QStringLiteral("0"));
+            QVERIFY(UserPath::Press(dialog, QStringLiteral("ОК")));
+            QVERIFY(dialog->isVisible());
+            QVERIFY2(
+                field->property("cxErrorTip").toString().contains(QStringLiteral("от 10 до 150")),
+                qPrintable(field->property("cxErrorTip").toString()));
+            QVERIFY(CTarvikApp::GetProfileString(g_pOption_ClientData->m_MaxAge.Section(),
+                                                 g_pOption_ClientData->m_MaxAge.Key()) !=
+                    QLatin1String("0"));
             TypeOver(field, QStringLiteral("77"));
             QVERIFY(UserPath::Press(dialog, QStringLiteral("ОК")));
         }));

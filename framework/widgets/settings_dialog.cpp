@@ -1,6 +1,7 @@
 #include "settings_dialog.h"
 
 #include "error_text.h"
+#include "errors/error_tip.h"
 #include "framework/core/app/options.h"
 #include "framework/core/record/rows_fingerprint.h"
 #include "framework/core/tarvik_app.h"
@@ -110,9 +111,12 @@ void CSettingsDialog::Build() {
                     QWidget* editor = nullptr;
                     if (auto* number = dynamic_cast<CIntOption*>(option)) {
                         auto* spin = new QSpinBox(box);
-                        spin->setRange(-999999, 999999);
+                        // Any number may be typed; one outside the option's
+                        // range is refused at OK, with the range named.
+                        spin->setRange(CIntOption::kNoLimitMin, CIntOption::kNoLimitMax);
                         spin->setMinimumWidth(90);
                         spin->setValue(number->Get());
+                        m_ranges << RangeCheck{spin, number};
                         m_store << StoreOption(
                             number, [spin] { return spin->value(); },
                             [spin](int value) { spin->setValue(value); });
@@ -153,6 +157,20 @@ void CSettingsDialog::Build() {
 }
 
 void CSettingsDialog::accept() {
+    for (const RangeCheck& check : std::as_const(m_ranges))
+        if (!check.option->InRange(check.editor->value())) {
+            const QString text = check.option->RangeText();
+            m_error->SetLines({text});
+            for (QWidget* w = check.editor; w; w = w->parentWidget())
+                if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()))
+                    for (int i = 0; i < tabs->count(); ++i)
+                        if (tabs->widget(i)->isAncestorOf(check.editor))
+                            tabs->setCurrentIndex(i);
+            check.editor->setFocus(Qt::OtherFocusReason);
+            check.editor->selectAll();
+            ShowErrorTip(check.editor, text);
+            return;
+        }
     const quint64 mark = CTarvikApp::ErrorMessageMark();
     bool stored = true;
     for (const auto& store : std::as_const(m_store))

@@ -3,8 +3,10 @@
 // (groups of typed options) and the settings pages that self-registering
 // objects contribute. Laid out as tabs above, an information line at the
 // bottom left (the description of the option in focus) and the buttons
-// "ОК" and "Отмена". Options are stored only on "ОК"; when storing fails,
-// the failure of that attempt (and only it) shows in a bounded error text.
+// "ОК" and "Отмена". Options are stored only on "ОК", and only when every
+// number is within its option's range (else the refusal shows at the field);
+// when storing fails, the failure of that attempt (and only it) shows in a
+// bounded error text.
 #include "framework/core/app/modules_info.h"
 
 #include <QDialog>
@@ -58,4 +60,11 @@ private:
     QString m_only;
     bool m_built = false;
     QList<std::function<bool()>> m_store;
+    // An editor whose value is outside its option's range, with the
+    // refusal; nothing is stored while one is.
+    struct RangeCheck {
+        class QSpinBox* editor;
+        class CIntOption* option;
+    };
+    QList<RangeCheck> m_ranges;
 };

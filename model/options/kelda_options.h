@@ -12,8 +12,9 @@ public:
     explicit COption_ClientData(COptionsPage* page);
     QString GetTitle() override;
     int vProcessMessage(int queryId, void* sender) override;
-    CIntOption m_MinAge{this, QStringLiteral("MinAge"), 10};
-    CIntOption m_MaxAge{this, QStringLiteral("MaxAge"), 100};
+    // Ages a person can have: a value outside would refuse every card.
+    CIntOption m_MinAge{this, QStringLiteral("MinAge"), 10, 0, 100};
+    CIntOption m_MaxAge{this, QStringLiteral("MaxAge"), 100, 10, 150};
 };
 
 class COption_Diary : public COptionsGroup {
@@ -42,9 +43,9 @@ public:
     explicit COption_Reminder(COptionsPage* page);
     QString GetTitle() override;
     int vProcessMessage(int queryId, void* sender) override;
-    CIntOption m_ARTEndBefore{this, QStringLiteral("ARTEndBefore"), 5};
-    CIntOption m_PregEnd{this, QStringLiteral("PregEnd"), 5};
-    CIntOption m_ZTMiss{this, QStringLiteral("ZTMiss"), 10};
+    CIntOption m_ARTEndBefore{this, QStringLiteral("ARTEndBefore"), 5, 0, 365};
+    CIntOption m_PregEnd{this, QStringLiteral("PregEnd"), 5, 0, 365};
+    CIntOption m_ZTMiss{this, QStringLiteral("ZTMiss"), 10, 0, 365};
 };
 
 class COption_XMLExcel : public COptionsGroup {
@@ -52,7 +53,7 @@ public:
     explicit COption_XMLExcel(COptionsPage* page);
     QString GetTitle() override;
     int vProcessMessage(int queryId, void* sender) override;
-    CIntOption m_MaxClientsCountXML{this, QStringLiteral("MaxClientsCountXML"), 200};
+    CIntOption m_MaxClientsCountXML{this, QStringLiteral("MaxClientsCountXML"), 200, 1, 100000};
 };
 
 class COption_DiaryEdit : public COptionsGroup {

@@ -2,6 +2,10 @@
 
 #include "framework/core/tarvik_app.h"
 
+#include <QMutex>
+#include <QSet>
+#include <algorithm>
+
 COption::COption(COptionsGroup* group, const QString& key) : m_group(group), m_key(key) {}
 
 void COption::SetData(COptionsGroup* group, const QString& key, const QString& caption,
@@ -27,8 +31,44 @@ bool COption::WriteText(const QString& text) const {
 
 int CIntOption::Get() const {
     bool ok = false;
-    const int value = ReadText().trimmed().toInt(&ok);
-    return ok ? value : m_default;
+    const QString text = ReadText().trimmed();
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok)
+        return m_default;
+    if (value >= m_min && value <= m_max)
+        return int(value);
+    const int used = int(std::clamp<qlonglong>(value, m_min, m_max));
+    // Said once per stored value, not at every reading.
+    static QMutex mutex;
+    static QSet<QString> told;
+    {
+        QMutexLocker lock(&mutex);
+        const QString mark = Section() + u'\\' + Key() + u'=' + text;
+        if (told.contains(mark))
+            return used;
+        told.insert(mark);
+    }
+    CTarvikApp::AddErrorMessage(
+        CTarvikApp::TranslateString(QStringLiteral("Параметр «{name}» хранит значение {value} вне "
+                                                   "допустимых пределов (от {min} до {max}); "
+                                                   "используется {used}. Исправьте его в "
+                                                   "параметрах программы."),
+                                    QStringLiteral("msgOptionOutOfRange"), 1)
+            .replace(QLatin1String("{name}"), Caption().isEmpty() ? Key() : Caption())
+            .replace(QLatin1String("{value}"), text)
+            .replace(QLatin1String("{min}"), QString::number(m_min))
+            .replace(QLatin1String("{max}"), QString::number(m_max))
+            .replace(QLatin1String("{used}"), QString::number(used)));
+    return used;
+}
+
+QString CIntOption::RangeText() const {
+    return CTarvikApp::TranslateString(
+               QStringLiteral("«{name}»: допустимы значения от {min} до {max}."),
+               QStringLiteral("msgOptionRange"), 1)
+        .replace(QLatin1String("{name}"), Caption().isEmpty() ? Key() : Caption())
+        .replace(QLatin1String("{min}"), QString::number(m_min))
+        .replace(QLatin1String("{max}"), QString::number(m_max));
 }
 
 bool CIntOption::Set(int value) const {

@@ -37,16 +37,31 @@ private:
     QString m_description;
 };
 
+// An integer option, within its range: the settings dialog refuses a value
+// outside it at the field, and a stored value outside it (written by hand or
+// by an older program) reads as the nearest allowed value, with a line in
+// the error list naming the option, once per stored value and run.
 class CIntOption : public COption {
 public:
-    CIntOption(COptionsGroup* group, const QString& key, int defaultValue)
-        : COption(group, key), m_default(defaultValue) {}
+    CIntOption(COptionsGroup* group, const QString& key, int defaultValue,
+               int minimum = kNoLimitMin, int maximum = kNoLimitMax)
+        : COption(group, key), m_default(defaultValue), m_min(minimum), m_max(maximum) {}
     int Get() const;
     bool Set(int value) const;
     int Default() const { return m_default; }
+    int Minimum() const { return m_min; }
+    int Maximum() const { return m_max; }
+    bool InRange(int value) const { return value >= m_min && value <= m_max; }
+    // The refusal of a value outside the range, naming the option.
+    QString RangeText() const;
+
+    static constexpr int kNoLimitMin = -999999;
+    static constexpr int kNoLimitMax = 999999;
 
 private:
     int m_default;
+    int m_min;
+    int m_max;
 };
 
 class CBoolOption : public COption {

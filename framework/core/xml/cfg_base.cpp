@@ -127,8 +127,17 @@ bool xCfgBase2::LoadConfig(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return ReportError(Tr("Не удалось открыть файл конфигурации «%1»: %2")
                                .arg(QDir::toNativeSeparators(m_path), file.errorString()));
-    if (ParseDocument(file.readAll(), QDir::toNativeSeparators(m_path)))
+    // A configuration is a few lists: a file far beyond that is not read
+    // (the start would wait on it), and it is treated as a damaged one.
+    if (file.size() > kMaxConfigBytes) {
+        m_lastError = Tr("Файл конфигурации «%1» слишком большой (%2 байт, допустимо не больше "
+                         "%3); он не прочитан.")
+                          .arg(QDir::toNativeSeparators(m_path))
+                          .arg(file.size())
+                          .arg(kMaxConfigBytes);
+    } else if (ParseDocument(file.readAll(), QDir::toNativeSeparators(m_path))) {
         return true;
+    }
 
     const QString why = m_lastError;
     if (resource.isEmpty())

@@ -54,6 +54,8 @@ public:
     // then calls OnStoreConfig. False when either failed.
     [[nodiscard]] bool StoreConfig(const QString& path = QString());
     const QString& GetConfigPath() const { return m_path; }
+    // The largest configuration file read (the default one is some 14 KB).
+    static constexpr qint64 kMaxConfigBytes = 16 * 1024 * 1024;
     const QString& GetLastError() const { return m_lastError; }
 
 protected:

@@ -5,8 +5,69 @@
 
 #include <QXmlStreamReader>
 
+namespace {
+// The name of the first element with more than `limit` attributes, in one
+// pass over the text (comments, CDATA, processing instructions and
+// declarations skipped, quoted values too); empty when there is none.
+QString ElementWithTooManyAttributes(const QString& text, int limit) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto skipPast = [&](QLatin1String end) {
+        const qsizetype at = text.indexOf(end, i);
+        i = at < 0 ? n : at + end.size();
+    };
+    while (i < n) {
+        const qsizetype open = text.indexOf(u'<', i);
+        if (open < 0)
+            break;
+        i = open + 1;
+        if (QStringView(text).mid(i).startsWith(QLatin1String("!--"))) {
+            skipPast(QLatin1String("-->"));
+        } else if (QStringView(text).mid(i).startsWith(QLatin1String("![CDATA["))) {
+            skipPast(QLatin1String("]]>"));
+        } else if (i < n && text.at(i) == u'?') {
+            skipPast(QLatin1String("?>"));
+        } else if (i < n && (text.at(i) == u'!' || text.at(i) == u'/')) {
+            skipPast(QLatin1String(">"));
+        } else {
+            const qsizetype nameStart = i;
+            while (i < n && !text.at(i).isSpace() && text.at(i) != u'>' && text.at(i) != u'/')
+                ++i;
+            const QString name = text.mid(nameStart, i - nameStart);
+            int count = 0;
+            QChar quote;
+            for (; i < n; ++i) {
+                const QChar c = text.at(i);
+                if (!quote.isNull()) {
+                    if (c == quote)
+                        quote = QChar();
+                } else if (c == u'"' || c == u'\'') {
+                    quote = c;
+                } else if (c == u'=') {
+                    if (++count > limit)
+                        return name;
+                } else if (c == u'>') {
+                    ++i;
+                    break;
+                }
+            }
+        }
+    }
+    return QString();
+}
+} // namespace
+
 int XML2Parser::Parse(const QString& text, _XML2Processor* root) {
     m_error.clear();
+    if (const QString crowded = ElementWithTooManyAttributes(text, kMaxAttributes);
+        !crowded.isEmpty()) {
+        m_error = CTarvikApp::TranslateString(
+                      QStringLiteral("Ошибка в XML: у элемента {name} больше {limit} атрибутов."),
+                      QStringLiteral("XML2Parser::Parse"), 1)
+                      .replace(QLatin1String("{name}"), crowded)
+                      .replace(QLatin1String("{limit}"), QString::number(kMaxAttributes));
+        return 0;
+    }
     struct Frame {
         _XML2Processor* object;
     };

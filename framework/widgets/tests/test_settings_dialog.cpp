@@ -29,15 +29,18 @@ public:
             AppendOption(&count);
             AppendOption(&flag);
             AppendOption(&untouched);
+            AppendOption(&age);
         }
         count.SetData(this, count.Key(), QStringLiteral("Количество"), QString());
         flag.SetData(this, flag.Key(), QStringLiteral("Признак"), QString());
         untouched.SetData(this, untouched.Key(), QStringLiteral("Прочее"), QString());
+        age.SetData(this, age.Key(), QStringLiteral("Максимальный возраст"), QString());
         return 0;
     }
     CIntOption count{this, QStringLiteral("Count"), 5};
     CBoolOption flag{this, QStringLiteral("Flag"), 0};
     CIntOption untouched{this, QStringLiteral("Untouched"), 7};
+    CIntOption age{this, QStringLiteral("Age"), 100, 10, 150};
 };
 
 class TestOptionsPage : public COptionsPage {
@@ -160,6 +163,72 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(Stored(QStringLiteral("Count")), QStringLiteral("4"));
         QCOMPARE(Stored(QStringLiteral("Untouched")), QStringLiteral("8"));
+    }
+
+    // A stored value outside its option's range reads as the nearest value
+    // allowed, and the error list names the option, once per value; a
+    // value that is no number reads as the default, as always.
+    void storedValueOutOfRange_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("zero") << "0" << 10 << true;
+        QTest::newRow("minus one") << "-1" << 10 << true;
+        QTest::newRow("too big") << "151" << 150 << true;
+        QTest::newRow("beyond int") << "99999999999" << 150 << true;
+        QTest::newRow("lowest") << "10" << 10 << false;
+        QTest::newRow("highest") << "150" << 150 << false;
+        QTest::newRow("no number") << "много" << 100 << false;
+    }
+    void storedValueOutOfRange() {
+        QFETCH(QString, stored);
+        QFETCH(int, read);
+        QFETCH(bool, told);
+        QVERIFY(CTarvikApp::WriteProfileString(QStringLiteral("Options\\Test\\Group"),
+                                               QStringLiteral("Age"), stored));
+        const quint64 mark = CTarvikApp::ErrorMessageMark();
+        QCOMPARE(g_optionsPage.group->age.Get(), read);
+        QCOMPARE(g_optionsPage.group->age.Get(), read);
+        const QStringList lines = CTarvikApp::ErrorMessagesSince(mark);
+        QCOMPARE(lines.size(), told ? 1 : 0);
+        if (told)
+            QVERIFY2(lines[0].contains(QStringLiteral("«Максимальный возраст»")) &&
+                         lines[0].contains(stored) && lines[0].contains(QString::number(read)),
+                     qPrintable(lines[0]));
+    }
+
+    // The dialog refuses a number outside the range at its field, names the
+    // range and stores nothing, not even the other changes; a number within
+    // it is stored.
+    void dialogRefusesOutOfRange() {
+        CSettingsDialog dialog;
+        dialog.Build();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* age = dialog.findChild<QSpinBox*>(QStringLiteral("Group.Age"));
+        auto* count = dialog.findChild<QSpinBox*>(QStringLiteral("Group.Count"));
+        QVERIFY(age && count);
+        count->setValue(6);
+        for (const char* typed : {"0", "-1", "151"}) {
+            age->setFocus();
+            age->selectAll();
+            QTest::keyClicks(age, QString::fromLatin1(typed));
+            auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            ok->click();
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            const QString tip = age->property("cxErrorTip").toString();
+            QVERIFY2(tip.contains(QStringLiteral("от 10 до 150")), qPrintable(tip));
+            QVERIFY(Stored(QStringLiteral("Age")).isEmpty());
+            QVERIFY(Stored(QStringLiteral("Count")).isEmpty());
+        }
+        age->setFocus();
+        age->selectAll();
+        QTest::keyClicks(age, QStringLiteral("42"));
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Stored(QStringLiteral("Age")), QStringLiteral("42"));
+        QCOMPARE(Stored(QStringLiteral("Count")), QStringLiteral("6"));
     }
 
     void showOnlyOnePage() {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -148,6 +149,42 @@ private slots:
         QTest::newRow("not well formed") << "<CONFIGURATION><LANGUAGE></CONFIGURATION>";
         QTest::newRow("another document") << "<html><body/></html>";
         QTest::newRow("empty") << "";
+        // Refused before reading: the reader compares every attribute of an
+        // element with every other.
+        QString crowded = QStringLiteral("<CONFIGURATION><LANGUAGE ID='1' ");
+        for (int i = 0; i < 100000; ++i)
+            crowded += QStringLiteral("a%1='%1' ").arg(i);
+        QTest::newRow("100000 attributes") << crowded + QStringLiteral("/></CONFIGURATION>");
+    }
+    // A file far larger than any configuration is not read; the default
+    // configuration serves, and the file stays as it was.
+    void hugeFileIsNotRead() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<CONFIGURATION><LANGUAGE ID='1'/>");
+        file.write(QByteArray(int(xCfgBase2::kMaxConfigBytes), ' '));
+        file.write("</CONFIGURATION>");
+        file.close();
+        const qint64 size = QFileInfo(path).size();
+        xKDConfiguration config;
+        QVERIFY(config.LoadConfig(path));
+        QVERIFY2(config.GetLastError().contains(QStringLiteral("слишком большой")),
+                 qPrintable(config.GetLastError()));
+        QVERIFY(config.GetCurrentLanguage()->Donors.GetCount_sEnum2() > 0);
+        QCOMPARE(QFileInfo(path).size(), size);
+    }
+    // Only attributes count: equal signs inside values, comments and texts
+    // do not.
+    void equalSignsInValuesAreNoAttributes() {
+        const QString many(5000, u'=');
+        xKDConfiguration config;
+        QVERIFY2(config.ParseConfig(QStringLiteral("<CONFIGURATION><!-- %1 --><LANGUAGE ID='1' "
+                                                   "X=\"%1\">%1</LANGUAGE></CONFIGURATION>")
+                                        .arg(many),
+                                    QStringLiteral("ok.xml")),
+                 qPrintable(config.GetLastError()));
     }
     void badDocumentsFail() {
         QFETCH(QString, text);
