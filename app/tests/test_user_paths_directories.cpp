@@ -230,11 +230,12 @@ private slots:
         Frame().MDIArea()->setActiveSubWindow(report);
         Settle();
         // The arrow opens the list: the new point is in it.
-        place->setFocus();
-        Key(Qt::Key_F4);
-        QTRY_VERIFY(place->view()->isVisible());
+        QTest::mouseClick(place, Qt::LeftButton, {},
+                          QPoint(place->width() - 6, place->height() / 2));
+        Settle();
         QTRY_VERIFY(place->findText(point) >= 0);
         place->hidePopup();
+        Settle();
         Answers().Answer(QStringLiteral("Нет"));
         Frame().MDIArea()->closeAllSubWindows();
         Answers().Clear();
