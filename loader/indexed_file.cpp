@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,11 +91,9 @@ void CIndexedFile::CloseDisk() {
 
 // --- opening and closing -----------------------------------------------------
 
-bool CIndexedFile::Open(const std::string& path, int mode) {
+void CIndexedFile::Reset(int mode) {
     if (m_file)
         Close();
-    if (mode != modeRead && mode != modeCreate)
-        return false;
     m_error = Error::None;
     m_directory.clear();
     std::memset(m_trailer, 0, sizeof m_trailer);
@@ -102,6 +101,26 @@ bool CIndexedFile::Open(const std::string& path, int mode) {
     m_diskPos = 0;
     m_fileLength = 0;
     m_directoryOffset = 0;
+}
+
+bool CIndexedFile::Create(int fd) {
+    Reset(modeCreate);
+    const int own = fd < 0 ? -1 : ::dup(fd);
+    if (own < 0 || ::ftruncate(own, 0) != 0 || ::lseek(own, 0, SEEK_SET) != 0 ||
+        !(m_file = ::fdopen(own, "w+b"))) {
+        if (own >= 0)
+            ::close(own);
+        m_error = Error::CannotOpen;
+        return false;
+    }
+    std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
+    return true;
+}
+
+bool CIndexedFile::Open(const std::string& path, int mode) {
+    if (mode != modeRead && mode != modeCreate)
+        return false;
+    Reset(mode);
 
     m_file = std::fopen(path.c_str(), mode == modeRead ? "rb" : "w+b");
     if (!m_file) {

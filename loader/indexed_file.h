@@ -54,6 +54,11 @@ public:
 
     // path is in the file system's encoding (UTF-8).
     bool Open(const std::string& path, int mode);
+    // Write mode on a file the caller opened for reading and writing (made
+    // with the caller's permissions, and perhaps locked by it): the
+    // container empties it and writes through a duplicate of the descriptor,
+    // which Close() closes; the caller's own descriptor stays open.
+    bool Create(int fd);
     // Read mode: makes a part current (checking every block when compressed).
     // Write mode: begins a new part, compressed when compressed is set.
     bool SeekToPart(const std::string& name, bool compressed = false);
@@ -121,6 +126,7 @@ private:
     void DiskWrite(const void* bytes, size_t count);
     bool DiskSeek(int64_t offset);
     void CloseDisk();
+    void Reset(int mode);
     // Deflates bytes as one block onto the disk file.
     bool WriteBlock(const unsigned char* raw, size_t count);
     // Reads the next block header and its packed bytes and inflates them into

@@ -2,6 +2,7 @@
 
 #include "db/schema/cache_tables.h"
 #include "framework/core/enums/enum2.h"
+#include "framework/core/files/private_files.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
@@ -16,7 +17,6 @@
 
 #include <QDir>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -146,7 +146,7 @@ bool CAccountingExport::ExportQuery(const QString& folder, const QString& select
         escaped << !IsWideCollation(QString::fromLatin1(columns.Base()->RawTextOrEmpty(2)));
     }
 
-    QSaveFile file(path);
+    CxPrivateSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(Tr(QStringLiteral("Не удалось создать файл ")) +
                     QDir::toNativeSeparators(path) + u'\n' + file.errorString());
@@ -311,7 +311,7 @@ bool CAccountingExport::Run(const QString& folder, CvProgress* progress, CvRunLo
     };
     if (progress)
         progress->BeginProgress(Tr(QStringLiteral("Выгрузка в DBF")), -1);
-    if (!QDir().mkpath(folder)) {
+    if (!CxPrivateFiles::MakeFolder(folder)) {
         report(folder, Tr(QStringLiteral("Не удалось создать папку")));
         if (progress)
             progress->EndProgress(failures->join(u'\n'));

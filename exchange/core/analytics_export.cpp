@@ -1,6 +1,7 @@
 #include "analytics_export.h"
 
 #include "cp1251.h"
+#include "framework/core/files/private_files.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
@@ -12,7 +13,6 @@
 #include "model/tables/table_set.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -50,10 +50,10 @@ private:
         if (error)
             *error = Tr(QStringLiteral("Не удалось записать файл "),
                         QStringLiteral("CExportCSV::Process")) +
-                     QDir::toNativeSeparators(m_file.fileName()) + u'\n' + m_file.errorString();
+                     QDir::toNativeSeparators(m_file.targetName()) + u'\n' + m_file.errorString();
         return false;
     }
-    QSaveFile m_file;
+    CxPrivateSaveFile m_file;
     bool m_ok = true;
 };
 
@@ -134,7 +134,7 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
     if (progress)
         progress->BeginProgress(
             Tr(QStringLiteral("Экспорт данных в CSV"), QStringLiteral("msgExportCSV")), -1);
-    if (!QDir().mkpath(folder))
+    if (!CxPrivateFiles::MakeFolder(folder))
         return fail(
             Tr(QStringLiteral("Не удалось создать папку "), QStringLiteral("CExportCSV::Process")) +
             QDir::toNativeSeparators(folder));

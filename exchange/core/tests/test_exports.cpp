@@ -11,6 +11,7 @@
 #include "framework/core/tarvik_app.h"
 #include "model/config/configuration.h"
 #include "model/tables/table_set.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/schema_test_database.h"
 
 #include <QDir>
@@ -133,6 +134,9 @@ private slots:
     }
 
     void accountingFilesAsTheServerWritesThem() {
+        // Under the usual umask the files, with clients' data, and the folder
+        // the export makes are the owner's alone.
+        const ScopedUmask umask(022);
         SchemaTestDatabase db;
         Fill(db);
         QTemporaryDir dir;
@@ -149,6 +153,10 @@ private slots:
         const QList<CAccountingFile> files = CAccountingExport::Files();
         QCOMPARE(files.size(), 17);
         QCOMPARE(QDir(ours).entryList(QDir::Files).size(), 17);
+        QCOMPARE(FileMode(ours), 0700);
+        for (const QString& name : QDir(ours).entryList(QDir::Files))
+            QCOMPARE(name + u' ' + QString::number(FileMode(ours + u'/' + name), 8),
+                     name + QStringLiteral(" 600"));
         for (const CAccountingFile& file : files) {
             QString select = file.select;
             if (file.list) { // the list as the export puts it into a table
@@ -259,6 +267,7 @@ private slots:
     }
 
     void analyticsFiles() {
+        const ScopedUmask umask(022);
         SchemaTestDatabase db;
         Fill(db);
         // More visit groups than one page: each client a group of its own.
@@ -271,6 +280,9 @@ private slots:
         QVERIFY2(exporter.Run(dir.path(), nullptr, &log, &error), qPrintable(error));
         QStringList files = QDir(dir.path()).entryList(QDir::Files);
         QCOMPARE(files.size(), 21);
+        for (const QString& name : files)
+            QCOMPARE(name + u' ' + QString::number(FileMode(dir.filePath(name)), 8),
+                     name + QStringLiteral(" 600"));
         QCOMPARE(log.lines.first(), QStringLiteral("Экспорт справочника наркотиков"));
         QCOMPARE(log.lines.last(), QStringLiteral("Визиты. Материалы"));
 

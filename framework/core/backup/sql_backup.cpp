@@ -3,6 +3,8 @@
 #include "backup_format.h"
 #include "backup_reminder.h"
 #include "framework/core/app/program_marks.h"
+#include "framework/core/files/leftovers.h"
+#include "framework/core/files/private_files.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/run_steps.h"
@@ -21,13 +23,10 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <csignal>
 #include <deque>
 #include <fcntl.h>
 #include <future>
-#include <limits>
 #include <memory>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -71,34 +70,8 @@ bool SyncFile(const QByteArray& path) {
 // holds an exclusive flock on it while it runs.
 const QRegularExpression& TempNamePattern() {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\..+\\.([1-9][0-9]{0,9})-[0-9a-f]{8}\\.tmp$"));
+        QStringLiteral("^\\..+\\.(?<pid>[1-9][0-9]{0,9})-[0-9a-f]{8}\\.tmp$"));
     return pattern;
-}
-
-bool ProcessAlive(qint64 pid) {
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
-           (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
-
-// Removes the temporary files that killed backups left in a folder: only of
-// the backups' own pattern, only when their process is gone and no running
-// backup (of this machine or another that shares the folder) holds them.
-QStringList RemoveLeftovers(const QDir& folder) {
-    QStringList removed;
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const QRegularExpressionMatch m = TempNamePattern().match(name);
-        if (!m.hasMatch() || ProcessAlive(m.captured(1).toLongLong()))
-            continue;
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0)
-            removed << name;
-        ::close(fd);
-    }
-    return removed;
 }
 
 class BackupRun : private CvRunSteps {
@@ -358,20 +331,19 @@ bool BackupRun::WriteTable(TablePlan& plan) {
 
 bool BackupRun::WriteFile() {
     const QFileInfo target(m_path);
-    for (const QString& name : RemoveLeftovers(target.dir()))
+    for (const QString& name : CxLeftovers::Remove(target.absolutePath(), TempNamePattern()))
         Info(Tr("Удален остаток прерванной резервной копии: ") + name);
     m_tempPath =
         target.dir().filePath(QStringLiteral(".%1.%2-%3.tmp")
                                   .arg(target.fileName())
                                   .arg(QCoreApplication::applicationPid())
                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
-    if (!m_file.Open(QFile::encodeName(m_tempPath).toStdString(), CIndexedFile::modeCreate))
+    // The file holds every client's data: the owner's alone from its first
+    // byte. Another backup into this folder leaves it alone while we run.
+    m_tempLock = CxPrivateFiles::OpenDescriptor(m_tempPath);
+    if (m_tempLock < 0 || !CxLeftovers::InUse(m_tempLock) || !m_file.Create(m_tempLock))
         return Fail(Tr("Не удалось создать файл резервной копии в папке ") +
                     QDir::toNativeSeparators(target.absolutePath()));
-    // Another backup into this folder leaves the file alone while we run.
-    m_tempLock = ::open(QFile::encodeName(m_tempPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (m_tempLock >= 0)
-        ::flock(m_tempLock, LOCK_EX | LOCK_NB);
     int pages = 0;
     for (const TablePlan& plan : m_plans)
         pages += int(plan.estimatedRows / kPageRows) + 1;

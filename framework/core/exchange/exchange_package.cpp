@@ -1,14 +1,19 @@
 #include "exchange_package.h"
 
+#include "framework/core/files/leftovers.h"
+#include "framework/core/files/private_files.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "indexed_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdio>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +40,43 @@ constexpr CxTr Tr;
 QString CannotWrite() {
     return Tr(QStringLiteral("Не удалось записать файл пакета обмена"),
               QStringLiteral("msgExchangeCannotWrite"));
+}
+
+QString PartBusy() {
+    return Tr(QStringLiteral("Пакет обмена с этим именем сейчас записывает другая выгрузка"),
+              QStringLiteral("msgExchangePartBusy"));
+}
+
+// The unfinished file of an export: the package's name and ".part".
+const QRegularExpression& PartPattern() {
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.k2x\\.part$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// Opens the unfinished file, the owner's alone, and marks it in use: -1
+// with busy set when another export writes it now. A sweep of another
+// copy may take the name between the open and the mark: then once more.
+int OpenPart(const QString& part, bool* busy) {
+    *busy = false;
+    const QByteArray native = QFile::encodeName(part);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = CxPrivateFiles::OpenDescriptor(part);
+        if (fd < 0)
+            return -1;
+        if (!CxLeftovers::InUse(fd)) {
+            ::close(fd);
+            *busy = true;
+            return -1;
+        }
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
 }
 
 QString Damaged() {
@@ -99,12 +141,19 @@ bool CSQLExchangePackageWriter::Open(const QString& path, QString* error) {
     Abandon();
     m_path = path;
     m_tables.clear();
-    m_file = std::make_unique<CIndexedFile>();
+    // What killed exports left in this folder goes first.
+    CxLeftovers::Remove(QFileInfo(path).absolutePath(), PartPattern());
     // The package takes its name only once it is whole: a failed or cancelled
-    // export never leaves a file that looks like a package.
-    if (!m_file->Open(QFile::encodeName(path + QStringLiteral(".part")).toStdString(),
-                      CIndexedFile::modeCreate)) {
+    // export never leaves a file that looks like a package. It holds every
+    // client's data: the owner's alone from its first byte.
+    bool busy = false;
+    m_partLock = OpenPart(path + QStringLiteral(".part"), &busy);
+    if (busy)
+        return Fail(error, PartBusy() + u'\n' + path);
+    m_file = std::make_unique<CIndexedFile>();
+    if (m_partLock < 0 || !m_file->Create(m_partLock)) {
         m_file.reset();
+        ReleasePart();
         return Fail(error, CannotWrite() + u'\n' + path);
     }
     m_file->SeekToPart(kVersionPart, false);
@@ -228,9 +277,17 @@ bool CSQLExchangePackageWriter::Finish(const CSQLExchangeAttributes& attributes,
     if (!closed || std::rename(QFile::encodeName(part).constData(),
                                QFile::encodeName(m_path).constData()) != 0) {
         QFile::remove(part);
+        ReleasePart();
         return Fail(error, CannotWrite() + u'\n' + m_path);
     }
+    ReleasePart();
     return true;
+}
+
+void CSQLExchangePackageWriter::ReleasePart() {
+    if (m_partLock >= 0)
+        ::close(m_partLock);
+    m_partLock = -1;
 }
 
 void CSQLExchangePackageWriter::Abandon() {
@@ -246,6 +303,7 @@ void CSQLExchangePackageWriter::Abandon() {
     m_file->Close();
     m_file.reset();
     QFile::remove(m_path + QStringLiteral(".part"));
+    ReleasePart();
     m_inTable = false;
 }
 

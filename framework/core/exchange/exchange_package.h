@@ -69,9 +69,11 @@ private:
     bool SubmitChunk(qsizetype length);
     bool WriteOldestChunk();
     bool DrainChunks();
+    void ReleasePart();
 
     std::unique_ptr<CIndexedFile> m_file;
     QString m_path;
+    int m_partLock = -1; // holds the unfinished file, marked in use
     QList<CSQLExchangeTableInfo> m_tables;
     bool m_inTable = false;
     QByteArray m_raw;

@@ -98,7 +98,7 @@ bool CxPrivateSaveFile::open(OpenMode mode) {
         return false;
     }
     m_temp = QFile::decodeName(pattern);
-    if (!QFile::open(fd, mode | Unbuffered, AutoCloseHandle)) {
+    if (!QFile::open(fd, mode, AutoCloseHandle)) {
         ::close(fd);
         Discard();
         return false;

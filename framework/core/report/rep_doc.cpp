@@ -1,11 +1,12 @@
 #include "rep_doc.h"
 
+#include "framework/core/files/private_files.h"
+
 #include "framework/core/progress.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 int g_buildDepth = 0;
@@ -142,7 +143,8 @@ QString CRepDoc::StandalonePage(const QString& html) {
 }
 
 bool CRepDoc::SaveHTML(const QString& path, QString* error) const {
-    QSaveFile file(path);
+    // A saved page holds clients' data: the owner's alone.
+    CxPrivateSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = CTarvikApp::TranslateString(

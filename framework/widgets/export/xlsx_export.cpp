@@ -1,5 +1,6 @@
 #include "framework/widgets/export/xlsx_export.h"
 
+#include "framework/core/files/private_files.h"
 #include "framework/core/lists/sql_list_model.h"
 #include "framework/core/progress.h"
 #include "framework/core/table/field_flags.h"
@@ -19,7 +20,6 @@
 #include <QTextFrame>
 #include <QTextTable>
 
-#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <functional>
@@ -345,12 +345,17 @@ public:
             worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()),
                                  qBound(kMinWidth, it.value() + 2, kMaxWidth), nullptr);
         // Lists and reports hold clients' data, and the workbook stays in
-        // the temporary folder that every user of the machine can read: it
-        // is made the owner's alone from its first byte (the book writes its
-        // file only now, as it closes).
-        const mode_t mask = umask(S_IRWXG | S_IRWXO);
+        // the temporary folder that every user of the machine can read: the
+        // file is made the owner's alone before the book writes it (only
+        // now, as it closes), and writing it keeps its mode.
+        if (!CxPrivateFiles::Prepare(m_path)) {
+            workbook_close(m_book);
+            m_book = nullptr;
+            QFile::remove(m_path);
+            *error = WriteError(m_path, LXW_ERROR_CREATING_XLSX_FILE);
+            return false;
+        }
         const lxw_error code = workbook_close(m_book);
-        umask(mask);
         m_book = nullptr;
         if (code != LXW_NO_ERROR) {
             QFile::remove(m_path);

@@ -58,7 +58,7 @@ public:
 };
 
 QString PrintFileTemplate() {
-    return QDir::temp().filePath(QStringLiteral("kelda-print-XXXXXX.pdf"));
+    return CRepPane::TemporaryFileTemplate(QStringLiteral("print"), QStringLiteral("pdf"));
 }
 
 // The sheets of a PDF written without a printer.

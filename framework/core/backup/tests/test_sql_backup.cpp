@@ -15,6 +15,7 @@
 #include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "loader/indexed_file.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/schema_test_database.h"
 
 #include <QFile>
@@ -756,6 +757,30 @@ private slots:
             QCOMPARE(ReadAll(dir.filePath(name)), QByteArray("keep"));
         for (const QString& name : leftovers)
             QVERIFY2(log.lines.join(u'\n').contains(name), qPrintable(name));
+    }
+
+    // A backup holds every client's data: under the usual umask the file is
+    // the owner's alone, and so is its temporary file while it is written.
+    void backupIsPrivate() {
+        const ScopedUmask umask(022);
+        SchemaTestDatabase source;
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        const QString path = dir.filePath(QStringLiteral("office.k2backup"));
+        TestProgress progress;
+        QList<int> modes;
+        progress.onStep = [&](int) {
+            for (const QString& name : QDir(dir.path())
+                                           .entryList({QStringLiteral(".office.k2backup.*.tmp")},
+                                                      QDir::Files | QDir::Hidden))
+                modes << FileMode(dir.filePath(name));
+        };
+        QString error;
+        QVERIFY2(CSQLBackup::Backup(source.Connection(), path, &progress, nullptr, &error),
+                 qPrintable(error));
+        QVERIFY(!modes.isEmpty());
+        QCOMPARE(modes, QList<int>(modes.size(), 0600));
+        QCOMPARE(FileMode(path), 0600);
     }
 
     void backupStopsCleanly_data() {

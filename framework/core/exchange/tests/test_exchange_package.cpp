@@ -1,12 +1,18 @@
 // The exchange package file: what is written reads back (NULL apart from an
 // empty text, any bytes), and a damaged, foreign, cut or newer file is refused
-// with its reason before anything is handed over.
+// with its reason before anything is handed over. The files are their owner's
+// alone, and what a killed export left goes with the next one.
 #include "framework/core/exchange/exchange_package.h"
+#include "framework/core/files/leftovers.h"
 #include "loader/tests/archive_writer.h"
+#include "tests/support/file_modes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,6 +156,58 @@ private slots:
         }
         QVERIFY(!QFile::exists(path));
         QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+    }
+
+    // The package holds every client's data: under the usual umask both the
+    // unfinished file and the package are the owner's alone, also where an
+    // older file of the name was readable by all.
+    void privateFiles() {
+        const ScopedUmask umask(022);
+        const QString path = Path("private.k2x");
+        QFile old(path + QStringLiteral(".part"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        CSQLExchangePackageWriter writer;
+        QString error;
+        QVERIFY2(writer.Open(path, &error), qPrintable(error));
+        QCOMPARE(FileMode(path + QStringLiteral(".part")), 0600);
+        QVERIFY(writer.BeginTable(QStringLiteral("dir"), kColumns, &error));
+        writer.WriteRow({"1", "a", "2"});
+        QVERIFY(writer.EndTable(&error) && writer.Finish(Attributes(), &error));
+        QCOMPARE(FileMode(path), 0600);
+    }
+
+    // What a killed export left goes with the next export to that folder;
+    // the unfinished file of a running export (it holds it) stays, and an
+    // export of that very name is refused rather than writing over it.
+    void leftoversOfKilledExports() {
+        QTemporaryDir dir;
+        const QString killed = dir.filePath(QStringLiteral("killed.k2x.part"));
+        const QString running = dir.filePath(QStringLiteral("running.k2x.part"));
+        const QString foreign = dir.filePath(QStringLiteral("notes.part"));
+        for (const QString& name : {killed, running, foreign}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("rows");
+        }
+        const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+        QVERIFY(CxLeftovers::InUse(held));
+
+        QString error;
+        QVERIFY2(WritePackage(dir.filePath(QStringLiteral("next.k2x")), 3, &error),
+                 qPrintable(error));
+        QVERIFY(!QFile::exists(killed));
+        QVERIFY(QFile::exists(running));
+        QVERIFY(QFile::exists(foreign));
+
+        QVERIFY(!WritePackage(dir.filePath(QStringLiteral("running.k2x")), 3, &error));
+        QVERIFY2(error.contains(QStringLiteral("другая выгрузка")), qPrintable(error));
+        QFile still(running);
+        QVERIFY(still.open(QIODevice::ReadOnly));
+        QCOMPARE(still.readAll(), QByteArray("rows"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("running.k2x"))));
+        ::close(held);
     }
 };
 

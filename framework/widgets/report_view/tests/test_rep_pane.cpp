@@ -8,6 +8,7 @@
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/report_view/rep_print.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/pane_text.h"
 
 #include <QDir>
@@ -378,7 +379,12 @@ void TestRepPane::pdfToPreviewAndPrinter() {
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                          QPageLayout::Millimeter);
     QString error;
-    QVERIFY2(pane.WritePdf(pdf, a4, nullptr, &error), qPrintable(error));
+    {
+        // The sheets, with clients' data, are the owner's alone.
+        const ScopedUmask umask(022);
+        QVERIFY2(pane.WritePdf(pdf, a4, nullptr, &error), qPrintable(error));
+        QCOMPARE(FileMode(pdf), 0600);
+    }
     QPdfDocument written;
     QCOMPARE(written.load(pdf), QPdfDocument::Error::None);
     const int sheets = written.pageCount();

@@ -11,6 +11,7 @@
 #include "reports/base/core/rep_base.h"
 #include "reports/base/core/rep_base_data.h"
 #include "reports/base/core/rep_base_summary.h"
+#include "tests/support/file_modes.h"
 #include "tests/support/schema_test_database.h"
 #include "work_table_fixture.h"
 
@@ -290,7 +291,12 @@ void TestRepRun::linksAndSavedPage() {
     m_doc->SetHTML(QStringLiteral("<html><head><title>x</title></head><body>Привет</body></html>"));
     const QString path = dir.filePath(QStringLiteral("rep.html"));
     QString error;
-    QVERIFY2(m_doc->SaveHTML(path, &error), qPrintable(error));
+    {
+        // The saved page, with clients' data, is the owner's alone.
+        const ScopedUmask umask(022);
+        QVERIFY2(m_doc->SaveHTML(path, &error), qPrintable(error));
+        QCOMPARE(FileMode(path), 0600);
+    }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()),
