@@ -17,6 +17,7 @@
 #include "framework/widgets/about_dialog.h"
 #include "framework/widgets/cmd_target.h"
 #include "framework/widgets/icons.h"
+#include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/sql_connect_dialog.h"
 #include "main_frame.h"
 #include "model/config/configuration.h"
@@ -175,6 +176,9 @@ bool CKelda2App::OnApplicationInit() {
                Tr(QStringLiteral("Названия компаний"), "CKelda2App::OnApplicationInit"));
     if (!CPavoApp::OnApplicationInit())
         return false;
+    // Report pages that killed copies left in the temporary folder hold
+    // clients' data: they go now, those of running copies stay.
+    CRepPane::RemoveLeftovers();
     LoadConfig(false);
 
     SQLConnectXML info;

@@ -14,9 +14,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -51,6 +55,8 @@ class TestKelda2Startup : public QObject {
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<CKelda2App> m_app;
     int m_asked = 0;
+    QString m_killedPage;
+    QStringList m_temporaryFiles;
 
     QString Scalar(const QString& statement) { return m_db->Scalar(statement); }
     QString Profile(const QString& path) {
@@ -87,10 +93,45 @@ private slots:
         memory.WriteProfileString(QStringLiteral("Connection"), QStringLiteral("Database"),
                                   m_db->Name());
 
+        // Report pages in the temporary folder: one a killed copy left, one of
+        // a running copy (this process stands for it), and a file not of ours.
+        const QString temp = m_dir->filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForFinished());
+        m_killedPage = QStringLiteral("kelda-report-%1-a1B2c3.html").arg(gone.processId());
+        m_temporaryFiles = {
+            QStringLiteral("kelda-report-%1-a1B2c3.html").arg(QCoreApplication::applicationPid()),
+            QStringLiteral("kelda-report-notes.html")};
+        for (const QString& name : m_temporaryFiles + QStringList{m_killedPage}) {
+            QFile page(QDir(temp).filePath(name));
+            QVERIFY(page.open(QIODevice::WriteOnly));
+            page.write("<p>client A-1</p>");
+        }
+
         m_app = std::make_unique<CKelda2App>();
         RegisterDBUpdater(&SchemaUpdater());
         QVERIFY2(m_app->InitInstance(), qPrintable(CTarvikApp::TakeErrorMessages()));
         QVERIFY(Frame());
+    }
+
+    void killedCopiesPagesGoAtTheStart() {
+        QStringList files = QDir(QDir::tempPath()).entryList({QStringLiteral("kelda-*")});
+        QVERIFY(!files.contains(m_killedPage));
+        for (const QString& name : std::as_const(m_temporaryFiles))
+            QVERIFY2(files.contains(name), qPrintable(name));
+    }
+
+    // The status bar says the connection is encrypted (the test server
+    // offers it on its socket too).
+    void encryptionShown() {
+        auto* pane = Frame()->findChild<QLabel*>(QStringLiteral("Encryption"));
+        QVERIFY(pane);
+        QVERIFY(pane->isVisible());
+        QCOMPARE(pane->text(), QStringLiteral("Соединение зашифровано"));
+        QVERIFY(pane->toolTip().contains(g_pBaseSQLConnection->Cipher()));
     }
 
     void databaseMadeAndUpgraded() {

@@ -1,5 +1,7 @@
 #include "rep_pane.h"
 
+#include "framework/core/files/leftovers.h"
+#include "framework/core/files/private_files.h"
 #include "framework/core/progress.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/tarvik_app.h"
@@ -15,7 +17,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -102,7 +104,8 @@ bool CopyWhole(const QString& from, const QString& to, QString* error) {
             *error = source.errorString();
         return false;
     }
-    QSaveFile target(to);
+    // The page holds clients' data: the copy is the owner's alone.
+    CxPrivateSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) != source.size() ||
         !target.commit()) {
         if (error)
@@ -207,10 +210,24 @@ void CRepPane::PrepareApplication() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+QString CRepPane::TemporaryFileTemplate(const QString& kind, const QString& suffix) {
+    return QDir::temp().filePath(QStringLiteral("kelda-%1-%2-XXXXXX.%3")
+                                     .arg(kind)
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(suffix));
+}
+
+QStringList CRepPane::RemoveLeftovers() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^kelda-(report|print|sheets)-(?<pid>[1-9][0-9]{0,9})-[A-Za-z0-9]{6}\\."
+                       "(html|pdf)$"));
+    return CxLeftovers::Remove(QDir::tempPath(), pattern);
+}
+
 CRepPane::Written CRepPane::WritePage(const QString& html) {
     // Written once and closed: the file outlives this object, and the pane
     // removes it when the page goes.
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("kelda-report-XXXXXX.html")));
+    QTemporaryFile file(TemporaryFileTemplate(QStringLiteral("report"), QStringLiteral("html")));
     file.setAutoRemove(false);
     Written written;
     if (!file.open() || file.write(CRepScreenPage::Make(html)) < 0 || !file.flush()) {
@@ -350,7 +367,7 @@ bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, CvProgre
     // The sheets come from the page as saved, not from the screen's, whose
     // tables are cut into groups: a page of its own, loaded from a file of
     // its own, for as long as it prints.
-    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("kelda-print-XXXXXX.html")));
+    QTemporaryFile file(TemporaryFileTemplate(QStringLiteral("print"), QStringLiteral("html")));
     if (!file.open() || file.write(CRepDoc::StandalonePage(m_html).toUtf8()) < 0 || !file.flush()) {
         if (error)
             *error = PageFileFailed(file.errorString());
@@ -361,7 +378,7 @@ bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, CvProgre
     // asked for is replaced only by a whole PDF: a cancelled or failed print
     // leaves a file of that name as it was (a print dropped late may still
     // write its own file, then in the temporary folder).
-    QTemporaryFile pdfFile(QDir::temp().filePath(QStringLiteral("kelda-sheets-XXXXXX.pdf")));
+    QTemporaryFile pdfFile(TemporaryFileTemplate(QStringLiteral("sheets"), QStringLiteral("pdf")));
     if (!pdfFile.open()) {
         if (error)
             *error = PageFileFailed(pdfFile.errorString());

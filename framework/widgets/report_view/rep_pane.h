@@ -42,6 +42,13 @@ public:
     // What the engine needs before the application object is made: a
     // program that shows report panes calls it first thing in main().
     static void PrepareApplication();
+    // A template for QTemporaryFile in the temporary folder, for a page or
+    // its sheets: "kelda-<kind>-<process id>-XXXXXX.<suffix>". The id tells
+    // a later start which of them a killed copy left.
+    static QString TemporaryFileTemplate(const QString& kind, const QString& suffix);
+    // Removes the files of that pattern that killed copies of the current
+    // user left (their process is gone); the names removed.
+    static QStringList RemoveLeftovers();
 
     // Shows a report's page (CRepDoc's HTML); its file is written and the
     // engine loads it in the background, and it shows scrolled to `scroll`.
