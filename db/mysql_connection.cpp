@@ -7,6 +7,7 @@
 #include "mysql_result.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -79,12 +80,12 @@ bool Query(MYSQL* handle, const char* statement) {
     return mysql_real_query(handle, statement, static_cast<unsigned long>(strlen(statement))) == 0;
 }
 
-// Opens a session ready for the program: time limits, no reconnection inside
-// the client library (the connection restores its session itself), utf8 on
-// the connection, no strict mode. Touches nothing but its arguments, so it
-// also runs on the background thread of an automatic reconnection.
-MYSQL* OpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts, unsigned* code,
-                   QString* text) {
+// One attempt at a session: time limits, no reconnection inside the client
+// library (the connection restores its session itself), utf8 on the
+// connection, no strict mode; encrypted when tls is set, the server's
+// certificate checked against the authority that the description names.
+MYSQL* TryOpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts, bool tls,
+                      unsigned* code, QString* text) {
     MYSQL* handle = mysql_init(nullptr);
     if (!handle) {
         *code = CR_OUT_OF_MEMORY;
@@ -96,6 +97,15 @@ MYSQL* OpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts,
     mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &timeouts.write);
     const my_bool reconnect = 0;
     mysql_options(handle, MYSQL_OPT_RECONNECT, &reconnect);
+    const QByteArray authority = QFile::encodeName(info.get_SslCa());
+    if (tls) {
+        const my_bool on = 1;
+        mysql_options(handle, MYSQL_OPT_SSL_ENFORCE, &on);
+        if (!authority.isEmpty()) {
+            mysql_options(handle, MYSQL_OPT_SSL_CA, authority.constData());
+            mysql_options(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        }
+    }
 
     const QByteArray host = info.get_Server().toLocal8Bit();
     const QByteArray user = info.get_User().toLocal8Bit();
@@ -119,6 +129,22 @@ MYSQL* OpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts,
     *text = QString::fromUtf8(mysql_error(handle));
     mysql_close(handle);
     return nullptr;
+}
+
+// Opens a session ready for the program. The login and every client's row
+// are encrypted whenever the server offers it; a server that offers nothing
+// is spoken to in clear unless the description requires encryption (or
+// names an authority to check the server by). Touches nothing but its
+// arguments, so it also runs on the background thread of an automatic
+// reconnection.
+MYSQL* OpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts, unsigned* code,
+                   QString* text) {
+    const bool required = info.get_Ssl() == QLatin1String("1") || !info.get_SslCa().isEmpty();
+    if (MYSQL* handle = TryOpenSession(info, timeouts, true, code, text))
+        return handle;
+    if (required || *code != CR_SSL_CONNECTION_ERROR)
+        return nullptr;
+    return TryOpenSession(info, timeouts, false, code, text);
 }
 
 // Whether the program's event loop runs on this thread, so a reconnection in
@@ -235,6 +261,13 @@ bool CxMySQL::Connect(const SQLConnectXML* info) {
     m_state = State::Connected;
     m_lastError = {};
     return true;
+}
+
+QString CxMySQL::Cipher() {
+    QMutexLocker lock(&m_statementLock);
+    const char* cipher =
+        m_state == State::Connected && m_handle ? mysql_get_ssl_cipher(m_handle) : nullptr;
+    return cipher ? QString::fromLatin1(cipher) : QString();
 }
 
 CxSQL* CxMySQL::Clone(const SQLConnectXML* info) {

@@ -56,6 +56,7 @@ public:
     bool Connect(const SQLConnectXML* info) override;
     SQLConnectXML* GetConnectInfo() override { return &m_info; }
     bool IsConnected() override { return m_state == State::Connected; }
+    QString Cipher() override;
     // Lost and trying to connect again.
     bool IsReconnecting() const { return m_state == State::Lost; }
     CxSQL* Clone(const SQLConnectXML* info) override;

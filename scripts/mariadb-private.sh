@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # A private MariaDB instance in one folder: its own data directory, a unix
 # socket and no TCP port, root without password, table names compared without
-# case. Usage: mariadb-private.sh start|stop|status|socket DIR
+# case, TLS with a certificate made for it (its authority in DIR/tls/ca.pem).
+# Usage: mariadb-private.sh start|stop|status|socket|ca DIR
 # KELDA_DB_POOL: the InnoDB buffer pool of a server it starts (128M); a
 # benchmark's large database needs one that holds its data.
+# KELDA_DB_PORT: a server it starts also listens on this TCP port of the
+# loopback address (TLS is only of use on TCP).
 set -euo pipefail
+# The data, the server's log and its keys hold clients' data and secrets:
+# the folder and all in it are the user's alone.
+umask 077
 
-cmd=${1:?start|stop|status|socket}
+cmd=${1:?start|stop|status|socket|ca}
 dir=$(mkdir -p "${2:?folder}" && cd "$2" && pwd)
 data=$dir/data
 pidfile=$dir/mariadbd.pid
@@ -45,9 +51,31 @@ ping_ok() {
     "$(find_bin mariadb-admin mysqladmin)" --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1
 }
 
+# A certificate authority of its own and the server's certificate signed by
+# it, for "localhost" and 127.0.0.1; made once.
+tls=$dir/tls
+make_certificate() {
+    [ -f "$tls/server-cert.pem" ] && return 0
+    mkdir -p "$tls"
+    chmod 700 "$tls"
+    (
+        cd "$tls"
+        openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 3650 \
+            -subj "/CN=Kelda2 private test authority" -keyout ca-key.pem -out ca.pem
+        openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+            -subj "/CN=localhost" -keyout server-key.pem -out server.csr
+        printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >server.ext
+        openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -CAcreateserial \
+            -days 3650 -extfile server.ext -out server-cert.pem
+    ) >"$dir/tls.log" 2>&1 || { cat "$dir/tls.log" >&2; exit 1; }
+}
+
 case $cmd in
 socket)
     echo "$sock"
+    ;;
+ca)
+    echo "$tls/ca.pem"
     ;;
 status)
     alive && ping_ok && echo "running on $sock" || { echo "stopped"; exit 1; }
@@ -72,9 +100,13 @@ start)
             --skip-name-resolve --tmpdir="$dir/tmp" >"$dir/install.log" 2>&1 ||
             { cat "$dir/install.log" >&2; exit 1; }
     fi
+    make_certificate
+    network=(--skip-networking)
+    [ -n "${KELDA_DB_PORT:-}" ] && network=(--port="$KELDA_DB_PORT" --bind-address=127.0.0.1)
     rm -f "$sock"
     setsid "$(find_bin mariadbd mysqld)" --no-defaults --datadir="$data" "${user_opt[@]}" \
-        --socket="$sock" --tmpdir="$dir/tmp" --skip-networking --pid-file="$pidfile" --log-error="$log" \
+        --socket="$sock" --tmpdir="$dir/tmp" "${network[@]}" --pid-file="$pidfile" --log-error="$log" \
+        --ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server-cert.pem" --ssl-key="$tls/server-key.pem" \
         --lower-case-table-names=1 --character-set-server=utf8mb3 \
         --innodb-buffer-pool-size="${KELDA_DB_POOL:-128M}" --innodb-log-file-size=48M \
         --innodb-flush-log-at-trx-commit=2 --skip-log-bin --max-connections=200 \
@@ -100,7 +132,7 @@ stop)
     rm -f "$pidfile"
     ;;
 *)
-    echo "usage: $0 start|stop|status|socket DIR" >&2
+    echo "usage: $0 start|stop|status|socket|ca DIR" >&2
     exit 2
     ;;
 esac

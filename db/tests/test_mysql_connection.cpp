@@ -3,6 +3,8 @@
 #include "framework/core/tarvik_app.h"
 #include "tests/support/test_database.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -420,6 +422,43 @@ private slots:
         QVERIFY(!silent.IsConnected());
         QVERIFY(!silent.GetSqlErrorString().isEmpty());
         QVERIFY(!silent.Execute(QStringLiteral("SELECT 1")).isValid());
+    }
+
+    // The login and every row travel encrypted whenever the server offers
+    // it (the test server has a certificate of its own). With the file of
+    // the authority that signed the server's certificate the connection is
+    // verified; with another authority it is refused, never made in clear.
+    void encryptedWheneverOffered() {
+        SQLConnectXML info = TestDatabase::ServerInfo();
+        CxMySQL offered;
+        QVERIFY(offered.Connect(&info));
+        QVERIFY(!offered.Cipher().isEmpty());
+        CxResult status = offered.Execute(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"));
+        QVERIFY(status.FetchRow());
+        QCOMPARE(status.SFieldValue(1), offered.Cipher());
+
+        const QString tls = qEnvironmentVariable("KELDA_TEST_DB_DIR") + QStringLiteral("/tls");
+        info.put_SslCa(tls + QStringLiteral("/ca.pem"));
+        CxMySQL verified;
+        QVERIFY2(verified.Connect(&info), qPrintable(verified.GetSqlErrorString()));
+        QVERIFY(!verified.Cipher().isEmpty());
+
+        QTemporaryDir dir;
+        const QString other = dir.filePath(QStringLiteral("other-ca.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=Another authority"),
+                       QStringLiteral("-keyout"), dir.filePath(QStringLiteral("other-key.pem")),
+                       QStringLiteral("-out"), other});
+        QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+        info.put_SslCa(other);
+        CxMySQL refused;
+        QVERIFY(!refused.Connect(&info));
+        QVERIFY(refused.Cipher().isEmpty());
+        CTarvikApp::ClearErrorMessages();
     }
 
     void cloneAndListTables() {

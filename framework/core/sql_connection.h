@@ -9,7 +9,10 @@
 #include <memory>
 
 // Where to connect: server, user, password, database and port, plus the unix
-// socket of a local server (empty: the client library's default).
+// socket of a local server (empty: the client library's default). The
+// connection is encrypted whenever the server offers it; "Ssl" "1" makes an
+// unencrypted one refused, and "SslCa" names the file of the authority that
+// must have signed the server's certificate (which also requires it).
 class SQLConnectXML {
 public:
     QString get_Server() const { return m_server; }
@@ -18,6 +21,8 @@ public:
     QString get_Database() const { return m_database; }
     QString get_Port() const { return m_port; }
     QString get_Socket() const { return m_socket; }
+    QString get_Ssl() const { return m_ssl; }
+    QString get_SslCa() const { return m_sslCa; }
     // The connection's display name (shown in the main window's title).
     QString get_Name() const { return m_name; }
     void put_Name(const QString& v) { m_name = v; }
@@ -27,10 +32,12 @@ public:
     void put_Database(const QString& v) { m_database = v; }
     void put_Port(const QString& v) { m_port = v; }
     void put_Socket(const QString& v) { m_socket = v; }
+    void put_Ssl(const QString& v) { m_ssl = v; }
+    void put_SslCa(const QString& v) { m_sslCa = v; }
     void Copy(const SQLConnectXML& other) { *this = other; }
 
 private:
-    QString m_server, m_user, m_pass, m_database, m_port, m_socket;
+    QString m_server, m_user, m_pass, m_database, m_port, m_socket, m_ssl, m_sslCa;
     QString m_name;
 };
 
@@ -62,6 +69,9 @@ public:
     virtual SQLConnectXML* GetConnectInfo() = 0;
     // False while the connection is closed or lost (see CxMySQL).
     virtual bool IsConnected() = 0;
+    // The cipher that encrypts the connection; empty when it travels in
+    // clear (or is closed).
+    virtual QString Cipher() { return QString(); }
     virtual CxSQL* Clone(const SQLConnectXML* info) = 0;
     virtual bool SelectDatabase(const QString& name) = 0;
     virtual void Close() = 0;

@@ -49,6 +49,12 @@ CxStatusBar::CxStatusBar(QWidget* parent) : QStatusBar(parent) {
                                                "padding: 0 6px; }"));
     m_connection->setVisible(false);
     addPermanentWidget(m_connection);
+    m_encryption = new QLabel(this);
+    m_encryption->setObjectName(QStringLiteral("Encryption"));
+    m_encryption->setFrameShape(QFrame::StyledPanel);
+    m_encryption->setFrameShadow(QFrame::Sunken);
+    addPermanentWidget(m_encryption);
+    UpdateEncryption();
     RequestForNotify(QString::fromLatin1(kSQLConnectionChannel), QString());
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &CxStatusBar::UpdateIndicators);
@@ -90,11 +96,31 @@ void CxStatusBar::UpdateIndicators() {
             it.value()->setEnabled(mask >= 0 && (mask & bits.value(it.key())));
 }
 
+void CxStatusBar::UpdateEncryption() {
+    // Whether the login and the clients' rows travel encrypted between this
+    // computer and the server, so that the user can tell on an office network.
+    const QString cipher = g_pBaseSQLConnection ? g_pBaseSQLConnection->Cipher() : QString();
+    m_encryption->setVisible(g_pBaseSQLConnection != nullptr);
+    if (cipher.isEmpty()) {
+        m_encryption->setText(QStringLiteral("Соединение не зашифровано"));
+        m_encryption->setToolTip(
+            QStringLiteral("Данные передаются между компьютером и сервером базы данных "
+                           "в открытом виде"));
+    } else {
+        m_encryption->setText(QStringLiteral("Соединение зашифровано"));
+        m_encryption->setToolTip(
+            QStringLiteral("Данные передаются между компьютером и сервером базы данных "
+                           "в зашифрованном виде (%1)")
+                .arg(cipher));
+    }
+}
+
 void CxStatusBar::OnNotify(const QString&, const QString& message) {
     if (message.compare(QLatin1String(kSQLConnectionLost), Qt::CaseInsensitive) == 0) {
         m_connection->setVisible(true);
     } else if (message.compare(QLatin1String(kSQLConnectionRestored), Qt::CaseInsensitive) == 0) {
         m_connection->setVisible(false);
+        UpdateEncryption();
         showMessage(QStringLiteral("Соединение с сервером базы данных восстановлено"), 10000);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The frame's status bar: a message pane and the lock-key indicators. While
 // the database connection is lost it shows so in a pane of its own, and says
-// when the connection is back (notices of kSQLConnectionChannel).
+// when the connection is back (notices of kSQLConnectionChannel); a pane
+// says whether the connection is encrypted.
 #include "framework/core/app/base_class.h"
 #include "framework/core/notify_processor.h"
 
@@ -32,10 +33,15 @@ public:
 
     // The pane that says the database connection is lost (hidden otherwise).
     QLabel* ConnectionPane() const { return m_connection; }
+    // The pane that says whether the connection to the server is encrypted;
+    // read again when the connection is back.
+    QLabel* EncryptionPane() const { return m_encryption; }
+    void UpdateEncryption();
     void OnNotify(const QString& channel, const QString& message) override;
 
 private:
     QLabel* m_connection;
+    QLabel* m_encryption;
     QList<unsigned> m_ids;
     QHash<unsigned, QLabel*> m_panes;
 };
