@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang lld pkg-config ccache python3 clang-format-14
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-dejavu-core
-    libmariadb-dev mariadb-server mariadb-client
+    libmariadb-dev mariadb-server mariadb-client openssl
+    # the remembered connection's password in the desktop's keyring
+    qtkeychain-qt6-dev libsecret-1-0
     zlib1g-dev libxlsxwriter-dev
     # the report pane; a real browser reads saved pages in the tests and the bench
     qt6-webengine-dev qt6-pdf-dev chromium

@@ -2,21 +2,28 @@
 
 #include "error_text.h"
 #include "framework/core/app/profile_manager.h"
+#include "framework/core/files/private_files.h"
 #include "framework/core/sql/sql_connect.h"
 #include "framework/core/tarvik_app.h"
+#include "password_store.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 CxSQLConnectAsk g_ask;
@@ -26,6 +33,64 @@ const QString kSection = QStringLiteral("Connection");
 
 QString MemoryFile() {
     return g_memoryFile.isEmpty() ? CxProfileManager::DefaultFile() : g_memoryFile;
+}
+
+// The key under which the keyring keeps a connection's password.
+QString PasswordKey(const SQLConnectXML& info) {
+    const QString place =
+        info.get_Socket().isEmpty()
+            ? info.get_Server() + (info.get_Port().isEmpty() ? QString() : u':' + info.get_Port())
+            : info.get_Socket();
+    return info.get_User() + u'@' + place + u'/' + info.get_Database();
+}
+
+// Keeps the password in the keyring, or, where none answers, in the file
+// (the owner's alone); the user is told once that it is in the file.
+void RememberPassword(CxProfileManager& memory, const SQLConnectXML& info) {
+    const QString oldKey = memory.GetProfileString(kSection, QStringLiteral("PasswordKey"));
+    const QString password = info.get_Pass();
+    QString key, plain;
+    if (!password.isEmpty()) {
+        key = PasswordKey(info);
+        if (!CxPasswordStore::Write(key, password)) {
+            key.clear();
+            plain = password;
+        }
+    }
+    memory.WriteProfileString(kSection, QStringLiteral("PasswordKey"), key);
+    memory.WriteProfileString(kSection, QStringLiteral("Password"), plain);
+    if (!oldKey.isEmpty() && oldKey != key)
+        CxPasswordStore::Remove(oldKey);
+    if (plain.isEmpty() ||
+        memory.GetProfileString(kSection, QStringLiteral("PasswordFileTold")) == QLatin1String("1"))
+        return;
+    memory.WriteProfileString(kSection, QStringLiteral("PasswordFileTold"), QStringLiteral("1"));
+    CTarvikApp::AddAppQuery(
+        QStringLiteral("messagebox:64:") +
+        CTarvikApp::TranslateString(
+            QStringLiteral("Связка ключей рабочего стола не отвечает, поэтому пароль "
+                           "подключения сохранен в файле настроек {file}, который доступен только "
+                           "вам."),
+            QStringLiteral("msgPasswordInFile"), 1)
+            .replace(QLatin1String("{file}"), QDir::toNativeSeparators(memory.FileName())));
+}
+
+// The remembered password: from the keyring when the file names its key
+// (empty when the keyring does not answer: the user is asked); one that an
+// earlier start kept in the file moves to the keyring once one answers.
+QString RecallPassword(CxProfileManager& memory, const SQLConnectXML& info) {
+    const QString key = memory.GetProfileString(kSection, QStringLiteral("PasswordKey"));
+    if (!key.isEmpty())
+        return CxPasswordStore::Read(key).value_or(QString());
+    const QString plain = memory.GetProfileString(kSection, QStringLiteral("Password"));
+    if (!plain.isEmpty()) {
+        const QString newKey = PasswordKey(info);
+        if (CxPasswordStore::Write(newKey, plain)) {
+            memory.WriteProfileString(kSection, QStringLiteral("PasswordKey"), newKey);
+            memory.WriteProfileString(kSection, QStringLiteral("Password"), QString());
+        }
+    }
+    return plain;
 }
 
 void Recall(SQLConnectXML& info) {
@@ -39,25 +104,29 @@ void Recall(SQLConnectXML& info) {
     info.put_Port(get("Port"));
     info.put_Socket(get("Socket"));
     info.put_User(get("User"));
-    info.put_Pass(get("Password"));
     info.put_Database(get("Database"));
+    info.put_Ssl(get("Ssl"));
+    info.put_SslCa(get("SslCa"));
+    info.put_Pass(RecallPassword(memory, info));
 }
 
 void Remember(const SQLConnectXML& info) {
-    // The file holds a password: it is made the user's alone before the
-    // password goes in (rewrites keep the permissions).
+    // The file may hold a password: it is made the user's alone before the
+    // password goes in (rewrites keep the permissions), in a folder of the
+    // user's alone when the program makes it.
     const QString file = MemoryFile();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    if (QFile f(file); f.open(QIODevice::Append))
-        f.close();
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    CxPrivateFiles::MakeFolder(QFileInfo(file).absolutePath());
+    if (const int fd = CxPrivateFiles::OpenDescriptor(file); fd >= 0)
+        ::close(fd);
     CxProfileManager memory(file);
     memory.WriteProfileString(kSection, QStringLiteral("Server"), info.get_Server());
     memory.WriteProfileString(kSection, QStringLiteral("Port"), info.get_Port());
     memory.WriteProfileString(kSection, QStringLiteral("Socket"), info.get_Socket());
     memory.WriteProfileString(kSection, QStringLiteral("User"), info.get_User());
-    memory.WriteProfileString(kSection, QStringLiteral("Password"), info.get_Pass());
     memory.WriteProfileString(kSection, QStringLiteral("Database"), info.get_Database());
+    memory.WriteProfileString(kSection, QStringLiteral("Ssl"), info.get_Ssl());
+    memory.WriteProfileString(kSection, QStringLiteral("SslCa"), info.get_SslCa());
+    RememberPassword(memory, info);
 }
 
 // An environment variable of the application: its name in capitals, then
@@ -110,12 +179,39 @@ CSQLConnectDlg::CSQLConnectDlg(QWidget* parent) : QDialog(parent) {
     m_password->setEchoMode(QLineEdit::Password);
     m_database = new QLineEdit(this);
     m_database->setObjectName(QStringLiteral("Database"));
+    // The connection is encrypted whenever the server offers it; on an
+    // office network the user may refuse any other, and name the authority
+    // whose signature proves the server is the one meant.
+    m_ssl = new QCheckBox(QStringLiteral("Только зашифрованное соединение"), this);
+    m_ssl->setObjectName(QStringLiteral("Ssl"));
+    m_sslCa = new QLineEdit(this);
+    m_sslCa->setObjectName(QStringLiteral("SslCa"));
+    m_sslCa->setPlaceholderText(QStringLiteral("не проверять"));
+    m_sslCa->setToolTip(QStringLiteral(
+        "Файл сертификата центра, которым подписан сертификат сервера (PEM); с ним соединение "
+        "только зашифрованное"));
+    auto* browse = new QToolButton(this);
+    browse->setObjectName(QStringLiteral("SslCaBrowse"));
+    browse->setText(QStringLiteral("..."));
+    browse->setToolTip(QStringLiteral("Выбрать файл сертификата"));
+    connect(browse, &QToolButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Сертификат для проверки сервера"), m_sslCa->text(),
+            QStringLiteral("Сертификаты (*.pem *.crt);;Все файлы (*)"));
+        if (!file.isEmpty())
+            m_sslCa->setText(file);
+    });
+    auto* authority = new QHBoxLayout;
+    authority->addWidget(m_sslCa, 1);
+    authority->addWidget(browse);
     form->addRow(QStringLiteral("Сервер:"), m_server);
     form->addRow(QStringLiteral("Порт:"), m_port);
     form->addRow(QStringLiteral("Сокет:"), m_socket);
     form->addRow(QStringLiteral("Пользователь:"), m_user);
     form->addRow(QStringLiteral("Пароль:"), m_password);
     form->addRow(QStringLiteral("База данных:"), m_database);
+    form->addRow(QString(), m_ssl);
+    form->addRow(QStringLiteral("Сертификат сервера:"), authority);
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -134,6 +230,8 @@ void CSQLConnectDlg::SetInfo(const SQLConnectXML& info) {
     m_user->setText(info.get_User());
     m_password->setText(info.get_Pass());
     m_database->setText(info.get_Database());
+    m_ssl->setChecked(info.get_Ssl() == QLatin1String("1"));
+    m_sslCa->setText(info.get_SslCa());
 }
 
 SQLConnectXML CSQLConnectDlg::GetInfo() const {
@@ -144,6 +242,8 @@ SQLConnectXML CSQLConnectDlg::GetInfo() const {
     info.put_User(m_user->text().trimmed());
     info.put_Pass(m_password->text());
     info.put_Database(m_database->text().trimmed());
+    info.put_Ssl(m_ssl->isChecked() ? QStringLiteral("1") : QString());
+    info.put_SslCa(m_sslCa->text().trimmed());
     return info;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Connecting the application to its database with the user's help:
 // DoSQLConnect tries the connection description and, while that fails, asks
-// for server, port or socket, user, password and database in the dialog
+// for server, port or socket, user, password, database and how the
+// connection must be protected in the dialog
 // CSQLConnectDlg, until it connects or the user cancels. A missing database
 // is made from the program's creation script. The answer that worked is
 // remembered in the plain settings file for the next start.
@@ -12,6 +13,7 @@
 #include <functional>
 
 class CxErrorText;
+class QCheckBox;
 class QLineEdit;
 class QSpinBox;
 
@@ -31,6 +33,8 @@ private:
     QLineEdit* m_user;
     QLineEdit* m_password;
     QLineEdit* m_database;
+    QCheckBox* m_ssl;
+    QLineEdit* m_sslCa;
 };
 
 // Asks the user for the description to try next, showing why the last try

@@ -1,14 +1,20 @@
 // Connecting with the user's help: the answer that worked is remembered in a
-// file that is the user's alone (it holds the password), and the launcher's
-// environment, named after the application, picks the server.
+// file that is the user's alone, its password in the desktop's keyring where
+// one answers (only its key in the file) and in the file, told once, where
+// none does; a keyring that never answers does not hold the start. The
+// launcher's environment, named after the application, picks the server.
 #include "db/mysql_connection.h"
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/widgets/password_store.h"
 #include "framework/widgets/sql_connect_dialog.h"
 #include "tests/support/test_database.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -28,10 +34,33 @@ class TestSqlConnect : public QObject {
         return info;
     }
 
+    // A user of the server with a password of its own.
+    static QString MakeUser(TestDatabase& db, const QString& password) {
+        const QString user = QStringLiteral("kconn_%1").arg(QCoreApplication::applicationPid());
+        db.Exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(user));
+        db.Exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY %2")
+                    .arg(user, SQLQuoteString(password)));
+        db.Exec(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'localhost'").arg(db.Name(), user));
+        return user;
+    }
+
+    static QStringList PasswordNotices() {
+        return CTarvikApp::TakeAppQueries().filter(QStringLiteral("пароль подключения"));
+    }
+
 private slots:
+    void initTestCase() {
+        // A session without a desktop: no keyring answers unless a test
+        // installs one.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
     void cleanup() {
         g_pBaseSQLConnection.reset();
         SetSQLConnectAsk({});
+        CxPasswordStore::SetKeyring({});
+        CTarvikApp::TakeAppQueries();
     }
 
     void rememberedAnswerIsTheUsersAlone() {
@@ -78,6 +107,118 @@ private slots:
         QCOMPARE(remembered.GetProfileString(section, QStringLiteral("User"), {}), user);
         QCOMPARE(remembered.GetProfileString(section, QStringLiteral("Server"), {}),
                  QStringLiteral("localhost"));
+        // No keyring answered: the user is told once where the password is.
+        QCOMPARE(PasswordNotices().size(), 1);
+    }
+
+    // Where a keyring answers, the password is kept there and the file holds
+    // only its key; a password an earlier start kept in the file moves there.
+    // A keyring that stops answering: the user is asked, the answer is kept
+    // in the file, and that is told once, not at every start.
+    void keyringKeepsThePassword() {
+        TestDatabase db(QStringLiteral("ring"));
+        const QString password = QStringLiteral("Secret-in-ring-7");
+        const QString user = MakeUser(db, password);
+        QHash<QString, QString> ring;
+        bool answers = true;
+        CxPasswordStore::SetKeyring({[&](const QString& key) {
+                                         return answers ? std::optional<QString>(ring.value(key))
+                                                        : std::nullopt;
+                                     },
+                                     [&](const QString& key, const QString& value) {
+                                         if (answers)
+                                             ring.insert(key, value);
+                                         return answers;
+                                     },
+                                     [&](const QString& key) { ring.remove(key); }});
+        const QString file = m_dir.filePath(QStringLiteral("ring.conf"));
+        const QString section = QStringLiteral("Connection");
+        {
+            CxProfileManager old(file);
+            old.WriteProfileString(section, QStringLiteral("Server"), QStringLiteral("localhost"));
+            old.WriteProfileString(section, QStringLiteral("Socket"),
+                                   TestDatabase::ServerInfo().get_Socket());
+            old.WriteProfileString(section, QStringLiteral("User"), user);
+            old.WriteProfileString(section, QStringLiteral("Database"), db.Name());
+            old.WriteProfileString(section, QStringLiteral("Password"), password);
+        }
+        SetSQLConnectMemoryFile(file);
+        int asked = 0;
+        SetSQLConnectAsk([&](SQLConnectXML& info, const QString&) {
+            ++asked;
+            info.put_Pass(password);
+            return true;
+        });
+        const auto connect = [&] {
+            g_pBaseSQLConnection.reset();
+            SQLConnectXML info = Unreachable();
+            return DoSQLConnect(new CxMySQL, &info, QByteArray()) != nullptr;
+        };
+        const auto fileText = [&] {
+            QFile read(file);
+            return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+        };
+
+        QVERIFY2(connect(), qPrintable(CTarvikApp::TakeErrorMessages()));
+        QCOMPARE(asked, 0);
+        const QString key =
+            CxProfileManager(file).GetProfileString(section, QStringLiteral("PasswordKey"), {});
+        QCOMPARE(key, user + u'@' + TestDatabase::ServerInfo().get_Socket() + u'/' + db.Name());
+        QCOMPARE(ring.value(key), password);
+        QVERIFY(!fileText().contains(password.toUtf8()));
+        // The next start takes it from the keyring.
+        QVERIFY2(connect(), qPrintable(CTarvikApp::TakeErrorMessages()));
+        QCOMPARE(asked, 0);
+        QCOMPARE(PasswordNotices().size(), 0);
+
+        answers = false;
+        QVERIFY2(connect(), qPrintable(CTarvikApp::TakeErrorMessages()));
+        QCOMPARE(asked, 1);
+        QVERIFY(fileText().contains(password.toUtf8()));
+        QCOMPARE(
+            CxProfileManager(file).GetProfileString(section, QStringLiteral("PasswordKey"), {}),
+            QString());
+        QCOMPARE(PasswordNotices().size(), 1);
+        g_pBaseSQLConnection.reset();
+        SetSQLConnectAsk([&](SQLConnectXML& info, const QString&) {
+            ++asked;
+            info = db.Info();
+            info.put_User(user);
+            info.put_Pass(password);
+            return true;
+        });
+        SQLConnectXML again = Unreachable();
+        QVERIFY(DoSQLConnect(new CxMySQL, &again, QByteArray(), QStringLiteral("again")));
+        QCOMPARE(PasswordNotices().size(), 0);
+        db.Exec(QStringLiteral("DROP USER '%1'@'localhost'").arg(user));
+    }
+
+    // The desktop's keyring on a session bus that takes the connection and
+    // never answers: each question gives up within its time, and the jobs
+    // end once the bus goes.
+    void silentKeyringDoesNotHoldTheStart() {
+        QLocalServer bus;
+        const QString path = m_dir.filePath(QStringLiteral("bus"));
+        QVERIFY(bus.listen(path));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(path));
+        CxPasswordStore::SetTimeout(300);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!CxPasswordStore::Read(QStringLiteral("root@localhost/app")));
+        QVERIFY(!CxPasswordStore::Write(QStringLiteral("root@localhost/app"), QStringLiteral("x")));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        CxPasswordStore::SetTimeout(3000);
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // The bus goes away: what waited on it ends.
+        QElapsedTimer closing;
+        closing.start();
+        while (CxPasswordStore::Pending() > 0 && closing.elapsed() < 30000) {
+            if (bus.waitForNewConnection(50))
+                while (QLocalSocket* peer = bus.nextPendingConnection())
+                    peer->abort();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(CxPasswordStore::Pending(), 0);
     }
 
     void environmentNamedAfterTheApplicationPicksTheServer() {
