@@ -11,6 +11,7 @@
 #include "clients/card/client_card.h"
 #include "clients/card/clients_journal.h"
 #include "clients/card/visits_tab.h"
+#include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/lists/sql_list_ctrl.h"
@@ -328,6 +329,41 @@ private slots:
         QCOMPARE(ClientRows(code), 0);
         QTRY_VERIFY(!JournalCodes().contains(code));
         QVERIFY(JournalCodes().contains(QStringLiteral("АБВ0190ч")));
+    }
+
+    // A card opened for deletion through its command address, as a link
+    // opens it: «ОК», then «Да», and the client goes with what the card
+    // holds (its history included), no error in between.
+    void deleteCardByAddress() {
+        const QString code = QStringLiteral("ПРС0287ч");
+        OpenJournal();
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        TypeNewClient(code, QStringLiteral("1987"));
+        Click(Frame().MDIArea()->activeSubWindow()->findChild<QAbstractButton*>(
+            QStringLiteral("nSex_1")));
+        SaveCard();
+        QCOMPARE(ClientRows(code), 1);
+        const QString id = Db().Scalar(
+            QStringLiteral("SELECT ROWID FROM clientdata WHERE cClientCode='%1'").arg(code));
+        CTarvikApp::ClearErrorMessages();
+        QVERIFY(CxDocManager::Instance()->ProcessAddress(
+            QStringLiteral("sqledit:CDClients:%1:2057").arg(id)));
+        Settle();
+        QWidget* card = Frame().MDIArea()->activeSubWindow();
+        QVERIFY(card);
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(Press(card, QStringLiteral("ОК")));
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().startsWith(QStringLiteral("Удалить запись")),
+                 qPrintable(asked.first()));
+        QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
+        QCOMPARE(ClientRows(code), 0);
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM clientdatachanges WHERE "
+                                            "nClientID=%1")
+                                 .arg(id)),
+                 QStringLiteral("0"));
+        QTRY_VERIFY(!JournalCodes().contains(code));
     }
 
     // A code against the rules is refused with the explanation and its

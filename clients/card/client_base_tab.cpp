@@ -416,6 +416,10 @@ bool CDClientsBase::WritesClientRow() const {
 }
 
 bool CDClientsBase::OnApply() {
+    // A card opened for deletion: the client's row goes with what it owns;
+    // there is nothing of the page's to write.
+    if (GetDXEditMode() == EA_DELETE)
+        return true;
     QWidget* control = nullptr;
     QString text;
     const CDXRecordSQL* record = GetDXRecord();

@@ -462,6 +462,9 @@ void CDClientTabDyn::DoDataExchange(CDXX& dx) {
 }
 
 bool CDClientTabDyn::OnApply() {
+    // A card opened for deletion writes no history for the row that goes.
+    if (GetDXEditMode() == EA_DELETE)
+        return true;
     QWidget* control = nullptr;
     QString text;
     const CDXRecordSQL* record = GetDXRecord();

@@ -132,6 +132,9 @@ void CDClientsHealth::DoDataExchange(CDXX& dx) {
 }
 
 bool CDClientsHealth::OnApply() {
+    // A card opened for deletion writes no health rows for the row that goes.
+    if (GetDXEditMode() == EA_DELETE)
+        return true;
     QString error;
     CRuleVerdict refusal;
     if (CClientHealthStore::SaveOverLoaded(Connection(), GetClientID(), m_guard, m_stored, m_toSave,

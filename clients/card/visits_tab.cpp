@@ -413,6 +413,9 @@ void CDClientsVisits::DoDataExchange(CDXX& dx) {
 }
 
 bool CDClientsVisits::OnApply() {
+    // A card opened for deletion adds no visits for the client that goes.
+    if (GetDXEditMode() == EA_DELETE)
+        return true;
     for (int i = 0; i < m_pages->count(); ++i) {
         auto* page = qobject_cast<CDClientsVisitsAdd*>(m_pages->widget(i));
         if (!page)
