@@ -104,7 +104,7 @@ start)
     network=(--skip-networking)
     [ -n "${KELDA_DB_PORT:-}" ] && network=(--port="$KELDA_DB_PORT" --bind-address=127.0.0.1)
     rm -f "$sock"
-    setsid "$(find_bin mariadbd mysqld)" --no-defaults --datadir="$data" "${user_opt[@]}" \
+    UMASK=0600 UMASK_DIR=0700 setsid "$(find_bin mariadbd mysqld)" --no-defaults --datadir="$data" "${user_opt[@]}" \
         --socket="$sock" --tmpdir="$dir/tmp" "${network[@]}" --pid-file="$pidfile" --log-error="$log" \
         --ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server-cert.pem" --ssl-key="$tls/server-key.pem" \
         --lower-case-table-names=1 --character-set-server=utf8mb3 \

@@ -100,8 +100,10 @@ private slots:
         qputenv("TMPDIR", QFile::encodeName(temp));
         QProcess gone;
         gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForStarted());
+        const qint64 killed = gone.processId();
         QVERIFY(gone.waitForFinished());
-        m_killedPage = QStringLiteral("kelda-report-%1-a1B2c3.html").arg(gone.processId());
+        m_killedPage = QStringLiteral("kelda-report-%1-a1B2c3.html").arg(killed);
         m_temporaryFiles = {
             QStringLiteral("kelda-report-%1-a1B2c3.html").arg(QCoreApplication::applicationPid()),
             QStringLiteral("kelda-report-notes.html")};

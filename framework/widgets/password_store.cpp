@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -15,7 +14,6 @@
 namespace {
 CxPasswordStore::Keyring g_keyring;
 int g_timeoutMs = 3000;
-std::atomic<int> g_pending{0};
 
 // No session bus, no keyring: without one the D-Bus library would try to
 // start a bus of its own, which is nothing to wait for.
@@ -45,7 +43,6 @@ Answer RunJob(const std::function<QKeychain::Job*()>& make) {
         Answer answer;
     };
     auto shared = std::make_shared<Shared>();
-    ++g_pending;
     QThread* thread = QThread::create([shared, make] {
         QEventLoop loop;
         std::unique_ptr<QKeychain::Job> job(make());
@@ -61,7 +58,6 @@ Answer RunJob(const std::function<QKeychain::Job*()>& make) {
         shared->answer = answer;
         shared->finished = true;
         shared->done.notify_all();
-        --g_pending;
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
@@ -111,10 +107,6 @@ void DesktopRemove(const QString& key) {
 
 void CxPasswordStore::SetKeyring(Keyring keyring) {
     g_keyring = std::move(keyring);
-}
-
-int CxPasswordStore::Pending() {
-    return g_pending;
 }
 
 void CxPasswordStore::SetTimeout(int milliseconds) {

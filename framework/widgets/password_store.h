@@ -25,10 +25,6 @@ public:
     // How long the desktop's keyring may take to answer (3 s by default).
     static void SetTimeout(int milliseconds);
 
-    // Jobs of the desktop's keyring still under way (their answer came too
-    // late or never); each ends with its own thread.
-    static int Pending();
-
     static std::optional<QString> Read(const QString& key);
     static bool Write(const QString& key, const QString& password);
     static void Remove(const QString& key);

@@ -47,7 +47,8 @@ QString PasswordKey(const SQLConnectXML& info) {
 // Keeps the password in the keyring, or, where none answers, in the file
 // (the owner's alone); the user is told once that it is in the file.
 void RememberPassword(CxProfileManager& memory, const SQLConnectXML& info) {
-    const QString oldKey = memory.GetProfileString(kSection, QStringLiteral("PasswordKey"));
+    const QString oldKey =
+        memory.GetProfileString(kSection, QStringLiteral("PasswordKey"), QString());
     const QString password = info.get_Pass();
     QString key, plain;
     if (!password.isEmpty()) {
@@ -61,8 +62,8 @@ void RememberPassword(CxProfileManager& memory, const SQLConnectXML& info) {
     memory.WriteProfileString(kSection, QStringLiteral("Password"), plain);
     if (!oldKey.isEmpty() && oldKey != key)
         CxPasswordStore::Remove(oldKey);
-    if (plain.isEmpty() ||
-        memory.GetProfileString(kSection, QStringLiteral("PasswordFileTold")) == QLatin1String("1"))
+    if (plain.isEmpty() || memory.GetProfileString(kSection, QStringLiteral("PasswordFileTold"),
+                                                   QString()) == QLatin1String("1"))
         return;
     memory.WriteProfileString(kSection, QStringLiteral("PasswordFileTold"), QStringLiteral("1"));
     CTarvikApp::AddAppQuery(
@@ -79,10 +80,10 @@ void RememberPassword(CxProfileManager& memory, const SQLConnectXML& info) {
 // (empty when the keyring does not answer: the user is asked); one that an
 // earlier start kept in the file moves to the keyring once one answers.
 QString RecallPassword(CxProfileManager& memory, const SQLConnectXML& info) {
-    const QString key = memory.GetProfileString(kSection, QStringLiteral("PasswordKey"));
+    const QString key = memory.GetProfileString(kSection, QStringLiteral("PasswordKey"), QString());
     if (!key.isEmpty())
         return CxPasswordStore::Read(key).value_or(QString());
-    const QString plain = memory.GetProfileString(kSection, QStringLiteral("Password"));
+    const QString plain = memory.GetProfileString(kSection, QStringLiteral("Password"), QString());
     if (!plain.isEmpty()) {
         const QString newKey = PasswordKey(info);
         if (CxPasswordStore::Write(newKey, plain)) {

@@ -26,8 +26,10 @@ void Plant(const QString& path, int mode = 0644) {
 qint64 GonePid() {
     QProcess child;
     child.start(QStringLiteral("true"), {});
+    child.waitForStarted();
+    const qint64 pid = child.processId();
     child.waitForFinished();
-    return child.processId() > 0 ? child.processId() : 999999999;
+    return pid > 0 ? pid : 999999999;
 }
 } // namespace
 
