@@ -201,6 +201,32 @@ private slots:
                                  "(SELECT ROWID FROM clientdata)"));
     }
 
+    // A birth date left unfinished: the field says what it takes, Enter
+    // saves nothing and says at the field what is wrong; the typed text stays.
+    void unfinishedBirthDateRefusedAtItsField() {
+        CDClients* card = NewCard();
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        Type(QStringLiteral("НЕД0590ч"));
+        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
+        Click(window->findChild<QLineEdit*>(QStringLiteral("nBirthYear")));
+        Type(QStringLiteral("05.03."));
+        auto* age = window->findChild<QLabel*>(QStringLiteral("ageText"));
+        QVERIFY2(age->text().contains(QStringLiteral("05.03.1990")), qPrintable(age->text()));
+        Key(Qt::Key_Return);
+        Settle();
+        QCOMPARE(Frame().MDIArea()->activeSubWindow(), window);
+        const QString tips = ErrorTips(window);
+        QVERIFY2(tips.contains(QStringLiteral("nBirthYear: Год рождения содержит ошибку")),
+                 qPrintable(tips));
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("nBirthYear"))->text(),
+                 QStringLiteral("05.03."));
+        QCOMPARE(
+            Rows(QStringLiteral("SELECT COUNT(*) FROM clientdata WHERE cClientCode='НЕД0590ч'")),
+            QStringLiteral("0"));
+        CloseUnsaved();
+    }
+
     // A code another client has: the warning blinks where it stands, and the
     // fields below it stay where the user aims.
     void duplicateWarningBlinksInPlace() {

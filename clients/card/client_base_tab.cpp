@@ -316,7 +316,19 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
         return;
     }
 
-    // Saving. The code first: trimmed, checked against the card, and free.
+    // Saving. A birth date typed whole gives its year (a two-digit year too,
+    // now that the typing is done); one left unfinished is named at its field
+    // before the code, which is checked against the year.
+    const CBirthYearInput typed = ReadBirthYearInput(m_birthYear->text(), true);
+    if (typed.kind == EBirthYearInput::Date) {
+        m_busy = true;
+        m_birthYear->setText(typed.text);
+        m_busy = false;
+    } else if (typed.kind == EBirthYearInput::Partial) {
+        dx.Fail(m_birthYear, Tr("Год рождения содержит ошибку"));
+        return;
+    }
+    // The code first: trimmed, checked against the card, and free.
     const QString code = m_code->text().trimmed();
     if (code != m_code->text())
         m_code->setText(code);
@@ -355,14 +367,6 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
     if (decision.oClientCode != dx.FieldText(QStringLiteral("cOClientCode")))
         dx.SetField(QStringLiteral("cOClientCode"), decision.oClientCode);
 
-    // A birth date typed whole gives its year (a two-digit year too, now
-    // that the typing is done).
-    if (const CBirthYearInput typed = ReadBirthYearInput(m_birthYear->text(), true);
-        typed.kind == EBirthYearInput::Date) {
-        m_busy = true;
-        m_birthYear->setText(typed.text);
-        m_busy = false;
-    }
     // The birth year as the rules read it (87 is 1987), and the birth date
     // as 1 January of it.
     const CBirthYear birth = ParseBirthYear(m_birthYear->text());
