@@ -65,8 +65,11 @@ void CSelfTablesKelda::Init(int registerOnly) {
     AddHistory(Create(g_pSocialStatusTable));
     g_pClientDataTable->RegisterSubTable(Create(g_pHealthStatusTable),
                                          QStringLiteral("{MAINTABLE}.ROWID={TABLE}.nClientID"));
-    Create(g_pTrainingListTable);
-    Create(g_pTrainingsSubDataTable);
+    // A training's participants are part of it: they go when it is deleted,
+    // where a client in the training still keeps the client from going.
+    Create(g_pTrainingListTable)
+        ->RegisterSubTable(Create(g_pTrainingsSubDataTable),
+                           QStringLiteral("{MAINTABLE}.ROWID={TABLE}.nTrainingID"));
     Create(g_pDailyReportTable);
     Create(g_pDailyVisitsSubHDRTable);
     Create(g_pDailyRedirectsTable);

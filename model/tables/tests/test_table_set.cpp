@@ -767,6 +767,11 @@ void TestTableSet::subTablesAndLinks() {
     QCOMPARE(r.RowsCount(), 2);
     for (int i = 0; i < subs.size(); ++i)
         QVERIFY(Run(g_pClientDataTable->BuildSubTableSelect(i, 3)).isValid());
+    // A training's participants belong to the training.
+    const QList<CxSubTable>& training = g_pTrainingListTable->GetSubTables();
+    QCOMPARE(training.size(), 1);
+    QCOMPARE(training[0].table, static_cast<CxTable*>(g_pTrainingsSubDataTable));
+    QCOMPARE(training[0].link, QString("{MAINTABLE}.ROWID={TABLE}.nTrainingID"));
 
     // 31 links between tables and the twelve folder links.
     const QList<CxLink>& links = g_pDatabase->GetLinks();
