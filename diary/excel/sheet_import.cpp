@@ -750,8 +750,12 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
     QHash<QString, QPair<qint64, QString>> materialOf; // names met in this file
     for (int c = codeColumn + 1; c < CSheetFileLimits::kColumns; ++c) {
         const QString name = Cell(sheet, top + kMaterialsRow, c, at).trimmed();
-        if (name.isEmpty())
+        // A column without a name takes no value: any typed under it is
+        // listed, not lost without a word.
+        if (name.isEmpty()) {
+            columns.append({c, 0, -1, QString(), {}});
             continue;
+        }
         auto known = materialOf.constFind(name);
         qint64 id = -1;
         QString why;
@@ -912,8 +916,16 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
     // A column whose name the directory does not hold: its values are
     // listed, none is dropped without a word.
     for (const Column& column : columns) {
-        if (column.item != 0)
+        if (column.item != 0 || (column.name.isEmpty() && column.refused.isEmpty()))
             continue;
+        if (column.name.isEmpty()) {
+            Warn(log, SheetImportText("{cell}: над столбцом нет названия материала; значения "
+                                      "столбца не загружены: ")
+                              .replace(QStringLiteral("{cell}"),
+                                       cellPlace(top + kMaterialsRow, column.column)) +
+                          column.refused.join(QStringLiteral(", ")));
+            continue;
+        }
         QString text = SheetImportText("{mat} не найден в базе материалов")
                            .replace(QStringLiteral("{mat}"), column.name) +
                        QStringLiteral(": ") + cellPlace(top + kMaterialsRow, column.column);

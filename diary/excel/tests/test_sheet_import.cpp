@@ -414,6 +414,12 @@ void TestSheetImport::sheets_data() {
                        "warning: Кто-то не найден в базе социальных работников",
                        "warning: Бинт не найден в базе материалов: Report2one.xml, лист «Лист», "
                        "строка 11, столбец D; значения столбца не загружены: строка 13 — «5»"};
+    QTest::newRow("values under a column without a name")
+        << QStringList{syringe, "9,1=АБВ0190Ч", "9,2=1", "9,4=3", "10,1=ГДЕ0285Ж", "10,4=2"} << 3
+        << header << QStringLiteral("1:201:9:1")
+        << QStringList{"warning: Report2one.xml, лист «Лист», строка 11, столбец E: над столбцом "
+                       "нет названия материала; значения столбца не загружены: строка 13 — «3», "
+                       "строка 14 — «2»"};
     QTest::newRow("the last column the stencil offers")
         << QStringList{"7,255=Презерватив", "7,256=Шприц 2 мл & игла", "9,1=АБВ0190Ч", "9,255=3",
                        "9,256=9"}
