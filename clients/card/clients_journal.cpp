@@ -36,6 +36,8 @@ CJClients::CJClients(QWidget* parent)
     Body()->addLayout(bar);
     Body()->addWidget(m_list, 1);
     connect(m_find, &QLineEdit::textChanged, this, &CJClients::SetCodeFilter);
+    // A code is looked for in every folder below the one shown.
+    m_filter.SetSearch(true);
 }
 
 bool CJClients::OnInitialUpdate() {

@@ -1,7 +1,10 @@
 #pragma once
 // A filter of a list: conditions on fields (field, operator, value; values
 // written as the field's type needs) and raw SQL conditions, all joined by
-// AND. Forms and pages that filter a list derive from it or own one.
+// AND. Forms and pages that filter a list derive from it or own one. A
+// filter that is a search (what the user looks for, not what the list is
+// for) makes a list with folders look through every folder below the
+// current one.
 #include <QList>
 #include <QString>
 
@@ -17,6 +20,8 @@ public:
     void AddSQLFilter(const QString& condition);
     void ClearFilter();
     bool IsEmpty() const { return m_terms.isEmpty(); }
+    void SetSearch(bool search) { m_search = search; }
+    bool IsSearch() const { return m_search; }
 
     // The condition for a table's select; empty for no condition. A value
     // that does not fit its field makes the filter match nothing.
@@ -30,4 +35,5 @@ private:
         QString sql;
     };
     QList<Term> m_terms;
+    bool m_search = false;
 };

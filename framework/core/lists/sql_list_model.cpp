@@ -6,19 +6,24 @@
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/table/cx_table.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/translation.h"
 #include "sql_filter.h"
 
 #include <QDate>
 #include <QMap>
+#include <QSet>
 #include <QTimer>
 
 namespace {
-// The hidden items in front of the columns: the tie-break key, the row key
-// and the folder mark.
+// The hidden items in front of the columns: the tie-break key, the row key,
+// the folder mark and the folder that holds the row.
 constexpr int kTieBreak = 0;
 constexpr int kRowKey = 1;
 constexpr int kMark = 2;
-constexpr int kFirstColumn = 3;
+constexpr int kParent = 3;
+constexpr int kFirstColumn = 4;
+
+constexpr CxTr Tr;
 
 // SQL NULL stays a null QString; an empty text is an empty, non-null one.
 QString CellText(const CxResult& res, int index) {
@@ -65,6 +70,8 @@ void CxSQLListModel::Begin(CxTable* table, const QString& name) {
     m_groupBy.clear();
     m_rows.clear();
     m_folder = 0;
+    m_subFolders = m_deep = m_shownDeep = false;
+    m_tree.clear();
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
     m_atEnd = true;
@@ -245,11 +252,98 @@ QString CxSQLListModel::BuildPartQuery(int partIndex, int afterRow, int limit) c
     if (continues)
         for (int i = 0; i <= afterRow; ++i)
             offset += m_rows[i].part == partIndex ? 1 : 0;
-    return BuildPartQueryAfter(partIndex, continues ? &m_rows[afterRow] : nullptr, offset, limit);
+    return BuildPartQueryAfter(partIndex, continues ? &m_rows[afterRow] : nullptr, offset, limit,
+                               m_deep);
 }
 
-QString CxSQLListModel::BuildPartQueryAfter(int partIndex, const Row* last, int offset,
-                                            int limit) const {
+bool CxSQLListModel::IsDeep(bool subFolders) const {
+    if (!m_table || !m_folderParent || !m_folderMark)
+        return false;
+    if (subFolders)
+        return true;
+    for (const CxSQLFilter* f : m_filters)
+        if (f->IsSearch() && !f->BuildCondition(m_table).isEmpty())
+            return true;
+    return false;
+}
+
+QString CxSQLListModel::FolderCondition(bool deep) const {
+    if (!m_folderParent)
+        return QString();
+    const QString parent = m_table->GetFieldSQL(m_folderParent);
+    if (deep && m_folder == 0)
+        return QString(); // every row is below the root
+    if (m_folder == 0)
+        return u'(' + parent + QStringLiteral("=0 OR ") + parent + QStringLiteral(" IS NULL)");
+    if (!deep)
+        return parent + u'=' + QString::number(m_folder);
+    // The folder and the folders below it; a damaged tree that loops ends
+    // where it meets a folder already taken.
+    QStringList keys{QString::number(m_folder)};
+    QList<qint64> todo{m_folder};
+    QSet<qint64> seen{m_folder};
+    QHash<qint64, QList<qint64>> children;
+    for (auto it = m_tree.cbegin(); it != m_tree.cend(); ++it)
+        children[it->parent] << it.key();
+    while (!todo.isEmpty())
+        for (qint64 child : children.value(todo.takeFirst()))
+            if (!seen.contains(child)) {
+                seen.insert(child);
+                todo << child;
+                keys << QString::number(child);
+            }
+    return parent + QStringLiteral(" IN (") + keys.join(u',') + u')';
+}
+
+bool CxSQLListModel::LoadFolderTree() const {
+    m_tree.clear();
+    CxSQL* sql = Connection();
+    const CxField* key = m_table ? m_table->GetKeyField() : nullptr;
+    if (!sql || !key || !m_folderParent || !m_folderMark || !m_folderName)
+        return false;
+    CxSelectOptions options;
+    options.expressions << m_table->GetFieldSQL(key)
+                        << QStringLiteral("IFNULL(") + m_table->GetFieldSQL(m_folderParent) +
+                               QStringLiteral(",0)")
+                        << m_table->GetFieldSQL(m_folderName);
+    options.where = m_table->GetFieldSQL(m_folderMark) + QStringLiteral("=1");
+    options.defaultOrder = false;
+    CxResult res = sql->Execute(m_table->BuildSelect(options));
+    if (!res.isValid())
+        return false;
+    while (res.FetchRow())
+        m_tree.insert(res.LFieldValue(0), Folder{res.LFieldValue(1), res.SFieldValue(2)});
+    return true;
+}
+
+QString CxSQLListModel::FolderText(qint64 parent) const {
+    QStringList names;
+    // A damaged tree may loop; no real tree is this deep.
+    for (int depth = 0; parent > 0 && depth < 64; ++depth) {
+        const auto it = m_tree.constFind(parent);
+        if (it == m_tree.cend())
+            break;
+        names.prepend(it->name);
+        parent = it->parent;
+    }
+    return names.join(QStringLiteral(" / "));
+}
+
+bool CxSQLListModel::HasSubFolders() const {
+    if (!HasFolders() || !LoadFolderTree())
+        return false;
+    for (const Folder& folder : std::as_const(m_tree))
+        if (folder.parent == m_folder)
+            return true;
+    return false;
+}
+
+QString CxSQLListModel::FolderColumnCaption() {
+    return Tr(QStringLiteral("Папка"), "CxSQLListModel::FolderColumn");
+}
+
+QString CxSQLListModel::BuildPartQueryAfter(int partIndex, const Row* last, int offset, int limit,
+                                            bool deep) const {
     const QList<PartSpec> parts = Parts();
     if (!m_table || partIndex < 0 || partIndex >= parts.size())
         return QString();
@@ -263,6 +357,11 @@ QString CxSQLListModel::BuildPartQueryAfter(int partIndex, const Row* last, int 
                                QStringLiteral(" AS `_id`");
     options.expressions << (part.folder ? QStringLiteral("1") : QStringLiteral("0")) +
                                QStringLiteral(" AS `_f`");
+    options.expressions << (m_folderParent
+                                ? QStringLiteral("IFNULL(") + m_table->GetFieldSQL(m_folderParent) +
+                                      QStringLiteral(",0)")
+                                : QStringLiteral("0")) +
+                               QStringLiteral(" AS `_p`");
     for (const CxColumnData& c : m_columns)
         options.fields << c.field;
 
@@ -272,12 +371,8 @@ QString CxSQLListModel::BuildPartQueryAfter(int partIndex, const Row* last, int 
         if (!condition.isEmpty())
             where << u'(' + condition + u')';
     }
-    if (m_folderParent) {
-        const QString parent = m_table->GetFieldSQL(m_folderParent);
-        where << (m_folder == 0 ? u'(' + parent + QStringLiteral("=0 OR ") + parent +
-                                      QStringLiteral(" IS NULL)")
-                                : parent + u'=' + QString::number(m_folder));
-    }
+    if (const QString folder = FolderCondition(deep); !folder.isEmpty())
+        where << folder;
     if (!part.condition.isEmpty())
         where << part.condition;
     // A page continues after the last row of its own part; a part after it
@@ -328,6 +423,7 @@ bool CxSQLListModel::ReadRows(const QString& statement, int part, QList<Row>& ro
         if (!ok)
             row.key = -1;
         row.folder = res.LFieldValue(kMark) != 0;
+        row.parent = res.LFieldValue(kParent);
         row.part = part;
         row.texts.reserve(m_columns.size());
         for (int c = 0; c < m_columns.size(); ++c)
@@ -338,10 +434,15 @@ bool CxSQLListModel::ReadRows(const QString& statement, int part, QList<Row>& ro
 }
 
 bool CxSQLListModel::ReadAllRows(const std::function<bool(const QStringList& texts)>& row,
-                                 int pageSize, CxSQLError* error) const {
+                                 int pageSize, CxSQLError* error, bool subFolders) const {
     // Pages of its own, each continuing after the last row read, so the rows
     // the view holds stay as they are and memory holds one page.
     *error = CxSQLError();
+    const bool deep = IsDeep(subFolders || m_subFolders);
+    if (deep && !LoadFolderTree()) {
+        error->text = QStringLiteral("Не удалось прочитать папки списка");
+        return false;
+    }
     const int partCount = int(Parts().size());
     pageSize = qMax(1, pageSize);
     for (int part = 0; part < partCount; ++part) {
@@ -350,8 +451,9 @@ bool CxSQLListModel::ReadAllRows(const std::function<bool(const QStringList& tex
         int offset = 0;
         for (;;) {
             QList<Row> rows;
-            if (!ReadRows(BuildPartQueryAfter(part, hasLast ? &last : nullptr, offset, pageSize),
-                          part, rows, error)) {
+            if (!ReadRows(
+                    BuildPartQueryAfter(part, hasLast ? &last : nullptr, offset, pageSize, deep),
+                    part, rows, error)) {
                 if (error->text.isEmpty() && error->serverCode == 0)
                     error->text = QStringLiteral("Нет соединения с базой данных");
                 return false;
@@ -361,6 +463,8 @@ bool CxSQLListModel::ReadAllRows(const std::function<bool(const QStringList& tex
                 texts.reserve(r.texts.size());
                 for (int c = 0; c < r.texts.size(); ++c)
                     texts << DisplayText(c, r.texts[c]);
+                if (deep)
+                    texts << FolderText(r.parent);
                 if (!row(texts))
                     return false;
             }
@@ -405,7 +509,7 @@ bool CxSQLListModel::Fetch(int afterRow, int limit, QList<Row>& rows, bool* atEn
     return true;
 }
 
-int CxSQLListModel::FolderRowsUpTo(int cap) const {
+int CxSQLListModel::FolderRowsUpTo(int cap, bool deep) const {
     // The folder's rows by its own index, without the filters' conditions
     // (which may need the joined tables): the answer bounds what a page of
     // the folder can read.
@@ -414,12 +518,7 @@ int CxSQLListModel::FolderRowsUpTo(int cap) const {
         return -1;
     CxSelectOptions options;
     options.expressions << QStringLiteral("1");
-    if (m_folderParent) {
-        const QString parent = m_table->GetFieldSQL(m_folderParent);
-        options.where =
-            m_folder == 0 ? parent + QStringLiteral("=0 OR ") + parent + QStringLiteral(" IS NULL")
-                          : parent + u'=' + QString::number(m_folder);
-    }
+    options.where = FolderCondition(deep);
     options.defaultOrder = false;
     options.limit = QString::number(cap);
     CxResult res = sql->Execute(QStringLiteral("SELECT COUNT(*) FROM (") +
@@ -465,22 +564,33 @@ bool CxSQLListModel::LoadFromStart(int minRows) {
     QList<Row> rows;
     const int limit = qMax(minRows, m_pageSize);
     bool atEnd = false;
+    const bool wasDeep = m_deep;
+    m_deep = IsDeep(m_subFolders);
+    if (m_deep && !LoadFolderTree()) {
+        m_deep = wasDeep;
+        m_error.text = QStringLiteral("Не удалось прочитать папки списка");
+        emit loadFailed(m_error);
+        return false;
+    }
     // Reading in the order of the sort column's index pays where the folder
     // holds many rows; a few thousand rows the server sorts faster than it
     // walks an index that mostly holds other folders' rows. The count serves
     // the later pages too (see fetchMore).
     m_folderRows = -1;
     if (m_sortColumnUnique)
-        m_folderRows = FolderRowsUpTo(qMax(m_indexOrderRows, MaxPageSize()) + 1);
+        m_folderRows = FolderRowsUpTo(qMax(m_indexOrderRows, MaxPageSize()) + 1, m_deep);
     m_uniqueSort = m_sortColumnUnique && m_folderRows > m_indexOrderRows;
-    if (!Fetch(-1, limit, rows, &atEnd))
+    if (!Fetch(-1, limit, rows, &atEnd)) {
+        m_deep = wasDeep;
         return false;
+    }
     // Views (and testers) ask for more rows while the reset is announced;
     // the model answers after it.
     m_changing = true;
     beginResetModel();
     m_rows = rows;
     m_atEnd = atEnd;
+    m_shownDeep = m_deep;
     endResetModel();
     m_changing = false;
     emit reloaded();
@@ -547,6 +657,8 @@ bool CxSQLListModel::IsFolderRow(int row) const {
 QString CxSQLListModel::RowText(int row, int column) const {
     if (row < 0 || row >= m_rows.size())
         return QString();
+    if (m_shownDeep && column == m_columns.size())
+        return FolderText(m_rows[row].parent);
     return m_rows[row].texts.value(column);
 }
 
@@ -595,13 +707,22 @@ int CxSQLListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int CxSQLListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_columns.size());
+    return parent.isValid() ? 0 : int(m_columns.size()) + (m_shownDeep ? 1 : 0);
 }
 
 QVariant CxSQLListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
     const Row& row = m_rows[index.row()];
+    if (index.column() >= m_columns.size()) { // the folder column
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return FolderText(row.parent);
+        if (role == KeyRole)
+            return row.key;
+        if (role == IsFolderRole)
+            return row.folder;
+        return QVariant();
+    }
     const CxColumnData& column = m_columns[index.column()];
     switch (role) {
     case Qt::DisplayRole:
@@ -626,6 +747,9 @@ QVariant CxSQLListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CxSQLListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && m_shownDeep && section == m_columns.size() &&
+        (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+        return FolderColumnCaption();
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
@@ -650,7 +774,7 @@ void CxSQLListModel::fetchMore(const QModelIndex& parent) {
     // page of the most rows holds is read to its end with the first page
     // after the first, in one such sort instead of one per growing page.
     if (m_folderRows < 0)
-        m_folderRows = FolderRowsUpTo(MaxPageSize() + 1);
+        m_folderRows = FolderRowsUpTo(MaxPageSize() + 1, m_deep);
     if (m_folderRows >= 0 && m_folderRows <= MaxPageSize())
         limit = MaxPageSize();
     if (!Fetch(int(m_rows.size()) - 1, limit, rows, &atEnd))

@@ -13,11 +13,19 @@
 // kMaxPageSize rows (counted by its index) is read to its end by the first
 // page after the first: one more sort of the folder, not one per page.
 //
+// A search (a filter that says it is one) or the flat view of a list with
+// folders reads every folder below the current one, not only its own rows:
+// at the root the folder condition is simply left out, below it the rows'
+// parent is one of the folder's sub-folders, read from the folder rows (few)
+// beforehand; paging stays as it is. Each row then shows its folder in one
+// more column after the registered ones.
+//
 // The list reloads when the change watcher announces its table or a table it
 // joins, once per burst of notices, keeping the rows loaded so far.
 #include "framework/core/sql_result.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -114,6 +122,18 @@ public:
     QList<QPair<qint64, QString>> FolderPath() const;
     // The folder that holds a row, -1 when the row is not found.
     qint64 ParentOf(qint64 key) const;
+    // Every record of the current folder and the folders below it in one
+    // list, folders among them, each with its folder (the flat view), or the
+    // folder's own rows; takes effect with the next load.
+    void SetSubFolders(bool all) { m_subFolders = all; }
+    bool SubFolders() const { return m_subFolders; }
+    // Whether the rows shown come from the folders below the current one too
+    // (the flat view, or a search): the last column is then the folder.
+    bool ShowsSubFolders() const { return m_shownDeep; }
+    // Whether the current folder holds folders.
+    bool HasSubFolders() const;
+    // The caption of the folder column.
+    static QString FolderColumnCaption();
 
     // Rows.
     qint64 RowKey(int row) const;
@@ -126,9 +146,12 @@ public:
     // Reads every row of the current folder, filters and order from the
     // start, pages of pageSize rows, apart from the rows loaded for the view;
     // each row's texts, as the view shows them, go to `row`, which answers
-    // false to stop (then the answer is false and error stays empty).
+    // false to stop (then the answer is false and error stays empty). With
+    // subFolders, or when the list shows them, the rows of the folders below
+    // come too, each with its folder as the last text (see ReadsSubFolders).
     bool ReadAllRows(const std::function<bool(const QStringList& texts)>& row, int pageSize,
-                     CxSQLError* error) const;
+                     CxSQLError* error, bool subFolders = false) const;
+    bool ReadsSubFolders(bool subFolders) const { return IsDeep(subFolders || m_subFolders); }
     // A cell's text as the view shows it (a date column's date in the
     // program's form, empty for no date).
     QString DisplayText(int column, const QString& text) const;
@@ -166,6 +189,7 @@ signals:
 private:
     struct Row {
         qint64 key = -1;
+        qint64 parent = 0; // the folder that holds it
         bool folder = false;
         int part = 0;      // the part of the list it was read in (see Parts)
         QString tieBreak;  // the value of the tie-break key
@@ -187,13 +211,23 @@ private:
     QString BuildPartQuery(int part, int afterRow, int limit) const;
     // The page of a part after a row of it (null: from the part's start),
     // that is the offset-th row of the part (used without a keyset).
-    QString BuildPartQueryAfter(int part, const Row* last, int offset, int limit) const;
+    QString BuildPartQueryAfter(int part, const Row* last, int offset, int limit, bool deep) const;
+    // Whether a read goes through the folders below the current one.
+    bool IsDeep(bool subFolders) const;
+    // The condition that keeps a read to the current folder (and, deep, the
+    // folders below it); empty for none.
+    QString FolderCondition(bool deep) const;
+    // Reads the folder rows (key → parent and name); false when they could
+    // not be read.
+    bool LoadFolderTree() const;
+    // A row's folder as a path of names from the root, empty at the root.
+    QString FolderText(qint64 parent) const;
     bool ReadRows(const QString& statement, int part, QList<Row>& rows, CxSQLError* error) const;
     bool RunPage(const QString& statement, int part, QList<Row>& rows);
     bool Fetch(int afterRow, int limit, QList<Row>& rows, bool* atEnd);
     void FindUniqueSort();
     // The rows of the current folder, counted up to cap (-1: not read).
-    int FolderRowsUpTo(int cap) const;
+    int FolderRowsUpTo(int cap, bool deep) const;
     int MaxPageSize() const { return qMax(m_pageSize, m_maxPageSize); }
     bool LoadFromStart(int minRows);
     void OnTableChanged(const QString& table);
@@ -212,6 +246,14 @@ private:
     const CxField* m_folderMark = nullptr;
     const CxField* m_folderParent = nullptr;
     QList<const CxSQLFilter*> m_filters;
+    bool m_subFolders = false;
+    bool m_deep = false;      // the reads go through the folders below
+    bool m_shownDeep = false; // the rows shown came so (the folder column)
+    struct Folder {
+        qint64 parent = 0;
+        QString name;
+    };
+    mutable QHash<qint64, Folder> m_tree;
     QStringList m_groupBy;
     qint64 m_folder = 0;
     int m_sortColumn = -1;

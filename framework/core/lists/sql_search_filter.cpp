@@ -161,8 +161,5 @@ QString CxSQLSearchFilter::BuildCondition(const CxTable* table) const {
     // A bound that says no number matches nothing rather than everything.
     if (!ok)
         return QStringLiteral("1=0");
-    QString all = parts.join(QStringLiteral(" AND "));
-    if (const CxField* mark = table->GetFolderMarkField())
-        all = table->GetFieldSQL(mark) + QStringLiteral("=1 OR (") + all + u')';
-    return all;
+    return parts.join(QStringLiteral(" AND "));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The search of a list: per column a text the value contains (without case,
 // as the server compares its texts, so Е finds Ё), a range of numbers or
-// dates, or one item of an enumeration. All given criteria must hold; folder
-// rows are kept so the user can still walk the folders while searching.
+// dates, or one item of an enumeration. All given criteria must hold, for
+// folders as for other rows: the list looks through the folders below the
+// current one and shows each hit with its folder.
 // The criteria are kept as text so a journal can store them and set them
 // again on its next opening.
 #include "sql_filter.h"
@@ -13,6 +14,7 @@
 
 class CxSQLSearchFilter : public CxSQLFilter {
 public:
+    CxSQLSearchFilter() { SetSearch(true); }
     enum class Kind { None, Text, Number, Date, Choice };
     // How a field is searched; None for fields that are not (hidden, folder
     // marks and links, fields without a value type).

@@ -246,6 +246,85 @@ private slots:
         QCOMPARE(kinds, QStringList({"", "", "Иглы", "Шприцы"}));
     }
 
+    // A search looks through every folder below the current one, in pages,
+    // each hit with its folder's path in one more column; at the root without
+    // any folder condition. The flat view lists every record below; the
+    // export reads what the list shows, and the folders below when asked.
+    void searchLooksThroughFolders() {
+        CxSQLListModel model;
+        QAbstractItemModelTester tester(&model);
+        Fill(model);
+        model.SetPageSize(2);
+        CxSQLFilter search;
+        search.SetSearch(true);
+        model.AddFilter(&search);
+        QVERIFY(model.End());
+        QCOMPARE(model.columnCount(), 5);
+        QVERIFY(!model.ShowsSubFolders());
+        QVERIFY(model.HasSubFolders());
+
+        search.AddSQLFilter(
+            QStringLiteral("{TABLE}.cString IN ('Бинт','Глубоко','Материал 00','Вложенная')"));
+        QVERIFY(model.Reload());
+        QVERIFY(model.ShowsSubFolders());
+        QCOMPARE(model.columnCount(), 6);
+        QCOMPARE(model.headerData(5, Qt::Horizontal).toString(), QStringLiteral("Папка"));
+        QCOMPARE(Keys(model), QStringList({"3", "4", "6", "100"}));
+        QCOMPARE(model.data(model.index(2, 5)).toString(), QStringLiteral("Папка А / Вложенная"));
+        QCOMPARE(model.RowText(1, 5), QStringLiteral("Папка А"));
+        QCOMPARE(model.RowText(3, 5), QString());
+        QVERIFY(!model.BuildPageQuery(-1, 10).contains(QStringLiteral("dir.nGroupID=0")));
+        QVERIFY(!model.BuildPageQuery(-1, 10).contains(QStringLiteral("dir.nGroupID IN")));
+        QStringList written;
+        CxSQLError error;
+        QVERIFY(model.ReadAllRows(
+            [&](const QStringList& texts) {
+                written << texts.first() + u':' + texts.last();
+                return true;
+            },
+            1, &error));
+        QCOMPARE(written, QStringList({"3:Папка А", "4:Папка А", "6:Папка А / Вложенная", "100:"}));
+
+        QVERIFY(model.SetFolder(2));
+        QCOMPARE(Keys(model), QStringList({"3", "4", "6"}));
+        QVERIFY(model.BuildPageQuery(-1, 10).contains(QStringLiteral("dir.nGroupID IN (2,3)")));
+        QVERIFY(model.SetFolder(3));
+        QCOMPARE(Keys(model), QStringList({"6"}));
+        QVERIFY(!model.HasSubFolders());
+
+        // No search: the folder's own rows again, the export of the root
+        // with or without the folders below.
+        search.ClearFilter();
+        QVERIFY(model.SetFolder(0));
+        QVERIFY(!model.ShowsSubFolders());
+        QCOMPARE(model.columnCount(), 5);
+        QCOMPARE(Keys(model).size(), 61);
+        const auto count = [&](bool subFolders) {
+            int rows = 0;
+            CxSQLError readError;
+            return model.ReadAllRows(
+                       [&](const QStringList&) {
+                           ++rows;
+                           return true;
+                       },
+                       7, &readError, subFolders)
+                       ? rows
+                       : -1;
+        };
+        QCOMPARE(count(false), 61);
+        QCOMPARE(count(true), 65);
+        QVERIFY(!model.ReadsSubFolders(false));
+        QVERIFY(model.ReadsSubFolders(true));
+
+        // The flat view: every record below the folder shown, folders too.
+        model.SetSubFolders(true);
+        QVERIFY(model.Reload());
+        QVERIFY(model.ShowsSubFolders());
+        QCOMPARE(Keys(model).size(), 65);
+        QVERIFY(model.SetFolder(2));
+        QCOMPARE(Keys(model), QStringList({"3", "4", "5", "6"}));
+    }
+
     void failedPageKeepsTheRows() {
         CxSQLListModel model;
         QAbstractItemModelTester tester(&model);

@@ -107,27 +107,31 @@ private slots:
 
     void search_data() {
         QTest::addColumn<QList<Given>>("given");
-        QTest::addColumn<QString>("keys"); // the folder row 1 stays in every search
+        // A search looks into the folder too (row 20 is in folder 1) and
+        // finds a folder only by its own name.
+        QTest::addColumn<QString>("keys");
         QTest::newRow("nothing") << QList<Given>{} << "1 10 11 12 13 14 15 16";
-        QTest::newRow("Е finds Ё, without case") << QList<Given>{{1, "ел"}} << "1 10 11";
-        QTest::newRow("Ё finds Е") << QList<Given>{{1, "ЁЛК"}} << "1 10 11";
-        QTest::newRow("quote") << QList<Given>{{1, "o'b"}} << "1 12";
-        QTest::newRow("backslash") << QList<Given>{{1, "C:\\te"}} << "1 13";
-        QTest::newRow("lone backslash") << QList<Given>{{1, "\\"}} << "1 13";
-        QTest::newRow("percent is a percent") << QList<Given>{{1, "%"}} << "1 14";
-        QTest::newRow("underscore is an underscore") << QList<Given>{{1, "a_"}} << "1 15";
+        QTest::newRow("Е finds Ё, without case") << QList<Given>{{1, "ел"}} << "10 11";
+        QTest::newRow("Ё finds Е") << QList<Given>{{1, "ЁЛК"}} << "10 11";
+        QTest::newRow("folder and a row in it") << QList<Given>{{1, "папк"}} << "1 20";
+        QTest::newRow("quote") << QList<Given>{{1, "o'b"}} << "12";
+        QTest::newRow("backslash") << QList<Given>{{1, "C:\\te"}} << "13";
+        QTest::newRow("lone backslash") << QList<Given>{{1, "\\"}} << "13";
+        QTest::newRow("percent is a percent") << QList<Given>{{1, "%"}} << "14";
+        QTest::newRow("underscore is an underscore") << QList<Given>{{1, "a_"}} << "15";
         QTest::newRow("statement in a field")
-            << QList<Given>{{1, "'; DROP TABLE clientdata; --"}} << "1";
+            << QList<Given>{{1, "'; DROP TABLE clientdata; --"}} << "";
         QTest::newRow("blanks are no search")
             << QList<Given>{{1, "  "}} << "1 10 11 12 13 14 15 16";
-        QTest::newRow("year from-to") << QList<Given>{{4, "1986", "1995"}} << "1 10 14";
-        QTest::newRow("year from") << QList<Given>{{4, "1990", ""}} << "1 10 12 14";
-        QTest::newRow("year to") << QList<Given>{{4, "", "1989,5"}} << "1 11";
+        QTest::newRow("year from-to") << QList<Given>{{4, "1986", "1995"}} << "10 14 20";
+        QTest::newRow("year from") << QList<Given>{{4, "1990", ""}} << "10 12 14 20";
+        QTest::newRow("year to") << QList<Given>{{4, "", "1989,5"}} << "11";
         QTest::newRow("year no number") << QList<Given>{{4, "1990 OR 1=1", ""}} << "";
-        QTest::newRow("date from-to") << QList<Given>{{2, "2026-12-10", "2026-12-11"}} << "1 10 11";
-        QTest::newRow("date to") << QList<Given>{{2, "", "2025-12-31"}} << "1 12";
-        QTest::newRow("choice") << QList<Given>{{3, "2"}} << "1 11 14";
-        QTest::newRow("all criteria hold") << QList<Given>{{1, "ел"}, {3, "1"}} << "1 10";
+        QTest::newRow("date from-to")
+            << QList<Given>{{2, "2026-12-10", "2026-12-11"}} << "10 11 20";
+        QTest::newRow("date to") << QList<Given>{{2, "", "2025-12-31"}} << "12";
+        QTest::newRow("choice") << QList<Given>{{3, "2"}} << "11 14";
+        QTest::newRow("all criteria hold") << QList<Given>{{1, "ел"}, {3, "1"}} << "10";
     }
     void search() {
         QFETCH(QList<Given>, given);

@@ -455,12 +455,19 @@ QString XlsxTempPath(const QString& name) {
 }
 
 bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const QString& path,
-                   CvProgress* progress, QString* error) {
+                   CvProgress* progress, QString* error, bool subFolders) {
     Workbook book(path, true);
     if (!book.Open(sheetName, error))
         return false;
     book.KeepFirstRow();
-    const QList<CxColumnData>& columns = model.Columns();
+    // Rows of the folders below come with their folder, a text column.
+    QList<CxColumnData> columns = model.Columns();
+    if (model.ReadsSubFolders(subFolders)) {
+        CxColumnData folder;
+        folder.caption = CxSQLListModel::FolderColumnCaption();
+        folder.flags = FF_TEXT;
+        columns << folder;
+    }
     for (int c = 0; c < columns.size(); ++c)
         book.Text(0, c, columns[c].caption, book.Header());
     if (progress)
@@ -474,7 +481,7 @@ bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const 
                 tooLong = true;
                 return false;
             }
-            for (int c = 0; c < texts.size(); ++c) {
+            for (int c = 0; c < texts.size() && c < columns.size(); ++c) {
                 const QString& text = texts[c];
                 const quint32 flags = columns[c].flags;
                 if (text.isEmpty())
@@ -506,7 +513,7 @@ bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const 
             }
             return true;
         },
-        kListPage, &sqlError);
+        kListPage, &sqlError, subFolders);
     if (progress)
         progress->EndProgress();
     if (!read) {

@@ -20,10 +20,12 @@ enum : unsigned {
 QString XlsxTempPath(const QString& name);
 
 // Writes every row of the list's current folder under its captions, which
-// stay in sight and top every printed page; a cancel from progress leaves no
-// file and answers false with an empty error.
+// stay in sight and top every printed page; with subFolders (or when the list
+// shows them: a search) the rows of the folders below too, each with its
+// folder. A cancel from progress leaves no file and answers false with an
+// empty error.
 bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const QString& path,
-                   CvProgress* progress, QString* error);
+                   CvProgress* progress, QString* error, bool subFolders = false);
 
 // Writes the tables of a page's HTML, each after the texts that stand before
 // it (headings), cells spanning rows or columns merged, on a sheet that

@@ -297,7 +297,10 @@ void CxSQLListCtrl::UpdateFolderBar() {
     QStringList names{Tr(QStringLiteral("Корень"), "CxSQLListCtrl")};
     for (const auto& folder : m_model->FolderPath())
         names << folder.second;
-    m_path->setText(names.join(QStringLiteral(" / ")));
+    QString text = names.join(QStringLiteral(" / "));
+    if (m_model->ShowsSubFolders())
+        text += Tr(QStringLiteral(" (и все вложенные папки)"), "CxSQLListCtrl");
+    m_path->setText(text);
     m_up->setEnabled(m_model->CurrentFolder() != 0);
 }
 
@@ -358,10 +361,22 @@ QString CxSQLListCtrl::ExportToExcel() {
     QString name;
     for (const QWidget* w = this; w && name.isEmpty(); w = w->parentWidget())
         name = w->windowTitle();
-    return CxExportToExcel(this, name,
-                           [this, name](const QString& path, CvProgress* progress, QString* error) {
-                               return WriteListXlsx(*m_model, name, path, progress, error);
-                           });
+    // A search writes all its hits, as the list shows them; a folder that
+    // holds folders writes theirs too when the user asks for it.
+    bool subFolders = false;
+    if (!m_model->ShowsSubFolders() && m_model->HasSubFolders()) {
+        const int answer = CxAsk(this, CxAskKind::YesNoCancel,
+                                 Tr(QStringLiteral("Передать в MS Excel и записи вложенных папок?"),
+                                    "msgExportSubFolders"));
+        if (answer == IDCANCEL)
+            return QString();
+        subFolders = answer == IDYES;
+    }
+    return CxExportToExcel(
+        this, name,
+        [this, name, subFolders](const QString& path, CvProgress* progress, QString* error) {
+            return WriteListXlsx(*m_model, name, path, progress, error, subFolders);
+        });
 }
 
 bool CxSQLListCtrl::CanProcessCommand(unsigned id, CxCmdUI& ui) {

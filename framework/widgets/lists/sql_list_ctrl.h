@@ -11,9 +11,11 @@
 // tool bar, the context menu and the keyboard (Enter, Insert, Delete).
 //
 // The search panel (2046) stands beside the rows: its criteria narrow the
-// list on the server within the current folder, and are kept with the
-// list's state (as is whether the panel is shown); a hidden panel narrows
-// nothing.
+// list on the server to the hits in the current folder and every folder
+// below it, each shown with its folder, and are kept with the list's state
+// (as is whether the panel is shown); a hidden panel narrows nothing.
+// «Передать в MS Excel» writes what the list shows; a folder that holds
+// folders asks whether theirs go too.
 #include "framework/core/lists/sql_list_model.h"
 #include "framework/widgets/cmd_target.h"
 
