@@ -1,6 +1,7 @@
 // The application's commands of daily sheets filled outside the program: the
-// stencil for the spreadsheet program (1744) and the loading of filled
-// sheets (1745, and the daily report journal's load into a folder).
+// stencil for the spreadsheet program (1744), saved where the user chooses,
+// and the loading of filled sheets (1745, and the daily report journal's
+// load into a folder).
 #include "command_ids.h"
 #include "diary/diary_journal.h"
 #include "diary/excel/xml_trafaret.h"
@@ -10,21 +11,52 @@
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/open_external.h"
 #include "kelda2_app.h"
+#include "model/options/kelda_options.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QUrl>
 
+namespace {
+QString StencilText(const char* text) {
+    return CTarvikApp::TranslateString(QString::fromUtf8(text),
+                                       QStringLiteral("CKelda2App::OnMakeSheetStencil"), 1);
+}
+} // namespace
+
 void CKelda2App::OnMakeSheetStencil() {
-    QString path, error;
-    if (!MakeXMLTrafaret(g_pBaseSQLConnection.get(), XMLTrafaretFolder(), &path, &error)) {
+    CxSQL* sql = g_pBaseSQLConnection.get();
+    // The name is only offered: without the point it still names the day.
+    QString point;
+    XMLTrafaretPoint(sql, COption_Diary::GetLastPlace(), &point, nullptr);
+    QFileDialog dialog(
+        GetMainWnd(), StencilText("Сохранить трафарет для MS Excel"),
+        QDir(XMLTrafaretFolder()).filePath(XMLTrafaretFileName(point, QDate::currentDate())),
+        StencilText("Таблицы XML") + QStringLiteral(" (*.xml)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    QString error;
+    if (!MakeXMLTrafaret(sql, path, &error)) {
         CxMessage(GetMainWnd(), CxMessageIcon::Error, error);
         return;
     }
     // The file is complete and closed: the spreadsheet program may open it.
-    AddAppQuery(QStringLiteral("messagebox:64:") +
-                TranslateString(QStringLiteral("Сформирован файл-трафарет. Используйте его для "
-                                               "заполнения"),
-                                QStringLiteral("msgXMLTrafaretDone"), 1));
-    CxOpenExternal(QUrl::fromLocalFile(path));
+    // Where it is, is said in any case; when the desktop names no program
+    // for it, the user opens it by hand.
+    const bool opened = CxOpenExternal(QUrl::fromLocalFile(path));
+    QString text = TranslateString(QStringLiteral("Сформирован файл-трафарет. Используйте его "
+                                                  "для заполнения"),
+                                   QStringLiteral("msgXMLTrafaretDone"), 1) +
+                   QStringLiteral(":\n") + QDir::toNativeSeparators(path);
+    if (!opened)
+        text += QStringLiteral("\n\n") +
+                StencilText("Программа для таблиц Excel не найдена: откройте файл в MS Excel "
+                            "или LibreOffice Calc.");
+    AddAppQuery(QStringLiteral("messagebox:%1:").arg(opened ? 64 : 48) + text);
 }
 
 void CKelda2App::RegisterSheetCommands() {

@@ -72,8 +72,9 @@ CXMLLoadStartPage::CXMLLoadStartPage(qint64 folder, QWidget* parent)
     m_intro->DisableScroll(3);
     // The heading and two lines: the page's fields stand right under them.
     m_intro->setFixedHeight(90);
-    m_path->SetFilter(PageText("Файлы отчетов") + QStringLiteral(" (Report*.xml)|Report*.xml|") +
-                      PageText("Все файлы") + QStringLiteral(" (*.*)|*||"));
+    // Every sheet saved in the format, whatever the name the user gave it;
+    // the chooser adds «Все файлы» itself.
+    m_path->SetFilter(PageText("Файлы отчетов") + QStringLiteral(" (*.xml)|*.xml||"));
     m_path->setObjectName(QStringLiteral("path"));
     m_batch->setObjectName(QStringLiteral("batch"));
     m_folderName->setObjectName(QStringLiteral("folder"));

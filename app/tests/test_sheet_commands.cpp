@@ -1,13 +1,10 @@
-// The application's commands of daily sheets: the stencil command writes a
-// closed, readable stencil, says so and only then opens it, and a stencil it
-// cannot write is reported with neither the message nor the file opened; the
-// loading command and the journal's load into a folder run the loading
-// wizard modally with their folder.
+// The application's commands of daily sheets: the loading command and the
+// journal's load into a folder run the loading wizard modally with their
+// folder. The stencil command, which asks where to save, is driven through
+// the main window in test_user_paths_sheets.
 #include "app/command_ids.h"
 #include "app/tests/app_shell_fixture.h"
 #include "diary/diary_journal.h"
-#include "diary/excel/excel_xml.h"
-#include "diary/excel/stencil_layout.h"
 #include "diary/xml_load.h"
 #include "framework/widgets/cmd_target.h"
 #include "framework/widgets/dialog.h"
@@ -76,50 +73,6 @@ private slots:
     void init() {
         m_messages.clear();
         CTarvikApp::TakeAppQueries();
-    }
-
-    // The file is whole when it is opened: the reader finds its header.
-    void stencilIsWrittenThenOpened() {
-        QStringList opened;
-        int headerRow = -1;
-        SetExternalOpener([&](const QUrl& url) {
-            opened << url.toLocalFile();
-            CExcelXML sheet;
-            if (sheet.Load(url.toLocalFile()))
-                headerRow = StencilLayout::FindSignatureRow(sheet);
-            return true;
-        });
-        CxCmdUI ui;
-        QVERIFY(CxAppCommands::OnCmdMsg(ID_SHEET_STENCIL, &ui) && ui.enabled);
-        QVERIFY(CxAppCommands::OnCmdMsg(ID_SHEET_STENCIL, nullptr));
-        SetExternalOpener({});
-        QCOMPARE(opened.size(), 1);
-        QVERIFY2(opened[0].startsWith(QDir(m_dir.path()).filePath("Kelda2/Report2")),
-                 qPrintable(opened[0]));
-        QVERIFY(headerRow > 0);
-        QVERIFY(m_messages.isEmpty());
-        QCOMPARE(CTarvikApp::TakeAppQueries(),
-                 QStringList{"messagebox:64:Сформирован файл-трафарет. Используйте его для "
-                             "заполнения"});
-    }
-
-    // The stencil's folder cannot be made (a file stands in its place): the
-    // user is told why, and nothing says it was made or opens it.
-    void stencilWriteFailureIsReported() {
-        QTemporaryDir blocked;
-        QFile blocker(QDir(blocked.path()).filePath(QStringLiteral("Kelda2")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        qputenv("TMPDIR", blocked.path().toLocal8Bit());
-        bool opened = false;
-        SetExternalOpener([&](const QUrl&) { return opened = true; });
-        QVERIFY(CxAppCommands::OnCmdMsg(ID_SHEET_STENCIL, nullptr));
-        SetExternalOpener({});
-        qputenv("TMPDIR", m_dir.path().toLocal8Bit());
-        QVERIFY(!opened);
-        QCOMPARE(m_messages.size(), 1);
-        QVERIFY(!m_messages[0].isEmpty());
-        QVERIFY(CTarvikApp::TakeAppQueries().isEmpty());
     }
 
     void loadingRunsTheWizardWithItsFolder() {

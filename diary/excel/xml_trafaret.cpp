@@ -13,7 +13,9 @@
 #include "model/tables/table_set.h"
 
 #include <QDir>
-#include <QTemporaryFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <iterator>
@@ -29,9 +31,11 @@ constexpr unsigned kTemplateId = 1743;
 constexpr quint32 kKindMask = 0x0FFF0000;      // the kind part of a material's type code
 constexpr quint32 kConsultationKind = 0x70000; // consultations
 constexpr quint32 kByCode = 1;                 // a consultation counted by client code
+constexpr int kLetters = 26;                   // the letters that name the columns, A to Z
 // The template's sections, all of which the stencil is made of.
-constexpr const char* kSections[] = {"XML",      "XML.ROW",   "XML.DIC",       "XML.RULE",
-                                     "XML.PICK", "XML.TOTAL", "XML.VALIDATION"};
+constexpr const char* kSections[] = {"XML",       "XML.ROW",          "XML.DIC",
+                                     "XML.LIST",  "XML.RULE",         "XML.PICK",
+                                     "XML.TOTAL", "XML.TOTAL.AROUND", "XML.VALIDATION"};
 
 using Pairs = QList<std::pair<QString, QString>>;
 
@@ -225,13 +229,20 @@ bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text
     // sheet's last, so rows the user adds below the stencil's count too.
     const QString totalEnd = QString::number(kFormatRows - totalsRow);
 
+    // The names twice: in the hidden rows that the drop-down lists take them
+    // from, and on the sheet of lists, where a user of a program that shows
+    // no drop-down lists copies them from.
     const QString dicSection = tpl.GetSection(QStringLiteral("XML.DIC"));
-    QStringList dicRows;
-    for (int i = 0; i < dic; ++i)
-        dicRows << Fill(dicSection, {{QStringLiteral("%POSH%"), At(points, i)},
-                                     {QStringLiteral("%MAT%"), At(materials, i)},
-                                     {QStringLiteral("%SOC%"), At(workers, i)},
-                                     {QStringLiteral("%PRJ%"), At(projects, i)}});
+    const QString listSection = tpl.GetSection(QStringLiteral("XML.LIST"));
+    QStringList dicRows, listRows;
+    for (int i = 0; i < dic; ++i) {
+        const Pairs names = {{QStringLiteral("%POSH%"), At(points, i)},
+                             {QStringLiteral("%MAT%"), At(materials, i)},
+                             {QStringLiteral("%SOC%"), At(workers, i)},
+                             {QStringLiteral("%PRJ%"), At(projects, i)}};
+        dicRows << Fill(dicSection, names);
+        listRows << Fill(listSection, names);
+    }
 
     // Drop-down lists, each over its dictionary column; none for an empty
     // directory, whose range would name no rows.
@@ -256,9 +267,16 @@ bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text
             Range(signatureRow + kMaterialsRow, kFirstMaterialColumn + 1,
                   signatureRow + kMaterialsRow, kLastMaterialColumn + 1));
 
-    const QString totals = Repeat(Fill(tpl.GetSection(QStringLiteral("XML.TOTAL")),
-                                       {{QStringLiteral("%TOTALEND%"), totalEnd}}),
-                                  kLastMaterialColumn - kFirstMaterialColumn + 1);
+    // Calc's older reader of the format gives a reference that ends on the
+    // 26th, 52nd, ... column the wrong letters; the total under such a
+    // column takes its column out of the three around it.
+    const Pairs totalPairs = {{QStringLiteral("%TOTALEND%"), totalEnd}};
+    const QString total = Fill(tpl.GetSection(QStringLiteral("XML.TOTAL")), totalPairs);
+    const QString totalAround =
+        Fill(tpl.GetSection(QStringLiteral("XML.TOTAL.AROUND")), totalPairs);
+    QString totals;
+    for (int column = kFirstMaterialColumn; column <= kLastMaterialColumn; ++column)
+        totals += (column + 1) % kLetters == 0 ? totalAround : total;
     // The warning row's styled cells after its merged text (columns 2 to 8),
     // and the picking cells of the materials row.
     const QString rule = Repeat(tpl.GetSection(QStringLiteral("XML.RULE")), kFormatColumns - 9);
@@ -270,6 +288,7 @@ bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text
         {QStringLiteral("%ROWS%"),
          QStringList(clientRows, tpl.GetSection(QStringLiteral("XML.ROW")))
              .join(QStringLiteral("\n   "))},
+        {QStringLiteral("%LISTS%"), listRows.join(QStringLiteral("\n   "))},
         {QStringLiteral("%VALIDATIONS%"), validations.join(QStringLiteral("\n  "))},
         {QStringLiteral("%TOTALCELLS%"), totals},
         {QStringLiteral("%TOTALEND%"), totalEnd},
@@ -278,6 +297,12 @@ bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text
         {QStringLiteral("{XML.Program}"), CellText(params.programName)},
         {QStringLiteral("{XML.Version}"), CellText(params.version)},
         {QStringLiteral("{XML.Date}"), CellText(params.date)},
+        {QStringLiteral("{XML.Lists}"), CellText(XMLTrafaretListsSheet())},
+        {QStringLiteral("{XML.ListPoints}"),
+         CellText(Tr(QStringLiteral("Пункты предоставления услуг")))},
+        {QStringLiteral("{XML.ListMaterials}"), CellText(Tr(QStringLiteral("Материалы и услуги")))},
+        {QStringLiteral("{XML.ListWorkers}"), CellText(Tr(QStringLiteral("Социальные работники")))},
+        {QStringLiteral("{XML.ListProjects}"), CellText(Tr(QStringLiteral("Проекты")))},
         {QStringLiteral("{XML.Created}"),
          params.created.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"))},
         // The captions are the program's own texts and go in as markup.
@@ -300,44 +325,89 @@ bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text
     return true;
 }
 
-QString XMLTrafaretFolder() {
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("Kelda2"));
+QString XMLTrafaretListsSheet() {
+    return Tr(QStringLiteral("Списки"));
 }
 
-bool MakeXMLTrafaret(CxSQL* sql, const QString& folder, QString* path, QString* error) {
+QString XMLTrafaretFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString XMLTrafaretFileName(const QString& point, const QDate& date) {
+    // Characters that a file name cannot hold on the systems the sheet goes
+    // to (the worker may copy it to Windows) become blanks.
+    QString name = Tr(QStringLiteral("Ведомость"));
+    QString cleanPoint;
+    for (QChar c : point)
+        cleanPoint +=
+            (c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c)) ? QChar(u' ') : c;
+    cleanPoint = cleanPoint.simplified();
+    if (!cleanPoint.isEmpty())
+        name += u' ' + cleanPoint;
+    return name + u' ' + date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(".xml");
+}
+
+bool XMLTrafaretPoint(CxSQL* sql, qint64 lastPlace, QString* point, QString* error) {
+    point->clear();
+    const CxTable_WorkPlace* t = g_pWorkPlaceTable.GetPtr();
+    if (!sql || !t) {
+        if (error)
+            *error = Tr(QStringLiteral("Нет соединения с базой данных"));
+        return false;
+    }
+    CxSelectOptions o;
+    o.fields = {t->GetKeyField(), t->m_cString};
+    o.where = ShownRows(t, t->m_bHidden);
+    o.orderBy = t->GetFieldSQL(t->m_cString);
+    QStringList names;
+    QString last;
+    if (!ReadDirectory(
+            sql, t, o,
+            [&](CxResult& r) {
+                names << r.SFieldValue(1);
+                if (lastPlace > 0 && r.LFieldValue(0) == lastPlace)
+                    last = r.SFieldValue(1);
+            },
+            error))
+        return false;
+    *point = !last.isEmpty() ? last : names.size() == 1 ? names.first() : QString();
+    return true;
+}
+
+bool MakeXMLTrafaret(CxSQL* sql, const QString& path, QString* error) {
     QString text;
     if (!BuildXMLTrafaret(sql, XMLTrafaretParams::FromApplication(), &text, error))
         return false;
+    const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)
-            *error = Tr(QStringLiteral("Не удалось создать папку «%1»")).arg(folder);
+            *error = Tr(QStringLiteral("Не удалось создать папку «%1»"))
+                         .arg(QDir::toNativeSeparators(folder));
         return false;
     }
+    // Written beside the file and put in its place only when whole, so a
+    // failed write leaves no part of a stencil and an earlier file as it was.
     const QByteArray bytes = text.toUtf8();
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("Report2XXXXXX.xml")));
-    if (!file.open()) {
-        if (error)
-            *error = Tr(QStringLiteral("Не удалось создать файл трафарета в папке «%1»:\n%2"))
-                         .arg(folder, file.errorString());
-        return false;
-    }
-    // A file that was not written whole is removed with the object.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    QSaveFile file(path);
+    auto failed = [&] {
         if (error)
             *error = Tr(QStringLiteral("Не удалось записать файл трафарета «%1»:\n%2"))
-                         .arg(file.fileName(), file.errorString());
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
+        file.cancelWriting();
         return false;
-    }
-    const QString name = file.fileName();
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
+    // The sheet will hold the clients' codes: the user's alone.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size())
+        return failed();
+    if (!file.commit()) {
         if (error)
             *error = Tr(QStringLiteral("Не удалось записать файл трафарета «%1»:\n%2"))
-                         .arg(name, file.errorString());
+                         .arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
-    file.setAutoRemove(false);
-    if (path)
-        *path = name;
     return true;
 }

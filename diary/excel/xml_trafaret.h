@@ -1,20 +1,25 @@
 #pragma once
 // The daily-sheet stencil: an Excel 2003 XML workbook that outreach workers
-// fill away from the program and the sheet import reads back. One worksheet:
-// hidden dictionary rows that feed the drop-down lists (service points,
-// materials, workers, projects), the header block for date, service point,
-// workers, project and comment, the captions, the row where each column's
-// material is picked, the totals and the empty client rows (stencil_layout.h
-// holds the positions).
+// fill away from the program and the sheet import reads back. The report's
+// worksheet: hidden dictionary rows that feed the drop-down lists (service
+// points, materials, workers, projects), the header block for date, service
+// point, workers, project and comment, the captions, the row where each
+// column's material is picked, the totals and the empty client rows
+// (stencil_layout.h holds the positions). Beside it a visible sheet of the
+// same lists (XMLTrafaretListsSheet), for programs that show no drop-down
+// lists of this format (LibreOffice Calc); it holds no signature, so the
+// import passes it by.
 //
-// The command of the main window calls MakeXMLTrafaret and, when it
-// succeeds, tells the user and opens the closed file with the desktop:
+// The command of the main window asks where to save it (offering
+// XMLTrafaretFileName in XMLTrafaretFolder), calls MakeXMLTrafaret, opens the
+// file with the desktop's program and tells the user where it is:
 //
-//   QString path, error;
-//   if (MakeXMLTrafaret(g_pBaseSQLConnection.get(), XMLTrafaretFolder(), &path, &error))
-//       ... show "msgXMLTrafaretDone", then open path ...
+//   QString error;
+//   if (MakeXMLTrafaret(g_pBaseSQLConnection.get(), path, &error))
+//       ... open path, show "msgXMLTrafaretDone" with the path ...
 //   else
 //       ... show error ...
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -40,11 +45,25 @@ struct XMLTrafaretParams {
 // stencil would not fit in the format's 65,536 rows; error says why.
 bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text, QString* error);
 
-// Where stencils go: the program's folder in the user's temporary folder.
+// The name of the stencil's sheet of lists.
+QString XMLTrafaretListsSheet();
+
+// Where stencils are offered to be saved: the user's documents folder (the
+// home folder when the desktop names none).
 QString XMLTrafaretFolder();
 
-// Writes a new stencil file "Report2*.xml" (UTF-8) into folder, creating the
-// folder when missing, with FromApplication()'s parameters, and closes it.
-// On success path names the file; on failure nothing is left behind and
-// error says why.
-bool MakeXMLTrafaret(CxSQL* sql, const QString& folder, QString* path, QString* error);
+// The name a stencil is offered under: "Ведомость", the service point (when
+// given) and the date, so that the sheets of different points and days tell
+// apart; characters a file name cannot hold become blanks.
+QString XMLTrafaretFileName(const QString& point, const QDate& date);
+
+// The service point a stencil is most likely made for: lastPlace (the one
+// the daily report form last took) when it is still offered, else the only
+// point offered, else empty. False when the points cannot be read.
+bool XMLTrafaretPoint(CxSQL* sql, qint64 lastPlace, QString* point, QString* error);
+
+// Writes a stencil (UTF-8) with FromApplication()'s parameters to path,
+// creating its folder when missing; the file is the owner's alone. A file
+// already there is replaced only by a whole stencil. On failure nothing new
+// is left behind and error says why.
+bool MakeXMLTrafaret(CxSQL* sql, const QString& path, QString* error);

@@ -41,9 +41,6 @@ int Count(const QString& text, const QString& what) {
     return int(text.count(what));
 }
 
-QStringList ReportFiles(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("Report2*")}, QDir::Files);
-}
 } // namespace
 
 class TestXMLTrafaret : public QObject {
@@ -58,6 +55,7 @@ private slots:
     void fitsTheFormat();
     void failedQueryIsReported();
     void writesAClosedFile();
+    void offeredName();
     void folderFailure();
     void writeFailure();
 
@@ -138,7 +136,10 @@ void TestXMLTrafaret::readsBack() {
     QCOMPARE(cell(r + kProjectRow, kProjectColumn - 1), QStringLiteral("Проект"));
     QCOMPARE(cell(r + kCommentRow, kCommentColumn - 1), QStringLiteral("Комментарий"));
     QCOMPARE(cell(r + 3, 6), QStringLiteral("Kelda2, 2.0.1.14042, 05.03.2024"));
-    QCOMPARE(cell(r + 6, 2), QStringLiteral("Материалы (Выбирайте из выпадающего меню)"));
+    // The hint is true in Excel, which shows the drop-down lists, and in
+    // Calc, which does not.
+    QCOMPARE(cell(r + 6, 2), QStringLiteral("Материалы (названия — на листе «Списки»; в MS "
+                                            "Excel их можно выбрать и из списка в ячейке)"));
     // Every entry cell is there, empty, for the import to read.
     for (const auto& [row, column] : {std::pair{kDateRow, kDateColumn},
                                       {kWorkPlaceRow, kWorkPlaceColumn},
@@ -159,8 +160,33 @@ void TestXMLTrafaret::readsBack() {
     const int totalsExcelRow = r + kTotalsRow + 1;
     const QString end = QString::number(kFormatRows - totalsExcelRow);
     QCOMPARE(Count(text, QStringLiteral("=COUNTA(R[1]C:R[%1]C)").arg(end)), 1);
-    QCOMPARE(Count(text, QStringLiteral("=SUM(R[1]C:R[%1]C)").arg(end)), 254);
+    // Under the 26th, 52nd, ... column (Z, AZ, ..., HZ) the total takes its
+    // column out of the three around it, so that no reference ends there.
+    QCOMPARE(Count(text, QStringLiteral("=SUM(R[1]C:R[%1]C)").arg(end)), 254 - 9);
+    QCOMPARE(Count(text, QStringLiteral("=SUM(INDEX(R[1]C[-1]:R[%1]C[1],0,2))").arg(end)), 9);
     QCOMPARE(Count(text, QStringLiteral("ss:Formula=\"=SUM(")), 254);
+    // The same lists on a visible sheet of their own beside the report's,
+    // under their captions; it holds no signature, so the import passes it.
+    QCOMPARE(sheet.GetSheetCount(), 2);
+    QCOMPARE(FindSignatureRow(sheet, 1), -1);
+    QCOMPARE(sheet.GetLastRow(1), 5);
+    auto listed = [&](int row, int column) {
+        const QString* t = sheet.GetCellText(row, column, 1);
+        return t ? *t : QStringLiteral("<none>");
+    };
+    QCOMPARE(listed(0, 0), QStringLiteral("Пункты предоставления услуг"));
+    QCOMPARE(listed(0, 1), QStringLiteral("Материалы и услуги"));
+    QCOMPARE(listed(0, 2), QStringLiteral("Социальные работники"));
+    QCOMPARE(listed(0, 3), QStringLiteral("Проекты"));
+    for (int row = 0; row < 5; ++row) {
+        QCOMPARE(listed(row + 1, 0), points.at(row));
+        QCOMPARE(listed(row + 1, 1), materials.at(row));
+        QCOMPARE(listed(row + 1, 2), workers.at(row));
+        QCOMPARE(listed(row + 1, 3), projects.at(row));
+    }
+    QVERIFY(text.contains(QStringLiteral("<Worksheet ss:Name=\"Списки\">")));
+    QVERIFY(!text.contains(QStringLiteral("SheetHidden")));
+
     // The material list covers the picking row up to the last offered column.
     QVERIFY(text.contains(QStringLiteral("<Range>R13C3:R13C256</Range>")));
     QVERIFY(text.contains(QStringLiteral("<Value>R1C3:R5C3</Value>")));
@@ -212,7 +238,9 @@ void TestXMLTrafaret::fitsTheFormat() {
     params.clientRows = 65522;
     QString text, error;
     QVERIFY2(BuildXMLTrafaret(m_db->Connection(), params, &text, &error), qPrintable(error));
-    QCOMPARE(Count(text, QStringLiteral("<Row ")), 5 + 9 + 65522);
+    // The sheet of lists: its captions and the five rows of names.
+    QCOMPARE(Count(text, QStringLiteral("<Row ")), 5 + 9 + 65522 + 1);
+    QCOMPARE(Count(text, QStringLiteral("<Row>")), 5);
     params.clientRows = 65523;
     text.clear();
     QVERIFY(!BuildXMLTrafaret(m_db->Connection(), params, &text, &error));
@@ -233,27 +261,59 @@ void TestXMLTrafaret::failedQueryIsReported() {
 
 void TestXMLTrafaret::writesAClosedFile() {
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("tmp/Kelda2"));
-    QString path, error;
-    QVERIFY2(MakeXMLTrafaret(m_db->Connection(), folder, &path, &error), qPrintable(error));
-    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
-    QVERIFY(QFileInfo(path).fileName().startsWith(QLatin1String("Report2")));
-    QVERIFY(path.endsWith(QLatin1String(".xml")));
+    // The folder chosen may not be there yet.
+    const QString path = dir.filePath(QStringLiteral("ведомости/Ведомость 05.03.2024.xml"));
+    QString error;
+    QVERIFY2(MakeXMLTrafaret(m_db->Connection(), path, &error), qPrintable(error));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
+    // The sheet will hold clients' codes: the owner's alone.
+    QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                   QFileDevice::ReadOther | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
     const QByteArray bytes = file.readAll();
+    file.close();
     QVERIFY(bytes.startsWith("<?xml version=\"1.0\"?>\n")); // UTF-8 without a byte-order mark
     CExcelXML sheet;
     QVERIFY(sheet.LoadData(bytes));
     // The option's default of 200 client rows: the last is Excel row D + 209.
     QCOMPARE(sheet.GetLastRow(0), 5 + 208);
 
-    // A second stencil is a new file; the first stays.
-    QString second;
-    QVERIFY(MakeXMLTrafaret(m_db->Connection(), folder, &second, &error));
-    QVERIFY(second != path);
-    QCOMPARE(ReportFiles(folder).size(), 2);
+    // Saved again over it (the save dialog asked): the new stencil replaces
+    // the old whole, and nothing else is left in the folder.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("old");
+    file.close();
+    QVERIFY2(MakeXMLTrafaret(m_db->Connection(), path, &error), qPrintable(error));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(path).fileName()});
+}
+
+// The stencil is offered under the point and the day; characters that a
+// file name cannot hold become blanks.
+void TestXMLTrafaret::offeredName() {
+    const QDate day(2024, 3, 5);
+    QCOMPARE(XMLTrafaretFileName(QStringLiteral("Пункт «Центр»"), day),
+             QStringLiteral("Ведомость Пункт «Центр» 05.03.2024.xml"));
+    QCOMPARE(XMLTrafaretFileName(QStringLiteral(" Пункт 1/2: \"Вокзал\"?"), day),
+             QStringLiteral("Ведомость Пункт 1 2 Вокзал 05.03.2024.xml"));
+    QCOMPARE(XMLTrafaretFileName(QString(), day), QStringLiteral("Ведомость 05.03.2024.xml"));
+
+    // The point: the one last worked at while it is offered, else the only
+    // one offered, else none.
+    QString point, error;
+    QVERIFY(XMLTrafaretPoint(m_db->Connection(), 2, &point, &error));
+    QCOMPARE(point, QStringLiteral("Пункт Север"));
+    QVERIFY(XMLTrafaretPoint(m_db->Connection(), 3, &point, &error)); // hidden
+    QCOMPARE(point, QString());
+    m_db->Exec(QStringLiteral("START TRANSACTION"));
+    m_db->Exec(QStringLiteral("UPDATE dir SET bHidden=1 WHERE ROWID=2"));
+    QVERIFY(XMLTrafaretPoint(m_db->Connection(), -1, &point, &error));
+    m_db->Exec(QStringLiteral("ROLLBACK"));
+    QCOMPARE(point, QStringLiteral("Пункт «Центр»"));
 }
 
 void TestXMLTrafaret::folderFailure() {
@@ -262,31 +322,38 @@ void TestXMLTrafaret::folderFailure() {
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString folder = dir.filePath(QStringLiteral("blocker/Kelda2"));
-    QString path, error;
-    QVERIFY(!MakeXMLTrafaret(m_db->Connection(), folder, &path, &error));
-    QVERIFY(path.isEmpty());
+    QString error;
+    QVERIFY(!MakeXMLTrafaret(m_db->Connection(), folder + QStringLiteral("/s.xml"), &error));
     QVERIFY2(error.contains(folder), qPrintable(error));
 }
 
-// The disk fills up while the stencil is written: the failure is reported
-// and no half-written file is left for the user to open.
+// The disk fills up while the stencil is written: the failure is reported,
+// no half-written file is left for the user to open, and a stencil saved
+// there before stays as it was.
 void TestXMLTrafaret::writeFailure() {
     QTemporaryDir dir;
-    QString path, error;
+    const QString path = dir.filePath(QStringLiteral("Ведомость.xml"));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    QString error;
     rlimit saved{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
     small.rlim_cur = 4096;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const bool ok = MakeXMLTrafaret(m_db->Connection(), dir.path(), &path, &error);
+    const bool ok = MakeXMLTrafaret(m_db->Connection(), path, &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!ok);
-    QVERIFY(path.isEmpty());
-    QVERIFY2(error.contains(QLatin1String("Report2")), qPrintable(error));
-    QVERIFY(ReportFiles(dir.path()).isEmpty());
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Ведомость.xml")});
 }
 
 QTEST_GUILESS_MAIN(TestXMLTrafaret)
