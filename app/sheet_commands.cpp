@@ -8,6 +8,7 @@
 #include "diary/xml_load.h"
 #include "framework/core/sql_connection.h"
 #include "framework/widgets/cmd_target.h"
+#include "framework/widgets/dialog.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/open_external.h"
 #include "kelda2_app.h"
@@ -36,7 +37,7 @@ void CKelda2App::OnMakeSheetStencil() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (CxDoModal(&dialog) != IDOK || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
     QString error;

@@ -18,6 +18,7 @@
 #include "framework/widgets/wizard/wizard_pane.h"
 #include "model/options/kelda_options.h"
 
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -421,9 +422,18 @@ private slots:
             stencil = url.toLocalFile();
             return true;
         });
+        // Saved where the user names it in the save dialog.
+        const QString chosen = QDir(m_dir.path()).filePath(QStringLiteral("Ведомость.xml"));
         QVERIFY(Choose({kServices, QStringLiteral("Ведомости"),
-                        QStringLiteral("Сформировать трафарет для MS Excel")}));
+                        QStringLiteral("Сформировать трафарет для MS Excel")},
+                       [&chosen](QDialog* dialog) {
+                           auto* files = qobject_cast<QFileDialog*>(dialog);
+                           QVERIFY(files);
+                           files->selectFile(chosen);
+                           dialog->accept();
+                       }));
         SetExternalOpener({});
+        QCOMPARE(stencil, chosen);
         QVERIFY(QFile::exists(stencil));
         CExcelXML written;
         QVERIFY(written.Load(stencil));

@@ -3,6 +3,7 @@
 #include "stencil_layout.h"
 
 #include "framework/core/app/html_template.h"
+#include "framework/core/files/private_files.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
@@ -14,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -380,33 +380,22 @@ bool MakeXMLTrafaret(CxSQL* sql, const QString& path, QString* error) {
     if (!BuildXMLTrafaret(sql, XMLTrafaretParams::FromApplication(), &text, error))
         return false;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!CxPrivateFiles::MakeFolder(folder)) {
         if (error)
             *error = Tr(QStringLiteral("Не удалось создать папку «%1»"))
                          .arg(QDir::toNativeSeparators(folder));
         return false;
     }
     // Written beside the file and put in its place only when whole, so a
-    // failed write leaves no part of a stencil and an earlier file as it was.
+    // failed write leaves no part of a stencil and an earlier file as it
+    // was. The sheet will hold the clients' codes: the owner's alone.
     const QByteArray bytes = text.toUtf8();
-    QSaveFile file(path);
-    auto failed = [&] {
+    CxPrivateSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = Tr(QStringLiteral("Не удалось записать файл трафарета «%1»:\n%2"))
                          .arg(QDir::toNativeSeparators(path), file.errorString());
         file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed();
-    // The sheet will hold the clients' codes: the user's alone.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size())
-        return failed();
-    if (!file.commit()) {
-        if (error)
-            *error = Tr(QStringLiteral("Не удалось записать файл трафарета «%1»:\n%2"))
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
     return true;

@@ -3,8 +3,9 @@
 // newer one, and the older stylesheet that turns R1C1 references into
 // column letters itself), and every total, the count of client codes and the
 // row numbers must be the figures the program reads from the same cells.
-// Then the sheet Calc saved in the format goes through the import, whose
-// counts per material must add up to Calc's totals.
+// Calc shows and keeps the sheet of lists. Then the sheet Calc saved in the
+// format goes through the import, whose counts per material must add up to
+// Calc's totals.
 #include "diary/excel/excel_xml.h"
 #include "diary/excel/sheet_import.h"
 #include "diary/excel/stencil_layout.h"
@@ -308,6 +309,19 @@ void TestStencilInCalc::totalsAreComputedAlike() {
         for (int row = 0; row < kClientRows; ++row)
             QCOMPARE(rows[top + kFirstClientRow + row].value(0), QString::number(row + 1));
     }
+
+    // Calc shows the sheet of lists, which its user copies the names from,
+    // and keeps it.
+    CExcelXML listsByCalc;
+    QVERIFY2(listsByCalc.Load(Path(QStringLiteral("saved/filled.xml")), &error), qPrintable(error));
+    QCOMPARE(listsByCalc.GetSheetCount(), 2);
+    QCOMPARE(FindSignatureRow(listsByCalc, 1), -1);
+    const QString* booklet = listsByCalc.GetCellText(1, 1, 1);
+    QVERIFY(booklet);
+    QCOMPARE(*booklet, QStringLiteral("Буклет <Здоровье>"));
+    QFile savedFile(Path(QStringLiteral("saved/filled.xml")));
+    QVERIFY(savedFile.open(QIODevice::ReadOnly));
+    QVERIFY(!savedFile.readAll().contains("SheetHidden"));
 
     // The sheet Calc saved in the format reads back through the import:
     // each picked material's counts add up to Calc's total of its column.
