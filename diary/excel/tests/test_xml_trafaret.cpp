@@ -1,7 +1,10 @@
 // The sheet stencil over a small directory: the whole text against the
-// committed stencil (the one LibreOffice Calc filled for test_excel_xml), the
-// lists it offers, what it does with empty directories, the format's row
-// limit, a failing query, and writing the file.
+// committed stencil (the copies LibreOffice Calc filled for test_excel_xml
+// and test_sheet_import come from its version before the sheet of lists and
+// the totals around the 26th columns, which the import still reads), the
+// lists it offers on both sheets, what it does with empty directories, the
+// format's row limit, a failing query, the name it is offered under, and
+// writing the file.
 #include "diary/excel/excel_xml.h"
 #include "diary/excel/stencil_layout.h"
 #include "diary/excel/xml_trafaret.h"
