@@ -143,20 +143,39 @@ bool CJDiary::DeleteReport() {
     const int row = View()->currentIndex().row();
     if (key < 0 || row < 0)
         return false;
+    // Another copy of the program may save the report while the question is
+    // up: what goes is the report as it was when the user was asked.
+    CxRowsFingerprint asked;
+    QString error;
+    if (!asked.Take(g_pBaseSQLConnection.get(), DailyReportGuardedRows(key), &error)) {
+        CTarvikApp::AddErrorMessage(error);
+        CxErrorListWnd::ShowList();
+        return false;
+    }
     if (CxAsk(this, CxAskKind::YesNo,
               DiaryText("Удалить запись «%1»?", "msgDeleteRecordAsk").arg(RowName(row))) != IDYES)
         return false;
     CDailyReportSave save;
     save.action = EDailyReportAction::Delete;
     save.header.rowId = key;
+    save.loaded = &asked;
     qint64 id = -1;
     CDiaryVerdict refusal;
-    QString error;
     if (!SaveDailyReport(g_pBaseSQLConnection.get(), save, &id, &refusal, &error)) {
-        const QString text = !refusal.ok ? refusal.text : error;
+        const bool changed = refusal.key == QLatin1String(kReportChangedMeanwhileKey);
+        const QString text =
+            changed ? DiaryText("Этот ежедневный отчет изменили или удалили в другом окне или на "
+                                "другом компьютере, пока вы отвечали на вопрос. Он не удален: "
+                                "посмотрите, что в нем теперь, и удалите его снова, если он не "
+                                "нужен.",
+                                "msgReportChangedBeforeDelete")
+                    : DiaryText("Запись нельзя удалить: %1", "msgCantDelete")
+                          .arg(!refusal.ok ? refusal.text : error);
         CTarvikApp::AddErrorMessage(text);
-        CxMessage(this, CxMessageIcon::Warning,
-                  DiaryText("Запись нельзя удалить: %1", "msgCantDelete").arg(text));
+        CxMessage(this, CxMessageIcon::Warning, text);
+        // The list shows the report as the other copy left it.
+        if (changed)
+            Model()->Reload();
         return false;
     }
     Model()->Reload();

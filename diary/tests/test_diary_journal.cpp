@@ -3,7 +3,10 @@
 // opens in the report form and a new one lands in the folder shown, a delete
 // takes the report's sheets along, the sheet load asks for the folder it
 // loads into, and a change of settings leaves one tab.
+#include "db/mysql_connection.h"
+#include "diary/core/daily_report_store.h"
 #include "diary/core/journal_folder.h"
+#include "diary/core/visits_sheet_store.h"
 #include "diary_window_fixture.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/sql_combo_list.h"
@@ -158,6 +161,62 @@ private slots:
         QCOMPARE(m_fx->Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport WHERE "
                                                   "ROWID IN (1,2)")),
                  QStringLiteral("2"));
+    }
+
+    // Another copy of the program opens the report and saves a count while
+    // this copy's delete question is up: the «Да» deletes nothing, says why,
+    // and the other copy's count stays; asked again, the report goes.
+    void deleteOfAReportAnotherCopySaved() {
+        QVERIFY(CxDocManager::Instance()->ProcessAddress(QStringLiteral("opendoc:CJDiaryMain")));
+        CJDiary* list = List(Journal());
+        QVERIFY(list->SelectKey(3));
+        CxMySQL other;
+        SQLConnectXML info = m_fx->Db().Info();
+        QVERIFY(other.Connect(&info));
+        QString otherError;
+        CDiaryVerdict otherRefusal;
+        bool otherSaved = false;
+        m_fx->OnQuestion([&](const QString&) {
+            if (otherSaved)
+                return;
+            // The other copy: the report as it opens it, a count changed, OK.
+            CxRowsFingerprint loaded;
+            CDailyReportHeader header;
+            CDailyReportSheets sheets;
+            CVisitsSheet sheet;
+            if (!loaded.Take(&other, DailyReportGuardedRows(3), &otherError) ||
+                !LoadDailyReport(&other, 3, &header, &sheets, &otherError) ||
+                !CVisitsSheetStore::Load(&other, 3, 0, &sheet, nullptr, &otherError))
+                return;
+            sheet.SetText(0, 1, QStringLiteral("7"));
+            CDailyReportSave save;
+            save.header = header;
+            save.pages = {{0, &sheet, nullptr}};
+            save.loaded = &loaded;
+            qint64 id = -1;
+            otherSaved = SaveDailyReport(&other, save, &id, &otherRefusal, &otherError);
+        });
+        const quint64 mark = CTarvikApp::ErrorMessageMark();
+        m_fx->Answer(IDYES);
+        list->OnCmdMsg(EA_DELETE, nullptr);
+        m_fx->OnQuestion({});
+        QVERIFY2(otherSaved, qPrintable(otherRefusal.text + otherError));
+        QCOMPARE(m_fx->Db().Rows(QStringLiteral("SELECT nCount FROM dailyvisits WHERE "
+                                                "nReportID=3")),
+                 QStringLiteral("7"));
+        QCOMPARE(m_fx->Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport WHERE "
+                                                  "ROWID=3")),
+                 QStringLiteral("1"));
+        const QString said = m_fx->Questions().last();
+        QVERIFY2(said.contains(QStringLiteral("пока вы отвечали на вопрос")), qPrintable(said));
+        QVERIFY(CTarvikApp::ErrorMessagesSince(mark).contains(said));
+        QVERIFY(list->Model()->FindRow(3) >= 0);
+
+        QVERIFY(list->SelectKey(3));
+        QVERIFY(list->OnCmdMsg(EA_DELETE, nullptr));
+        QCOMPARE(m_fx->Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyvisits WHERE "
+                                                  "nReportID=3")),
+                 QStringLiteral("0"));
     }
 
     // Loading sheets asks for the folder shown (the root by its name, a
