@@ -73,8 +73,9 @@ public:
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The comma of "2,5" gets into the cell, for the save to refuse.
         edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("-?\\d{0,9}")), edit));
+            QRegularExpression(QStringLiteral("-?\\d{0,9}([.,]\\d{0,9})?")), edit));
         return edit;
     }
 };
@@ -136,7 +137,7 @@ Qt::ItemFlags CRedirectionsModel::flags(const QModelIndex& index) const {
 bool CRedirectionsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    static const QRegularExpression number(QStringLiteral("^\\s*-?\\d{0,9}\\s*$"));
+    static const QRegularExpression number(QStringLiteral("^\\s*-?\\d{0,9}([.,]\\d{0,9})?\\s*$"));
     const QString text = value.toString();
     if (!number.match(text).hasMatch())
         return false;

@@ -1,5 +1,6 @@
 #include "visits_grid.h"
 
+#include "diary/core/cell_number.h"
 #include "diary/core/diary_verdict.h"
 #include "framework/widgets/errors/error_tip.h"
 #include "framework/widgets/forms/sql_acc_edit.h"
@@ -58,8 +59,9 @@ public:
             auto* edit = new QLineEdit(parent);
             edit->setFrame(false);
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // The comma of "2,5" gets into the cell, to be refused there.
             edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("\\d{0,9}")), edit));
+                QRegularExpression(QStringLiteral("\\d{0,9}([.,]\\d{0,9})?")), edit));
             editor = edit;
             break;
         }
@@ -116,7 +118,12 @@ public:
             else
                 sheet->setData(index, key == -1 ? QString() : combo->currentText().trimmed());
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            sheet->setData(index, line->text());
+            // Read first: the model's change puts the cell back into the
+            // editor, which typing leaves empty.
+            const QString typed = line->text();
+            sheet->setData(index, typed);
+            if (CellHoldsFraction(typed))
+                RefuseAtCell(index.row(), index.column());
         }
     }
 
@@ -161,6 +168,20 @@ private:
             auto* self = const_cast<CVisitsGridDelegate*>(this);
             emit self->commitData(guard.data());
             emit self->closeEditor(guard.data(), QAbstractItemDelegate::SubmitModelCache);
+        });
+    }
+
+    // Says at the cell, once the grid has moved on as the key that ended
+    // the typing asked, that it holds no count; the cell keeps what was
+    // typed for the user to mend.
+    void RefuseAtCell(int row, int column) const {
+        QPointer<CDDiaryVisitsGrid> grid(m_grid);
+        QTimer::singleShot(0, m_grid, [grid, row, column] {
+            const CVisitsSheet* sheet =
+                grid && grid->SheetModel() ? grid->SheetModel()->Sheet() : nullptr;
+            if (sheet && row < sheet->RowCount() && column < sheet->ColumnCount() &&
+                sheet->HoldsFraction(row, column))
+                grid->ShowErrorTip(row, column, FractionCountText(sheet->Text(row, column)));
         });
     }
 

@@ -8,8 +8,10 @@ CVisitsSheetModel::CVisitsSheetModel(CVisitsSheet* sheet, QObject* parent)
 bool CVisitsSheetModel::AcceptsText(ESheetColumnKind kind, const QString& text) {
     if (kind != ESheetColumnKind::Count && kind != ESheetColumnKind::YesNo)
         return true;
-    // Up to nine digits always fit the stored column.
-    static const QRegularExpression digits(QStringLiteral("^\\s*\\d{0,9}\\s*$"));
+    // Up to nine digits always fit the stored column. A decimal comma or
+    // point is taken as typed, so that "2,5" stays what it is (the sheet
+    // refuses it as a count) instead of turning into 25.
+    static const QRegularExpression digits(QStringLiteral("^\\s*\\d{0,9}([.,]\\d{0,9})?\\s*$"));
     return digits.match(text).hasMatch();
 }
 

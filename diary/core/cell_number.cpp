@@ -108,6 +108,14 @@ ECellCount ReadCellCount(QStringView text, qint32* value) {
     return ECellCount::Count;
 }
 
+bool CellHoldsFraction(QStringView text) {
+    QStringView t = text.trimmed();
+    if (t.startsWith(u'-') || t.startsWith(u'+'))
+        t = t.mid(1);
+    qint32 value = 0;
+    return ReadCellCount(t, &value) == ECellCount::Fraction;
+}
+
 ECellMark ReadCellMark(QStringView text) {
     qint32 value = 0;
     switch (ReadCellCount(text, &value)) {

@@ -25,6 +25,9 @@ enum class ECellCount {
     TooLarge,
 };
 ECellCount ReadCellCount(QStringView text, qint32* value);
+// Whether a cell typed in the program holds a number with a fraction ("2,5",
+// "-0.5"): no count, whatever its sign.
+bool CellHoldsFraction(QStringView text);
 
 // A consultation's kind ticked in a sheet filled outside the program: a
 // whole number above 0 or a word or sign of assent ("да", "+", "x", "✓")

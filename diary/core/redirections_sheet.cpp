@@ -3,6 +3,7 @@
 #include "cell_number.h"
 #include "diary_sql.h"
 #include "sheet_materials.h"
+#include "visits_sheet.h"
 
 namespace {
 // The order in which a new sheet lists the kinds of an item.
@@ -78,6 +79,14 @@ bool CRedirectionsSheetStore::Save(CxSQL* sql, qint64 reportId, int sheetNo,
 
     QList<QPair<int, qint32>> counted;
     for (int i = 0; i < sheet.rows.size(); ++i) {
+        // "2,5" people is a slip, neither 2 nor 25.
+        if (CellHoldsFraction(sheet.rows[i].count)) {
+            if (refusal)
+                *refusal = CDiaryVerdict::Refuse(
+                    EDiaryField::SheetCell, FractionCountText(sheet.rows[i].count),
+                    QStringLiteral("msgCountNotWhole"), i, kCountColumn);
+            return false;
+        }
         qint32 value = 0;
         if (!ReadCellNumber(sheet.rows[i].count, &value)) {
             if (refusal)

@@ -87,7 +87,8 @@ void CVisitsSheet::SetText(int row, int column, const QString& text) {
         return;
     }
     qint32 value = 0;
-    if (c.kind == ESheetColumnKind::YesNo && ReadCellNumber(text, &value) && value != 0)
+    if (c.kind == ESheetColumnKind::YesNo && ReadCellCount(text, &value) == ECellCount::Count &&
+        value != 0)
         r.texts[column] = QStringLiteral("1");
     else
         r.texts[column] = text;
@@ -113,8 +114,21 @@ qint32 CVisitsSheet::Number(int row, int column) const {
     const CSheetColumn& c = m_columns[column];
     if (c.kind == ESheetColumnKind::Client)
         return 0;
+    if (HoldsFraction(row, column))
+        return 0;
     const qint32 value = CellNumber(m_rows[row].texts[column]);
     return c.kind == ESheetColumnKind::YesNo ? (value != 0 ? 1 : 0) : value;
+}
+
+bool CVisitsSheet::HoldsFraction(int row, int column) const {
+    if (m_columns[column].kind == ESheetColumnKind::Client)
+        return false;
+    return CellHoldsFraction(m_rows[row].texts[column]);
+}
+
+QString FractionCountText(const QString& typed) {
+    return DiaryText("Количество должно быть целым числом, а введено «%1».", "msgCountNotWhole")
+        .arg(typed.trimmed());
 }
 
 qint64 CVisitsSheet::Total(int column) const {

@@ -86,8 +86,12 @@ public:
     // The first row of the client, -1 when none.
     int FindClientRow(qint64 clientId) const;
 
-    // The value the save reads from a cell (0/1 in a 0/1 column).
+    // The value the save reads from a cell (0/1 in a 0/1 column); 0 for a
+    // number with a fraction, which no count is.
     qint32 Number(int row, int column) const;
+    // A value cell that holds a number with a fraction ("2,5"): the grid
+    // keeps it as typed and says so at the cell, the save refuses it.
+    bool HoldsFraction(int row, int column) const;
     // The totals row: the sum of a column's values, kept until a cell of the
     // column changes.
     qint64 Total(int column) const;
@@ -115,3 +119,5 @@ private:
 
 // The caption of the client column.
 QString ClientColumnCaption();
+// What the grid and the save say about a count typed with a fraction.
+QString FractionCountText(const QString& typed);

@@ -310,6 +310,10 @@ bool CVisitsSheetStore::Cells(CxSQL* sql, const CVisitsSheet& sheet,
         if (key.IsClient())
             continue;
         for (int r = 0; r < sheet.RowCount(); ++r) {
+            // "2,5" is no count: neither 2 nor 25 is what the user meant.
+            if (sheet.HoldsFraction(r, c))
+                return SetRefusal(refusal, CellRefusal(r, c, FractionCountText(sheet.Text(r, c)),
+                                                       QStringLiteral("msgCountNotWhole")));
             qint32 value = 0;
             if (!ReadCellNumber(sheet.Text(r, c), &value))
                 return SetRefusal(

@@ -87,6 +87,18 @@ void TestRedirectionsSheet::saveStoresNonZeroCounts() {
     QCOMPARE(refusal.row, 0);
     QCOMPARE(refusal.column, 1);
     QCOMPARE(Stored(*m_db, 2, 1), QStringLiteral("106/8:-3@4;107/2:3@4"));
+    // "2,5" people is neither 2 nor 25: refused at its line, whatever sign.
+    for (const QString& typed : {QStringLiteral("2,5"), QStringLiteral("-0.5")}) {
+        back.rows[0].count = QStringLiteral("3");
+        back.rows[1].count = typed;
+        QVERIFY(!CRedirectionsSheetStore::Save(m_sql, 2, 1, back, &refusal, &error));
+        QCOMPARE(refusal.row, 1);
+        QCOMPARE(refusal.column, 1);
+        QCOMPARE(refusal.text,
+                 QStringLiteral("Количество должно быть целым числом, а введено «%1».").arg(typed));
+        QCOMPARE(Stored(*m_db, 2, 1), QStringLiteral("106/8:-3@4;107/2:3@4"));
+    }
+    back.rows[1].count = QStringLiteral("-3");
 
     // Emptied, the sheet offers the whole directory list again.
     back.rows[0].count.clear();

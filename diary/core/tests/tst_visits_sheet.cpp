@@ -213,6 +213,17 @@ void TestVisitsSheet::totalsFollowEdits() {
     sheet.MoveColumn(2, 1);
     QCOMPARE(sheet.Total(1), 1);
     QCOMPARE(sheet.Total(2), 10);
+    // A count typed with a fraction stays as typed and counts for nothing;
+    // a tick with one is no tick.
+    sheet.SetText(0, 2, QStringLiteral("2,5"));
+    sheet.SetText(0, 1, QStringLiteral("0,5"));
+    QCOMPARE(Row(sheet, 0), QStringLiteral("b|0,5|2,5"));
+    QVERIFY(sheet.HoldsFraction(0, 1) && sheet.HoldsFraction(0, 2));
+    QCOMPARE(sheet.Total(1), 1);
+    QCOMPARE(sheet.Total(2), 0);
+    sheet.SetText(0, 2, QStringLiteral("2"));
+    QVERIFY(!sheet.HoldsFraction(0, 2));
+    QCOMPARE(sheet.Total(2), 2);
 }
 
 void TestVisitsSheet::chosenMaterialsMakeColumns() {

@@ -164,6 +164,14 @@ void TestVisitsSheetStore::refusalsLeaveTheStoredSheet_data() {
     QTest::newRow("negative count")
         << QList<qint32>{kSyringe, kMeal} << QStringList{"АБВ0190Ч|2|", "ГДЕ1585Ж|-3|"} << -1
         << cell << 1 << 1 << "Количество не может быть отрицательным: «-3»";
+    // "2,5" is neither 2 nor 25: refused at its cell, in a count column and
+    // in a 0/1 column alike.
+    QTest::newRow("count with a fraction")
+        << QList<qint32>{kSyringe, kMeal} << QStringList{"АБВ0190Ч|3|", "ГДЕ1585Ж|2,5|"} << -1
+        << cell << 1 << 1 << "Количество должно быть целым числом, а введено «2,5»";
+    QTest::newRow("tick with a fraction")
+        << QList<qint32>{kSyringe, kMeal} << QStringList{"АБВ0190Ч|3|0.5"} << -1 << cell << 0 << 2
+        << "Количество должно быть целым числом, а введено «0.5»";
     QTest::newRow("clients but no service") << QList<qint32>{} << QStringList{"АБВ0190Ч"} << -1
                                             << service << -1 << -1 << "Не найдена услуга";
     QTest::newRow("service not in the directory")
