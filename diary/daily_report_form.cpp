@@ -1,5 +1,6 @@
 #include "daily_report_form.h"
 
+#include "diary/core/daily_report_doubts.h"
 #include "diary/core/daily_report_store.h"
 #include "diary/core/diary_verdict.h"
 #include "diary/core/same_day_reports.h"
@@ -27,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -68,8 +70,8 @@ CDDiary::CDDiary(QWidget* parent)
     : CxSQLEditForm(parent), m_date(new CDateTimeEditCtrl(this)), m_place(new CxSqlComboList(this)),
       m_worker1(new CxSqlComboList(this)), m_worker2(new CxSqlComboList(this)),
       m_worker3(new CxSqlComboList(this)), m_project(new CxComboList(this)),
-      m_comment(new QLineEdit(this)), m_tabs(new CxTab(this)), m_addSheet(new QPushButton(this)),
-      m_loadingDraft(s_openingDraft) {
+      m_comment(new QLineEdit(this)), m_commentRoom(new QLabel(this)), m_tabs(new CxTab(this)),
+      m_addSheet(new QPushButton(this)), m_loadingDraft(s_openingDraft) {
     SetStateVariableName(QStringLiteral("Diary"));
     m_date->setObjectName(QStringLiteral("dDate"));
     m_place->setObjectName(QStringLiteral("nWorkPlace"));
@@ -102,7 +104,34 @@ CDDiary::CDDiary(QWidget* parent)
     auto* comment = new QLabel(Tr("Комментарий:"), this);
     comment->setBuddy(m_comment);
     header->addWidget(comment, 2, 0, Qt::AlignRight);
-    header->addWidget(m_comment, 2, 1, 1, 5);
+    // The comment holds 50 characters: the field is as wide as that, and the
+    // count of what is typed stands beside it, so that the end of the room
+    // is seen before a key goes unheard.
+    auto* commentRow = new QHBoxLayout;
+    commentRow->addWidget(m_comment);
+    commentRow->addWidget(m_commentRoom);
+    commentRow->addStretch(1);
+    m_comment->setMinimumWidth(
+        m_comment->fontMetrics().horizontalAdvance(QString(kDailyReportCommentLength, u'ж')) / 2);
+    m_comment->setMaximumWidth(
+        m_comment->fontMetrics().horizontalAdvance(QString(kDailyReportCommentLength, u'о')) + 16);
+    m_commentRoom->setObjectName(QStringLiteral("cCommentRoom"));
+    m_commentRoom->setToolTip(
+        DiaryText("Комментарий вмещает не больше %1 знаков", "CDDiary::DoDataExchange")
+            .arg(kDailyReportCommentLength));
+    const auto showRoom = [this] {
+        const int used = int(m_comment->text().size());
+        m_commentRoom->setText(DiaryText("%1 из %2", "CDDiary::DoDataExchange")
+                                   .arg(used)
+                                   .arg(kDailyReportCommentLength));
+        // Full: the count says so in the colour of a warning.
+        m_commentRoom->setStyleSheet(used >= kDailyReportCommentLength
+                                         ? QStringLiteral("color: #b00000; font-weight: bold;")
+                                         : QString());
+    };
+    connect(m_comment, &QLineEdit::textChanged, this, showRoom);
+    showRoom();
+    header->addLayout(commentRow, 2, 1, 1, 5);
     for (int c = 1; c < 6; c += 2)
         header->setColumnStretch(c, 1);
     Body()->insertLayout(0, header);
@@ -354,6 +383,23 @@ bool CDDiary::Apply() {
         for (int i = 0; i < m_tabs->count(); ++i)
             if (CDDiaryPage* page = Page(i); page && page->IsCreated())
                 save.pages << page->SavePage();
+    if (save.action != EDailyReportAction::Delete) {
+        // The header's refusals come before the doubts: nobody is asked about
+        // a date of a report that cannot be saved anyway.
+        if (const CDiaryVerdict verdict = CheckDailyReportHeader(save.header); !verdict.ok) {
+            ShowRefusal(verdict);
+            return false;
+        }
+        // Asked before the save's transaction opens: nothing is held while
+        // the user thinks.
+        const QList<CDiaryVerdict> doubts = DailyReportDoubts(
+            save.header, save.pages, QDate::currentDate(), g_pOption_DiaryEdit->m_MaxCount.Get());
+        if (!doubts.isEmpty() &&
+            CxAsk(this, CxAskKind::YesNo, DailyReportDoubtsQuestion(doubts)) != IDYES) {
+            ShowDoubt(doubts.first());
+            return false;
+        }
+    }
     save.confirmDuplicate = [](qint64) { return Yes_NO_(DuplicateReportQuestion()) == IDYES; };
     if (save.action == EDailyReportAction::Insert && !m_importedFrom.isEmpty() &&
         !AskAboutSameDay(&save))
@@ -496,6 +542,23 @@ void CDDiary::ShowRefusal(const CDiaryVerdict& verdict) {
     ShowFailure(OKButton(), verdict.text, verdict.title);
 }
 
+void CDDiary::ShowDoubt(const CDiaryVerdict& doubt) {
+    if (doubt.sheet < 0) {
+        QWidget* control = FieldControl(doubt);
+        control->setFocus(Qt::OtherFocusReason);
+        ShowErrorTip(control, doubt.text);
+        return;
+    }
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        CDDiaryPage* page = Page(i);
+        if (!page || !page->IsCreated() || page->GetVedID() != doubt.sheet)
+            continue;
+        m_tabs->setCurrentIndex(i);
+        page->ShowRefusal(doubt);
+        return;
+    }
+}
+
 void CDDiary::LoadDraft(const CDailyReportDraft& draft) {
     m_loadingDraft = true;
     const CDailyReportHeader& h = draft.header;
@@ -506,6 +569,15 @@ void CDDiary::LoadDraft(const CDailyReportDraft& draft) {
     m_worker3->SetSelectedID(h.worker3 > 0 ? h.worker3 : -1);
     m_project->SetCurSelCode(h.project > 0 ? long(h.project) : -1);
     m_comment->setText(h.comment);
+    // A comment typed longer into the sheet than the report holds: the field
+    // shows its beginning, and the whole text is kept where the user sees
+    // it, to shorten it by hand.
+    if (h.comment.size() > kDailyReportCommentLength)
+        ShowErrorList(DiaryText("Комментарий из файла длиннее %1 знаков, в поле вошло только его "
+                                "начало. Полностью: «%2»",
+                                "CDDiary::LoadDraft")
+                          .arg(kDailyReportCommentLength)
+                          .arg(h.comment));
     if (CDXRecordSQL* record = GetDXRecord())
         record->SetFieldValue(QStringLiteral("nGroupID"), long(qMax<qint64>(0, h.groupId)));
     while (m_tabs->count() != 0)

@@ -27,6 +27,7 @@ class CDateTimeEditCtrl;
 class CxComboList;
 class CxSqlComboList;
 class CxTab;
+class QLabel;
 class QLineEdit;
 struct CDiaryVerdict;
 struct CDailyReportSave;
@@ -97,6 +98,8 @@ private:
     void ShowFailure(QWidget* control, const QString& text, const QString& title = QString());
     void ShowErrorList(const QString& line);
     void ShowRefusal(const CDiaryVerdict& verdict);
+    // Shows where the first doubt the user did not let pass stands.
+    void ShowDoubt(const CDiaryVerdict& doubt);
     void UpdateTitle();
     // Before a report loaded from a file is first saved: the questions about
     // the reports of its day and point (the same cells again, or a report it
@@ -110,6 +113,7 @@ private:
     CxSqlComboList* m_worker3;
     CxComboList* m_project;
     QLineEdit* m_comment;
+    QLabel* m_commentRoom; // how much of the comment's room is used
     CxTab* m_tabs;
     QPushButton* m_addSheet;
     int m_highest = 0;

@@ -562,15 +562,25 @@ bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const She
                               .replace(QStringLiteral("{file}"), place.path)
                               .replace(QStringLiteral("{date}"), today);
         // The column holds 50 characters: a long path gives way to the
-        // file's name, cut from the left when even that is too long, so
-        // that the report can be saved as it comes.
+        // file's name whole, in shorter words when needed; only a name that
+        // does not fit even alone is cut, marked "…" and said in the log.
         if (header->comment.size() > kDailyReportCommentLength) {
-            const QString rest = QString(text).replace(QStringLiteral("{date}"), today);
-            QString name = QFileInfo(place.path).fileName();
-            const qsizetype room = kDailyReportCommentLength - (rest.size() - 6);
-            if (name.size() > room)
-                name = QChar(0x2026) + name.right(qMax<qsizetype>(0, room - 1));
-            header->comment = QString(rest).replace(QStringLiteral("{file}"), name);
+            const QString name = QFileInfo(place.path).fileName();
+            const QString shorter = SheetImportText("Из файла {file}, {date}");
+            header->comment = QString(text);
+            for (const QString& form : {QString(text), shorter}) {
+                header->comment = QString(form)
+                                      .replace(QStringLiteral("{date}"), today)
+                                      .replace(QStringLiteral("{file}"), name);
+                if (header->comment.size() <= kDailyReportCommentLength)
+                    break;
+            }
+            if (header->comment.size() > kDailyReportCommentLength) {
+                header->comment = QChar(0x2026) + name.right(kDailyReportCommentLength - 1);
+                Warn(log, SheetImportText("Имя файла {file} длиннее комментария отчета: в "
+                                          "комментарий вошел его конец")
+                              .replace(QStringLiteral("{file}"), name));
+            }
         }
     }
     header->groupId = m_folder;

@@ -131,8 +131,12 @@ COption_DiaryEdit::COption_DiaryEdit(COptionsPage* page)
 QString COption_DiaryEdit::GetTitle() {
     return Tr(QStringLiteral("Редактирование ежедневной ведомости"), "COption_DiaryEdit::GetTitle");
 }
-KELDA_GROUP_QUERY(COption_DiaryEdit,
-                  { add(m_OldDiaryEditMode, "Использовать старый режим ввода", ""); })
+KELDA_GROUP_QUERY(COption_DiaryEdit, {
+    add(m_OldDiaryEditMode, "Использовать старый режим ввода", "");
+    add(m_MaxCount, "Переспрашивать о количестве больше",
+        "Перед сохранением ежедневного отчета программа спросит, нет ли ошибки в количестве, "
+        "которое больше заданного");
+})
 
 COption_RepParam::COption_RepParam(COptionsPage* page)
     : COptionsGroup(page, QStringLiteral("RepParam")) {

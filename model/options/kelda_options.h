@@ -62,6 +62,8 @@ public:
     QString GetTitle() override;
     int vProcessMessage(int queryId, void* sender) override;
     CBoolOption m_OldDiaryEditMode{this, QStringLiteral("OldDiaryEditMode"), 0};
+    // A count above it in a sheet is asked about before the report is saved.
+    CIntOption m_MaxCount{this, QStringLiteral("MaxCount"), 1000};
 };
 
 class COption_RepParam : public COptionsGroup {

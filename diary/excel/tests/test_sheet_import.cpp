@@ -547,9 +547,8 @@ void TestSheetImport::emptyCommentNamesTheFile() {
     if (full.size() <= kDailyReportCommentLength) {
         QCOMPARE(comment, full);
     } else {
-        QCOMPARE(comment.size(), kDailyReportCommentLength);
-        QVERIFY2(comment.startsWith(QStringLiteral("Загружено из файла ")), qPrintable(comment));
-        QVERIFY2(comment.endsWith(QStringLiteral("one.xml. Дата: ") + today), qPrintable(comment));
+        // The name whole, never cut mid-word.
+        QCOMPARE(comment, QStringLiteral("Из файла Report2one.xml, ") + today);
     }
     // A comment typed into the sheet is kept as typed, blanks and all.
     QVERIFY(Import(SheetFile(Cells({"4,7= вечер "})), &draft, &log));

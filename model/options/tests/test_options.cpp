@@ -27,12 +27,13 @@ private slots:
                               "XMLExcel=Параметры XML-обмена",
                               "DiaryEdit=Редактирование ежедневной ведомости",
                               "RepParam=Параметры отчета"}));
-        QCOMPARE(options,
-                 (QStringList{"ClientData.MinAge", "ClientData.MaxAge", "Diary.LoadLastSet",
-                              "Diary.LoadLastPlace", "Diary.LoadLastWorker",
-                              "Diary.LoadLastProject", "Reminder.ARTEndBefore", "Reminder.PregEnd",
-                              "Reminder.ZTMiss", "XMLExcel.MaxClientsCountXML",
-                              "DiaryEdit.OldDiaryEditMode", "RepParam.ClipClientCode"}));
+        QCOMPARE(
+            options,
+            (QStringList{"ClientData.MinAge", "ClientData.MaxAge", "Diary.LoadLastSet",
+                         "Diary.LoadLastPlace", "Diary.LoadLastWorker", "Diary.LoadLastProject",
+                         "Reminder.ARTEndBefore", "Reminder.PregEnd", "Reminder.ZTMiss",
+                         "XMLExcel.MaxClientsCountXML", "DiaryEdit.OldDiaryEditMode",
+                         "DiaryEdit.MaxCount", "RepParam.ClipClientCode"}));
         QCOMPARE(g_pOption_ClientData->m_MinAge.Caption(),
                  QStringLiteral("Минимальный возраст клиента"));
         QCOMPARE(g_pOption_ClientData->m_MaxAge.Description(),

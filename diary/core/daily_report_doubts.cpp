@@ -1,0 +1,96 @@
+#include "daily_report_doubts.h"
+
+#include "cell_number.h"
+#include "redirections_sheet.h"
+#include "visits_sheet.h"
+
+namespace {
+QString Text(const char* text) {
+    return DiaryText(text, "CDDiary::CheckDoubts");
+}
+
+QString OneLine(QString caption) {
+    return caption.replace(u'\n', QStringLiteral(", ")).simplified();
+}
+
+CDiaryVerdict Doubt(EDiaryField field, const QString& text, int sheet = -1, int row = -1,
+                    int column = -1) {
+    CDiaryVerdict v;
+    v.field = field;
+    v.text = text;
+    v.sheet = sheet;
+    v.row = row;
+    v.column = column;
+    return v;
+}
+
+void VisitsDoubts(const CDailyReportPage& page, qint32 limit, QList<CDiaryVerdict>* doubts) {
+    const CVisitsSheet& sheet = *page.visits;
+    const int clientColumn = sheet.ClientColumn();
+    for (int c = 0; c < sheet.ColumnCount(); ++c) {
+        // A 0/1 cell is 1 at most.
+        if (sheet.Column(c).kind != ESheetColumnKind::Count &&
+            sheet.Column(c).kind != ESheetColumnKind::Text)
+            continue;
+        for (int r = 0; r < sheet.RowCount(); ++r) {
+            const qint32 value = sheet.Number(r, c);
+            if (value <= limit)
+                continue;
+            const QString client =
+                clientColumn >= 0 ? sheet.Text(r, clientColumn).trimmed() : QString();
+            const QString place =
+                Text("«%1», строка %2")
+                    .arg(DailyReportSheetTitle(EDiarySheetKind::Visits, page.number),
+                         QString::number(r + 1)) +
+                (client.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(client));
+            doubts->append(Doubt(EDiaryField::SheetCell,
+                                 Text("%1, «%2»: количество %3 больше %4")
+                                     .arg(place, OneLine(sheet.Column(c).Caption()),
+                                          QString::number(value), QString::number(limit)),
+                                 page.number, r, c));
+        }
+    }
+}
+
+void RedirectionsDoubts(const CDailyReportPage& page, qint32 limit, QList<CDiaryVerdict>* doubts) {
+    const CRedirectionsSheet& sheet = *page.redirections;
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        const qint32 value = CellNumber(sheet.rows[r].count);
+        if (value <= limit)
+            continue;
+        doubts->append(
+            Doubt(EDiaryField::SheetCell,
+                  Text("«%1», «%2»: количество %3 больше %4")
+                      .arg(DailyReportSheetTitle(EDiarySheetKind::Redirections, page.number),
+                           OneLine(sheet.rows[r].Caption()), QString::number(value),
+                           QString::number(limit)),
+                  page.number, r, 1));
+    }
+}
+} // namespace
+
+QList<CDiaryVerdict> DailyReportDoubts(const CDailyReportHeader& header,
+                                       const QList<CDailyReportPage>& pages, const QDate& today,
+                                       qint32 countLimit) {
+    QList<CDiaryVerdict> doubts;
+    const QString date = header.date.toString(QStringLiteral("dd.MM.yyyy"));
+    if (header.date.isValid() && header.date > today)
+        doubts << Doubt(EDiaryField::Date, Text("дата отчета %1 еще не наступила").arg(date));
+    else if (header.date.isValid() && header.date < today.addYears(-1))
+        doubts << Doubt(EDiaryField::Date, Text("дата отчета %1 больше года назад").arg(date));
+    for (const CDailyReportPage& page : pages) {
+        if (page.visits)
+            VisitsDoubts(page, countLimit, &doubts);
+        else if (page.redirections)
+            RedirectionsDoubts(page, countLimit, &doubts);
+    }
+    return doubts;
+}
+
+QString DailyReportDoubtsQuestion(const QList<CDiaryVerdict>& doubts) {
+    QStringList lines;
+    for (const CDiaryVerdict& doubt : doubts)
+        lines << QStringLiteral("— ") + doubt.text;
+    return Text("Проверьте, нет ли ошибки:") + u'\n' + lines.join(u'\n') + u'\n' +
+           Text("Сохранить отчет как есть?");
+}
