@@ -2,6 +2,7 @@
 
 #include "sql_edit_list.h"
 
+#include "clients/core/sql_run.h"
 #include "clients/core/training_rules.h"
 #include "framework/core/record/dx_record.h"
 #include "framework/core/tarvik_app.h"
@@ -120,6 +121,10 @@ CDTraining::CDTraining(QWidget* parent)
     Body()->insertLayout(0, layout);
     Body()->insertStretch(1, 1);
 
+    connect(m_count, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_typedCount = text;
+        CheckParticipants();
+    });
     connect(m_participants, &CSQLEditList::listChanged, this, [this] {
         if (!m_loading)
             CheckParticipants();
@@ -163,14 +168,41 @@ void CDTraining::CheckParticipants() {
     const bool checked = m_participants->CheckList(&error);
     const CTrainingPeople people =
         TrainingPeopleCount(m_participants->toPlainText(), m_participants->GetCount());
+    if (people.editable && !m_count->isEnabled())
+        m_count->setText(m_typedCount); // the list emptied: the count typed before comes back
     m_count->setEnabled(people.editable);
-    if (!people.editable)
+    if (people.editable)
+        m_typedCount = m_count->text();
+    else
         m_count->setText(QString::number(people.count));
-    const bool faults = !checked || !m_participants->GetError().trimmed().isEmpty();
+    // A count the user typed, now taken over by the list, is named, so that
+    // it does not go unseen.
+    QString replaced;
+    const int typed = m_typedCount.trimmed().toInt();
+    if (!people.editable && typed > 0 && typed != people.count)
+        replaced = QStringLiteral(" <font color=blue>") +
+                   Tr("Количество людей (%1), введенное вручную, заменено числом участников "
+                      "списка (%2).")
+                       .arg(typed)
+                       .arg(people.count)
+                       .toHtmlEscaped() +
+                   QStringLiteral("</font>");
+    const bool faults =
+        !checked || !m_participants->GetError().trimmed().isEmpty() || !replaced.isEmpty();
     m_checkLine->setFixedHeight(CheckLineHeight(faults));
-    m_checkLine->SetHTML(checked ? TrainingCheckLineHtml(m_label, m_participants->GetError())
-                                 : m_label.toHtmlEscaped() + QStringLiteral(" <font color=red>") +
-                                       error.toHtmlEscaped() + QStringLiteral("</font>"));
+    m_checkLine->SetHTML((checked ? TrainingCheckLineHtml(m_label, m_participants->GetError())
+                                  : m_label.toHtmlEscaped() + QStringLiteral(" <font color=red>") +
+                                        error.toHtmlEscaped() + QStringLiteral("</font>")) +
+                         replaced);
+}
+
+QString CDTraining::NotFoundRefusal() const {
+    const QStringList missing = m_participants->Core().NotFound();
+    if (missing.isEmpty())
+        return QString();
+    return Tr("Не найдены: %1. Исправьте эти записи или удалите их из списка участников: "
+              "иначе они не войдут ни в список, ни в число людей.")
+        .arg(missing.join(QStringLiteral("; ")));
 }
 
 int CDTraining::CheckLineHeight(bool faults) const {
@@ -179,8 +211,13 @@ int CDTraining::CheckLineHeight(bool faults) const {
 
 void CDTraining::DoDataExchange(CDXX& dx) {
     CxTable_TrainingList* t = g_pTrainingListTable;
-    if (dx.IsSave())
+    if (dx.IsSave()) {
         CheckParticipants(); // the count follows the list
+        // A participant not found would be left out of the list but not of
+        // the count: the save waits until the list is mended.
+        if (const QString refusal = NotFoundRefusal(); !refusal.isEmpty())
+            dx.Fail(m_participants, refusal);
+    }
     dx.DX(m_name, t->m_cName, DXF_REQUIRED).SetACC(QStringLiteral("mycompletes"));
     dx.DX(m_trainers, t->m_cTrainers).SetACC(QStringLiteral("mycompletes"));
     dx.DX(m_comment, t->m_cComment).SetACC(QStringLiteral("mycompletes"));
@@ -213,6 +250,10 @@ void CDTraining::DoDataExchange(CDXX& dx) {
         if (key > 0 && !m_participants->Load(key, &error))
             dx.Fail(m_participants, error);
         m_loading = false;
+        // A stored list's count is the list's, not one the user typed.
+        m_typedCount =
+            m_participants->toPlainText().trimmed().isEmpty() ? m_count->text() : QString();
+        m_count->setEnabled(true);
         CheckParticipants();
     }
 }
@@ -231,5 +272,22 @@ bool CDTraining::OnApply() {
     QString error;
     if (!m_participants->Save(GetDXRecord()->GetKey(), &error))
         return Fail(m_participants, error);
+    // A free name that could not be added (longer than the names' column
+    // holds) is no participant: the whole save goes back.
+    if (const QString refusal = NotFoundRefusal(); !refusal.isEmpty())
+        return Fail(m_participants, refusal);
+    // Two new names the names' table holds as one are stored once: the
+    // count is what was written.
+    const int written = m_participants->GetCount();
+    if (!m_participants->toPlainText().trimmed().isEmpty() && written != m_count->text().toInt()) {
+        if (!RunClientSQL(GetDXRecord()->GetSQL(),
+                          QStringLiteral("UPDATE traininglist SET nNumberOfClients=%1 WHERE "
+                                         "ROWID=%2")
+                              .arg(written)
+                              .arg(GetDXRecord()->GetKey()),
+                          nullptr, &error))
+            return Fail(m_participants, error);
+        m_count->setText(QString::number(written));
+    }
     return true;
 }

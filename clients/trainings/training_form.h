@@ -51,6 +51,9 @@ public:
     int CheckLineHeight(bool faults) const;
 
 private:
+    // The refusal of a list that names people not found; empty when none.
+    QString NotFoundRefusal() const;
+
     QLineEdit* m_name;
     CxSqlComboList* m_topic;
     CDateTimeEditCtrl* m_date;
@@ -65,5 +68,8 @@ private:
     CSQLEditList* m_participants;
     CHTMLStatic* m_checkLine;
     QString m_label;
+    // The count as the user left it while the list was empty: named when the
+    // list takes its place, back when the list is emptied.
+    QString m_typedCount;
     bool m_loading = false;
 };

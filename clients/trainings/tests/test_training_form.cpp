@@ -69,24 +69,33 @@ private slots:
     }
 
     // What each audience's participants are, as loaded, checked and saved.
+    // A list that names people not found is refused at the list, nothing
+    // written; mended, it saves, and the count is the people written.
     void participantsByAudience_data() {
         QTest::addColumn<int>("training");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("checkLine"); // pieces the line must hold
         QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("missing"); // refused for these
+        QTest::addColumn<QString>("mended");  // the list typed again
+        QTest::addColumn<int>("written");
         QTest::addColumn<QString>("stored");
         QTest::newRow("clients")
             << 1 << "АБВ0587ч"
             << "АБВ0587ч; ЯЯЯ0000ч; абв0587Ч; Папка; ГДЕ0190ж"
-            << "Коды клиентов:|Не найдены:|ЯЯЯ0000ч; Папка|Дублируются:|абв0587Ч" << 4 << "10;11";
+            << "Коды клиентов:|Не найдены:|ЯЯЯ0000ч; Папка|Дублируются:|абв0587Ч" << 4
+            << "ЯЯЯ0000ч; Папка"
+            << "АБВ0587ч; абв0587Ч; ГДЕ0190ж" << 2 << "10;11";
         QTest::newRow("workers") << 2 << "Иванов"
                                  << "Иванов\nПетров\nСидоров"
                                  << "Фамилии социальных работников:|Не найдены:|Сидоров" << 3
-                                 << "10;11";
+                                 << "Сидоров"
+                                 << "Иванов\nПетров" << 2 << "10;11";
         QTest::newRow("police") << 3 << "Сидоров"
                                 << "Сидоров; Врачев; Новиков"
-                                << "Фамилии:" << 3 << "10;12;13";
+                                << "Фамилии:" << 3 << ""
+                                << "" << 3 << "10;12;13";
     }
     void participantsByAudience() {
         QFETCH(int, training);
@@ -94,6 +103,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, checkLine);
         QFETCH(int, count);
+        QFETCH(QString, missing);
+        QFETCH(QString, mended);
+        QFETCH(int, written);
         QFETCH(QString, stored);
         CDTraining* form = Open(training, EA_EDIT);
         QVERIFY(form);
@@ -104,16 +116,53 @@ private slots:
             QVERIFY2(form->CheckLine()->GetHTML().contains(piece.toHtmlEscaped()),
                      qPrintable(form->CheckLine()->GetHTML() + " lacks " + piece));
         QCOMPARE(form->PeopleCount()->text(), QString::number(count));
-        QVERIFY(form->Apply());
+        const auto stateNow = [&] {
+            return Participants(training) + u'#' +
+                   m_fx->Db().Rows(QStringLiteral("SELECT nNumberOfClients FROM traininglist "
+                                                  "WHERE ROWID=%1")
+                                       .arg(training));
+        };
+        if (!missing.isEmpty()) {
+            const QString before = stateNow();
+            QVERIFY(!form->Apply());
+            QVERIFY2(form->LastFailure().text.contains(QStringLiteral("Не найдены: ") + missing),
+                     qPrintable(form->LastFailure().text));
+            QCOMPARE(form->LastFailure().control.data(),
+                     static_cast<QWidget*>(form->Participants()));
+            QCOMPARE(stateNow(), before);
+            CTarvikApp::ClearErrorMessages();
+            form->Participants()->setPlainText(mended);
+        }
+        QVERIFY2(form->Apply(), qPrintable(form->LastFailure().text));
         QCOMPARE(Participants(training), stored);
-        QCOMPARE(m_fx->Db().Rows(QStringLiteral("SELECT nNumberOfClients FROM traininglist WHERE "
-                                                "ROWID=%1")
-                                     .arg(training)),
-                 QString::number(count));
+        QCOMPARE(stateNow(), stored + u'#' + QString::number(written));
+        QCOMPARE(form->PeopleCount()->text(), QString::number(written));
         if (training == 3) // "Врачев" of group 4 is not a police officer: added to group 3
             QCOMPARE(m_fx->Db().Rows("SELECT ROWID,nGroupID,cStr FROM strtoid WHERE ROWID>11 "
                                      "ORDER BY ROWID"),
                      QString("12|3|Врачев;13|3|Новиков"));
+    }
+
+    // A count the user typed is named in the check line when the list takes
+    // its place, and comes back when the list is emptied.
+    void typedCountIsNotReplacedUnseen() {
+        CDTraining* form = Open(4, EA_EDIT);
+        QVERIFY(form);
+        form->PeopleCount()->setFocus();
+        form->PeopleCount()->selectAll();
+        TypeText(form->PeopleCount(), QStringLiteral("25"));
+        form->AudienceButton(1)->click();
+        QCOMPARE(form->PeopleCount()->text(), QStringLiteral("25"));
+        TypeText(form->Participants(), QStringLiteral("АБВ0587ч"));
+        QCOMPARE(form->PeopleCount()->text(), QStringLiteral("1"));
+        QVERIFY2(form->CheckLine()->GetHTML().contains(
+                     QStringLiteral("Количество людей (25), введенное вручную, заменено числом "
+                                    "участников списка (1).")),
+                 qPrintable(form->CheckLine()->GetHTML()));
+        form->Participants()->clear();
+        QCOMPARE(form->PeopleCount()->text(), QStringLiteral("25"));
+        QVERIFY(form->PeopleCount()->isEnabled());
+        QVERIFY(!form->CheckLine()->GetHTML().contains(QStringLiteral("заменено")));
     }
 
     // An empty list leaves the count to the user; switching the audience
