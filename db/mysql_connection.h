@@ -69,6 +69,9 @@ public:
     [[nodiscard]] CxResult ExecuteStreamed(const QString& statement) override;
     [[nodiscard]] bool Lock(int timeoutSeconds) override;
     void Unlock() override;
+    bool HoldsTransactionOrLock() const override {
+        return CxSQL::HoldsTransactionOrLock() || m_lockDepth > 0 || m_tablesLocked;
+    }
     [[nodiscard]] bool BeginTransaction() override;
     [[nodiscard]] bool CommitTransaction() override;
     [[nodiscard]] bool RollbackTransaction() override;

@@ -111,8 +111,16 @@ bool SavePages(CxSQL* sql, const QList<CDailyReportPage>& pages, qint64 reportId
     return true;
 }
 
-bool Run(CxSQL* sql, const CDailyReportSave& save, qint64* reportId, CDiaryVerdict* refusal,
-         QString* error) {
+// How a pass of the save ends: kept, or undone once it has counted the
+// reports that share the saved report's checksum.
+struct CSavePass {
+    bool trial = false;      // count the duplicates, then undo everything
+    qint64 agreed = 0;       // the duplicates the user agreed to save beside
+    qint64* found = nullptr; // a trial's count
+};
+
+bool Run(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64* reportId,
+         CDiaryVerdict* refusal, QString* error) {
     if (save.action != EDailyReportAction::Insert) {
         // The report must still be there (someone may have deleted it), and is
         // held until the save ends.
@@ -162,9 +170,44 @@ bool Run(CxSQL* sql, const CDailyReportSave& save, qint64* reportId, CDiaryVerdi
     if (!CountReportsWithSameCrc(*reportId, &others, sql, &crcError))
         return FailDiary(error, DiaryText("Ошибка при работе с базой данных", "msgDBError") +
                                     QStringLiteral(": ") + crcError.text);
-    if (others != 0 && save.confirmDuplicate && !save.confirmDuplicate(others))
+    if (pass.trial) {
+        *pass.found = others;
+        return true;
+    }
+    // Another copy stored a report like this one after the user was asked.
+    if (save.confirmDuplicate && others > pass.agreed) {
+        if (refusal)
+            *refusal = CDiaryVerdict::Refuse(
+                EDiaryField::Report,
+                DiaryText("Пока вы отвечали на вопрос, в базе данных появилась еще одна похожая "
+                          "ведомость. Отчет не сохранен: нажмите OK еще раз, чтобы проверить и "
+                          "сохранить его.",
+                          kSimilarReportMeanwhileKey),
+                QString::fromLatin1(kSimilarReportMeanwhileKey));
         return false;
+    }
     return !save.stored || save.stored->Take(sql, DailyReportGuardedRows(*reportId), error);
+}
+
+// One pass of the save in a transaction of its own: kept (COMMIT), or a
+// trial undone whatever it found.
+bool RunPass(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64* reportId,
+             CDiaryVerdict* refusal, QString* error) {
+    if (!RunDiarySQL(sql, QStringLiteral("START TRANSACTION"), nullptr, error))
+        return false;
+    qint64 id = save.header.rowId;
+    if (!Run(sql, save, pass, &id, refusal, error)) {
+        sql->RollbackAfterFailure(error);
+        return false;
+    }
+    if (pass.trial)
+        return RunDiarySQL(sql, QStringLiteral("ROLLBACK"), nullptr, error);
+    if (!RunDiarySQL(sql, QStringLiteral("COMMIT"), nullptr, error)) {
+        sql->RollbackAfterFailure(error);
+        return false;
+    }
+    *reportId = id;
+    return true;
 }
 } // namespace
 
@@ -243,14 +286,18 @@ bool SaveDailyReport(CxSQL* sql, const CDailyReportSave& save, qint64* reportId,
             return false;
         }
     }
-    if (!RunDiarySQL(sql, QStringLiteral("START TRANSACTION"), nullptr, error))
-        return false;
-    qint64 id = save.header.rowId;
-    if (!Run(sql, save, &id, refusal, error) ||
-        !RunDiarySQL(sql, QStringLiteral("COMMIT"), nullptr, error)) {
-        sql->RollbackAfterFailure(error);
-        return false;
+    CSavePass pass;
+    if (save.action != EDailyReportAction::Delete && save.confirmDuplicate) {
+        // The reports like this one are found by the save itself, run to
+        // its checksums and undone: the question is asked with no
+        // transaction open and no row held.
+        qint64 others = 0;
+        qint64 trialId = -1;
+        if (!RunPass(sql, save, CSavePass{true, 0, &others}, &trialId, refusal, error))
+            return false;
+        if (others != 0 && !save.confirmDuplicate(others))
+            return false;
+        pass.agreed = others;
     }
-    *reportId = id;
-    return true;
+    return RunPass(sql, save, pass, reportId, refusal, error);
 }

@@ -16,9 +16,13 @@
 //    a report the save replaces is removed;
 // 4. the checksums of the reports without one are computed (the saved one
 //    among them);
-// 5. when other reports carry the same checksum, the form's question decides
-//    (never for a delete);
-// 6. COMMIT; any failure, refusal or "no" rolls everything back.
+// 5. COMMIT; any failure or refusal rolls everything back.
+// When other reports carry the checksum the report gets, the form's question
+// decides (never for a delete). It is asked between two runs of the steps
+// above: a trial that counts those reports and is rolled back, then, on
+// "yes", the save, which is refused when more such reports have come
+// meanwhile (key kSimilarReportMeanwhileKey). No question is ever asked
+// while a transaction is open or a row is held.
 #include "daily_report_header.h"
 #include "diary_verdict.h"
 #include "framework/core/record/rows_fingerprint.h"
@@ -55,6 +59,10 @@ bool LoadDailyReportSheets(CxSQL* sql, qint64 reportId, CDailyReportSheets* shee
 // cells, the sheets' column layouts and the redirections.
 QList<CxGuardedRows> DailyReportGuardedRows(qint64 reportId);
 
+// The key of the refusal of a save after whose duplicate question another
+// report like it was stored.
+inline constexpr char kSimilarReportMeanwhileKey[] = "msgSimilarReportMeanwhile";
+
 // The key of the refusal of a save over a report another copy changed.
 inline constexpr char kReportChangedMeanwhileKey[] = "msgReportChangedMeanwhile";
 
@@ -71,10 +79,10 @@ struct CDailyReportSave {
     EDailyReportAction action = EDailyReportAction::Update;
     CDailyReportHeader header; // header.rowId names the report to update or delete
     QList<CDailyReportPage> pages;
-    // Asked, inside the transaction, when `others` other reports carry the
-    // saved report's checksum ("Похожая ведомость уже имеется в базе данных,
-    // вы уверены, что хотите сохранить эту ведомость?"): true saves all the
-    // same. Without it the save goes on.
+    // Asked, with no transaction open, when `others` other reports carry
+    // the checksum the report gets ("Похожая ведомость уже имеется в базе
+    // данных, вы уверены, что хотите сохранить эту ведомость?"): true saves
+    // all the same. Without it the save goes on (and no trial runs).
     std::function<bool(qint64 others)> confirmDuplicate;
     // A report this one replaces (a day loaded again from its corrected
     // sheet), removed in the same transaction once this one is written; 0:

@@ -382,19 +382,23 @@ private slots:
         QCOMPARE(Cells(report, 0), QStringLiteral("0:201:105:4;1:202:105:4"));
     }
 
-    // Another report with the same data: the question is asked once inside
-    // the save; "no" leaves nothing (header included) and the form open,
-    // "yes" stores it. A report handed in filled is written only then.
+    // Another report with the same data: the question is asked once, with
+    // no transaction open and no lock held; "no" leaves nothing (header
+    // included) and the form open, "yes" stores it. A report handed in
+    // filled is written only then.
     void duplicateQuestionAndAFilledNewReport() {
         const QList<CVisitsSheet> sheets{Sheet(
             {kSyringe, kCondom}, {QStringLiteral("АБВ0190Ч|3|1"), QStringLiteral("O'Brien|2")})};
-        StoreReport(Header(), sheets);
+        // A day of this week: nothing but the duplicate is asked about.
+        CDailyReportHeader header = Header();
+        header.date = QDate::currentDate().addDays(-2);
+        StoreReport(header, sheets);
         m_fx->Db().Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,cComment,bIsFolder,nGroupID,"
                                        "nRegionDataID) VALUES (900,'Март',1,0,0)"));
         const QString before = Everything(m_fx->Db());
 
         CDailyReportDraft draft;
-        draft.header = Header();
+        draft.header = header;
         draft.header.comment = QStringLiteral("из файла");
         draft.header.groupId = 900;
         draft.sheets = sheets;
@@ -406,6 +410,10 @@ private slots:
         QCOMPARE(GridRow(Visits(form, 0), 1), (QStringList{"O'Brien", "2", ""}));
         QCOMPARE(Child<CxSqlComboList>(form, "nWorker1")->currentText(), QStringLiteral("Иванова"));
 
+        const int heldBefore = CxQuestionsWhileHeld();
+        QList<bool> held;
+        m_fx->OnQuestion(
+            [&held](const QString&) { held << g_pBaseSQLConnection->HoldsTransactionOrLock(); });
         m_fx->Answer(IDNO);
         Ok(form);
         QCOMPARE(m_fx->Questions(), QStringList{DuplicateReportQuestion()});
@@ -414,13 +422,40 @@ private slots:
 
         m_fx->Answer(IDYES);
         Ok(form);
+        m_fx->OnQuestion({});
         QCOMPARE(m_fx->Windows(), 0);
+        QCOMPARE(held, (QList<bool>{false, false}));
+        QCOMPARE(CxQuestionsWhileHeld(), heldBefore);
         QCOMPARE(m_fx->Db().Rows(QStringLiteral("SELECT nGroupID,cComment FROM dailyreport WHERE "
                                                 "bIsFolder=0 ORDER BY ROWID")),
                  QStringLiteral("0|NULL;900|из файла"));
         QCOMPARE(m_fx->Db().Scalar(QStringLiteral("SELECT COUNT(DISTINCT nCrc) FROM dailyreport "
                                                   "WHERE bIsFolder=0")),
                  QStringLiteral("1"));
+    }
+
+    // The message-box helpers count a question asked while the connection
+    // holds a transaction or the named lock (a debug build stops there).
+    void questionsWhileHeldAreCounted() {
+        CxSQL* sql = g_pBaseSQLConnection.get();
+        const int before = CxQuestionsWhileHeld();
+        CxAsk(nullptr, CxAskKind::YesNo, QStringLiteral("вне транзакции"));
+        QCOMPARE(CxQuestionsWhileHeld(), before);
+        QVERIFY(sql->BeginTransaction());
+        QVERIFY(sql->HoldsTransactionOrLock());
+#ifdef QT_NO_DEBUG
+        CxAsk(nullptr, CxAskKind::YesNo, QStringLiteral("в транзакции"));
+        QCOMPARE(CxQuestionsWhileHeld(), before + 1);
+#endif
+        QVERIFY(sql->RollbackTransaction());
+        QVERIFY(sql->Lock(5));
+        QVERIFY(sql->HoldsTransactionOrLock());
+#ifdef QT_NO_DEBUG
+        CxMessage(nullptr, CxMessageIcon::Warning, QStringLiteral("под блокировкой"));
+        QCOMPARE(CxQuestionsWhileHeld(), before + 2);
+#endif
+        sql->Unlock();
+        QVERIFY(!sql->HoldsTransactionOrLock());
     }
 
     // A stored report's tabs: all visits sheets, then the redirections

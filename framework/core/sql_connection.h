@@ -133,6 +133,9 @@ public:
     void DisableUpdates() { m_updatesEnabled = false; }
     void EnableUpdates() { m_updatesEnabled = true; }
     bool IsUpdateEnabled() const { return m_updatesEnabled; }
+    // Whether the connection holds an open transaction or the named lock:
+    // no question may wait for the user then (other copies would wait too).
+    virtual bool HoldsTransactionOrLock() const { return !m_updatesEnabled; }
 
 private:
     bool m_updatesEnabled = true;

@@ -1,5 +1,6 @@
 #include "message_box.h"
 
+#include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,24 @@ std::function<int(CxAskKind, const QString&)>& Answerer() {
 CxMessageButtonAnswerer& ButtonAnswerer() {
     static auto* answerer = new CxMessageButtonAnswerer;
     return *answerer;
+}
+
+int& QuestionsWhileHeld() {
+    static int count = 0;
+    return count;
+}
+
+// While the user reads a question, the program's connection must hold no
+// transaction and no named lock: other copies of the program would wait for
+// the answer (a debug build stops here; the count is for the tests).
+void CheckNothingHeld(const QString& text) {
+    if (!g_pBaseSQLConnection || !g_pBaseSQLConnection->HoldsTransactionOrLock())
+        return;
+    ++QuestionsWhileHeld();
+    Q_UNUSED(text); // only a debug build says it
+    Q_ASSERT_X(
+        false, "CxAsk",
+        qPrintable(QStringLiteral("a question while a transaction or lock is held: ") + text));
 }
 
 int AnswerOf(QMessageBox::StandardButton button) {
@@ -92,7 +111,12 @@ QString CxButtonText(const QString& text) {
     return plain.remove(u'&');
 }
 
+int CxQuestionsWhileHeld() {
+    return QuestionsWhileHeld();
+}
+
 int CxAsk(QWidget* parent, CxAskKind kind, const QString& text, const QString& title) {
+    CheckNothingHeld(text);
     if (Answerer())
         return Answerer()(kind, text);
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
@@ -123,6 +147,7 @@ CxMessageIcon CxMessageIconOf(int flags) {
 }
 
 void CxMessage(QWidget* parent, CxMessageIcon icon, const QString& text, const QString& title) {
+    CheckNothingHeld(text);
     if (Answerer()) {
         Answerer()(CxAskKind::Ok, text);
         return;

@@ -32,6 +32,10 @@ CxMessageIcon CxMessageIconOf(int flags);
 void CxMessage(QWidget* parent, CxMessageIcon icon, const QString& text,
                const QString& title = QString());
 
+// How many questions and messages came while the base connection held a
+// transaction or the named lock (a debug build stops at the first).
+int CxQuestionsWhileHeld();
+
 // Replaces the message boxes: the answerer gets the kind and the text and
 // gives the answer (messages get CxAskKind::Ok). An empty function puts the
 // boxes back.

@@ -62,6 +62,7 @@ private slots:
     void sheetTitles();
     void newReportWithSheets();
     void duplicateQuestion();
+    void duplicateQuestionWithNothingHeld();
     void refusedSheetLeavesEverything();
     void unopenedSheetsKeepTheirRows();
     void deleteTakesTheSheetsAlong();
@@ -263,6 +264,59 @@ void TestDailyReportStore::duplicateQuestion() {
         m_db->Scalar(QStringLiteral("SELECT IFNULL(cComment,'-') FROM dailyreport WHERE ROWID=%1")
                          .arg(first)),
         QStringLiteral("-"));
+}
+
+// The duplicate question waits for the user with no transaction open and
+// no row held: another copy stores a report like it meanwhile, without
+// waiting. The answer given for one such report does not cover two: the
+// save is refused and says so; asked again, the user saves.
+void TestDailyReportStore::duplicateQuestionWithNothingHeld() {
+    const CVisitsSheet visits = Sheet(m_sql, {kSyringe}, {"АБВ0190Ч|3"});
+    CDailyReportSave save;
+    save.action = EDailyReportAction::Insert;
+    save.header = Header();
+    save.pages = {{0, &visits, nullptr}};
+    qint64 id = -1;
+    CDiaryVerdict refusal;
+    QString error;
+    QVERIFY(SaveDailyReport(m_sql, save, &id, &refusal, &error));
+
+    CxMySQL other;
+    SQLConnectXML info = m_db->Info();
+    QVERIFY(other.Connect(&info));
+    other.ExecuteCleanup(QStringLiteral("SET SESSION innodb_lock_wait_timeout=2"));
+    QList<qint64> asked;
+    QList<bool> held;
+    bool otherSaved = false;
+    QString otherError;
+    save.confirmDuplicate = [&](qint64 others) {
+        asked << others;
+        held << m_sql->HoldsTransactionOrLock();
+        if (asked.size() == 1) {
+            CDailyReportSave theirs = save;
+            theirs.confirmDuplicate = {};
+            qint64 theirId = -1;
+            CDiaryVerdict theirRefusal;
+            otherSaved = SaveDailyReport(&other, theirs, &theirId, &theirRefusal, &otherError);
+        }
+        return true;
+    };
+    const QString reportsBefore = m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport"));
+    QVERIFY(!SaveDailyReport(m_sql, save, &id, &refusal, &error));
+    QVERIFY2(otherSaved, qPrintable(otherError));
+    QCOMPARE(held, QList<bool>{false});
+    QCOMPARE(refusal.key, QString::fromLatin1(kSimilarReportMeanwhileKey));
+    QVERIFY2(refusal.text.contains(QStringLiteral("Пока вы отвечали на вопрос")),
+             qPrintable(refusal.text));
+    // The other copy's report, not this one.
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")),
+             QString::number(reportsBefore.toInt() + 1));
+
+    QVERIFY2(SaveDailyReport(m_sql, save, &id, &refusal, &error), qPrintable(refusal.text + error));
+    QCOMPARE(asked, (QList<qint64>{1, 2}));
+    QCOMPARE(held, (QList<bool>{false, false}));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")),
+             QString::number(reportsBefore.toInt() + 2));
 }
 
 void TestDailyReportStore::refusedSheetLeavesEverything() {
