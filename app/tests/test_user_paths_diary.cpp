@@ -6,19 +6,29 @@
 // sheet's materials ticked in the chooser, client codes and counts typed
 // into the grid, ОК; the journal shows the report as its current row and
 // keeps the keyboard, Enter opens it again, a count changed and saved.
+// A count typed with a comma stays as typed and is refused at its cell; a
+// large count, a date yet to come are asked about before the save; the
+// comment shows how much of its room is used; a report another copy saves
+// while the delete question is up stays; a training's participant list
+// that names people not found is refused at the list.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
+#include "db/mysql_connection.h"
+#include "diary/core/daily_report_store.h"
 #include "diary/core/tests/diary_test_data.h"
+#include "diary/core/visits_sheet_store.h"
 #include "diary/daily_report_form.h"
 #include "diary/diary_journal.h"
 #include "diary/visits_grid.h"
 #include "diary/visits_page.h"
 #include "framework/widgets/forms/date_edit.h"
+#include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/lists/list_sel_order.h"
 #include "framework/widgets/pages/tab.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTableView>
@@ -64,6 +74,55 @@ private:
         return -1;
     }
     QString Cells(qint64 report) { return diarytest::Cells(Db(), int(report), 0); }
+    // A report of yesterday at the first point, its sheet with the syringes'
+    // column and one client who received 5.
+    qint64 StoredReport() {
+        const qint64 id = Db().Scalar(QStringLiteral("SELECT IFNULL(MAX(ROWID),0)+1 FROM "
+                                                     "dailyreport"))
+                              .toLongLong();
+        Db().Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,"
+                                 "nGroupID,bIsFolder,nRegionDataID,nProject) VALUES "
+                                 "(%1,'%2',%3,%4,0,0,0,1)")
+                      .arg(id)
+                      .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate))
+                      .arg(kPlace)
+                      .arg(kWorker));
+        Db().Exec(QStringLiteral("INSERT INTO dailyvisitssubhdr (nReportID,nVedID,nKeyFirst,"
+                                 "nKeySecond,nWidth,nPos) VALUES (%1,0,-1,-1,150,0),"
+                                 "(%1,0,%2,-1,100,1)")
+                      .arg(id)
+                      .arg(kSyringe));
+        Db().Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,"
+                                 "nCount) VALUES (%1,0,0,%2,%3,5)")
+                      .arg(id)
+                      .arg(kClientA)
+                      .arg(kSyringe));
+        return id;
+    }
+    // The journal from the menu with the report as its current row, the
+    // keys in the list.
+    CJDiary* JournalAt(qint64 report) {
+        if (!FindView<CJDiaryMain>(Frame()) &&
+            !TriggerMenu(Frame(),
+                         {QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}))
+            return nullptr;
+        CJDiary* list = JournalList();
+        if (!list)
+            return nullptr;
+        list->Model()->Reload();
+        if (!list->SelectKey(report))
+            return nullptr;
+        list->View()->setFocus();
+        Settle();
+        return list;
+    }
+    // The report opened from the journal by Enter.
+    CDDiary* OpenReport(qint64 report) {
+        if (!JournalAt(report))
+            return nullptr;
+        Key(Qt::Key_Return);
+        return ActiveForm();
+    }
 
 private slots:
     void typedIn_data() {
@@ -211,6 +270,213 @@ private slots:
         QCOMPARE(Cells(report), QStringLiteral("0:201:101:5;0:201:103:1;1:202:101:4"));
         QVERIFY(!ActiveForm());
         QCOMPARE(list->CurrentKey(), report);
+    }
+
+    // "2,5" typed into a count stays "2,5" (not 25): the cell says it is no
+    // count, the totals leave it out, OK refuses it there and stores
+    // nothing. A count above the limit of the options is asked about before
+    // anything is written: «Нет» keeps the form, «Да» saves.
+    void countsAsTyped() {
+        Answers().Take();
+        const qint64 report = StoredReport();
+        CDDiary* form = OpenReport(report);
+        QVERIFY(form);
+        auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
+        QVERIFY(page);
+        CDDiaryVisitsGrid* grid = page->Grid();
+        const int syringes = Column(grid, QStringLiteral("Шприц 2мл"));
+        QVERIFY(syringes > 0);
+        ClickCell(grid, 0, syringes);
+        Type(QStringLiteral("2,5"));
+        Key(Qt::Key_Return);
+        QCOMPARE(grid->model()->index(0, syringes).data().toString(), QStringLiteral("2,5"));
+        const QString refusal =
+            QStringLiteral("Количество должно быть целым числом, а введено «2,5».");
+        QTRY_VERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, syringes));
+        QCOMPARE(grid->TotalText(syringes), QStringLiteral("0"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QCOMPARE(ActiveForm(), form);
+        QVERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:5"));
+        CTarvikApp::ClearErrorMessages();
+
+        ClickCell(grid, 0, syringes);
+        Type(QStringLiteral("1500"));
+        Key(Qt::Key_Return);
+        Answers().Answer(QStringLiteral("Нет"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(
+                     QStringLiteral("«Визиты», строка 1 (АБВ0190Ч), «Шприц 2мл»: количество 1500 "
+                                    "больше 1000")),
+                 qPrintable(asked.first()));
+        QCOMPARE(ActiveForm(), form);
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:5"));
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QCOMPARE(Answers().Take().size(), 1);
+        QVERIFY(!ActiveForm());
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:1500"));
+    }
+
+    // The comment shows how much of its room is used and takes no more than
+    // it holds; a date yet to come is asked about, «Нет» shows the date.
+    void dateAndCommentAsTyped() {
+        Answers().Take();
+        const qint64 report = StoredReport();
+        CDDiary* form = OpenReport(report);
+        QVERIFY(form);
+        auto* comment = form->findChild<QLineEdit*>(QStringLiteral("cComment"));
+        auto* room = form->findChild<QLabel*>(QStringLiteral("cCommentRoom"));
+        QVERIFY(comment && room);
+        QVERIFY(room->isVisible());
+        QCOMPARE(room->text(), QStringLiteral("0 из 50"));
+        // The field is as wide as what it holds, not the form's width.
+        QVERIFY(comment->width() < form->width() / 2);
+        QTest::mouseClick(comment, Qt::LeftButton);
+        const QString typed = QStringLiteral("Выезд к вокзалу вместе с мобильной амбулаторией, "
+                                             "много новых клиентов");
+        Type(typed);
+        QCOMPARE(comment->text(), typed.left(50));
+        QCOMPARE(room->text(), QStringLiteral("50 из 50"));
+
+        auto* date = form->findChild<CDateTimeEditCtrl*>(QStringLiteral("dDate"));
+        QVERIFY(date);
+        const QDate coming = QDate::currentDate().addMonths(1);
+        QTest::mouseClick(date->Editor(), Qt::LeftButton);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(coming.toString(QStringLiteral("ddMMyyyy")));
+        Key(Qt::Key_Tab);
+        Answers().Answer(QStringLiteral("Нет"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("дата отчета %1 еще не наступила")
+                                            .arg(coming.toString(QStringLiteral("dd.MM.yyyy")))),
+                 qPrintable(asked.first()));
+        QVERIFY2(ErrorTips(form).contains(QStringLiteral("dDate: дата отчета")),
+                 qPrintable(ErrorTips(form)));
+        QCOMPARE(ActiveForm(), form);
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT IFNULL(cComment,'') FROM dailyreport WHERE "
+                                            "ROWID=%1")
+                                 .arg(report)),
+                 QString());
+
+        const QDate today = QDate::currentDate();
+        QTest::mouseClick(date->Editor(), Qt::LeftButton);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(today.toString(QStringLiteral("dd.MM.yyyy")));
+        Key(Qt::Key_Tab);
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY(Answers().Take().isEmpty());
+        QVERIFY(!ActiveForm());
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT dDate,cComment FROM dailyreport WHERE ROWID=%1")
+                               .arg(report)),
+                 today.toString(Qt::ISODate) + u'|' + typed.left(50));
+    }
+
+    // Delete in the journal, and while its question is up another copy of
+    // the program saves a count of that report: «Да» deletes nothing and
+    // says why; the other copy's count stays.
+    void deleteWhileAnotherCopySaves() {
+        Answers().Take();
+        const qint64 report = StoredReport();
+        CJDiary* list = JournalAt(report);
+        QVERIFY(list);
+        CxMySQL other;
+        SQLConnectXML info = Db().Info();
+        QVERIFY(other.Connect(&info));
+        QString otherError;
+        bool otherSaved = false;
+        Answers().WhileUp([&](const QString& text, const QStringList& buttons) {
+            if (!text.startsWith(QStringLiteral("Удалить запись"))) {
+                Answers().Answer(buttons.value(0)); // the message's one button
+                return;
+            }
+            CxRowsFingerprint loaded;
+            CDailyReportHeader header;
+            CDailyReportSheets sheets;
+            CVisitsSheet sheet;
+            if (!loaded.Take(&other, DailyReportGuardedRows(report), &otherError) ||
+                !LoadDailyReport(&other, report, &header, &sheets, &otherError) ||
+                !CVisitsSheetStore::Load(&other, report, 0, &sheet, nullptr, &otherError))
+                return;
+            sheet.SetText(0, 1, QStringLiteral("7"));
+            CDailyReportSave save;
+            save.header = header;
+            save.pages = {{0, &sheet, nullptr}};
+            save.loaded = &loaded;
+            CDiaryVerdict refusal;
+            qint64 id = -1;
+            otherSaved = SaveDailyReport(&other, save, &id, &refusal, &otherError);
+        });
+        Answers().Answer(QStringLiteral("Да"));
+        Key(Qt::Key_Delete);
+        Answers().WhileUp({});
+        QVERIFY2(otherSaved, qPrintable(otherError));
+        const QStringList said = Answers().Take();
+        QCOMPARE(said.size(), 2);
+        QVERIFY2(said.last().contains(QStringLiteral("пока вы отвечали на вопрос")),
+                 qPrintable(said.last()));
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:7"));
+        QCOMPARE(list->CurrentKey(), report);
+        CTarvikApp::ClearErrorMessages();
+    }
+
+    // A training for clients: the count typed first is named when the list
+    // takes its place; a code not found stops OK at the list with nothing
+    // stored; the list mended, the training is stored with the people
+    // written as its count.
+    void trainingParticipantsNotFound() {
+        Answers().Take();
+        Db().Exec(QStringLiteral("INSERT INTO dir (nGroupID,bIsFolder,cString,nDirType,nType,"
+                                 "bHidden,nTown) VALUES (0,0,'Тренинг по снижению вреда',7,0,0,"
+                                 "0)"));
+        QVERIFY(TriggerMenu(Frame(),
+                            {QStringLiteral("Журналы"), QStringLiteral("Проведенные тренинги")}));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        QWidget* form = Frame().MDIArea()->activeSubWindow();
+        QVERIFY(form);
+        const auto field = [form](const char* name) {
+            return form->findChild<QWidget*>(QLatin1String(name));
+        };
+        QTest::mouseClick(field("cName"), Qt::LeftButton);
+        Type(QStringLiteral("Снижение вреда"));
+        field("nTopicID")->setFocus();
+        Key(Qt::Key_Down);
+        auto* date = form->findChild<CDateTimeEditCtrl*>(QStringLiteral("dDate"));
+        QVERIFY(date);
+        QTest::mouseClick(date->Editor(), Qt::LeftButton);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("10.12.2026"));
+        QTest::mouseClick(field("nNumberOfClients"), Qt::LeftButton);
+        Type(QStringLiteral("25"));
+        Click(field("nForType_1"));
+        QTest::mouseClick(field("participants"), Qt::LeftButton);
+        Type(QStringLiteral("АБВ0190Ч; ЯЯЯ0000Я; ГДЕ1585Ж"));
+        auto* check = form->findChild<CHTMLStatic*>();
+        QVERIFY(check);
+        QVERIFY2(check->GetHTML().contains(QStringLiteral("Количество людей (25), введенное "
+                                                          "вручную, заменено числом участников "
+                                                          "списка (3).")),
+                 qPrintable(check->GetHTML()));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY2(ErrorTips(form).contains(QStringLiteral("participants: Не найдены: ЯЯЯ0000Я.")),
+                 qPrintable(ErrorTips(form)));
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM traininglist")),
+                 QStringLiteral("0"));
+        CTarvikApp::ClearErrorMessages();
+
+        QTest::mouseClick(field("participants"), Qt::LeftButton);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("АБВ0190Ч; ГДЕ1585Ж"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT nNumberOfClients FROM traininglist")),
+                 QStringLiteral("2"));
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT nClientID FROM trainingssubdata ORDER BY 1")),
+                 QStringLiteral("201;202"));
     }
 };
 

@@ -246,6 +246,8 @@ public:
         SetMessageButtonAnswerer(
             [this](const QString&, const QString& text, const QStringList& buttons) {
                 m_texts << text;
+                if (m_whileUp)
+                    m_whileUp(text, buttons);
                 if (m_answers.isEmpty()) {
                     m_unexpected << text;
                     return buttons.isEmpty() ? QString() : buttons.last();
@@ -258,11 +260,18 @@ public:
     MessageAnswers& operator=(const MessageAnswers&) = delete;
 
     void Answer(const QString& buttonText) { m_answers << buttonText; }
+    // Runs while each box is up, before it is answered (another copy of the
+    // program acting meanwhile; an answer prepared here is the box's);
+    // empty: nothing.
+    void WhileUp(std::function<void(const QString& text, const QStringList& buttons)> action) {
+        m_whileUp = std::move(action);
+    }
     // The texts of the boxes shown since the last call.
     QStringList Take() { return std::exchange(m_texts, {}); }
     QStringList Unexpected() { return std::exchange(m_unexpected, {}); }
     bool AllUsed() const { return m_answers.isEmpty(); }
     void Clear() {
+        m_whileUp = {};
         m_answers.clear();
         m_texts.clear();
         m_unexpected.clear();
@@ -272,6 +281,7 @@ private:
     QStringList m_answers;
     QStringList m_texts;
     QStringList m_unexpected;
+    std::function<void(const QString&, const QStringList&)> m_whileUp;
 };
 
 // Handles every modal window that opens (a dialog's exec, an input box): the
