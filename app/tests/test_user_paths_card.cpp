@@ -233,6 +233,12 @@ private slots:
         CDClients* card = NewCard();
         QVERIFY(card);
         QWidget* window = Frame().MDIArea()->activeSubWindow();
+        Settle();
+        // Where the fields stand before any warning: its coming moves nothing.
+        QWidget* year = window->findChild<QWidget*>(QStringLiteral("nBirthYear"));
+        QWidget* male = window->findChild<QWidget*>(QStringLiteral("nSex_1"));
+        const QPoint yearAt = year->mapTo(window, QPoint());
+        const QPoint maleAt = male->mapTo(window, QPoint());
         Type(QStringLiteral("ДВО0387ч"));
         Key(Qt::Key_Tab); // the code is checked as the field is left
         auto* warning = window->findChild<CHTMLStatic*>(QStringLiteral("duplicateWarning"));
@@ -240,10 +246,8 @@ private slots:
         QTRY_VERIFY(warning->isVisible() &&
                     warning->GetHTML().contains(QStringLiteral("Клиент уже есть")));
         Settle();
-        QWidget* year = window->findChild<QWidget*>(QStringLiteral("nBirthYear"));
-        QWidget* male = window->findChild<QWidget*>(QStringLiteral("nSex_1"));
-        const QPoint yearAt = year->mapTo(window, QPoint());
-        const QPoint maleAt = male->mapTo(window, QPoint());
+        QCOMPARE(year->mapTo(window, QPoint()), yearAt);
+        QCOMPARE(male->mapTo(window, QPoint()), maleAt);
         // Through two turns of the blink (off and on again).
         int turns = 0;
         bool lit = true;

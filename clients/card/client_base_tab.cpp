@@ -103,7 +103,14 @@ CDClientsBase::CDClientsBase(QWidget* parent)
     codeRow->addWidget(new QLabel(Tr("Старый код:"), this));
     codeRow->addWidget(m_oldCodeLabel, 1);
     form->addRow(Tr("Код клиента: "), codeRow);
-    form->addRow(QString(), m_warning);
+    // The warning stands in a room of its own height that is always there, so
+    // its coming and going never moves the fields below under the pointer.
+    auto* warningRoom = new QWidget(this);
+    warningRoom->setFixedHeight(m_warning->minimumHeight());
+    auto* roomLayout = new QVBoxLayout(warningRoom);
+    roomLayout->setContentsMargins(0, 0, 0, 0);
+    roomLayout->addWidget(m_warning);
+    form->addRow(QString(), warningRoom);
     auto* birthRow = new QHBoxLayout;
     birthRow->addWidget(m_birthYear);
     birthRow->addWidget(m_age, 1);
