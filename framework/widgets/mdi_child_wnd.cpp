@@ -17,12 +17,20 @@ CxMDIChildWnd::CxMDIChildWnd(QWidget* parent) : QMdiSubWindow(parent) {
 
 void CxMDIChildWnd::SetView(QWidget* view) {
     m_view = view;
+    // The window takes the view's size over once it holds it.
+    m_formSize = view && view->testAttribute(Qt::WA_Resized) ? view->size() : QSize();
     if (m_dockSite)
         m_dockSite->setCentralWidget(view);
     else
         setWidget(view);
     if (view && !view->windowTitle().isEmpty())
         setWindowTitle(view->windowTitle());
+}
+
+QSize CxMDIChildWnd::FormSize() const {
+    if (!m_view)
+        return {};
+    return m_view->sizeHint().expandedTo(m_formSize);
 }
 
 bool CxMDIChildWnd::FrameEnableDocking() {

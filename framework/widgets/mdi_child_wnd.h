@@ -20,6 +20,9 @@ public:
     // The view of the document.
     void SetView(QWidget* view);
     QWidget* View() const { return m_view; }
+    // The size the view asks for: the size its form gave itself before it
+    // was put in, or what its layout needs.
+    QSize FormSize() const;
 
     // Gives the window an inner main window for docking bars (on all sides).
     bool FrameEnableDocking();
@@ -38,4 +41,5 @@ private:
     // still route a command to the window in between.
     QPointer<QWidget> m_view;
     QMainWindow* m_dockSite = nullptr;
+    QSize m_formSize;
 };

@@ -20,12 +20,16 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 
 namespace {
 const QString kLayoutSection = QStringLiteral("Settings\\MainFrame");
+const QString kViewModeEntry = QStringLiteral("ViewMode");
+const QString kViewTabs = QStringLiteral("tabs");
+const QString kViewWindows = QStringLiteral("windows");
 
 void CollectActions(const QList<QAction*>& actions, QList<QAction*>& out) {
     for (QAction* action : actions) {
@@ -119,12 +123,7 @@ bool CxMDIFrameWnd::OnCreate() {
         ui.enabled = !m_mdiArea->subWindowList().isEmpty();
     };
     AddCommand(
-        ID_WINDOW_CASCADE,
-        [this] {
-            m_mdiArea->setViewMode(QMdiArea::SubWindowView);
-            m_mdiArea->cascadeSubWindows();
-        },
-        hasChildren);
+        ID_WINDOW_CASCADE, [this] { Cascade(); }, hasChildren);
     AddCommand(
         ID_WINDOW_TILE_VERT, [this] { Tile(Qt::Horizontal); }, hasChildren);
     AddCommand(
@@ -133,7 +132,6 @@ bool CxMDIFrameWnd::OnCreate() {
         ID_WINDOW_ARRANGE,
         [this] {
             // Lines up the minimised windows along the bottom edge.
-            m_mdiArea->setViewMode(QMdiArea::SubWindowView);
             int x = 0;
             for (QMdiSubWindow* child : m_mdiArea->subWindowList())
                 if (child->isMinimized()) {
@@ -141,7 +139,30 @@ bool CxMDIFrameWnd::OnCreate() {
                     x += child->width();
                 }
         },
-        hasChildren);
+        [this](CxCmdUI& ui) {
+            // Only windows have icons to arrange.
+            ui.enabled = false;
+            if (m_mdiArea->viewMode() == QMdiArea::SubWindowView)
+                for (QMdiSubWindow* child : m_mdiArea->subWindowList())
+                    ui.enabled = ui.enabled || child->isMinimized();
+        });
+    const auto viewMode = [this](bool tabs) {
+        return [this, tabs](CxCmdUI& ui) {
+            ui.checkable = true;
+            ui.checked = MDITabs() == tabs;
+        };
+    };
+    AddCommand(
+        ID_WINDOW_TABS, [this] { SetMDITabs(true); }, viewMode(true));
+    AddCommand(
+        ID_WINDOW_WINDOWS,
+        [this] {
+            if (!MDITabs())
+                return;
+            SetMDITabs(false);
+            Cascade();
+        },
+        viewMode(false));
     const auto barToggle = [](auto findBar) {
         return std::make_pair(
             [findBar] {
@@ -188,14 +209,91 @@ void CxMDIFrameWnd::AddChild(CxMDIChildWnd* child) {
         child->deleteLater();
         return;
     }
+    FitChildToView(child);
     child->show();
 }
 
+void CxMDIFrameWnd::FitChildToView(CxMDIChildWnd* child) {
+    // Tabs keep every window maximised; leaving them cascades at this size.
+    if (MDITabs())
+        return;
+    child->resize(PreferredSize(child));
+    // A form lays out the fields it builds once its window is up: its size
+    // counts from the next pass of the event loop.
+    QTimer::singleShot(0, child, [this, child] {
+        if (!MDITabs() && !child->isMinimized() && !child->isMaximized())
+            child->resize(PreferredSize(child));
+    });
+}
+
+QSize CxMDIFrameWnd::PreferredSize(QMdiSubWindow* child) const {
+    const QSize area = m_mdiArea->viewport()->size();
+    // The sub-window's own hint leaves out what the form asks for: its size
+    // with the window's frame around it.
+    QSize size = child->sizeHint().expandedTo(child->minimumSizeHint());
+    auto* frame = qobject_cast<CxMDIChildWnd*>(child);
+    if (frame && frame->View()) {
+        QStyle* style = child->style();
+        const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child);
+        const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child);
+        size = size.expandedTo(frame->FormSize() + QSize(2 * border, title + 2 * border));
+    }
+    // A list with its bars has no size of its own: it gets most of the area.
+    if (frame && frame->DockSite())
+        size = size.expandedTo(area * 3 / 4);
+    return size.boundedTo(area);
+}
+
 void CxMDIFrameWnd::EnableMDITabs(bool enable) {
-    m_mdiArea->setViewMode(enable ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
     m_mdiArea->setDocumentMode(true);
     m_mdiArea->setTabsClosable(true);
     m_mdiArea->setTabsMovable(true);
+    const QString chosen = CTarvikApp::GetProfileString(kLayoutSection, kViewModeEntry);
+    if (chosen == kViewTabs || chosen == kViewWindows)
+        enable = chosen == kViewTabs;
+    m_mdiArea->setViewMode(enable ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+}
+
+void CxMDIFrameWnd::SetMDITabs(bool tabs) {
+    CTarvikApp::WriteProfileString(kLayoutSection, kViewModeEntry, tabs ? kViewTabs : kViewWindows);
+    if (tabs == MDITabs())
+        return;
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    if (!tabs)
+        // The tabs kept every window maximised: as windows they show normal.
+        for (QMdiSubWindow* child : m_mdiArea->subWindowList())
+            child->showNormal();
+    m_mdiArea->setViewMode(tabs ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+    if (active)
+        m_mdiArea->setActiveSubWindow(active);
+}
+
+bool CxMDIFrameWnd::MDITabs() const {
+    return m_mdiArea && m_mdiArea->viewMode() == QMdiArea::TabbedView;
+}
+
+void CxMDIFrameWnd::Cascade() {
+    SetMDITabs(false);
+    // Each window at its form's size, one title bar below the one before,
+    // the active one on top.
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::StackingOrder);
+    const QSize area = m_mdiArea->viewport()->size();
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    int offset = 0;
+    for (QMdiSubWindow* child : windows) {
+        if (child->isMinimized() || !child->isVisible())
+            continue;
+        child->showNormal();
+        QSize size = PreferredSize(child);
+        if (offset + size.width() > area.width() || offset + size.height() > area.height())
+            offset = 0;
+        child->setGeometry(QRect(QPoint(offset, offset), size));
+        child->raise();
+        offset += step;
+    }
+    if (active)
+        m_mdiArea->setActiveSubWindow(active);
 }
 
 bool CxMDIFrameWnd::CloseAllWindows() {
@@ -204,7 +302,7 @@ bool CxMDIFrameWnd::CloseAllWindows() {
 }
 
 void CxMDIFrameWnd::Tile(Qt::Orientation orientation) {
-    m_mdiArea->setViewMode(QMdiArea::SubWindowView);
+    SetMDITabs(false);
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* child : m_mdiArea->subWindowList())
         if (!child->isMinimized() && child->isVisible())

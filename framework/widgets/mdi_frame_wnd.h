@@ -12,6 +12,7 @@
 class CxMDIChildWnd;
 class QMdiArea;
 class QMenu;
+class QMdiSubWindow;
 
 class CxMDIFrameWnd : public QMainWindow, public CBaseClass, public CxCmdTarget {
     Q_OBJECT
@@ -33,9 +34,18 @@ public:
     QMdiArea* MDIArea() const { return m_mdiArea; }
     QMenu* MainMenu() const { return m_mainMenu; }
     CxMDIChildWnd* ActiveChild() const;
+    // Puts the window up; as an overlapping window it opens at its form's
+    // size (as much of it as the area shows).
     void AddChild(CxMDIChildWnd* child);
-    // Documents as tabs (true) or as overlapping windows.
+    // Gives a window its form's size again once the view has built its
+    // fields.
+    void FitChildToView(CxMDIChildWnd* child);
+    // Documents as tabs (true) or as overlapping windows, unless the user
+    // chose the other in «Окно»: the user's choice is kept between runs.
     void EnableMDITabs(bool enable);
+    // Switches between tabs and windows as the user's choice and keeps it.
+    void SetMDITabs(bool tabs);
+    bool MDITabs() const;
     // Closes every document window; false when one stayed open.
     bool CloseAllWindows();
 
@@ -64,6 +74,8 @@ public:
         ID_WINDOW_CASCADE = 57650,
         ID_WINDOW_TILE_HORZ = 57651,
         ID_WINDOW_TILE_VERT = 57652,
+        ID_WINDOW_TABS = 57654,    // documents as tabs
+        ID_WINDOW_WINDOWS = 57655, // documents as overlapping windows
         ID_VIEW_TOOLBAR = 59392,
         ID_VIEW_STATUS_BAR = 59393,
     };
@@ -74,6 +86,9 @@ protected:
 
 private:
     void Tile(Qt::Orientation orientation);
+    void Cascade();
+    // The size a window opens at: its form's, within the area.
+    QSize PreferredSize(QMdiSubWindow* child) const;
     void UpdateFrameTitle();
     void ActionTriggered();
 

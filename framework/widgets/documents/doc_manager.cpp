@@ -135,6 +135,7 @@ CxFormView* CxDocManager::Open(const CxDocTemplate& t, CxDocument* document,
         delete view;
         return nullptr;
     }
+    frame->FitChildToView(child);
     view->OnInitialSetTitle(document);
     if (!document->GetTitle().isEmpty())
         child->setWindowTitle(document->GetTitle());
