@@ -16,6 +16,8 @@ void SetModalDriver(std::function<void(QDialog*)> driver) {
 }
 
 int CxDoModal(QDialog* dialog) {
+    // The window under the dialog closes after it, not under it.
+    CxModalScope scope(dialog->parentWidget());
     if (!Driver())
         return dialog->exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     // The driver may install another driver for dialogs this one opens.

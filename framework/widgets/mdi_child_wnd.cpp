@@ -1,6 +1,7 @@
 #include "mdi_child_wnd.h"
 
 #include "framework/core/tarvik_app.h"
+#include "message_box.h"
 
 #include <QCloseEvent>
 #include <QMainWindow>
@@ -66,6 +67,13 @@ bool CxMDIChildWnd::OnCmdMsg(unsigned id, CxCmdUI* ui) {
 }
 
 void CxMDIChildWnd::closeEvent(QCloseEvent* event) {
+    // A box or dialog still open over the window: the code that opened it
+    // goes on with the window once it is answered, so the window closes then.
+    if (CxModalOver(this)) {
+        event->ignore();
+        CxCloseAfterModal(this);
+        return;
+    }
     // A view that refuses to close (unsaved data) keeps its window open.
     if (m_view && !m_view->close()) {
         event->ignore();

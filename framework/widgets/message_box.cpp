@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 namespace {
 std::function<int(CxAskKind, const QString&)>& Answerer() {
@@ -36,6 +38,17 @@ void CheckNothingHeld(const QString& text) {
         qPrintable(QStringLiteral("a question while a transaction or lock is held: ") + text));
 }
 
+QList<const CxModalScope*>& ModalRuns() {
+    static auto* runs = new QList<const CxModalScope*>;
+    return *runs;
+}
+
+// The windows whose close waits for the modal runs over them.
+QList<QPointer<QWidget>>& ClosingAfterModal() {
+    static auto* windows = new QList<QPointer<QWidget>>;
+    return *windows;
+}
+
 int AnswerOf(QMessageBox::StandardButton button) {
     switch (button) {
     case QMessageBox::Yes:
@@ -64,23 +77,36 @@ void NameButtons(QMessageBox& box) {
 }
 
 // Shows the box, or lets the installed answerer press one of its buttons by
-// the text the user would read on it.
-int Run(QMessageBox& box) {
+// the text the user would read on it. The box is the caller's to make and
+// this function's to delete; when its parent goes while it is shown, it goes
+// with it and the answer is a cancel.
+int Run(QMessageBox* made) {
+    QPointer<QMessageBox> box(made);
+    const auto drop = qScopeGuard([&box] { delete box.data(); });
     // A message is plain text: a name or a code the user typed shows as it
     // stands, even when it looks like markup.
-    box.setTextFormat(Qt::PlainText);
-    NameButtons(box);
-    if (!ButtonAnswerer())
-        return AnswerOf(QMessageBox::StandardButton(box.exec()));
+    box->setTextFormat(Qt::PlainText);
+    NameButtons(*box);
+    if (!ButtonAnswerer()) {
+        CxModalScope scope(box->parentWidget());
+        // As exec() waits, without touching the box once it is gone.
+        QEventLoop loop;
+        QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+        loop.exec(QEventLoop::DialogExec);
+        return box ? AnswerOf(box->standardButton(box->clickedButton())) : IDCANCEL;
+    }
     QStringList texts;
-    for (QAbstractButton* button : box.buttons())
+    for (QAbstractButton* button : box->buttons())
         texts << CxButtonText(button->text());
-    const QString chosen = CxButtonText(ButtonAnswerer()(box.windowTitle(), box.text(), texts));
-    for (QAbstractButton* button : box.buttons())
+    const QString chosen = CxButtonText(ButtonAnswerer()(box->windowTitle(), box->text(), texts));
+    for (QAbstractButton* button : box->buttons())
         if (CxButtonText(button->text()) == chosen)
-            return AnswerOf(box.standardButton(button));
+            return AnswerOf(box->standardButton(button));
     qWarning("The message box has no button \"%s\" (buttons: %s): %s", qPrintable(chosen),
-             qPrintable(texts.join(QStringLiteral(", "))), qPrintable(box.text()));
+             qPrintable(texts.join(QStringLiteral(", "))), qPrintable(box->text()));
     return IDCANCEL;
 }
 
@@ -124,9 +150,9 @@ int CxAsk(QWidget* parent, CxAskKind kind, const QString& text, const QString& t
         buttons = QMessageBox::Yes | QMessageBox::No;
     else if (kind == CxAskKind::YesNoCancel)
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    QMessageBox box(kind == CxAskKind::Ok ? QMessageBox::Information : QMessageBox::Question,
-                    Title(title), text, buttons, DefaultParent(parent));
-    return Run(box);
+    return Run(
+        new QMessageBox(kind == CxAskKind::Ok ? QMessageBox::Information : QMessageBox::Question,
+                        Title(title), text, buttons, DefaultParent(parent)));
 }
 
 int Yes_NO_(const QString& text, const QString& title) {
@@ -157,6 +183,39 @@ void CxMessage(QWidget* parent, CxMessageIcon icon, const QString& text, const Q
         kind = QMessageBox::Critical;
     else if (icon == CxMessageIcon::Warning)
         kind = QMessageBox::Warning;
-    QMessageBox box(kind, Title(title), text, QMessageBox::Ok, DefaultParent(parent));
-    Run(box);
+    Run(new QMessageBox(kind, Title(title), text, QMessageBox::Ok, DefaultParent(parent)));
+}
+
+CxModalScope::CxModalScope(QWidget* parent) : m_parent(parent) {
+    ModalRuns().append(this);
+}
+
+CxModalScope::~CxModalScope() {
+    ModalRuns().removeOne(this);
+    QList<QPointer<QWidget>>& waiting = ClosingAfterModal();
+    for (qsizetype i = waiting.size() - 1; i >= 0; --i) {
+        const QPointer<QWidget> window = waiting.at(i);
+        if (window && CxModalOver(window))
+            continue;
+        waiting.removeAt(i);
+        // Queued: the code that opened the run still works on the window.
+        if (window)
+            QMetaObject::invokeMethod(
+                window, [window] { window->close(); }, Qt::QueuedConnection);
+    }
+}
+
+bool CxModalOver(const QWidget* window) {
+    if (!window)
+        return false;
+    for (const CxModalScope* run : std::as_const(ModalRuns()))
+        if (QWidget* parent = run->Parent();
+            parent && (parent == window || window->isAncestorOf(parent)))
+            return true;
+    return false;
+}
+
+void CxCloseAfterModal(QWidget* window) {
+    if (window && !ClosingAfterModal().contains(window))
+        ClosingAfterModal().append(window);
 }

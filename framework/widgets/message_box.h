@@ -2,6 +2,14 @@
 // Questions and messages to the user. Tests (and scripted runs) install an
 // answerer instead of the message box; while one is installed no box is
 // shown.
+//
+// A box waits for its answer in an event loop of its own, and anything may
+// come meanwhile: a close of the window the box stands over (the watcher, a
+// restore, a screen reader's «Закрыть окно») would delete the window under
+// the code that asked. So the box is held by a guarded pointer (it goes with
+// its parent, and the question counts as cancelled), and a document window
+// closed while a modal run stands over it closes after that run instead.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -53,3 +61,24 @@ using CxMessageButtonAnswerer =
 void SetMessageButtonAnswerer(CxMessageButtonAnswerer answerer);
 // A button's text as the user reads it: without the mnemonic's "&".
 QString CxButtonText(const QString& text);
+
+// A modal run (a box, a dialog) standing over `parent` for the scope's life.
+// When the last run over a window that asked CxCloseAfterModal ends, that
+// window is closed, once the code that opened the run has gone on.
+class CxModalScope {
+public:
+    explicit CxModalScope(QWidget* parent);
+    ~CxModalScope();
+    CxModalScope(const CxModalScope&) = delete;
+    CxModalScope& operator=(const CxModalScope&) = delete;
+
+    QWidget* Parent() const { return m_parent; }
+
+private:
+    QPointer<QWidget> m_parent;
+};
+// Whether a modal run stands over `window` (its parent is the window or
+// inside it).
+bool CxModalOver(const QWidget* window);
+// Closes `window` after the modal runs that stand over it now.
+void CxCloseAfterModal(QWidget* window);
