@@ -12,6 +12,8 @@ packages=(
     zlib1g-dev libxlsxwriter-dev
     # the report pane; a real browser reads saved pages in the tests and the bench
     qt6-webengine-dev qt6-pdf-dev chromium
+    # the tests read the text of the PDF files a report window writes
+    poppler-utils
     # a real spreadsheet program reads the workbooks the tests write
     libreoffice-calc-nogui
 )

@@ -115,6 +115,120 @@ bool CopyWhole(const QString& from, const QString& to, QString* error) {
     return true;
 }
 
+// Fits the page to sheets whose printable width is %1 CSS pixels before the
+// engine prints it (its print would cut off what is wider): a page that is
+// too wide is scaled to the sheet (CSS zoom) down to %2; below that, every
+// innermost table still wider than the sheet at that scale is cut into parts
+// of whole columns, each with the table's leading text columns (its row
+// labels) and beginning a sheet of its own, and the page takes the scale
+// its widest part needs. Cells spanning columns keep the part of their span
+// that falls in each part. Answers the scale and the number of parts added.
+const char kFitSheetsScript[] = R"(
+(function(W, minZoom) {
+  var html = document.documentElement;
+  var fit = {zoom: 1, continued: 0};
+  html.style.width = W + 'px';
+  var needed = html.scrollWidth;
+  if (needed > W + 1 && W / needed < minZoom) {
+    var A = W / minZoom;
+    html.style.width = A + 'px';
+    var room = A - 24;
+    Array.from(document.querySelectorAll('table')).filter(function(t) {
+      return !t.querySelector('table') && t.getBoundingClientRect().width > room;
+    }).forEach(function(t) { fit.continued += split(t, room); });
+    needed = html.scrollWidth;
+  }
+  html.style.width = '';
+  if (needed > W + 1) {
+    fit.zoom = Math.max(minZoom, W / needed);
+    html.style.zoom = String(fit.zoom);
+  }
+  return fit;
+
+  function split(table, room) {
+    var rows = Array.from(table.rows), taken = [], cells = [], n = 0;
+    rows.forEach(function(r, y) {
+      taken[y] = taken[y] || [];
+      var x = 0;
+      Array.from(r.cells).forEach(function(cell) {
+        while (taken[y][x]) x++;
+        var cs = Math.max(1, cell.colSpan), rs = Math.max(1, cell.rowSpan);
+        for (var yy = y; yy < Math.min(rows.length, y + rs); yy++) {
+          taken[yy] = taken[yy] || [];
+          for (var xx = x; xx < x + cs; xx++) taken[yy][xx] = true;
+        }
+        cells.push({cell: cell, row: r, x: x, span: cs});
+        x += cs;
+        n = Math.max(n, x);
+      });
+    });
+    if (n < 2) return 0;
+    // Each column's width and whether it holds text (a label) or figures.
+    var width = [], texts = [], figures = [];
+    for (var i = 0; i < n; i++) { width[i] = 0; texts[i] = 0; figures[i] = 0; }
+    var figure = /^[\s\d.,%+\-\u2212]*\d[\s\d.,%+\-\u2212]*$/;
+    cells.forEach(function(c) {
+      if (c.span != 1) return;
+      width[c.x] = Math.max(width[c.x], c.cell.getBoundingClientRect().width + 2);
+      var text = c.cell.textContent.trim();
+      if (text) { if (figure.test(text)) figures[c.x]++; else texts[c.x]++; }
+    });
+    var labels = 1;
+    while (labels < n - 1 && texts[labels] > figures[labels]) labels++;
+    var sum = function(a, b) { var w = 0; for (var i = a; i < b; i++) w += width[i]; return w; };
+    while (labels > 1 && sum(0, labels) > room / 2) labels--;
+    var parts = [], a = labels, used = sum(0, labels);
+    while (a < n) {
+      var b = a + 1, w = used + width[a];
+      while (b < n && w + width[b] <= room) { w += width[b]; b++; }
+      parts.push([a, b]);
+      a = b;
+    }
+    if (parts.length < 2) return 0;
+    var byRow = new Map();
+    cells.forEach(function(c) {
+      if (!byRow.has(c.row)) byRow.set(c.row, []);
+      byRow.get(c.row).push(c);
+    });
+    var overlap = function(a, b, c, d) { return Math.max(0, Math.min(b, d) - Math.max(a, c)); };
+    var row = function(r, part) {
+      var out = r.cloneNode(false);
+      (byRow.get(r) || []).forEach(function(c) {
+        var k = overlap(c.x, c.x + c.span, 0, labels) +
+                overlap(c.x, c.x + c.span, part[0], part[1]);
+        if (!k) return;
+        var cell = c.cell.cloneNode(true);
+        cell.colSpan = k;
+        out.appendChild(cell);
+      });
+      return out;
+    };
+    parts.forEach(function(part, k) {
+      var copy = table.cloneNode(false);
+      copy.removeAttribute('id');
+      if (k > 0) copy.style.breakBefore = 'page';
+      Array.from(table.children).forEach(function(child) {
+        var tag = child.tagName;
+        if (tag == 'COLGROUP' || tag == 'COL') return;
+        if (tag == 'TR') { copy.appendChild(row(child, part)); return; }
+        if (tag != 'THEAD' && tag != 'TBODY' && tag != 'TFOOT') {
+          copy.appendChild(child.cloneNode(true));
+          return;
+        }
+        var section = child.cloneNode(false);
+        Array.from(child.children).forEach(function(r) {
+          if (r.tagName == 'TR') section.appendChild(row(r, part));
+        });
+        copy.appendChild(section);
+      });
+      table.parentNode.insertBefore(copy, table);
+    });
+    table.parentNode.removeChild(table);
+    return parts.length - 1;
+  }
+})(%1, %2)
+)";
+
 // The empty page the engine starts with.
 QUrl Blank() {
     return QUrl(QStringLiteral("about:blank"));
@@ -393,13 +507,31 @@ bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, CvProgre
     bool done = false;
     QEventLoop loop;
     QWebEnginePage* printing = sheets.get();
+    // The engine lays a sheet out at 96 CSS pixels an inch.
+    const double sheetWidth = layout.paintRect(QPageLayout::Inch).width() * 96;
+    m_fit = SheetsFit();
+    // The fitting's answer may come after this wait has ended (stopped, or
+    // the renderer gone): then it touches nothing.
+    auto waiting = std::make_shared<bool>(true);
     connect(printing, &QWebEnginePage::loadFinished, &loop, [&](bool loaded) {
         if (!loaded) {
             done = true;
             loop.quit();
             return;
         }
-        printing->printToPdf(enginePath, layout);
+        // The page goes to the sheets once it fits them.
+        SheetsFit* fit = &m_fit;
+        printing->runJavaScript(
+            QString::fromLatin1(kFitSheetsScript).arg(sheetWidth).arg(CRepPane::kMinPrintScale),
+            QWebEngineScript::ApplicationWorld,
+            [waiting, fit, printing, enginePath, layout](const QVariant& answer) {
+                if (!*waiting)
+                    return;
+                const QVariantMap fitted = answer.toMap();
+                fit->scale = fitted.value(QStringLiteral("zoom"), 1.0).toDouble();
+                fit->continued = fitted.value(QStringLiteral("continued")).toInt();
+                printing->printToPdf(enginePath, layout);
+            });
     });
     connect(printing, &QWebEnginePage::pdfPrintingFinished, &loop,
             [&](const QString& written, bool success) {
@@ -412,6 +544,7 @@ bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, CvProgre
     connect(printing, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
     printing->load(QUrl::fromLocalFile(file.fileName()));
     const bool cancelled = !done && RunLooking(loop, progress);
+    *waiting = false;
     // A print not finished stops with its page.
     sheets.reset();
     if (cancelled) {

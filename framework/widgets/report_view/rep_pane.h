@@ -73,8 +73,22 @@ public:
     // replaced only by a whole PDF; waits as WaitLoaded does. `progress`,
     // begun by the caller, is looked at while the engine prints, and its
     // cancel drops the print: false with an empty error.
+    //
+    // Nothing of a page wider than the sheet is cut off: it is scaled down
+    // to the sheet's width, no smaller than kMinPrintScale; a table still too
+    // wide then goes on in parts, each on sheets of its own, with its row
+    // labels (its leading columns of text) repeated in every part.
     bool WritePdf(const QString& path, const QPageLayout& layout, CvProgress* progress = nullptr,
                   QString* error = nullptr);
+    // The smallest scale a page is printed at: its 10-point figures stay
+    // readable (7 points).
+    static constexpr double kMinPrintScale = 0.7;
+    // How the last PDF's page was fitted to its sheets.
+    struct SheetsFit {
+        double scale = 1;  // 1: as the screen lays it out
+        int continued = 0; // parts of wide tables put on further sheets
+    };
+    SheetsFit LastSheetsFit() const { return m_fit; }
 
     QPointF ScrollPosition() const;
 
@@ -115,4 +129,5 @@ private:
     bool m_loading = false;
     bool m_started = false; // the engine has shown its empty page
     QString m_error;        // why the page given last could not be shown
+    SheetsFit m_fit;
 };

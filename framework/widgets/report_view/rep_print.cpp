@@ -94,10 +94,30 @@ bool CRepPreviewDlg::Load(const QString& path, QString* error) {
             *error = Unreadable();
         return false;
     }
-    m_pages->setText(
-        Tr("Страниц: {count}", "CRepView::PrintPreview")
-            .replace(QLatin1String("{count}"), QString::number(m_document->pageCount())));
+    ShowSheetsText();
     return true;
+}
+
+void CRepPreviewDlg::SetFit(double scale, int continued) {
+    m_scale = scale;
+    m_continued = continued;
+    ShowSheetsText();
+}
+
+void CRepPreviewDlg::ShowSheetsText() {
+    QStringList parts{
+        Tr("Листов: {count}", "CRepView::PrintPreview")
+            .replace(QLatin1String("{count}"), QString::number(m_document->pageCount()))};
+    if (m_scale < 0.995)
+        parts << Tr("масштаб {percent}%", "CRepView::PrintPreview")
+                     .replace(QLatin1String("{percent}"), QString::number(qRound(m_scale * 100)));
+    if (m_continued > 0)
+        parts << Tr("широкие таблицы продолжены на следующих листах", "CRepView::PrintPreview");
+    m_pages->setText(parts.join(QStringLiteral("; ")));
+}
+
+QString CRepPreviewDlg::SheetsText() const {
+    return m_pages->text();
 }
 
 int CRepPreviewDlg::PageCount() const {

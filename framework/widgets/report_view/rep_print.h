@@ -25,8 +25,13 @@ public:
     // Shows the PDF file at `path`; false with the reason when it cannot be
     // read.
     bool Load(const QString& path, QString* error = nullptr);
+    // Says under the sheets how the page was fitted to them: its scale, and
+    // whether wide tables go on over further sheets.
+    void SetFit(double scale, int continued);
 
     int PageCount() const;
+    // The line under the sheets (their count, the fit).
+    QString SheetsText() const;
     QPushButton* PrintButton() const { return m_print; }
 
 private:
@@ -34,4 +39,7 @@ private:
     QPdfView* m_view;
     QLabel* m_pages;
     QPushButton* m_print;
+    double m_scale = 1;
+    int m_continued = 0;
+    void ShowSheetsText();
 };

@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QPdfDocument>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -68,6 +70,8 @@ private slots:
     void chartsOffScreen();
     void pdfToPreviewAndPrinter();
     void pdfStoppedLeavesTheFile();
+    void wideTableOnSheets_data();
+    void wideTableOnSheets();
 };
 
 void TestRepPane::bigPageShowsWhole() {
@@ -450,6 +454,110 @@ void TestRepPane::pdfStoppedLeavesTheFile() {
     QVERIFY(written.pageCount() > 10);
     // Only the chosen file is left in its folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("отчет.pdf")}));
+}
+
+// The text of a PDF file as poppler reads it (pdftotext, of poppler-utils).
+QString PdfText(const QString& path) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return QStringLiteral("pdftotext failed (poppler-utils, which scripts/install-deps.sh "
+                              "installs): ") +
+               reader.errorString();
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+void TestRepPane::wideTableOnSheets_data() {
+    QTest::addColumn<int>("years");
+    QTest::addColumn<bool>("continued");
+    // A little wider than a landscape sheet: scaled to it, on one sheet.
+    QTest::newRow("a year and a half") << 2 << false;
+    // Far wider: scaled as far as it stays readable, then continued.
+    QTest::newRow("five years") << 5 << true;
+}
+
+// A summary by months as the reports make it, wider than the sheet: every
+// month's heading and every figure reach the paper (none is cut off at the
+// sheet's edge), and where the table goes on over further sheets each part
+// repeats the row labels.
+void TestRepPane::wideTableOnSheets() {
+    QFETCH(int, years);
+    QFETCH(bool, continued);
+    const int months = years == 2 ? 18 : years * 12;
+    const QStringList labels = {QStringLiteral("ПИН"), QStringLiteral("Мужской"),
+                                QStringLiteral("Женский"), QStringLiteral("Всего")};
+    QStringList headings;
+    QString top = QStringLiteral("<tr><td rowspan=\"2\" class=\"c1\">Группа</td>");
+    QString second = QStringLiteral("<tr>");
+    for (int m = 0; m < months; ++m) {
+        const QDate month(2025 + m / 12, m % 12 + 1, 1);
+        if (m % 12 == 0)
+            top += QStringLiteral("<td colspan=\"%1\">Год %2</td>")
+                       .arg(qMin(12, months - m))
+                       .arg(month.year());
+        headings << QStringLiteral("%1.%2").arg(month.month()).arg(month.year());
+        second += QStringLiteral("<td><b>%1</b></td>").arg(headings.last());
+    }
+    QString body;
+    for (qsizetype r = 0; r < labels.size(); ++r) {
+        body += QStringLiteral("<tr><td class=\"b1\" style=\"padding-left:%1px\">%2</td>")
+                    .arg(r == 1 || r == 2 ? 20 : 0)
+                    .arg(labels[r]);
+        for (int m = 0; m < months; ++m)
+            body += QStringLiteral("<td align=\"right\">%1</td>").arg(10000 + r * 1000 + m);
+        body += QStringLiteral("</tr>");
+    }
+    const QString page =
+        Page(QStringLiteral("<h2 align=\"center\">Итоги по визитам за период</h2>"
+                            "<table border=\"1\" cellspacing=\"0\" align=\"center\" "
+                            "style=\"font: 10pt Arial; border-collapse: collapse\">") +
+             top + QStringLiteral("</tr>") + second + QStringLiteral("</tr>") + body +
+             QStringLiteral("</table><p>Конец отчета</p>"));
+    CRepPane pane;
+    pane.ShowPage(page);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("итоги.pdf"));
+    const QPageLayout sheet(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                            QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const double sheetWidth = sheet.paintRect(QPageLayout::Inch).width() * 96;
+    QVERIFY2(pane.NeededWidth(sheetWidth) > sheetWidth, "the page is no wider than the sheet");
+    QString error;
+    QVERIFY2(pane.WritePdf(pdf, sheet, nullptr, &error), qPrintable(error));
+    const CRepPane::SheetsFit fit = pane.LastSheetsFit();
+    QVERIFY2(fit.scale < 1 && fit.scale >= CRepPane::kMinPrintScale,
+             qPrintable(QString::number(fit.scale)));
+    QCOMPARE(fit.continued > 0, continued);
+
+    const QString text = PdfText(pdf);
+    QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // The months' headings on paper are the page's, each once.
+    static const QRegularExpression monthHeading(QStringLiteral("^\\d{1,2}\\.20\\d\\d$"));
+    QStringList printed = words.filter(monthHeading);
+    QCOMPARE(printed, headings);
+    // So is every figure, the last column's included.
+    for (qsizetype r = 0; r < labels.size(); ++r)
+        for (int m : {0, months / 2, months - 1})
+            QVERIFY2(words.contains(QString::number(10000 + r * 1000 + m)),
+                     qPrintable(QStringLiteral("%1 %2\n").arg(r).arg(m) + text));
+    // Each part carries the row labels.
+    for (const QString& label : labels)
+        QCOMPARE(words.count(label), qsizetype(fit.continued + 1));
+    QVERIFY(words.contains(QStringLiteral("Конец")));
+    QPdfDocument written;
+    QCOMPARE(written.load(pdf), QPdfDocument::Error::None);
+    if (!continued)
+        QCOMPARE(written.pageCount(), 1);
+    else
+        QVERIFY(written.pageCount() > fit.continued);
+    // The preview tells the sheets and how they were fitted.
+    CRepPreviewDlg preview;
+    QVERIFY2(preview.Load(pdf, &error), qPrintable(error));
+    preview.SetFit(fit.scale, fit.continued);
+    QVERIFY2(preview.SheetsText().startsWith(
+                 QStringLiteral("Листов: %1; масштаб ").arg(written.pageCount())),
+             qPrintable(preview.SheetsText()));
+    QCOMPARE(preview.SheetsText().contains(QStringLiteral("продолжены")), continued);
 }
 
 QTEST_MAIN(TestRepPane)
