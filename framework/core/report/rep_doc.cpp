@@ -63,6 +63,11 @@ bool CRepDoc::Build(CvProgress* progress, QString* error) {
     CRepBuildScope scope(GetSQL());
     m_checkTitle.clear();
     m_checkText.clear();
+    m_stopped = false;
+    // The page before this build, for a build that ends without one.
+    const QString before = GetHTML();
+    const bool beforeError = m_errorPage;
+    m_errorPage = false;
     m_html.Empty();
     m_textMade = false;
     // The progress belongs to the caller: it is forgotten however the build
@@ -79,6 +84,15 @@ bool CRepDoc::Build(CvProgress* progress, QString* error) {
     if (progress)
         progress->BeginProgress(GetReportTitle(), -1);
     OnInitHTML(m_html);
+    // Stopped: what the report wrote on its way out (a page that it was
+    // stopped) is no report, and the figures the user had stay. Refused by a
+    // check that only says why: the same.
+    m_stopped = progress && progress->IsCancelled();
+    if (m_stopped || (!m_checkText.isEmpty() && m_html.GetLength() == 0)) {
+        SetHTML(before);
+        m_errorPage = beforeError;
+        return true;
+    }
     m_text = m_html.ToString();
     m_textMade = true;
     return true;
@@ -93,6 +107,7 @@ QString CRepDoc::GetHTML() const {
 }
 
 void CRepDoc::SetHTML(const QString& html) {
+    m_errorPage = false;
     m_html.Empty();
     m_html.Add(html);
     m_text = html;

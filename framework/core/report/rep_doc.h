@@ -53,8 +53,13 @@ public:
 
     // Builds the page. Answers false without building when another build is
     // running (a build holds the connection's locks; nothing else may start
-    // on it meanwhile), with the reason in `error`.
+    // on it meanwhile), with the reason in `error`. A build the user stopped
+    // (its progress cancelled) or one a check refused without a page of its
+    // own (RepCheckTrue) keeps the page the document had before it.
     bool Build(CvProgress* progress, QString* error = nullptr);
+    // Whether the last build was stopped by the user (the page is the one
+    // before it).
+    bool BuildStopped() const { return m_stopped; }
     // True while a build runs in this process.
     static bool IsBuilding();
 
@@ -68,6 +73,10 @@ public:
     }
     // Replaces the page (a link that only rewrites it, such as a pivot's).
     void SetHTML(const QString& html);
+    // The page says why there is no report (an error page): it holds none
+    // of the report's tables. A new page or a build clears the mark.
+    bool IsErrorPage() const { return m_errorPage; }
+    void MarkErrorPage() { m_errorPage = true; }
 
     // A check of the inputs: when the condition is false, the title and text
     // are kept for the view to show as a message and the page stays empty.
@@ -102,6 +111,8 @@ private:
     CxSQL* m_sql = nullptr;
     QString m_checkTitle;
     QString m_checkText;
+    bool m_stopped = false;
+    bool m_errorPage = false;
 };
 
 // Marks a build (or another long run that holds the connection's locks) for

@@ -16,11 +16,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QUrl>
@@ -198,10 +200,29 @@ bool CRepView::OnBuild() {
         ShowReport();
         return false;
     }
+    if (doc->BuildStopped()) {
+        // The figures on the screen are the last build's, which the user
+        // keeps; the status line says the new one was not made.
+        SayInStatusLine(
+            m_shown.isEmpty()
+                ? Tr("Формирование отчета прервано пользователем", "msgReportCancelled")
+                : Tr("Формирование отчета прервано пользователем; показан прежний отчет",
+                     "CRepView::Stopped"));
+        return false;
+    }
     if (!doc->GetCheckText().isEmpty())
         CxMessage(this, CxMessageIcon::Warning, doc->GetCheckText(), doc->GetCheckTitle());
-    ShowReport();
+    // A refused build kept the page: shown again, it would lose its place.
+    if (doc->GetHTML() != m_shown)
+        ShowReport();
     return true;
+}
+
+void CRepView::SayInStatusLine(const QString& text) {
+    auto* frame = qobject_cast<QMainWindow*>(window());
+    if (QStatusBar* line =
+            frame ? frame->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+        line->showMessage(text, kStatusLineShown);
 }
 
 CRepView* CRepView::OnCloneReport() {
@@ -217,6 +238,8 @@ CRepView* CRepView::OnCloneReport() {
     clone->OnCloned(this);
     if (CRepDoc* copy = clone->GetRepDoc()) {
         copy->SetHTML(doc->GetHTML());
+        if (doc->IsErrorPage())
+            copy->MarkErrorPage();
         clone->m_shown = copy->GetHTML();
         clone->m_html->ShowPage(clone->m_shown, m_html->ScrollPosition());
     }
@@ -339,7 +362,21 @@ void CRepView::OnExportPDF() {
         [this](const QString& path, QString* error) { return ExportPDF(path, error); });
 }
 
+bool CRepView::HasTables() const {
+    const CRepDoc* doc = GetRepDoc();
+    return !m_shown.isEmpty() && !(doc && doc->IsErrorPage());
+}
+
 QString CRepView::ExportToExcel() {
+    if (!HasTables()) {
+        // An error page holds no report: a workbook of it would only copy
+        // the message.
+        if (!m_shown.isEmpty())
+            CxMessage(
+                this, CxMessageIcon::Information,
+                Tr("На странице нет отчета, передавать в MS Excel нечего.", "CRepView::ToExcel"));
+        return QString();
+    }
     // The page as its HTML says, not as the pane lays it out.
     const QString name = windowTitle().isEmpty() ? OnGetExportFileName() : windowTitle();
     const QString html = m_shown;
@@ -396,6 +433,7 @@ void CRepView::OnPrintPreview() {
             CxMessage(this, CxMessageIcon::Error, error);
         return;
     }
+    preview.SetFit(m_html->LastSheetsFit().scale, m_html->LastSheetsFit().continued);
     if (preview.exec() == CRepPreviewDlg::kPrint)
         OnPrint();
 }
@@ -405,9 +443,11 @@ bool CRepView::CanProcessCommand(unsigned id, CxCmdUI& ui) {
     case ID_FILE_SAVE_AS:
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
+        ui.enabled = !m_shown.isEmpty();
+        return true;
     case kIdToExcel:
     case kIdFileToExcel:
-        ui.enabled = !m_shown.isEmpty();
+        ui.enabled = HasTables();
         return true;
     default:
         break;

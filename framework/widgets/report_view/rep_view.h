@@ -55,7 +55,8 @@ public:
     // The build: OnPreBuild hands the parameters to the document, then the
     // document builds behind the progress dialog and the page is shown.
     // False when nothing was built (another build runs, the parameters were
-    // refused, the build failed before making a page).
+    // refused, the build failed before making a page, the user stopped it:
+    // the page before it stays, and the status line says so).
     virtual bool OnBuild();
     // Opens another window of the same report with the same parameters and
     // a copy of the page; answers the new view.
@@ -79,7 +80,8 @@ public:
 
     // Writes the page to a file as HTML (UTF-8, declared) or as PDF (as the
     // engine prints it, on A4 sheets, landscape when the page is wider than a
-    // portrait sheet); false with the reason when the file could not be
+    // portrait sheet, scaled or continued on further sheets when wider than
+    // that, CRepPane::WritePdf); false with the reason when the file could not be
     // written, with an empty reason when the user stopped the PDF's sheets
     // in their progress window (the file is then as it was).
     bool SaveReport(const QString& path, QString* error = nullptr);
@@ -126,6 +128,11 @@ private:
                       QString* error);
     // Whether a page is shown; tells the user when not.
     bool HasPage();
+    // Whether the page shown holds a report (not an error page).
+    bool HasTables() const;
+    // A line in the main window's status bar, for a while.
+    void SayInStatusLine(const QString& text);
+    static constexpr int kStatusLineShown = 30000; // ms
 
     QHash<int, QPointer<QWidget>> m_controls;
     QString m_shown; // the page the pane shows

@@ -217,11 +217,18 @@ void TestRepRun::failedWorkTable() {
 }
 
 void TestRepRun::cancelledBuild() {
+    // The figures of a build before: a build the user stops keeps them.
+    m_doc->body = [](CAccStringT<wchar_t>& html) { html.Add(QStringLiteral("<p>Итого 5</p>")); };
+    QVERIFY(m_doc->Build(nullptr));
+    const QString built = m_doc->GetHTML();
+    QVERIFY(built.contains(QStringLiteral("Итого 5")));
+    QVERIFY(!m_doc->BuildStopped());
     StopNow stop;
     m_doc->body = [this](CAccStringT<wchar_t>&) { m_doc->GetRunData()->PrepareCompactTable(); };
-    m_doc->Build(&stop);
-    QVERIFY(
-        m_doc->GetHTML().contains(QStringLiteral("Формирование отчета прервано пользователем")));
+    QVERIFY(m_doc->Build(&stop));
+    QVERIFY(m_doc->BuildStopped());
+    QCOMPARE(m_doc->GetHTML(), built);
+    QVERIFY(!m_doc->IsErrorPage());
     QVERIFY(m_db->Rows(QStringLiteral("SHOW TABLES LIKE '\\_cache\\_compact%'")).isEmpty());
 }
 

@@ -290,7 +290,13 @@ void TestRepView::secondBuildReusesWorkTables() {
 void TestRepView::cancelAndErrorPages() {
     CRepBaseView* view = Open();
     Choose(view, {1});
-    // The user stops the build: it ends at its next step with its page.
+    QVERIFY(view->OnBuild());
+    const QString built = view->GetRepDoc()->GetHTML();
+    QVERIFY(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")));
+    // The stopped build finds no work table of the one before.
+    QVERIFY(DropCacheTables(g_pBaseSQLConnection.get()));
+    // The user stops the build: it ends at its next step, and the page of
+    // the build before stays.
     ViewTestReport::hook = [](ViewTestReport*, CRepBaseData* run) {
         auto* dialog = qobject_cast<CRepProgressDlg*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
@@ -299,10 +305,11 @@ void TestRepView::cancelAndErrorPages() {
         QVERIFY(!dialog->CancelButton()->isEnabled());
         run->PrepareCompactTable();
     };
-    QVERIFY(view->OnBuild());
-    QVERIFY2(PaneText(view->HTMLCtrl())
-                 .contains(QStringLiteral("Формирование отчета прервано пользователем")),
+    QVERIFY(!view->OnBuild());
+    QCOMPARE(view->GetRepDoc()->GetHTML(), built);
+    QVERIFY2(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")),
              qPrintable(PaneText(view->HTMLCtrl())));
+    QVERIFY(m_messages.isEmpty());
     QVERIFY(!m_db->HoldsDbLock());
     QVERIFY(m_db->Rows(QStringLiteral("SHOW TABLES LIKE '\\_cache\\_compact%'")).isEmpty());
 
