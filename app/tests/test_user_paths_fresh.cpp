@@ -4,13 +4,17 @@
 // tool bar («Новая запись», «Изменить», «Удалить») only where it has a
 // record to make (its list of report variants) and never the search panel;
 // the start page offers neither. Every report built there at once shows a
-// page or says in Russian why it cannot, never a statement or English.
+// page or says in Russian why it cannot, never a statement or English; with
+// no service point at all each report says the same, on its page, with a link
+// to where points are entered, and the page is not passed to MS Excel.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/report_view/rep_view.h"
 #include "reports/base/views/preset_sel_list.h"
+
+#include "tests/support/pane_text.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -145,6 +149,50 @@ private slots:
         const QString page = PageText(view->GetRepDoc()->GetHTML());
         QVERIFY2(!page.isEmpty() || !messages.isEmpty(), "neither a page nor a message");
         QVERIFY2(ForeignWords(page).isEmpty(), qPrintable(ForeignWords(page) + u'\n' + page));
+    }
+
+    void noPointsSaysWhereTheyAreEntered_data() {
+        QTest::addColumn<QStringList>("path");
+        for (const QStringList& path : ReportWindows())
+            if (path.first() == QStringLiteral("Отчеты"))
+                QTest::newRow(qPrintable(path.last())) << path;
+    }
+    // No service point in the database, so none to tick: every report, of
+    // either family, says so on its page, without a message box, and its link
+    // opens the directory where points are entered. The page is no report:
+    // «Передать в MS Excel» is off.
+    void noPointsSaysWhereTheyAreEntered() {
+        QFETCH(QStringList, path);
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dir WHERE nDirType=1")),
+                 QStringLiteral("0"));
+        CRepView* view = OpenReport(path);
+        QVERIFY(view);
+        Answers().Clear();
+        Click(view->BuildButton());
+        QCOMPARE(Answers().Take(), QStringList());
+        const QString page = PageText(view->GetRepDoc()->GetHTML());
+        QVERIFY2(page.contains(QStringLiteral("В базе данных нет ни одного пункта предоставления "
+                                              "услуг")),
+                 qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("Пункты предоставления услуг вносятся в справочник "
+                                              "«Справочники → Пункты предоставления услуг»")),
+                 qPrintable(page));
+        QVERIFY(!page.contains(QStringLiteral("Необходимо выбрать ПОУ")));
+        QVERIFY(!page.contains(QStringLiteral("отметить хотя бы один ПОУ")));
+        Frame().UpdateCommandUI();
+        QAction* toExcel =
+            MenuAction(Frame(), {QStringLiteral("Файл"), QStringLiteral("Передать в MS Excel")});
+        QVERIFY(toExcel);
+        QVERIFY(!toExcel->isEnabled());
+        // The link, clicked in the page, opens the directory as its menu
+        // item does.
+        QVERIFY(ClickInPane(view->HTMLCtrl(), QStringLiteral("a[href^='opendoc:']")));
+        QTRY_VERIFY_WITH_TIMEOUT(ActiveView(Frame()) != view, 60000);
+        Settle();
+        const QString opened = ActiveTitle(Frame());
+        QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Справочники"),
+                                      QStringLiteral("Пункты предоставления услуг")}));
+        QCOMPARE(ActiveTitle(Frame()), opened);
     }
 };
 

@@ -45,14 +45,17 @@ inline QString PaneText(CRepPane* pane) {
 
 // Clicks with the mouse the element of the page that `selector` (CSS) finds,
 // scrolled into sight first: the engine follows a command address only from
-// a user's click. False when the page has no such element.
+// a user's click. A link that wraps is clicked on its first line (the middle
+// of its whole box may fall between its lines). False when the page has no
+// such element.
 inline bool ClickInPane(CRepPane* pane, const QString& selector) {
     // A pane the window gives no room shows nothing to click.
     if (!pane->WaitLoaded() || pane->focusProxy()->height() < 20)
         return false;
     const QString script =
         QStringLiteral("(function(){var e=document.querySelector('%1');if(!e)return null;"
-                       "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
+                       "e.scrollIntoView({block:'center'});"
+                       "var r=e.getClientRects()[0]||e.getBoundingClientRect();"
                        "return [r.left+r.width/2,r.top+r.height/2,window.scrollY];})()")
             .arg(QString(selector).replace(u'\'', QLatin1String("\\'")));
     auto answer = std::make_shared<std::optional<QVariant>>();

@@ -25,6 +25,8 @@ CRepBaseData* CRepBase::CreateReportData() {
 int CRepBase::CheckSelection() {
     if (!CPoshSelection::Get()->IsEmpty())
         return 1;
+    if (DieWhenNoPoints())
+        return 0;
     DieMessage(Tr("Вы должны отметить хотя бы один ПОУ", "msgNoPOUReportData"),
                Tr("Отметьте хотя бы один пункт в списке «Пункты предоставления услуг» (кнопка "
                   "«☑» над списком отмечает их все или по типу) и нажмите «Формировать».",
@@ -67,7 +69,22 @@ int CRepBase::DieMessage(const QString& message, const QString& description, con
                                           {QStringLiteral("%TITLE%"), shownTitle}});
     HTMLBuffer().Empty();
     HTMLBuffer().Add(page);
+    MarkErrorPage();
     return 1;
+}
+
+bool CRepBase::DieWhenNoPoints() {
+    QList<long> points;
+    // Points that cannot be read: the usual refusal says what to do.
+    if (!PoshPointsOfType(GetSQL(), -1, points) || !points.isEmpty())
+        return false;
+    DieMessage(Tr("В базе данных нет ни одного пункта предоставления услуг", "msgNoPOUInDatabase"),
+               Tr("Пункты предоставления услуг вносятся в справочник "
+                  "<a href=\"opendoc:CJDirectories:CJDirectoriesTab_Posh\">«Справочники → "
+                  "Пункты предоставления услуг»</a>. Внесите хотя бы один пункт, отметьте его в "
+                  "списке отчета и нажмите «Формировать».",
+                  "msgNoPOUInDatabaseHint"));
+    return true;
 }
 
 void CRepBase::OnInitHTML(CAccStringT<wchar_t>& html) {

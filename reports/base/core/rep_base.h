@@ -91,6 +91,10 @@ public:
     // Replaces the page by the error page; answers 1.
     int DieMessage(const QString& message, const QString& description,
                    const QString& title = QString());
+    // With no service point in the database there is nothing to tick: the
+    // error page says where points are entered (a link to that directory),
+    // and the answer is true. False when there are points.
+    bool DieWhenNoPoints();
     // Lists a field for the run, once per field id; answers the listed field
     // (the new one is deleted when one of its id was listed before).
     CRepField* AddField(CRepField* field);

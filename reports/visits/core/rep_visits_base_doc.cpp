@@ -92,6 +92,9 @@ CRepBaseData* CRepVisitsBaseDoc::CreateReportData() {
 }
 
 int CRepVisitsBaseDoc::CheckSelection() {
+    // No point at all: the page every report shows then, not a message.
+    if (CPoshSelection::Get()->IsEmpty() && DieWhenNoPoints())
+        return 0;
     if (UsesPreset() && !RepCheckTrue(m_visitsPresets.GetSelectedPreset(Run()->Preset()),
                                       Tr("Необходимо выбрать один из вариантов формирования отчета",
                                          "CRepVisitsBaseDoc::OnInitHTML"),
