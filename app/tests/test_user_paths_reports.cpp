@@ -3,8 +3,10 @@
 // and built with the window's own button on the settings a fresh window has;
 // the figures checked against the database; a build with no point ticked and
 // one with no variant; the period typed over and the window closed and opened
-// again; print preview and a PDF file from the window's tool buttons; the
-// quarterly summary's greyed start following the end typed.
+// again; print preview and a PDF file from the window's tool buttons; a
+// report wider than a sheet whole on paper; the quarterly summary's greyed
+// start following the end typed; a window closed while its message box is
+// open; a build stopped with «Прервать» keeping the page before it.
 #include "app/kelda2_app.h"
 #include "app/main_frame.h"
 #include "bench/datagen/data_generator.h"
@@ -24,11 +26,14 @@
 #include "reports/base/views/posh_list.h"
 #include "reports/base/views/preset_sel_list.h"
 #include "reports/base/views/rep_params_view.h"
+#include "tests/support/pane_text.h"
 #include "tests/support/profile_reads.h"
 #include "tests/support/schema_test_database.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCompleter>
 #include <QFile>
@@ -38,9 +43,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +101,111 @@ int WhileModal(const std::function<void()>& run, const std::function<void(T*)>& 
     poll.stop();
     return int(seen.size());
 }
+
+// Saves the page as PDF from the window's «PDF» button, typing the path in
+// the save dialog as a user does; answers what went wrong, empty when the
+// dialog took the name.
+QString SavePdfAs(QWidget* view, const QString& path) {
+    bool active = false;
+    QStringList notTaken;
+    QString problem;
+    const int dialogs = WhileModal<QFileDialog>(
+        [&] {
+            QTest::mouseClick(ButtonByText<QToolButton>(view, QStringLiteral("PDF")),
+                              Qt::LeftButton);
+        },
+        [&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                dialog->reject();
+                problem = QStringLiteral("the save dialog has no name field");
+                return;
+            }
+            // Only the active window has a focus. Without it the dialog takes
+            // each folder the typed name passed through ("/", "/tmp", ...) as
+            // chosen, and opens the first instead of saving.
+            dialog->activateWindow();
+            active = QTest::qWaitForWindowActive(dialog);
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, path);
+            // The name field's completer fills its list from another thread
+            // and may show it late enough to take the Enter key; the name as
+            // typed is what the dialog is to accept.
+            if (QCompleter* completer = name->completer(); completer && completer->popup())
+                completer->popup()->hide();
+            // A row of the folder list chosen meanwhile (the folder is read
+            // on another thread and its rows may arrive late) would stand
+            // for the name typed, so none stays chosen.
+            for (QAbstractItemView* rows : dialog->findChildren<QAbstractItemView*>())
+                if (rows->selectionModel())
+                    rows->selectionModel()->clearSelection();
+            // A failed check here would leave the dialog open for ever: the
+            // name typed is put back if a completion replaced it, and the
+            // written file is checked after the dialog is gone.
+            if (name->text() != path)
+                name->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible()) {
+                notTaken = dialog->selectedFiles();
+                dialog->reject();
+            }
+        });
+    if (!problem.isEmpty())
+        return problem;
+    if (dialogs != 1)
+        return QStringLiteral("%1 save dialogs").arg(dialogs);
+    if (!active)
+        return QStringLiteral("the save dialog never became the active window");
+    if (!notTaken.isEmpty())
+        return QStringLiteral("not taken: ") + notTaken.join(u'\n');
+    return QString();
+}
+
+// The text of a PDF file as poppler reads it (pdftotext, of poppler-utils).
+QString PdfText(const QString& path) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return QStringLiteral("pdftotext failed (poppler-utils, which scripts/install-deps.sh "
+                              "installs): ") +
+               reader.errorString();
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+// Presses a menu item as a screen reader does, through the accessibility
+// interface (which reaches it while a modal box is open, unlike the mouse).
+bool PressByAccessibility(QMenu* menu, const QString& text) {
+    QAccessibleInterface* items = menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    for (int i = 0; items && i < items->childCount(); ++i) {
+        QAccessibleInterface* item = items->child(i);
+        if (!item || !item->text(QAccessible::Name).startsWith(text) || !item->actionInterface())
+            continue;
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+    return false;
+}
+
+// Presses «Прервать» of a build's progress as soon as it shows.
+class StopOnShow : public QObject {
+public:
+    StopOnShow() { qApp->installEventFilter(this); }
+    ~StopOnShow() override { qApp->removeEventFilter(this); }
+    int stopped = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* progress = qobject_cast<CRepProgressDlg*>(watched);
+                progress && progress->CancelButton()->isEnabled()) {
+                ++stopped;
+                progress->CancelButton()->click();
+            }
+        return false;
+    }
+};
 
 // The page as text: tags out, entities back.
 QString PageText(QString html) {
@@ -201,6 +313,10 @@ private slots:
     void byPointReadsTheOptionOnce_data();
     void byPointReadsTheOptionOnce();
     void blankColumnCarriesItsNote();
+    void wideReportWholeOnPaper();
+    void closedWithItsBoxOpen_data();
+    void closedWithItsBoxOpen();
+    void stoppedBuildKeepsThePage();
 };
 
 void TestUserPathsReports::initTestCase() {
@@ -468,52 +584,8 @@ void TestUserPathsReports::printPreviewAndPDF() {
     QVERIFY(pages >= 1);
 
     const QString path = m_dir->filePath(QStringLiteral("coverage.pdf"));
-    bool active = false;
-    QStringList notTaken;
-    const int dialogs = WhileModal<QFileDialog>(
-        [&] {
-            QTest::mouseClick(ButtonByText<QToolButton>(view, QStringLiteral("PDF")),
-                              Qt::LeftButton);
-        },
-        [&](QFileDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (!name) {
-                dialog->reject();
-                QFAIL("the save dialog has no name field");
-            }
-            // Only the active window has a focus. Without it the dialog takes
-            // each folder the typed name passed through ("/", "/tmp", ...) as
-            // chosen, and opens the first instead of saving.
-            dialog->activateWindow();
-            active = QTest::qWaitForWindowActive(dialog);
-            name->setFocus();
-            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(name, path);
-            // The name field's completer fills its list from another thread
-            // and may show it late enough to take the Enter key; the name as
-            // typed is what the dialog is to accept.
-            if (QCompleter* completer = name->completer(); completer && completer->popup())
-                completer->popup()->hide();
-            // A row of the folder list chosen meanwhile (the folder is read
-            // on another thread and its rows may arrive late) would stand
-            // for the name typed, so none stays chosen.
-            for (QAbstractItemView* rows : dialog->findChildren<QAbstractItemView*>())
-                if (rows->selectionModel())
-                    rows->selectionModel()->clearSelection();
-            // A failed check here would leave the dialog open for ever: the
-            // name typed is put back if a completion replaced it, and the
-            // written file is checked after the dialog is gone.
-            if (name->text() != path)
-                name->setText(path);
-            static_cast<QDialog*>(dialog)->accept();
-            if (dialog->isVisible()) {
-                notTaken = dialog->selectedFiles();
-                dialog->reject();
-            }
-        });
-    QCOMPARE(dialogs, 1);
-    QVERIFY2(active, "the save dialog never became the active window");
-    QVERIFY2(notTaken.isEmpty(), qPrintable(notTaken.join(u'\n')));
+    const QString problem = SavePdfAs(view, path);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QFile pdf(path);
     QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(path));
     const QByteArray bytes = pdf.readAll();
@@ -660,6 +732,138 @@ void TestUserPathsReports::blankColumnCarriesItsNote() {
     if (before >= 0)
         TickVariant(view,
                     view->findChild<CRepPresetSelListBase*>()->Model()->List()->Title(before));
+    CloseActiveWindow();
+}
+
+// «Итоги по визитам за период» over 23 months by vulnerable group is wider
+// than a landscape sheet: its PDF, saved from the window's «PDF» button,
+// holds every month's column the page has, none cut off at the sheet's edge.
+void TestUserPathsReports::wideReportWholeOnPaper() {
+    CRepParamsView* view = Open(QStringLiteral("Итоги по визитам за период"));
+    QVERIFY(view);
+    const QDate from = m_from.addMonths(-22);
+    const auto type = [](CTypedDateEdit* field, const QString& text) {
+        QLineEdit* edit = field->Editor();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    type(view->findChild<CTypedDateEdit*>(QStringLiteral("fromDate")),
+         from.toString(QStringLiteral("dd.MM.yyyy")));
+    auto* variants = view->findChild<CRepPresetSelList*>();
+    QVERIFY(variants);
+    QVERIFY(variants->SelectByName(QStringLiteral("По уязвимым группам")));
+    const auto restore = qScopeGuard([&] {
+        variants->SelectByName(QStringLiteral("По полу"));
+        view->SetPeriod(m_from, m_to);
+        CloseActiveWindow();
+    });
+    QStringList messages;
+    const QString page = Build(view, &messages);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    static const QRegularExpression month(QStringLiteral("^\\d{1,2}\\.20\\d\\d$"));
+    const QStringList onPage = page.split(u' ').filter(month);
+    QVERIFY2(onPage.contains(QStringLiteral("%1.%2").arg(from.month()).arg(from.year())) &&
+                 onPage.contains(QStringLiteral("%1.%2").arg(m_to.month()).arg(m_to.year())),
+             qPrintable(onPage.join(u' ')));
+    QCOMPARE(QSet<QString>(onPage.begin(), onPage.end()).size(), 23);
+
+    const QString path = m_dir->filePath(QStringLiteral("visits-summary.pdf"));
+    const QString problem = SavePdfAs(view, path);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // On paper a heading's footnote mark follows its year without a blank.
+    static const QRegularExpression marked(QStringLiteral("^(\\d{1,2}\\.20\\d\\d)\\d?$"));
+    QStringList onPaper;
+    const QString text = PdfText(path);
+    for (const QString& word :
+         text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (const QRegularExpressionMatch m = marked.match(word); m.hasMatch())
+            onPaper << m.captured(1);
+    QVERIFY2(onPaper == onPage, qPrintable(text));
+}
+
+void TestUserPathsReports::closedWithItsBoxOpen_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("untick");
+    // A message that ends the command.
+    QTest::newRow("preview before a build")
+        << QStringLiteral("Охват за период") << QStringLiteral("Просмотр") << false;
+    // A refusal after which the build goes on with its window.
+    QTest::newRow("build refused")
+        << QStringLiteral("Итоги по визитам за период") << QStringLiteral("Формировать") << true;
+}
+
+// While a message box of a report window waits for its answer, a screen
+// reader presses «Файл → Закрыть окно»: the window stays until the box is
+// answered, then closes; the program goes on.
+void TestUserPathsReports::closedWithItsBoxOpen() {
+    QFETCH(QString, item);
+    QFETCH(QString, button);
+    QFETCH(bool, untick);
+    CRepParamsView* view = Open(item);
+    QVERIFY(view);
+    if (untick)
+        QTest::mouseClick(view->findChild<QToolButton*>(QStringLiteral("unmarkPosh")),
+                          Qt::LeftButton);
+    QPointer<QWidget> window(view);
+    QMenu* file = MenuItem(Frame()->menuBar()->actions(), {QStringLiteral("Файл")})->menu();
+    QStringList boxes;
+    bool pressed = false;
+    bool keptWhileOpen = false;
+    WhileModal<QMessageBox>(
+        [&] {
+            QAbstractButton* clicked = ButtonByText<QAbstractButton>(view, button);
+            QVERIFY(clicked);
+            QTest::mouseClick(clicked, Qt::LeftButton);
+        },
+        [&](QMessageBox* box) {
+            boxes << box->text();
+            Frame()->UpdateCommandUI();
+            pressed = PressByAccessibility(file, QStringLiteral("Закрыть окно"));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            keptWhileOpen = window && box->isVisible();
+            box->buttons().first()->click();
+        });
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(pressed);
+    QVERIFY(keptWhileOpen);
+    QTRY_VERIFY(!window);
+    // The program goes on: the report opens again, with its points ticked.
+    CRepParamsView* again = Open(item);
+    QVERIFY(again);
+    if (untick)
+        again->MarkByType(-1);
+    CloseActiveWindow();
+}
+
+// «Прервать» during a new build: the figures of the build before stay on
+// the screen, and the status line says the new one was stopped.
+void TestUserPathsReports::stoppedBuildKeepsThePage() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    const QString before = Build(view);
+    QVERIFY(before.contains(QStringLiteral("Уникальных клиентов")));
+    const QString html = view->GetRepDoc()->GetHTML();
+    // The progress shows at once, so «Прервать» is pressed before the build's
+    // first step.
+    CRepProgressDlg::SetDefaultShowDelay(0);
+    const auto delay = qScopeGuard([] { CRepProgressDlg::SetDefaultShowDelay(400); });
+    StopOnShow stop;
+    QStringList messages;
+    const QString after = Build(view, &messages);
+    QCOMPARE(stop.stopped, 1);
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(view->GetRepDoc()->GetHTML(), html);
+    QVERIFY(!after.contains(QStringLiteral("прервано")));
+    QVERIFY2(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Уникальных клиентов")),
+             qPrintable(PaneText(view->HTMLCtrl()).left(300)));
+    QStatusBar* line = Frame()->findChild<QStatusBar*>();
+    QVERIFY(line);
+    QCOMPARE(line->currentMessage(),
+             QStringLiteral("Формирование отчета прервано пользователем; показан прежний отчет"));
     CloseActiveWindow();
 }
 
