@@ -213,7 +213,7 @@ bool CRepView::OnBuild() {
     if (!doc->GetCheckText().isEmpty())
         CxMessage(this, CxMessageIcon::Warning, doc->GetCheckText(), doc->GetCheckTitle());
     // A refused build kept the page: shown again, it would lose its place.
-    if (doc->GetHTML() != m_shown)
+    if (m_shown.isEmpty() || doc->GetHTML() != m_shown)
         ShowReport();
     return true;
 }

@@ -639,13 +639,15 @@ void TestVisitsReports::checksAndFailures() {
         DropCacheTables(m_db->Connection());
     }
     {
-        // A stopped distribution build leaves nothing that breaks the next.
+        // A stopped distribution build leaves nothing that breaks the next,
+        // and the page it had (none yet).
         CRepRaspredDoc doc;
         doc.SetSQL(m_db->Connection());
         doc.Params().from = QDate(2012, 1, 1);
         StopNow stop;
         QVERIFY(doc.Build(&stop));
-        QVERIFY(doc.GetHTML().contains(QStringLiteral("прервано")));
+        QVERIFY(doc.BuildStopped());
+        QVERIFY(doc.GetHTML().isEmpty());
         QVERIFY(Build(doc).contains(QStringLiteral("Все пункты предоставления услуг")));
     }
     QVERIFY(m_db->Exec(QStringLiteral("SELECT * FROM someone_elses")).isValid());
