@@ -217,12 +217,21 @@ void CxMDIFrameWnd::FitChildToView(CxMDIChildWnd* child) {
     // Tabs keep every window maximised; leaving them cascades at this size.
     if (MDITabs())
         return;
-    child->resize(PreferredSize(child));
+    const auto fit = [this, child] {
+        // The area places a new window where there is room for the small one
+        // it was: at its form's size it is moved back inside the area.
+        const QRect area(QPoint(0, 0), m_mdiArea->viewport()->size());
+        QRect placed(child->pos(), PreferredSize(child));
+        placed.moveRight(std::min(placed.right(), area.right()));
+        placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+        child->setGeometry(placed);
+    };
+    fit();
     // A form lays out the fields it builds once its window is up: its size
     // counts from the next pass of the event loop.
-    QTimer::singleShot(0, child, [this, child] {
+    QTimer::singleShot(0, child, [this, child, fit] {
         if (!MDITabs() && !child->isMinimized() && !child->isMaximized())
-            child->resize(PreferredSize(child));
+            fit();
     });
 }
 
