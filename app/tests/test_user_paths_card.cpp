@@ -1,6 +1,7 @@
 // The client card as a user types into it, through the program's own main
 // window: a drug the directory lacks is refused at its field, a birth date
-// typed into the birth-year field gives its year, the warning of a code
+// typed into the birth-year field gives its year, a participation start
+// before the birth year is asked about, the warning of a code
 // another client has blinks without moving the form, and the visits tab
 // shows the client's visits without deleting any (its «Изменить» opens the
 // visit's report, its «Группировка» switches the list).
@@ -11,6 +12,7 @@
 #include "clients/card/visits_tab.h"
 #include "diary/core/client_visit_writer.h"
 #include "diary/daily_report_form.h"
+#include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/lists/sql_list_ctrl.h"
 #include "framework/widgets/pages/tab.h"
@@ -225,6 +227,48 @@ private slots:
             Rows(QStringLiteral("SELECT COUNT(*) FROM clientdata WHERE cClientCode='НЕД0590ч'")),
             QStringLiteral("0"));
         CloseUnsaved();
+    }
+
+    // A participation start typed before the client's birth year is asked
+    // about before anything is stored: «Нет» leaves the card open at the
+    // start's field with nothing stored, «Да» stores the card as typed.
+    void participationStartBeforeBirthAsked() {
+        const QString code = QStringLiteral("УЧА0591ч");
+        const QString stored =
+            QStringLiteral("SELECT nBirthYear,dStartInPrjDate FROM clientdata WHERE "
+                           "cClientCode='%1'")
+                .arg(code);
+        CDClients* card = NewCard();
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        Type(code);
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("1991"));
+        auto* start = window->findChild<CDateTimeEditCtrl*>(QStringLiteral("dStartInPrjDate"));
+        QVERIFY(start);
+        Click(start->Editor());
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("05031990"));
+        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
+        const QString question = QStringLiteral(
+            "Дата начала участия в программе 05.03.1990 раньше года рождения клиента (1991). "
+            "Сохранить карточку как есть?");
+        Answers().Answer(QStringLiteral("Нет"));
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        QCOMPARE(Answers().Take(), QStringList{question});
+        QCOMPARE(Frame().MDIArea()->activeSubWindow(), window);
+        const QString tips = ErrorTips(window);
+        QVERIFY2(tips.contains(QStringLiteral(
+                     "dStartInPrjDate: Дата начала участия в программе раньше года рождения")),
+                 qPrintable(tips));
+        QCOMPARE(Rows(stored), QString());
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        QCOMPARE(Answers().Take(), QStringList{question});
+        QCOMPARE(Rows(stored), QStringLiteral("1991|1990-03-05"));
+        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE cClientCode='%1'").arg(code));
+        Db().Exec(QStringLiteral("DELETE FROM clientdatachanges WHERE nClientID NOT IN "
+                                 "(SELECT ROWID FROM clientdata)"));
     }
 
     // A code another client has: the warning blinks where it stands, and the

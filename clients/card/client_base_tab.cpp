@@ -391,6 +391,11 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
         return;
     }
     dx.DX(m_birthYear, t->m_nBirthYear);
+    const QString doubt = ParticipationStartDoubt(m_startDate->GetDate(), m_birthYear->text());
+    if (!doubt.isEmpty() && Yes_NO_(doubt) != IDYES) {
+        dx.Fail(m_startDate, Tr("Дата начала участия в программе раньше года рождения"));
+        return;
+    }
     if (birth.birthDate.isValid())
         dx.StoreValue(QStringLiteral("dBirthDate"), birth.birthDate.toString(Qt::ISODate), false);
     CDXXRadioGroup sex = dx.DXRadioGroup(t->m_nSex);

@@ -82,6 +82,17 @@ CClientAge CheckClientAge(const QString& birthYearText, const QDate& today, int 
     return age;
 }
 
+QString ParticipationStartDoubt(const QDate& start, const QString& birthYearText) {
+    const CBirthYear birth = ParseBirthYear(birthYearText);
+    if (!start.isValid() || !birth.valid || birth.year <= 0 || start.year() >= birth.year)
+        return QString();
+    return ClientRuleText("Дата начала участия в программе {start} раньше года рождения "
+                          "клиента ({year}). Сохранить карточку как есть?",
+                          "CDClientsBase::DoDataExchange")
+        .replace(QLatin1String("{start}"), start.toString(QStringLiteral("dd.MM.yyyy")))
+        .replace(QLatin1String("{year}"), QString::number(birth.year));
+}
+
 QString ClientAgeText(const CClientAge& age) {
     QString text = age.years < 3 ? ClientRuleText("Возраст клиента {age} ({month} мес.)",
                                                   "msgClientAgeYearMonth")

@@ -53,6 +53,13 @@ struct CClientAge {
 // MinAge and MaxAge (inclusive). An empty or unreadable field always fails.
 CClientAge CheckClientAge(const QString& birthYearText, const QDate& today, int minAge, int maxAge);
 
+// A participation start dated before the year the client was born is a slip
+// of the keyboard (the birth date typed into the start, a year mistyped) more
+// often than not, so the card asks before it saves one: the question, or an
+// empty text when the start is missing, the year unreadable, or the start
+// within or after the birth year.
+QString ParticipationStartDoubt(const QDate& start, const QString& birthYearText);
+
 // The age line of the card: "Возраст клиента 25", with the months below 3
 // years, preceded by "Ошибка!!! " when the age fails the check.
 QString ClientAgeText(const CClientAge& age);

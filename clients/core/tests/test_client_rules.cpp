@@ -90,6 +90,8 @@ private slots:
     void birthYearInput();
     void age_data();
     void age();
+    void participationStart_data();
+    void participationStart();
     void ageText_data();
     void ageText();
     void vulnerableGroups_data();
@@ -400,6 +402,31 @@ void TestClientRules::age() {
         QCOMPARE(a.verdict.field, EClientField::BirthYear);
         QCOMPARE(a.verdict.text, QString("Год рождения содержит ошибку"));
     }
+}
+
+void TestClientRules::participationStart_data() {
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QString>("birthYear");
+    QTest::addColumn<QString>("question");
+
+    const QString asked = QStringLiteral("Дата начала участия в программе %1 раньше года "
+                                         "рождения клиента (%2). Сохранить карточку как есть?");
+    QTest::newRow("birth date typed as the start")
+        << QDate(1990, 3, 5) << "1991" << asked.arg(QStringLiteral("05.03.1990"), "1991");
+    QTest::newRow("two-digit year read as the card reads it")
+        << QDate(1986, 12, 31) << "87" << asked.arg(QStringLiteral("31.12.1986"), "1987");
+    QTest::newRow("within the birth year") << QDate(1990, 1, 1) << "1990" << QString();
+    QTest::newRow("usual") << QDate(2024, 5, 1) << "1985" << QString();
+    QTest::newRow("no start") << QDate() << "1985" << QString();
+    QTest::newRow("no year") << QDate(1980, 1, 1) << "" << QString();
+    QTest::newRow("unreadable year") << QDate(1980, 1, 1) << "19г0" << QString();
+}
+
+void TestClientRules::participationStart() {
+    QFETCH(QDate, start);
+    QFETCH(QString, birthYear);
+    QFETCH(QString, question);
+    QCOMPARE(ParticipationStartDoubt(start, birthYear), question);
 }
 
 void TestClientRules::ageText_data() {
