@@ -6,6 +6,7 @@
 #include "diary/diary_journal.h"
 #include "diary/excel/xml_trafaret.h"
 #include "diary/xml_load.h"
+#include "framework/core/files/user_folders.h"
 #include "framework/core/sql_connection.h"
 #include "framework/widgets/cmd_target.h"
 #include "framework/widgets/dialog.h"
@@ -32,7 +33,7 @@ void CKelda2App::OnMakeSheetStencil() {
     XMLTrafaretPoint(sql, COption_Diary::GetLastPlace(), &point, nullptr);
     QFileDialog dialog(
         GetMainWnd(), StencilText("Сохранить трафарет для MS Excel"),
-        QDir(XMLTrafaretFolder()).filePath(XMLTrafaretFileName(point, QDate::currentDate())),
+        QDir(CxUserFolders::Documents()).filePath(XMLTrafaretFileName(point, QDate::currentDate())),
         StencilText("Таблицы XML") + QStringLiteral(" (*.xml)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -12,19 +12,14 @@
 #include "diary/excel/stencil_layout.h"
 #include "diary/excel/xml_trafaret.h"
 #include "diary/xml_load.h"
+#include "framework/core/files/user_folders.h"
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/open_external.h"
 #include "model/options/kelda_options.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QFileDialog>
-#include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
@@ -40,62 +35,10 @@ void Seed(SchemaTestDatabase& db) {
         "(21,0,0,'Иванова',2,0,0,0),(101,0,0,'Шприц',3,65537,0,0)"));
 }
 
-// While `run` runs, the file dialogs that come up are handed to `handle`,
-// each once; answers how many came.
-int WhileFileDialog(const std::function<void()>& run,
-                    const std::function<void(QFileDialog*)>& handle) {
-    QList<QPointer<QFileDialog>> seen;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || seen.contains(dialog))
-            return;
-        seen << dialog;
-        handle(dialog);
-    });
-    poll.start();
-    run();
-    poll.stop();
-    return int(seen.size());
-}
-
 QString Today() {
     return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QLineEdit* NameField(QFileDialog* dialog) {
-    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-}
-
-// Types the path into the dialog's name field as a user does and saves.
-void SaveAs(QFileDialog* dialog, const QString& path) {
-    QLineEdit* name = NameField(dialog);
-    if (!name) {
-        dialog->reject();
-        return;
-    }
-    dialog->activateWindow();
-    // Only the active window has a focus; without it the dialog takes each
-    // folder the typed name passes through as chosen.
-    if (!QTest::qWaitForWindowActive(dialog))
-        qWarning("the save dialog never became the active window");
-    name->setFocus();
-    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    TypeText(name, path);
-    // The folder list is read on another thread: a completion or a row it
-    // chose meanwhile would stand for the name typed.
-    if (QCompleter* completer = name->completer(); completer && completer->popup())
-        completer->popup()->hide();
-    for (QAbstractItemView* rows : dialog->findChildren<QAbstractItemView*>())
-        if (rows->selectionModel())
-            rows->selectionModel()->clearSelection();
-    if (name->text() != path)
-        name->setText(path);
-    static_cast<QDialog*>(dialog)->accept();
-    if (dialog->isVisible())
-        dialog->reject();
-}
 } // namespace
 
 class TestUserPathsSheets : public UserPathTest {
@@ -118,8 +61,8 @@ private:
                                                          "MS Excel")});
             },
             [&](QFileDialog* dialog) {
-                if (offered && NameField(dialog))
-                    *offered = NameField(dialog)->text();
+                if (offered && FileDialogName(dialog))
+                    *offered = FileDialogName(dialog)->text();
                 if (folder)
                     *folder = dialog->directory().absolutePath();
                 handle(dialog);
@@ -155,10 +98,11 @@ private slots:
         const QString path = Path(QStringLiteral("Ведомость Вокзал.xml"));
         QString offered, folder;
         Answers().Answer(QStringLiteral("OK"));
-        QVERIFY(MakeStencil([&](QFileDialog* d) { SaveAs(d, path); }, &offered, &folder));
+        QVERIFY(
+            MakeStencil([&](QFileDialog* d) { TypeIntoFileDialog(d, path); }, &offered, &folder));
         // The quotes, which a file name on Windows cannot hold, become blanks.
         QCOMPARE(offered, QStringLiteral("Ведомость Пункт Вокзал %1.xml").arg(Today()));
-        QCOMPARE(folder, QDir(XMLTrafaretFolder()).absolutePath());
+        QCOMPARE(folder, QDir(CxUserFolders::Documents()).absolutePath());
         QCOMPARE(m_opened, QStringList{path});
         const QFileDevice::Permissions mode = QFile(path).permissions();
         QVERIFY(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -185,7 +129,7 @@ private slots:
         m_program = false;
         const QString path = Path(QStringLiteral("без программы.xml"));
         Answers().Answer(QStringLiteral("OK"));
-        QVERIFY(MakeStencil([&](QFileDialog* d) { SaveAs(d, path); }));
+        QVERIFY(MakeStencil([&](QFileDialog* d) { TypeIntoFileDialog(d, path); }));
         QVERIFY(QFile::exists(path));
         const QStringList said = Answers().Take();
         QCOMPARE(said.size(), 1);
@@ -214,7 +158,7 @@ private slots:
             rlimit small = saved;
             small.rlim_cur = 4096;
             setrlimit(RLIMIT_FSIZE, &small);
-            SaveAs(d, path);
+            TypeIntoFileDialog(d, path);
         });
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);

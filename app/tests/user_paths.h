@@ -16,10 +16,15 @@
 #include "tests/support/typing.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -235,6 +240,62 @@ inline bool ChooseFromContextMenu(QWidget* viewport, const QPoint& pos, const QS
     QApplication::sendEvent(viewport, &event);
     Settle();
     return chosen;
+}
+
+// While `run` runs, the file dialogs that come up are handed to `handle`
+// (which closes them), each once; answers how many came.
+inline int WhileFileDialog(const std::function<void()>& run,
+                           const std::function<void(QFileDialog*)>& handle) {
+    QList<QPointer<QFileDialog>> seen;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || seen.contains(dialog))
+            return;
+        seen << dialog;
+        handle(dialog);
+    });
+    poll.start();
+    run();
+    poll.stop();
+    return int(seen.size());
+}
+
+// The name field of a file dialog (the name it offers).
+inline QLineEdit* FileDialogName(QFileDialog* dialog) {
+    return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// Types the path into the dialog's name field as a user does and takes it
+// (saves, opens, chooses the folder); a dialog that does not take it is
+// closed.
+inline void TypeIntoFileDialog(QFileDialog* dialog, const QString& path) {
+    QLineEdit* name = FileDialogName(dialog);
+    if (!name) {
+        dialog->reject();
+        return;
+    }
+    dialog->activateWindow();
+    // Only the active window has a focus; without it the dialog takes each
+    // folder the typed name passes through as chosen.
+    if (!QTest::qWaitForWindowActive(dialog))
+        qWarning("the file dialog never became the active window");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    TypeText(name, path);
+    // The folder list is read on another thread: a completion or a row it
+    // chose meanwhile would stand for the name typed.
+    if (QCompleter* completer = name->completer(); completer && completer->popup())
+        completer->popup()->hide();
+    for (QAbstractItemView* rows : dialog->findChildren<QAbstractItemView*>())
+        if (rows->selectionModel())
+            rows->selectionModel()->clearSelection();
+    if (name->text() != path)
+        name->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+    if (dialog->isVisible())
+        dialog->reject();
 }
 
 // Answers message boxes by the text of the button a user would press, in

@@ -4,6 +4,7 @@
 
 #include "framework/core/app/html_template.h"
 #include "framework/core/files/private_files.h"
+#include "framework/core/files/user_folders.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <iterator>
@@ -329,20 +329,11 @@ QString XMLTrafaretListsSheet() {
     return Tr(QStringLiteral("Списки"));
 }
 
-QString XMLTrafaretFolder() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
 QString XMLTrafaretFileName(const QString& point, const QDate& date) {
-    // Characters that a file name cannot hold on the systems the sheet goes
-    // to (the worker may copy it to Windows) become blanks.
+    // The worker may copy the sheet to Windows: its name holds nothing a
+    // file name there cannot.
     QString name = Tr(QStringLiteral("Ведомость"));
-    QString cleanPoint;
-    for (QChar c : point)
-        cleanPoint +=
-            (c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c)) ? QChar(u' ') : c;
-    cleanPoint = cleanPoint.simplified();
+    const QString cleanPoint = CxUserFolders::FileNamePart(point);
     if (!cleanPoint.isEmpty())
         name += u' ' + cleanPoint;
     return name + u' ' + date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(".xml");

@@ -11,7 +11,7 @@
 // import passes it by.
 //
 // The command of the main window asks where to save it (offering
-// XMLTrafaretFileName in XMLTrafaretFolder), calls MakeXMLTrafaret, opens the
+// XMLTrafaretFileName in the documents folder), calls MakeXMLTrafaret, opens the
 // file with the desktop's program and tells the user where it is:
 //
 //   QString error;
@@ -47,10 +47,6 @@ bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text
 
 // The name of the stencil's sheet of lists.
 QString XMLTrafaretListsSheet();
-
-// Where stencils are offered to be saved: the user's documents folder (the
-// home folder when the desktop names none).
-QString XMLTrafaretFolder();
 
 // The name a stencil is offered under: "Ведомость", the service point (when
 // given) and the date, so that the sheets of different points and days tell

@@ -3,9 +3,9 @@
 #include "framework/core/exchange/exchange_package.h"
 #include "framework/core/exchange/sql_export_wizard.h"
 #include "framework/core/exchange/sql_import_wizard.h"
+#include "framework/core/files/user_folders.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/table_captions.h"
-#include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/message_box.h"
@@ -25,14 +25,14 @@ constexpr CxTr TrI("CSQLImportWizardDlg");
 const QString kFileVar = QLatin1String(ExchangeWizards::kFileVar);
 
 QString LastFolder() {
-    return CWizardFilePane::LastUsedFolder(QLatin1String(ExchangeWizards::kFolderSection),
-                                           QLatin1String(ExchangeWizards::kFolderEntry));
+    return CxUserFolders::Last(QLatin1String(ExchangeWizards::kFolderSection),
+                               QLatin1String(ExchangeWizards::kFolderEntry));
 }
 
 void RememberFolder(const QString& path) {
-    CTarvikApp::WriteProfileString(QLatin1String(ExchangeWizards::kFolderSection),
-                                   QLatin1String(ExchangeWizards::kFolderEntry),
-                                   QFileInfo(path).absolutePath());
+    CxUserFolders::Remember(QLatin1String(ExchangeWizards::kFolderSection),
+                            QLatin1String(ExchangeWizards::kFolderEntry),
+                            QFileInfo(path).absolutePath());
 }
 
 // The rows per table under the tables' captions, for the log:

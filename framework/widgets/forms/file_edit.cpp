@@ -1,9 +1,11 @@
 #include "file_edit.h"
 
+#include "framework/core/files/user_folders.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -43,8 +45,40 @@ QString CxFileEdit::DialogFilter(const QString& filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+namespace {
+// The folder itself or the nearest one above it that exists.
+QString ExistingFolder(const QString& path) {
+    QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).path();
+        if (up == folder)
+            return QString();
+        folder = up;
+    }
+    return folder;
+}
+} // namespace
+
+QString CxFileEdit::DialogStart() const {
+    // A dialog given a folder that is not there opens in the program's
+    // working folder, where the user never looks.
+    const QString path = GetPath();
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (m_mode == Mode::Folder) {
+            if (const QString folder = ExistingFolder(path); !folder.isEmpty())
+                return folder;
+        } else if (const QString folder = ExistingFolder(info.absolutePath()); !folder.isEmpty()) {
+            return info.fileName().isEmpty() ? folder : QDir(folder).filePath(info.fileName());
+        }
+    }
+    return !m_startFolder.isEmpty() && QFileInfo(m_startFolder).isDir()
+               ? m_startFolder
+               : CxUserFolders::Documents();
+}
+
 void CxFileEdit::Browse() {
-    const QString current = GetPath();
+    const QString current = DialogStart();
     QString chosen;
     switch (m_mode) {
     case Mode::OpenFile:

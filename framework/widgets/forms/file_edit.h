@@ -18,6 +18,12 @@ public:
     void SetFilter(const QString& filter) { m_filter = filter; }
     QString GetPath() const;
     void SetPath(const QString& path);
+    // Where the file dialog opens while no path is typed (by default the
+    // user's documents folder); with a path, it opens at the path, or in the
+    // nearest folder of it that exists.
+    void SetStartFolder(const QString& folder) { m_startFolder = folder; }
+    // What the file dialog is given: a folder, or a file in its folder.
+    QString DialogStart() const;
 
     // The filter in the file dialog's form ("description (mask);;...").
     static QString DialogFilter(const QString& filter);
@@ -30,6 +36,7 @@ private:
 
     Mode m_mode;
     QString m_filter;
+    QString m_startFolder;
     QLineEdit* m_edit;
     QToolButton* m_browse;
 };

@@ -1,8 +1,8 @@
 #include "backup_wizard.h"
 
 #include "framework/core/backup/sql_backup.h"
+#include "framework/core/files/user_folders.h"
 #include "framework/core/sql_connection.h"
-#include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/forms/file_edit.h"
 #include "wizard_file_pane.h"
@@ -38,8 +38,8 @@ public:
     void OnSetActive() override {
         if (!File()->GetPath().isEmpty())
             return;
-        const QString folder = LastUsedFolder(QLatin1String(CSQLBackupWizard::kFolderSection),
-                                              QLatin1String(CSQLBackupWizard::kFolderEntry));
+        const QString folder = CxUserFolders::Last(QLatin1String(CSQLBackupWizard::kFolderSection),
+                                                   QLatin1String(CSQLBackupWizard::kFolderEntry));
         const QString database = DatabaseName(m_wizard->GetSQL());
         File()->SetPath(QDir(folder).filePath(CSQLBackup::DefaultFileName(
             database.isEmpty() ? QCoreApplication::applicationName() : database)));
@@ -88,9 +88,9 @@ public:
         QString error;
         if (!CSQLBackup::Backup(m_wizard->GetSQL(), path, m_wizard, this, &error))
             return false;
-        CTarvikApp::WriteProfileString(QLatin1String(CSQLBackupWizard::kFolderSection),
-                                       QLatin1String(CSQLBackupWizard::kFolderEntry),
-                                       QFileInfo(path).absolutePath());
+        CxUserFolders::Remember(QLatin1String(CSQLBackupWizard::kFolderSection),
+                                QLatin1String(CSQLBackupWizard::kFolderEntry),
+                                QFileInfo(path).absolutePath());
         return true;
     }
 

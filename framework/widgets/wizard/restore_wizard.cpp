@@ -1,6 +1,8 @@
 #include "restore_wizard.h"
 
+#include "backup_wizard.h"
 #include "framework/core/backup/sql_restore.h"
+#include "framework/core/files/user_folders.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -90,7 +92,12 @@ public:
     }
 
     QString GetPaneTitle() const override { return Tr("Файл для восстановления"); }
-    void OnSetActive() override { m_file->SetFilter(m_wizard->m_restore->GetFileFilter()); }
+    void OnSetActive() override {
+        m_file->SetFilter(m_wizard->m_restore->GetFileFilter());
+        // The backup to restore is most likely the last one made.
+        m_file->SetStartFolder(CxUserFolders::Last(QLatin1String(CSQLBackupWizard::kFolderSection),
+                                                   QLatin1String(CSQLBackupWizard::kFolderEntry)));
+    }
     // Until the file was looked at, going on is allowed: leaving the page
     // looks at it first.
     bool IsValid() const override {
