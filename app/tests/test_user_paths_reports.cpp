@@ -3,10 +3,12 @@
 // and built with the window's own button on the settings a fresh window has;
 // the figures checked against the database; a build with no point ticked and
 // one with no variant; the period typed over and the window closed and opened
-// again; print preview and a PDF file from the window's tool buttons; a
-// report wider than a sheet whole on paper; the quarterly summary's greyed
-// start following the end typed; a window closed while its message box is
-// open; a build stopped with «Прервать» keeping the page before it.
+// again; the page saved and a PDF made from the window's tool buttons under
+// the report's title and period, each kind in the folder it went to last;
+// print preview; a report wider than a sheet whole on paper; the quarterly
+// summary's greyed start following the end typed; a window closed while its
+// message box is open; a build stopped with «Прервать» keeping the page
+// before it.
 #include "app/kelda2_app.h"
 #include "app/main_frame.h"
 #include "bench/datagen/data_generator.h"
@@ -29,6 +31,7 @@
 #include "tests/support/pane_text.h"
 #include "tests/support/profile_reads.h"
 #include "tests/support/schema_test_database.h"
+#include "tests/support/typing.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -102,23 +105,31 @@ int WhileModal(const std::function<void()>& run, const std::function<void(T*)>& 
     return int(seen.size());
 }
 
-// Saves the page as PDF from the window's «PDF» button, typing the path in
-// the save dialog as a user does; answers what went wrong, empty when the
-// dialog took the name.
-QString SavePdfAs(QWidget* view, const QString& path) {
-    bool active = false;
+// Saves the page from the window's tool button («Сохранить», «PDF»),
+// typing the path in the save dialog as a user does, or cancels the dialog
+// when the path is empty; the name the dialog offered and its folder go to
+// `offered` and `folder`. Answers what went wrong, empty when the dialog
+// took the name (or was cancelled).
+QString SaveFromButton(QWidget* view, const QString& button, const QString& path,
+                       QString* offered = nullptr, QString* folder = nullptr) {
+    bool active = path.isEmpty();
     QStringList notTaken;
     QString problem;
     const int dialogs = WhileModal<QFileDialog>(
-        [&] {
-            QTest::mouseClick(ButtonByText<QToolButton>(view, QStringLiteral("PDF")),
-                              Qt::LeftButton);
-        },
+        [&] { QTest::mouseClick(ButtonByText<QToolButton>(view, button), Qt::LeftButton); },
         [&](QFileDialog* dialog) {
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (!name) {
                 dialog->reject();
                 problem = QStringLiteral("the save dialog has no name field");
+                return;
+            }
+            if (offered)
+                *offered = name->text();
+            if (folder)
+                *folder = dialog->directory().absolutePath();
+            if (path.isEmpty()) {
+                dialog->reject();
                 return;
             }
             // Only the active window has a focus. Without it the dialog takes
@@ -128,7 +139,7 @@ QString SavePdfAs(QWidget* view, const QString& path) {
             active = QTest::qWaitForWindowActive(dialog);
             name->setFocus();
             QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(name, path);
+            TypeText(name, path);
             // The name field's completer fills its list from another thread
             // and may show it late enough to take the Enter key; the name as
             // typed is what the dialog is to accept.
@@ -288,6 +299,7 @@ class TestUserPathsReports : public QObject {
     }
 
     QString Scalar(const QString& statement) const { return m_db->Scalar(statement); }
+    QString Documents() const { return m_dir->filePath(QStringLiteral("Документы")); }
     QString Period(const QString& column) const {
         return QStringLiteral("%1 BETWEEN '%2' AND '%3'")
             .arg(column, m_from.toString(Qt::ISODate), m_to.toString(Qt::ISODate));
@@ -306,6 +318,7 @@ private slots:
     void noPointTicked();
     void noVariantChosen();
     void periodTypedAndKept();
+    void savedFilesOfferTitleAndPeriod();
     void printPreviewAndPDF();
     void stoppedPreviewShowsNothing();
     void quarterStartFollowsItsEnd_data();
@@ -322,6 +335,13 @@ private slots:
 void TestUserPathsReports::initTestCase() {
     m_dir = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", m_dir->filePath(QStringLiteral("config")).toLocal8Bit());
+    // The documents folder of this run, named where the desktop names it.
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("config"))));
+    QVERIFY(QDir().mkpath(Documents()));
+    QFile dirs(m_dir->filePath(QStringLiteral("config/user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(Documents()) + "\"\n");
+    dirs.close();
     SetSQLConnectMemoryFile(m_dir->filePath(QStringLiteral("connection.conf")));
     SetSQLConnectAsk([](SQLConnectXML&, const QString& reason) {
         qWarning().noquote() << "asked:" << reason;
@@ -566,6 +586,46 @@ void TestUserPathsReports::periodTypedAndKept() {
 
 // Print preview shows the page on sheets; the PDF button writes a file of
 // pages where the user typed its name.
+// «Сохранить» and «PDF» offer the report's title and the period it covered
+// in the documents folder, and write the file the user's alone; then each
+// kind of file offers the folder it went to last.
+void TestUserPathsReports::savedFilesOfferTitleAndPeriod() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    QVERIFY(!Build(view).isEmpty());
+    const QString name = QStringLiteral("Охват за период ") +
+                         m_from.toString(QStringLiteral("dd.MM.yyyy")) + u'-' +
+                         m_to.toString(QStringLiteral("dd.MM.yyyy"));
+    const QList<QPair<QString, QString>> kinds = {
+        {QStringLiteral("Сохранить"), QStringLiteral("html")},
+        {QStringLiteral("PDF"), QStringLiteral("pdf")}};
+    const auto folderOf = [this](const QString& extension) {
+        return m_dir->filePath(QStringLiteral("совещание-") + extension);
+    };
+    for (const auto& [button, extension] : kinds) {
+        QVERIFY(QDir().mkpath(folderOf(extension)));
+        const QString path =
+            QDir(folderOf(extension)).filePath(QStringLiteral("охват.") + extension);
+        QString offered, folder;
+        const QString problem = SaveFromButton(view, button, path, &offered, &folder);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(offered, name + u'.' + extension);
+        QCOMPARE(folder, Documents());
+        const QFileDevice::Permissions mode = QFile(path).permissions();
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(!(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther)));
+    }
+    for (const auto& [button, extension] : kinds) {
+        QString offered, folder;
+        const QString problem = SaveFromButton(view, button, QString(), &offered, &folder);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(offered, name + u'.' + extension);
+        QCOMPARE(folder, folderOf(extension));
+    }
+    CloseActiveWindow();
+}
+
 void TestUserPathsReports::printPreviewAndPDF() {
     CRepParamsView* view = Open(QStringLiteral("Охват за период"));
     QVERIFY(view);
@@ -584,7 +644,7 @@ void TestUserPathsReports::printPreviewAndPDF() {
     QVERIFY(pages >= 1);
 
     const QString path = m_dir->filePath(QStringLiteral("coverage.pdf"));
-    const QString problem = SavePdfAs(view, path);
+    const QString problem = SaveFromButton(view, QStringLiteral("PDF"), path);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QFile pdf(path);
     QVERIFY2(pdf.open(QIODevice::ReadOnly), qPrintable(path));
@@ -770,7 +830,7 @@ void TestUserPathsReports::wideReportWholeOnPaper() {
     QCOMPARE(QSet<QString>(onPage.begin(), onPage.end()).size(), 23);
 
     const QString path = m_dir->filePath(QStringLiteral("visits-summary.pdf"));
-    const QString problem = SavePdfAs(view, path);
+    const QString problem = SaveFromButton(view, QStringLiteral("PDF"), path);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // On paper a heading's footnote mark follows its year without a blank.
     static const QRegularExpression marked(QStringLiteral("^(\\d{1,2}\\.20\\d\\d)\\d?$"));

@@ -24,7 +24,6 @@ public:
     // Hands the ticked loads and the date to the document; a choice that
     // cannot be compared is told to the user and nothing is built.
     bool OnPreBuild() override;
-    QString OnGetExportFileName() override { return QStringLiteral("compare"); }
 
     // Reads the list of loads afresh (the list is emptied first, the ticked
     // loads that are still there stay ticked); false with a message when it

@@ -1,6 +1,7 @@
 #include "rep_view.h"
 
 #include "framework/core/documents/doc_template.h"
+#include "framework/core/files/user_folders.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/cmd_target.h"
@@ -21,7 +22,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -213,8 +213,10 @@ bool CRepView::OnBuild() {
     if (!doc->GetCheckText().isEmpty())
         CxMessage(this, CxMessageIcon::Warning, doc->GetCheckText(), doc->GetCheckTitle());
     // A refused build kept the page: shown again, it would lose its place.
-    if (m_shown.isEmpty() || doc->GetHTML() != m_shown)
+    if (m_shown.isEmpty() || doc->GetHTML() != m_shown) {
         ShowReport();
+        m_exportName = OnGetExportFileName();
+    }
     return true;
 }
 
@@ -241,6 +243,7 @@ CRepView* CRepView::OnCloneReport() {
         if (doc->IsErrorPage())
             copy->MarkErrorPage();
         clone->m_shown = copy->GetHTML();
+        clone->m_exportName = m_exportName;
         clone->m_html->ShowPage(clone->m_shown, m_html->ScrollPosition());
     }
     return clone;
@@ -315,33 +318,46 @@ bool CRepView::MakePrintPdf(QPrinter& printer, QTemporaryFile& file, CvProgress*
 }
 
 namespace {
-QString DefaultPath(const QString& name, const QString& extension) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(name + u'.' + extension);
-}
+// The settings of the folders where saved pages and PDFs went last.
+constexpr char kFolderSection[] = "Reports";
+constexpr char kPageFolderEntry[] = "SaveFolder";
+constexpr char kPdfFolderEntry[] = "PdfFolder";
 
 // Asks where the page goes in one format, under the report's name in the
-// user's documents, and writes it there; a failure is shown, a cancel does
-// nothing.
+// folder where that kind of file went last, and writes it there; a failure
+// is shown, a cancel does nothing.
 void WriteToChosenFile(QWidget* parent, const QString& caption, const QString& name,
-                       const QString& extension, const QString& filter,
+                       const QString& extension, const QString& filter, const char* folderEntry,
                        const std::function<bool(const QString&, QString*)>& write) {
-    const QString path =
-        QFileDialog::getSaveFileName(parent, caption, DefaultPath(name, extension), filter);
+    const QString section = QLatin1String(kFolderSection);
+    const QString entry = QLatin1String(folderEntry);
+    const QString offered =
+        QDir(CxUserFolders::Last(section, entry)).filePath(name + u'.' + extension);
+    const QString path = QFileDialog::getSaveFileName(parent, caption, offered, filter);
     if (path.isEmpty())
         return;
     QString error;
-    if (!write(path, &error) && !error.isEmpty())
+    if (write(path, &error))
+        CxUserFolders::Remember(section, entry, QFileInfo(path).absolutePath());
+    else if (!error.isEmpty())
         CxMessage(parent, CxMessageIcon::Error, error);
 }
 } // namespace
 
+QString CRepView::OnGetExportFileName() {
+    return windowTitle();
+}
+
+QString CRepView::ExportFileName() {
+    const QString name =
+        CxUserFolders::FileNamePart(m_exportName.isEmpty() ? OnGetExportFileName() : m_exportName);
+    return name.isEmpty() ? Tr("Отчет", "CRepView::SaveAs") : name;
+}
+
 void CRepView::OnSaveAs() {
     WriteToChosenFile(
-        this, Tr("Сохранить отчет", "CRepView::SaveAs"), OnGetExportFileName(),
-        QStringLiteral("html"), Tr("Страницы HTML (*.html *.htm)", "CRepView::SaveAs"),
+        this, Tr("Сохранить отчет", "CRepView::SaveAs"), ExportFileName(), QStringLiteral("html"),
+        Tr("Страницы HTML (*.html *.htm)", "CRepView::SaveAs"), kPageFolderEntry,
         [this](const QString& path, QString* error) { return SaveReport(path, error); });
 }
 
@@ -357,8 +373,8 @@ void CRepView::OnExportPDF() {
     if (!HasPage())
         return;
     WriteToChosenFile(
-        this, Tr("Сохранить отчет в PDF", "CRepView::ExportPDF"), OnGetExportFileName(),
-        QStringLiteral("pdf"), Tr("Документы PDF (*.pdf)", "CRepView::ExportPDF"),
+        this, Tr("Сохранить отчет в PDF", "CRepView::ExportPDF"), ExportFileName(),
+        QStringLiteral("pdf"), Tr("Документы PDF (*.pdf)", "CRepView::ExportPDF"), kPdfFolderEntry,
         [this](const QString& path, QString* error) { return ExportPDF(path, error); });
 }
 
@@ -378,7 +394,7 @@ QString CRepView::ExportToExcel() {
         return QString();
     }
     // The page as its HTML says, not as the pane lays it out.
-    const QString name = windowTitle().isEmpty() ? OnGetExportFileName() : windowTitle();
+    const QString name = windowTitle().isEmpty() ? ExportFileName() : windowTitle();
     const QString html = m_shown;
     return CxExportToExcel(this, name,
                            [&](const QString& path, CvProgress* progress, QString* error) {

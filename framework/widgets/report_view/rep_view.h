@@ -66,8 +66,12 @@ public:
     virtual bool OnPreBuild() { return true; }
     // A new window made by OnCloneReport from the source's window.
     virtual void OnCloned(CRepView* source) { (void)source; }
-    // The name a saved page gets by default (without extension).
-    virtual QString OnGetExportFileName() { return QStringLiteral("report"); }
+    // The name a saved page is offered under (without extension): the
+    // report's title; a window with a period adds it.
+    virtual QString OnGetExportFileName();
+    // That name as it stood when the page shown was built (a file name's
+    // characters only).
+    QString ExportFileName();
 
     // Shows the document's page; the pane loads it in the background, so the
     // window answers meanwhile however long the page.
@@ -86,7 +90,9 @@ public:
     // in their progress window (the file is then as it was).
     bool SaveReport(const QString& path, QString* error = nullptr);
     bool ExportPDF(const QString& path, QString* error = nullptr);
-    // The same, asking the user where (and telling what went wrong).
+    // The same, asking the user where (and telling what went wrong): the
+    // dialog offers ExportFileName() in the folder where a file of that kind
+    // went last, at first the user's documents folder.
     void OnSaveAs();
     void OnExportPDF();
     // Print and preview go through the page's PDF, made for the printer's
@@ -135,5 +141,6 @@ private:
     static constexpr int kStatusLineShown = 30000; // ms
 
     QHash<int, QPointer<QWidget>> m_controls;
-    QString m_shown; // the page the pane shows
+    QString m_shown;      // the page the pane shows
+    QString m_exportName; // the name the page shown was built under
 };

@@ -42,7 +42,6 @@ public:
     bool OnPreBuild() override;
     // The preset list takes no clicks while the report is being built.
     bool OnBuild() override;
-    QString OnGetExportFileName() override { return QStringLiteral("rep"); }
     void OnCloned(CRepView* source) override;
     void StoreState() override;
     void RestoreState() override;

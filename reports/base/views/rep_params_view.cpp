@@ -1,5 +1,6 @@
 #include "rep_params_view.h"
 
+#include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/forms/date_edit.h"
@@ -132,6 +133,24 @@ QDate CRepParamsView::GetTo() const {
 void CRepParamsView::SetPeriod(QDate from, QDate to) {
     m_from->setDate(from);
     m_to->setDate(to);
+}
+
+QString CRepParamsView::OnGetExportFileName() {
+    // A report may move the period chosen (the visits reports take whole
+    // months): its document keeps the one it covered.
+    QDate from = GetFrom();
+    QDate to = GetTo();
+    if (CRepBase* base = GetRepBase(); base && base->Params().from.isValid()) {
+        from = base->Params().from;
+        if (base->Params().to.isValid())
+            to = base->Params().to;
+    }
+    QString name = CRepView::OnGetExportFileName();
+    if (from.isValid())
+        name += u' ' + DateToText(from);
+    if (from.isValid() && EndUsed() && to.isValid() && to != from)
+        name += u'-' + DateToText(to);
+    return name;
 }
 
 bool CRepParamsView::EndUsed() const {

@@ -39,6 +39,9 @@ public:
     void RestoreState() override;
     // The ticks of the source window, as they stand.
     void OnCloned(CRepView* source) override;
+    // The report's title and the period it covered ("01.03.2024-31.03.2024";
+    // one date when the report takes no end or the period is one day).
+    QString OnGetExportFileName() override;
 
     CPoshList* GetPoshList() const { return m_posh; }
     CxSqlComboList* GetWorkerList() const { return m_worker; }

@@ -40,7 +40,6 @@ public:
     // A report may move the period (the twelve months of the regular
     // clients): the window shows the period it used.
     bool OnBuild() override;
-    QString OnGetExportFileName() override { return QStringLiteral("rep"); }
     void OnCloned(CRepView* source) override;
     void StoreState() override;
     void RestoreState() override;
