@@ -222,8 +222,16 @@ bool CareWindows(CMainFrame* frame, const QDir& out) {
         journal.show();
         shot(&journal, "change_journal.png");
     });
-    command(ID_EXPORT_DBF, [&](QDialog* d) { shot(d, "dbf_start.png"); });
-    command(ID_EXPORT_CSV, [&](QDialog* d) { shot(d, "csv_start.png"); });
+    command(ID_EXPORT_DBF, [&](QDialog* d) {
+        shot(d, "dbf_folder.png");
+        wizardOf(d)->Next();
+        shot(d, "dbf_start.png");
+    });
+    command(ID_EXPORT_CSV, [&](QDialog* d) {
+        shot(d, "csv_folder.png");
+        wizardOf(d)->Next();
+        shot(d, "csv_start.png");
+    });
     return ExchangeWindows(frame, out, files.path()) && saved;
 }
 } // namespace

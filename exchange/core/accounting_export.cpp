@@ -3,6 +3,7 @@
 #include "db/schema/cache_tables.h"
 #include "framework/core/enums/enum2.h"
 #include "framework/core/files/private_files.h"
+#include "framework/core/files/user_folders.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
@@ -17,7 +18,6 @@
 
 #include <QDir>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 namespace {
 
@@ -85,8 +85,7 @@ CAccountingExport::CAccountingExport(CxSQL* sql) : m_base(sql) {}
 CAccountingExport::~CAccountingExport() = default;
 
 QString CAccountingExport::DefaultFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("1cOut"));
+    return QDir(CxUserFolders::Documents()).filePath(QStringLiteral("1cOut"));
 }
 
 bool CAccountingExport::Connect(QString* error) {

@@ -31,7 +31,8 @@ public:
     explicit CAccountingExport(CxSQL* sql);
     ~CAccountingExport();
 
-    // "1cOut" in the user's data folder.
+    // The folder offered until the user chose one: "1cOut" in the user's
+    // documents folder.
     static QString DefaultFolder();
 
     // The 17 files in the order written; the lists of the current

@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "framework/core/files/private_files.h"
+#include "framework/core/files/user_folders.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
@@ -13,7 +14,6 @@
 #include "model/tables/table_set.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace {
 
@@ -66,8 +66,7 @@ bool WriteCaptionFile(const QString& folder, const QString& name, const QString&
 } // namespace
 
 QString CAnalyticsExport::DefaultFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-        .filePath(QStringLiteral("Kelda2-CSV"));
+    return QDir(CxUserFolders::Documents()).filePath(QStringLiteral("Kelda2-CSV"));
 }
 
 QString CAnalyticsExport::RowText(const CxResult& result) {

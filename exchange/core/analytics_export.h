@@ -16,7 +16,8 @@ class CAnalyticsExport {
 public:
     explicit CAnalyticsExport(CxSQL* sql) : m_sql(sql) {}
 
-    // A folder of its own in the system's temporary folder.
+    // The folder offered until the user chose one: "Kelda2-CSV" in the
+    // user's documents folder.
     static QString DefaultFolder();
 
     // Writes every file into folder (made when missing); stops at the first

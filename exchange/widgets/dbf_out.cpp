@@ -4,11 +4,10 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
+#include "framework/widgets/wizard/wizard_file_pane.h"
 #include "reports/base/core/fast_tables.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 
 namespace {
 constexpr CxTr Tr("CDBFOut");
@@ -37,21 +36,37 @@ private:
 
 CDBFOut::CDBFOut(QWidget* parent, CxSQL* sql)
     : CSimpleWizardDialog(Tr("Выгрузка в DBF"), Tr("Выгрузка в DBF"), QString(), parent),
-      m_sql(sql ? sql : g_pBaseSQLConnection.get()), m_folder(CAccountingExport::DefaultFolder()) {
+      m_sql(sql ? sql : g_pBaseSQLConnection.get()) {
     SetRunText(Tr("Выгрузить"));
+}
+
+void CDBFOut::OnInitPages() {
+    m_folder = new CWizardFolderPane(
+        Tr("Папка выгрузки"),
+        Tr("Справочники, клиенты и визиты выгружаются для бухгалтерской программы в 17 файлов "
+           "CSV.\n\nВыберите папку для файлов:"),
+        QLatin1String(kFolderSection), QLatin1String(kFolderEntry),
+        CAccountingExport::DefaultFolder());
+    RegisterPage(m_folder);
+    CSimpleWizardDialog::OnInitPages();
+}
+
+QString CDBFOut::GetFolder() const {
+    return m_folder ? m_folder->Folder() : QString();
 }
 
 QString CDBFOut::GetSummary() const {
     return Tr("Справочники, клиенты и визиты будут выгружены для бухгалтерской программы в "
               "папку:") +
-           QStringLiteral("\n<b>") + QDir::toNativeSeparators(m_folder).toHtmlEscaped() +
+           QStringLiteral("\n<b>") + QDir::toNativeSeparators(GetFolder()).toHtmlEscaped() +
            QStringLiteral("</b>\n\n") +
            Tr("Файлы прежней выгрузки будут заменены. Папка откроется, когда будут записаны все "
               "файлы.");
 }
 
 bool CDBFOut::Process() {
-    AddInfoMessage(Tr("Папка выгрузки: ") + QDir::toNativeSeparators(m_folder));
+    const QString folder = GetFolder();
+    AddInfoMessage(Tr("Папка выгрузки: ") + QDir::toNativeSeparators(folder));
     CAccountingExport exporter(m_sql);
     CxSQL* sql = m_sql;
     exporter.SetWorkTablesBuilder([this, sql](QString* error) {
@@ -59,13 +74,14 @@ bool CDBFOut::Process() {
         return CFastTables(sql).Process(&progress, error);
     });
     QStringList failures;
-    if (!exporter.Run(m_folder, this, Log(), &failures)) {
+    if (!exporter.Run(folder, this, Log(), &failures)) {
         AddWarning(Tr("Выгрузка не завершена: папка не открывается, пока не записаны все файлы."),
                    0);
         return false;
     }
     AddInfoMessage(Tr("Все файлы записаны."));
+    m_folder->Remember();
     // Only a complete set goes to the accounting program.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_folder));
+    m_folder->OpenFolder(Log());
     return true;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// The export for the accounting program: one button writes the 17 files into
-// the folder "1cOut" of the user's data folder (after building the report
-// work tables the client file reads), with progress and a stop button, and
-// opens the folder once every file was written; a file that could not be
-// written is named in the log and the folder is not opened.
+// The export for the accounting program: the user chooses the folder (the
+// one chosen last time, at first "1cOut" in the documents folder), then one
+// button writes the 17 files there (after building the report work tables
+// the client file reads), with progress and a stop button, and opens the
+// folder once every file was written (without a file manager the log says
+// where they are); a file that could not be written is named in the log and
+// the folder is not opened.
 #include "framework/widgets/wizard/simple_wizard.h"
 
+class CWizardFolderPane;
 class CxSQL;
 
 class CDBFOut : public CSimpleWizardDialog {
@@ -16,9 +19,17 @@ public:
 
     bool Process() override;
     QString GetSummary() const override;
-    QString GetFolder() const { return m_folder; }
+    // The folder chosen on the first page.
+    QString GetFolder() const;
+
+    // The settings entry of the folder chosen last.
+    static constexpr char kFolderSection[] = "Export";
+    static constexpr char kFolderEntry[] = "AccountingFolder";
+
+protected:
+    void OnInitPages() override;
 
 private:
     CxSQL* m_sql;
-    QString m_folder;
+    CWizardFolderPane* m_folder = nullptr;
 };

@@ -1,10 +1,13 @@
 #pragma once
-// The export for analytics programs: the client register, its histories,
-// three directories and the visits by material group as ";"-separated files
-// with caption files, written into a folder of the temporary folder, which
-// opens once every file was written.
+// The export for analytics programs: the user chooses the folder (the one
+// chosen last time, at first "Kelda2-CSV" in the documents folder), then the
+// client register, its histories, three directories and the visits by
+// material group are written there as ";"-separated files with caption
+// files; the folder opens once every file was written (without a file
+// manager the log says where they are).
 #include "framework/widgets/wizard/simple_wizard.h"
 
+class CWizardFolderPane;
 class CxSQL;
 
 class CExportCSV : public CSimpleWizardDialog {
@@ -14,9 +17,18 @@ public:
     explicit CExportCSV(QWidget* parent = nullptr, CxSQL* sql = nullptr);
 
     bool Process() override;
-    QString GetFolder() const { return m_folder; }
+    QString GetSummary() const override;
+    // The folder chosen on the first page.
+    QString GetFolder() const;
+
+    // The settings entry of the folder chosen last.
+    static constexpr char kFolderSection[] = "Export";
+    static constexpr char kFolderEntry[] = "AnalyticsFolder";
+
+protected:
+    void OnInitPages() override;
 
 private:
     CxSQL* m_sql;
-    QString m_folder;
+    CWizardFolderPane* m_folder = nullptr;
 };

@@ -38,7 +38,7 @@ bool CxDesktopHasProgramFor(const QString& path) {
 bool CxOpenExternal(const QUrl& url) {
     if (Opener())
         return Opener()(url);
-    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() &&
+    if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()) &&
         !CxDesktopHasProgramFor(url.toLocalFile()))
         return false;
     return QDesktopServices::openUrl(url);

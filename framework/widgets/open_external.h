@@ -4,8 +4,8 @@
 #include <QUrl>
 #include <functional>
 
-// False when it could not: for a file, also when the desktop names no
-// program for its kind.
+// False when it could not: for a file or a folder, also when the desktop
+// names no program for its kind (no file manager for a folder).
 bool CxOpenExternal(const QUrl& url);
 // Whether the desktop names a program for a file of this kind; true when
 // it keeps no table of programs (its opener then decides).

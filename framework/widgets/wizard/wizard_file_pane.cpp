@@ -1,12 +1,20 @@
 #include "wizard_file_pane.h"
 
+#include "framework/core/files/user_folders.h"
+#include "framework/core/run_log.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
+#include "framework/widgets/open_external.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+constexpr CxTr Tr("CWizardFolderPane");
+} // namespace
 
 CWizardFilePane::CWizardFilePane(const QString& title, const QString& intro, CxFileEdit::Mode mode,
                                  const QString& filter)
@@ -34,11 +42,55 @@ bool CWizardFilePane::IsValid() const {
     return Problem(GetVar(QLatin1String(kFileVar)).toString()).isEmpty();
 }
 
-QString CWizardFilePane::LastUsedFolder(const QString& section, const QString& entry) {
-    QString folder = CTarvikApp::GetProfileString(section, entry, QString());
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return folder;
+CWizardFolderPane::CWizardFolderPane(const QString& title, const QString& intro, QString section,
+                                     QString entry, QString proposed)
+    : CWizardFilePane(title, intro, CxFileEdit::Mode::Folder, QString()),
+      m_section(std::move(section)), m_entry(std::move(entry)), m_proposed(std::move(proposed)) {}
+
+void CWizardFolderPane::OnSetActive() {
+    if (!File()->GetPath().isEmpty())
+        return;
+    const QString last = CTarvikApp::GetProfileString(m_section, m_entry, QString());
+    File()->SetPath(last.isEmpty() ? m_proposed : last);
+}
+
+QString CWizardFolderPane::Folder() const {
+    const QString path = GetVar(QLatin1String(kFileVar)).toString();
+    return path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
+void CWizardFolderPane::Remember() const {
+    CxUserFolders::Remember(m_section, m_entry, Folder());
+}
+
+bool CWizardFolderPane::OpenFolder(CvRunLog* log) const {
+    const QString folder = Folder();
+    if (CxOpenExternal(QUrl::fromLocalFile(folder)))
+        return true;
+    if (log)
+        log->AddWarning(Tr("Программа для просмотра папок не найдена. Файлы записаны в папку: ") +
+                        QStringLiteral("[bold]") + QDir::toNativeSeparators(folder) +
+                        QStringLiteral("[/bold]"));
+    return false;
+}
+
+QString CWizardFolderPane::Problem(const QString& path) const {
+    if (path.isEmpty())
+        return Tr("Укажите папку для файлов.");
+    // A relative path would be taken from the program's working folder.
+    if (QDir::isRelativePath(path))
+        return Tr("Укажите полный путь к папке, начиная с «/».");
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir())
+        return Tr("Указан файл, а не папка.");
+    return QString();
+}
+
+QString CWizardFolderPane::Note(const QString& path) const {
+    const QString problem = Problem(path);
+    if (!problem.isEmpty())
+        return problem;
+    if (!QFileInfo(path).exists())
+        return Tr("Такой папки нет: она будет создана.");
+    return QString();
 }

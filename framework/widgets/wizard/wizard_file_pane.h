@@ -6,6 +6,7 @@
 #include "framework/widgets/forms/file_edit.h"
 #include "wizard_pane.h"
 
+class CvRunLog;
 class QLabel;
 
 class CWizardFilePane : public CWizardPane {
@@ -19,10 +20,6 @@ public:
     bool IsValid() const override;
     CxFileEdit* File() const { return m_file; }
 
-    // The folder remembered under the section and entry of the settings while
-    // it still exists, else the user's documents folder, else the home folder.
-    static QString LastUsedFolder(const QString& section, const QString& entry);
-
 protected:
     // Why the path cannot be taken; empty when it can.
     virtual QString Problem(const QString& path) const = 0;
@@ -33,4 +30,32 @@ private:
     QString m_title;
     CxFileEdit* m_file;
     QLabel* m_note;
+};
+
+// A wizard page that asks for the folder a job writes its files into: the
+// folder chosen last time (kept under a section and entry of the settings),
+// at first the job's own proposal. A folder that is not there yet is made by
+// the job; the job calls Remember once its files are written.
+class CWizardFolderPane : public CWizardFilePane {
+public:
+    CWizardFolderPane(const QString& title, const QString& intro, QString section, QString entry,
+                      QString proposed);
+
+    void OnSetActive() override;
+    // The folder chosen (empty before the page was shown).
+    QString Folder() const;
+    // Keeps the folder chosen for the next run.
+    void Remember() const;
+    // Opens the folder in the desktop's file manager; without one, the log
+    // says where the files are. False when it did not open.
+    bool OpenFolder(CvRunLog* log) const;
+
+protected:
+    QString Problem(const QString& path) const override;
+    QString Note(const QString& path) const override;
+
+private:
+    QString m_section;
+    QString m_entry;
+    QString m_proposed;
 };
