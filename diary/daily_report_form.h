@@ -19,6 +19,7 @@
 // and writes nothing until the user saves.
 #include "diary/core/daily_report_draft.h"
 #include "diary/core/daily_report_header.h"
+#include "diary/core/diary_verdict.h"
 #include "diary/core/visits_sheet.h"
 #include "framework/widgets/forms/sql_edit_form.h"
 
@@ -29,7 +30,6 @@ class CxSqlComboList;
 class CxTab;
 class QLabel;
 class QLineEdit;
-struct CDiaryVerdict;
 struct CDailyReportSave;
 
 class CDDiary : public CxSQLEditForm {

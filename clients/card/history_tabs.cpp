@@ -147,8 +147,8 @@ CRuleVerdict CDClientsDrugsSub::CollectValues(QList<QPair<QString, QVariant>>* v
     for (CxSqlComboList* combo : {m_basicDrug, m_secondaryDrug})
         if (const QString refusal = combo->NotInListText(); !refusal.isEmpty()) {
             *control = combo;
-            return CRuleVerdict::Refuse(EClientField::None, QStringLiteral("msgNotInList"),
-                                        refusal);
+            return CRuleVerdict::Refuse(EClientField::None, refusal,
+                                        QStringLiteral("msgNotInList"));
         }
     const auto drug = [](CxSqlComboList* combo) -> QVariant {
         const qint64 id = combo->GetSelectedID();
@@ -332,8 +332,8 @@ CRuleVerdict CDClientsSocialSub::CollectValues(QList<QPair<QString, QVariant>>* 
     if (!ok || childCount < 0) {
         *control = m_children;
         return CRuleVerdict::Refuse(
-            EClientField::None, QString(),
-            ClientTabText("Ошибочное значение", "CDClientsSocialSub::DoDataExchange"));
+            EClientField::None,
+            ClientTabText("Ошибочное значение", "CDClientsSocialSub::DoDataExchange"), QString());
     }
     for (const Group& g : m_groups)
         values->append({g.column, RadioValue(g.buttons, this, g.column, 99)});

@@ -76,8 +76,9 @@ CClientAge CheckClientAge(const QString& birthYearText, const QDate& today, int 
     const bool missing = birthYearText.trimmed().isEmpty();
     if (!birth.valid || missing || age.years < minAge || age.years > maxAge) {
         age.verdict = CRuleVerdict::Refuse(
-            EClientField::BirthYear, QString(),
-            ClientRuleText("Год рождения содержит ошибку", "CDClientsBase::DoDataExchange"));
+            EClientField::BirthYear,
+            ClientRuleText("Год рождения содержит ошибку", "CDClientsBase::DoDataExchange"),
+            QString());
     }
     return age;
 }

@@ -58,9 +58,10 @@ CRuleVerdict CheckClientCode(const QString& code, const QString& birthYearText, 
     const QString checked = ClientCodeForRules(code);
     if (checked.size() != 8)
         return CRuleVerdict::Refuse(
-            EClientField::ClientCode, QStringLiteral("msgInvalidCodeLength"),
+            EClientField::ClientCode,
             ClientRuleText("Длина кода клиента должна быть равна 8 символам.",
-                           "msgInvalidCodeLength"));
+                           "msgInvalidCodeLength"),
+            QStringLiteral("msgInvalidCodeLength"));
 
     CRuleVerdict verdict;
     // Day digits, year digits, sex letter.
@@ -71,10 +72,11 @@ CRuleVerdict CheckClientCode(const QString& code, const QString& birthYearText, 
 
     if (yearDigits != CInt(birthYearText) % 100)
         verdict = CRuleVerdict::Refuse(
-            EClientField::ClientCode, QStringLiteral("msgInalidClientCodeYear"),
+            EClientField::ClientCode,
             ClientRuleText("Год рождения указанный в коде клиента, не соответствует году "
                            "рождения в карточке.",
-                           "msgInalidClientCodeYear"));
+                           "msgInalidClientCodeYear"),
+            QStringLiteral("msgInalidClientCodeYear"));
 
     // Rebuilding the digits catches anything but two plain digits in each place,
     // except a minus before one digit ("-5" reads as -5 and prints as "-5"):
@@ -82,15 +84,16 @@ CRuleVerdict CheckClientCode(const QString& code, const QString& birthYearText, 
     const QString rebuilt = QString::asprintf("%02lld%02lld", day, yearDigits) + tail.right(1);
     if (rebuilt != tail || day < 0 || yearDigits < 0)
         return CRuleVerdict::Refuse(EClientField::ClientCode,
-                                    QStringLiteral("msgInvalidClientCodeOther"),
                                     ClientRuleText("Ошибка в первых буквах или дате рождения.",
-                                                   "msgInvalidClientCodeOther"));
+                                                   "msgInvalidClientCodeOther"),
+                                    QStringLiteral("msgInvalidClientCodeOther"));
 
     if (CardSexLetter(sex) != codeSex)
         verdict = CRuleVerdict::Refuse(
-            EClientField::ClientCode, QStringLiteral("msgInvalidClientCodeSex"),
+            EClientField::ClientCode,
             ClientRuleText("Пол клиента в карточке, не соответствует полу указанному в коде.",
-                           "msgInvalidClientCodeSex"));
+                           "msgInvalidClientCodeSex"),
+            QStringLiteral("msgInvalidClientCodeSex"));
     return verdict;
 }
 
@@ -157,11 +160,11 @@ bool FindOtherClientWithCode(CxSQL* sql, const QString& code, qint64 ownClientId
                              QString* error) {
     *otherId = 0;
     CxResult r;
-    if (!RunClientSQL(sql,
-                      QStringLiteral("SELECT ROWID FROM clientdata WHERE cClientCode=") +
-                          SafeSQL(code) + QStringLiteral(" AND ROWID<>") +
-                          QString::number(ownClientId) + QStringLiteral(" LIMIT 1"),
-                      &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT ROWID FROM clientdata WHERE cClientCode=") + SafeSQL(code) +
+                    QStringLiteral(" AND ROWID<>") + QString::number(ownClientId) +
+                    QStringLiteral(" LIMIT 1"),
+                &r, error))
         return false;
     if (r.FetchRow())
         *otherId = r.LFieldValue(0);
@@ -184,8 +187,8 @@ bool CheckClientCodeFree(CxSQL* sql, const QString& code, qint64 ownClientId, CR
                                       "карточку с таким же кодом нельзя: измените код клиента.",
                                       "msgClientCodeTaken");
         text.replace(QLatin1String("{code}"), code);
-        *verdict = CRuleVerdict::Refuse(EClientField::ClientCode,
-                                        QStringLiteral("msgClientCodeTaken"), text);
+        *verdict = CRuleVerdict::Refuse(EClientField::ClientCode, text,
+                                        QStringLiteral("msgClientCodeTaken"));
     }
     return true;
 }

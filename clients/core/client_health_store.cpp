@@ -16,11 +16,11 @@ CxGuardedRows HealthRows(qint64 clientId) {
 bool CClientHealthStore::Load(CxSQL* sql, qint64 clientId, CClientHealth* health, QString* error) {
     *health = CClientHealth();
     CxResult r;
-    if (!RunClientSQL(sql,
-                      QStringLiteral("SELECT nDisease,nStatus,nTreatmentStartDate FROM "
-                                     "healthstatus WHERE nClientID=") +
-                          QString::number(clientId) + QStringLiteral(" ORDER BY nDisease"),
-                      &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT nDisease,nStatus,nTreatmentStartDate FROM "
+                               "healthstatus WHERE nClientID=") +
+                    QString::number(clientId) + QStringLiteral(" ORDER BY nDisease"),
+                &r, error))
         return false;
     while (r.FetchRow()) {
         CHealthRow row;
@@ -50,15 +50,14 @@ bool CClientHealthStore::Save(CxSQL* sql, qint64 clientId, const CClientHealth& 
     // The client's organisation: rows of a client received from another
     // organisation stay that organisation's.
     CxResult client;
-    if (!RunClientSQL(
-            sql,
-            QStringLiteral("SELECT IFNULL(nRegionDataID,0) FROM clientdata WHERE ROWID=") +
-                QString::number(clientId) + QStringLiteral(" AND bIsFolder=0"),
-            &client, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT IFNULL(nRegionDataID,0) FROM clientdata WHERE ROWID=") +
+                    QString::number(clientId) + QStringLiteral(" AND bIsFolder=0"),
+                &client, error))
         return false;
     if (clientId <= 0 || !client.FetchRow())
-        return FailClientSQL(
-            error, ClientRuleText("Клиент не найден в базе данных.", "msgClientNotFound"));
+        return FailWith(error,
+                        ClientRuleText("Клиент не найден в базе данных.", "msgClientNotFound"));
     const QString region = QString::number(client.LFieldValue(0));
 
     QList<CHealthRow> wanted;
@@ -66,9 +65,9 @@ bool CClientHealthStore::Save(CxSQL* sql, qint64 clientId, const CClientHealth& 
     if (health.filled) {
         for (const CHealthRow& row : health.rows) {
             if (!HealthDiseases().contains(row.disease) || seen.contains(row.disease))
-                return FailClientSQL(error, ClientRuleText("Неизвестное или повторное "
-                                                           "заболевание в состоянии здоровья.",
-                                                           "msgHealthDiseaseInvalid"));
+                return FailWith(error, ClientRuleText("Неизвестное или повторное "
+                                                      "заболевание в состоянии здоровья.",
+                                                      "msgHealthDiseaseInvalid"));
             seen.insert(row.disease);
             wanted << row;
         }
@@ -93,10 +92,10 @@ bool CClientHealthStore::Save(CxSQL* sql, qint64 clientId, const CClientHealth& 
             gone << QString::number(old.disease);
     }
     if (!gone.isEmpty() &&
-        !RunClientSQL(sql,
-                      QStringLiteral("DELETE FROM healthstatus WHERE nClientID=") + client_ +
-                          QStringLiteral(" AND nDisease IN (") + gone.join(u',') + u')',
-                      nullptr, error))
+        !RunSQL(sql,
+                QStringLiteral("DELETE FROM healthstatus WHERE nClientID=") + client_ +
+                    QStringLiteral(" AND nDisease IN (") + gone.join(u',') + u')',
+                nullptr, error))
         return false;
     for (const CHealthRow& row : wanted) {
         const CHealthRow* old = nullptr;
@@ -106,15 +105,15 @@ bool CClientHealthStore::Save(CxSQL* sql, qint64 clientId, const CClientHealth& 
         if (old && *old == row)
             continue;
         if (old) {
-            if (!RunClientSQL(sql,
-                              QStringLiteral("UPDATE healthstatus SET nStatus=%1,"
-                                             "nTreatmentStartDate=%2,dUpdateDate=%3 WHERE "
-                                             "nClientID=%4 AND nDisease=%5")
-                                  .arg(row.status)
-                                  .arg(row.treatmentYear)
-                                  .arg(date, client_)
-                                  .arg(row.disease),
-                              nullptr, error))
+            if (!RunSQL(sql,
+                        QStringLiteral("UPDATE healthstatus SET nStatus=%1,"
+                                       "nTreatmentStartDate=%2,dUpdateDate=%3 WHERE "
+                                       "nClientID=%4 AND nDisease=%5")
+                            .arg(row.status)
+                            .arg(row.treatmentYear)
+                            .arg(date, client_)
+                            .arg(row.disease),
+                        nullptr, error))
                 return false;
             continue;
         }
@@ -127,11 +126,11 @@ bool CClientHealthStore::Save(CxSQL* sql, qint64 clientId, const CClientHealth& 
     }
     if (inserts.isEmpty())
         return true;
-    return RunClientSQL(sql,
-                        QStringLiteral("INSERT INTO healthstatus (nClientID,nDisease,nStatus,"
-                                       "nTreatmentStartDate,nRegionDataID,dUpdateDate) VALUES ") +
-                            inserts.join(u','),
-                        nullptr, error);
+    return RunSQL(sql,
+                  QStringLiteral("INSERT INTO healthstatus (nClientID,nDisease,nStatus,"
+                                 "nTreatmentStartDate,nRegionDataID,dUpdateDate) VALUES ") +
+                      inserts.join(u','),
+                  nullptr, error);
 }
 
 bool CClientHealthStore::TakeGuard(CxSQL* sql, qint64 clientId, CxRowsFingerprint* guard,
@@ -161,8 +160,8 @@ bool CClientHealthStore::SaveOverLoaded(CxSQL* sql, qint64 clientId, const CxRow
     if (shown == health)
         return true; // nothing changed here: the other copy's rows stay
     *refusal = CRuleVerdict::Refuse(EClientField::HealthStatus,
-                                    QString::fromLatin1(kHealthChangedMeanwhileKey),
                                     ClientRuleText("Состояние здоровья: ", "msgHealthOfClient") +
-                                        CxRowsFingerprint::ChangedMeanwhileText());
+                                        CxRowsFingerprint::ChangedMeanwhileText(),
+                                    QString::fromLatin1(kHealthChangedMeanwhileKey));
     return false;
 }

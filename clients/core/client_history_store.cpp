@@ -50,7 +50,7 @@ CRuleVerdict DateTaken(const QDate& date, int page) {
                                   "допускается одна запись: выберите другую дату.",
                                   "msgHistoryDateTaken");
     text.replace(QLatin1String("{date}"), date.toString(QStringLiteral("dd.MM.yyyy")));
-    return CRuleVerdict::Refuse(EClientField::PageDate, QStringLiteral("msgHistoryDateTaken"), text,
+    return CRuleVerdict::Refuse(EClientField::PageDate, text, QStringLiteral("msgHistoryDateTaken"),
                                 page);
 }
 
@@ -61,14 +61,14 @@ CRuleVerdict ChangedMeanwhile(const QDate& date, int page) {
     QString text = ClientRuleText("Запись на дату {date}: ", "msgHistoryRowOfDate");
     text.replace(QLatin1String("{date}"), date.toString(QStringLiteral("dd.MM.yyyy")));
     return CRuleVerdict::Refuse(EClientField::PageDate,
-                                QString::fromLatin1(kHistoryChangedMeanwhileKey),
-                                text + CxRowsFingerprint::ChangedMeanwhileText(), page);
+                                text + CxRowsFingerprint::ChangedMeanwhileText(),
+                                QString::fromLatin1(kHistoryChangedMeanwhileKey), page);
 }
 
 CRuleVerdict DateMissing(int page) {
-    return CRuleVerdict::Refuse(EClientField::PageDate, QStringLiteral("msgHistoryDateMissing"),
+    return CRuleVerdict::Refuse(EClientField::PageDate,
                                 ClientRuleText("Не указана дата записи.", "msgHistoryDateMissing"),
-                                page);
+                                QStringLiteral("msgHistoryDateMissing"), page);
 }
 } // namespace
 
@@ -198,12 +198,12 @@ bool CClientHistoryStore::LoadStored(CxSQL* sql, EClientHistory history, qint64 
                                      QList<CHistoryStoredRow>* rows, QString* error, bool lock) {
     rows->clear();
     CxResult r;
-    if (!RunClientSQL(sql,
-                      QStringLiteral("SELECT ROWID,DATE_FORMAT(dDate,'%Y%m%d') FROM ") +
-                          ClientHistoryTable(history) + QStringLiteral(" WHERE nClientID=") +
-                          QString::number(clientId) + QStringLiteral(" ORDER BY dDate,ROWID") +
-                          (lock ? QStringLiteral(" FOR UPDATE") : QString()),
-                      &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT ROWID,DATE_FORMAT(dDate,'%Y%m%d') FROM ") +
+                    ClientHistoryTable(history) + QStringLiteral(" WHERE nClientID=") +
+                    QString::number(clientId) + QStringLiteral(" ORDER BY dDate,ROWID") +
+                    (lock ? QStringLiteral(" FOR UPDATE") : QString()),
+                &r, error))
         return false;
     while (r.FetchRow()) {
         CHistoryStoredRow row;
@@ -285,20 +285,19 @@ bool CClientHistoryStore::Save(CxSQL* sql, EClientHistory history, qint64 client
     for (const int i : plan.updates + plan.inserts)
         for (const auto& [column, value] : pages[i].values)
             if (!ClientHistoryColumns(history).contains(column))
-                return FailClientSQL(
-                    error, QStringLiteral("%1: %2.%3")
-                               .arg(ClientRuleText("Неизвестная колонка", "msgUnknownColumn"),
-                                    table, column));
+                return FailWith(error,
+                                QStringLiteral("%1: %2.%3")
+                                    .arg(ClientRuleText("Неизвестная колонка", "msgUnknownColumn"),
+                                         table, column));
 
     if (!plan.deletes.isEmpty()) {
         QStringList ids;
         for (const qint64 id : plan.deletes)
             ids << QString::number(id);
-        if (!RunClientSQL(sql,
-                          QStringLiteral("DELETE FROM ") + table +
-                              QStringLiteral(" WHERE nClientID=") + client +
-                              QStringLiteral(" AND ROWID IN (") + ids.join(u',') + u')',
-                          nullptr, error))
+        if (!RunSQL(sql,
+                    QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE nClientID=") +
+                        client + QStringLiteral(" AND ROWID IN (") + ids.join(u',') + u')',
+                    nullptr, error))
             return false;
     }
 
@@ -313,12 +312,12 @@ bool CClientHistoryStore::Save(CxSQL* sql, EClientHistory history, qint64 client
             while (used.contains(aside))
                 aside = aside.addDays(1);
             used.insert(aside);
-            if (!RunClientSQL(sql,
-                              QStringLiteral("UPDATE ") + table + QStringLiteral(" SET dDate=") +
-                                  DateSQL(aside) + QStringLiteral(" WHERE ROWID=") +
-                                  QString::number(pages[i].rowId) +
-                                  QStringLiteral(" AND nClientID=") + client,
-                              nullptr, error))
+            if (!RunSQL(sql,
+                        QStringLiteral("UPDATE ") + table + QStringLiteral(" SET dDate=") +
+                            DateSQL(aside) + QStringLiteral(" WHERE ROWID=") +
+                            QString::number(pages[i].rowId) + QStringLiteral(" AND nClientID=") +
+                            client,
+                        nullptr, error))
                 return false;
         }
     }
@@ -384,5 +383,5 @@ bool CClientHistoryStore::UpdateLastLinkID(CxSQL* sql, EClientHistory history, q
                        "WHERE nClientID=%2 AND dDate IS NOT NULL) AS ranked WHERE ranked.n=1) AS "
                        "newest ON h.ROWID=newest.ROWID SET h.nLastLinkID=h.nClientID")
             .arg(table, client);
-    return RunClientSQL(sql, clear, nullptr, error) && RunClientSQL(sql, mark, nullptr, error);
+    return RunSQL(sql, clear, nullptr, error) && RunSQL(sql, mark, nullptr, error);
 }

@@ -6,8 +6,8 @@
 namespace {
 CRuleVerdict Refusal() {
     CRuleVerdict v = CRuleVerdict::Refuse(
-        EClientField::DrugStart, QString(),
-        ClientRuleText("Ошибочное значение", "CDClientsDrugsSub::DoDataExchange"));
+        EClientField::DrugStart,
+        ClientRuleText("Ошибочное значение", "CDClientsDrugsSub::DoDataExchange"), QString());
     v.title =
         ClientRuleText("Год начала употребления наркотиков", "CDClientsDrugsSub::DoDataExchange");
     return v;

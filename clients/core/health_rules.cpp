@@ -24,9 +24,9 @@ CRuleVerdict BuildHealthRows(const QList<CHealthGridRow>& grid, QList<CHealthRow
         if ((row.status & kHealthKnowsPositive) && (row.status & kHealthKnowsNegative)) {
             rows->clear();
             return CRuleVerdict::Refuse(
-                EClientField::HealthStatus, QString(),
+                EClientField::HealthStatus,
                 ClientRuleText("Нельзя отмечать оба статуса", "CDClientsHealth::DoDataExchange"),
-                i);
+                QString(), i);
         }
 
         const QString yearText = cell.treatmentYear.trimmed();
@@ -37,15 +37,16 @@ CRuleVerdict BuildHealthRows(const QList<CHealthGridRow>& grid, QList<CHealthRow
         if (!number || (cell.disease == kDiseaseHivAids && positive && row.treatmentYear != 0 &&
                         (row.treatmentYear < 1900 || row.treatmentYear > 2100)))
             refusal = CRuleVerdict::Refuse(
-                EClientField::HealthTreatmentYear, QStringLiteral("msgInvalidBirthYearCheck"),
-                ClientRuleText("Ошибка в значении", "msgInvalidBirthYearCheck"), i);
+                EClientField::HealthTreatmentYear,
+                ClientRuleText("Ошибка в значении", "msgInvalidBirthYearCheck"),
+                QStringLiteral("msgInvalidBirthYearCheck"), i);
         else if (cell.disease == kDiseaseHivAids && !positive && row.treatmentYear != 0)
             refusal = CRuleVerdict::Refuse(
-                EClientField::HealthTreatmentYear, QStringLiteral("msgYearFilledWhenNotPositiv"),
+                EClientField::HealthTreatmentYear,
                 ClientRuleText("Это поле заполняется, только для клиентов, которые имеют "
                                "позитивный статус",
                                "msgYearFilledWhenNotPositiv"),
-                i);
+                QStringLiteral("msgYearFilledWhenNotPositiv"), i);
         if (!refusal.ok) {
             rows->clear();
             return refusal;

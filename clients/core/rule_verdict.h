@@ -1,8 +1,8 @@
 #pragma once
-// What a rule of the client register answers: whether the input passes and,
-// when it does not, the message the form shows (already in the user's
-// language) and the field it concerns, so that a window only has to put the
-// message beside that field.
+// What a rule of the client register answers: the refusal record over the
+// register's fields.
+#include "framework/core/verdict.h"
+
 #include <QString>
 
 // The fields a refusal can point at.
@@ -18,25 +18,7 @@ enum class EClientField {
     PageDate,            // the date of a dated history page
 };
 
-struct CRuleVerdict {
-    bool ok = true;
-    QString key;   // the message key; empty for texts that have none
-    QString text;  // the message, translated
-    QString title; // the title of the error tip, where the form shows one
-    EClientField field = EClientField::None;
-    int row = -1; // the grid row or page index the message concerns; -1 when none
-
-    static CRuleVerdict Refuse(EClientField field, const QString& key, const QString& text,
-                               int row = -1) {
-        CRuleVerdict v;
-        v.ok = false;
-        v.field = field;
-        v.key = key;
-        v.text = text;
-        v.row = row;
-        return v;
-    }
-};
+using CRuleVerdict = CxVerdict<EClientField>;
 
 // A message in the user's language: the default Russian text and its message
 // key, or the "Class::Method" context of texts that have no key.

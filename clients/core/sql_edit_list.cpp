@@ -53,7 +53,7 @@ bool CSQLEditListCore::Resolve(CxSQL* sql, const QStringList& entries, QList<qin
                          m_lookup.textColumn + u'=' + SafeSQL(entries[i]) +
                          QStringLiteral(" ORDER BY ") + order + QStringLiteral(" LIMIT 1)");
         CxResult r;
-        if (!RunClientSQL(sql, parts.join(QStringLiteral(" UNION ALL ")), &r, error))
+        if (!RunSQL(sql, parts.join(QStringLiteral(" UNION ALL ")), &r, error))
             return false;
         while (r.FetchRow())
             (*ids)[r.LFieldValue(0)] = r.LFieldValue(1);
@@ -63,9 +63,9 @@ bool CSQLEditListCore::Resolve(CxSQL* sql, const QStringList& entries, QList<qin
 
 bool CSQLEditListCore::Load(CxSQL* sql, qint64 ownerKey, QString* error) {
     if (!HasKeyColumn())
-        return FailClientSQL(error, QStringLiteral("CSQLEditListCore::Load: no key column"));
+        return FailWith(error, QStringLiteral("CSQLEditListCore::Load: no key column"));
     CxResult r;
-    if (!RunClientSQL(
+    if (!RunSQL(
             sql,
             QStringLiteral("SELECT l.") + m_lookup.textColumn + QStringLiteral(" FROM ") +
                 m_linkTable + QStringLiteral(" AS m JOIN (SELECT ROWID,") + m_lookup.textColumn +
@@ -90,7 +90,7 @@ bool CSQLEditListCore::CheckList(CxSQL* sql, QString* error) {
     m_duplicated.clear();
     m_count = 0;
     if (!HasKeyColumn())
-        return FailClientSQL(error, QStringLiteral("CSQLEditListCore::CheckList: no key column"));
+        return FailWith(error, QStringLiteral("CSQLEditListCore::CheckList: no key column"));
     const QStringList all = SplitEntries(m_text);
     QList<qint64> ids;
     if (!all.isEmpty() && !Resolve(sql, all, &ids, error))
@@ -130,7 +130,7 @@ QString CSQLEditListCore::GetError() const {
 
 bool CSQLEditListCore::Save(CxSQL* sql, qint64 ownerKey, QString* error) {
     if (m_linkTable.isEmpty() || ownerKey <= 0)
-        return FailClientSQL(error, QStringLiteral("CSQLEditListCore::Save: no owner"));
+        return FailWith(error, QStringLiteral("CSQLEditListCore::Save: no owner"));
     if (!CheckList(sql, error))
         return false;
 
@@ -145,11 +145,11 @@ bool CSQLEditListCore::Save(CxSQL* sql, qint64 ownerKey, QString* error) {
         // spelling of the same name) is not added twice: the insert is
         // ignored and the entry resolves to the stored row below.
         for (const QString& entry : std::as_const(m_toAdd))
-            if (!RunClientSQL(sql,
-                              QStringLiteral("INSERT IGNORE INTO ") + m_lookup.table +
-                                  QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
-                                  QString::number(m_group) + u',' + SafeSQL(entry) + fixed + u')',
-                              nullptr, error))
+            if (!RunSQL(sql,
+                        QStringLiteral("INSERT IGNORE INTO ") + m_lookup.table +
+                            QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") +
+                            QString::number(m_group) + u',' + SafeSQL(entry) + fixed + u')',
+                        nullptr, error))
                 return false;
         QList<qint64> added;
         if (!Resolve(sql, m_toAdd, &added, error))
@@ -176,10 +176,10 @@ bool CSQLEditListCore::Save(CxSQL* sql, qint64 ownerKey, QString* error) {
         m_count = m_entries.size();
     }
 
-    if (!RunClientSQL(sql,
-                      QStringLiteral("DELETE FROM ") + m_linkTable + QStringLiteral(" WHERE ") +
-                          m_ownerColumn + u'=' + QString::number(ownerKey),
-                      nullptr, error))
+    if (!RunSQL(sql,
+                QStringLiteral("DELETE FROM ") + m_linkTable + QStringLiteral(" WHERE ") +
+                    m_ownerColumn + u'=' + QString::number(ownerKey),
+                nullptr, error))
         return false;
     QStringList rows;
     for (const qint64 id : std::as_const(m_ids))
@@ -187,18 +187,18 @@ bool CSQLEditListCore::Save(CxSQL* sql, qint64 ownerKey, QString* error) {
             rows << u'(' + QString::number(ownerKey) + u',' + QString::number(id) + u')';
     if (rows.isEmpty())
         return true;
-    return RunClientSQL(sql,
-                        QStringLiteral("INSERT INTO ") + m_linkTable + QStringLiteral(" (") +
-                            m_ownerColumn + u',' + m_memberColumn + QStringLiteral(") VALUES ") +
-                            rows.join(u','),
-                        nullptr, error);
+    return RunSQL(sql,
+                  QStringLiteral("INSERT INTO ") + m_linkTable + QStringLiteral(" (") +
+                      m_ownerColumn + u',' + m_memberColumn + QStringLiteral(") VALUES ") +
+                      rows.join(u','),
+                  nullptr, error);
 }
 
 bool CSQLEditListCore::Complete(CxSQL* sql, const QString& prefix, int limit, QStringList* texts,
                                 QString* error) const {
     texts->clear();
     if (!HasKeyColumn())
-        return FailClientSQL(error, QStringLiteral("CSQLEditListCore::Complete: no key column"));
+        return FailWith(error, QStringLiteral("CSQLEditListCore::Complete: no key column"));
     // The typed beginning is matched literally: LIKE's own wildcards and its
     // escape character lose their meaning.
     QString pattern = prefix;
@@ -206,14 +206,14 @@ bool CSQLEditListCore::Complete(CxSQL* sql, const QString& prefix, int limit, QS
         .replace(u'%', QStringLiteral("\\%"))
         .replace(u'_', QStringLiteral("\\_"));
     CxResult r;
-    if (!RunClientSQL(sql,
-                      QStringLiteral("SELECT DISTINCT ") + m_lookup.textColumn +
-                          QStringLiteral(" FROM ") + m_lookup.table + QStringLiteral(" WHERE ") +
-                          LookupCondition() + QStringLiteral(" AND ") + m_lookup.textColumn +
-                          QStringLiteral(" LIKE ") + SafeSQL(pattern + u'%') +
-                          QStringLiteral(" ORDER BY ") + m_lookup.textColumn +
-                          QStringLiteral(" LIMIT ") + QString::number(qMax(0, limit)),
-                      &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT DISTINCT ") + m_lookup.textColumn +
+                    QStringLiteral(" FROM ") + m_lookup.table + QStringLiteral(" WHERE ") +
+                    LookupCondition() + QStringLiteral(" AND ") + m_lookup.textColumn +
+                    QStringLiteral(" LIKE ") + SafeSQL(pattern + u'%') +
+                    QStringLiteral(" ORDER BY ") + m_lookup.textColumn + QStringLiteral(" LIMIT ") +
+                    QString::number(qMax(0, limit)),
+                &r, error))
         return false;
     while (r.FetchRow())
         *texts << r.SFieldValue(0);

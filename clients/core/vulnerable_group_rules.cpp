@@ -15,16 +15,18 @@ int MergeAdditionalGroups(int stored, int chosen) {
 CRuleVerdict CheckVulnerableGroups(int mainGroup, int additionalGroups, int sex) {
     if (((mainGroup | additionalGroups) & kGroupMSM) && sex == kSexFemale)
         return CRuleVerdict::Refuse(
-            EClientField::GroupMsm, QStringLiteral("msgMSMCantBeAWoman"),
-            ClientRuleText("МСМ не может быть женщиной", "msgMSMCantBeAWoman"));
+            EClientField::GroupMsm,
+            ClientRuleText("МСМ не может быть женщиной", "msgMSMCantBeAWoman"),
+            QStringLiteral("msgMSMCantBeAWoman"));
     auto both = [&](int bits) { return (mainGroup & bits) == bits; };
     const bool exclusive = both(kGroupWCS | kGroupMSM) || both(kGroupWCS | kGroupPRIS) ||
                            both(kGroupMSM | kGroupPRIS) ||
                            ((mainGroup & kGroupSOZ) && mainGroup != kGroupSOZ) ||
                            ((mainGroup & kGroupOTH) && mainGroup != kGroupOTH);
     if (exclusive)
-        return CRuleVerdict::Refuse(EClientField::GroupCombination, QString(),
+        return CRuleVerdict::Refuse(EClientField::GroupCombination,
                                     ClientRuleText("Такое сочетание уязвимых групп недопустимо",
-                                                   "CDClientBaseChangesSub::DoDataExchange"));
+                                                   "CDClientBaseChangesSub::DoDataExchange"),
+                                    QString());
     return CRuleVerdict();
 }

@@ -280,12 +280,12 @@ bool CDTraining::OnApply() {
     // count is what was written.
     const int written = m_participants->GetCount();
     if (!m_participants->toPlainText().trimmed().isEmpty() && written != m_count->text().toInt()) {
-        if (!RunClientSQL(GetDXRecord()->GetSQL(),
-                          QStringLiteral("UPDATE traininglist SET nNumberOfClients=%1 WHERE "
-                                         "ROWID=%2")
-                              .arg(written)
-                              .arg(GetDXRecord()->GetKey()),
-                          nullptr, &error))
+        if (!RunSQL(GetDXRecord()->GetSQL(),
+                    QStringLiteral("UPDATE traininglist SET nNumberOfClients=%1 WHERE "
+                                   "ROWID=%2")
+                        .arg(written)
+                        .arg(GetDXRecord()->GetKey()),
+                    nullptr, &error))
             return Fail(m_participants, error);
         m_count->setText(QString::number(written));
     }

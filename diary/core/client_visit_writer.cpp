@@ -102,13 +102,13 @@ bool FindOrMakeReport(CxSQL* sql, const CClientVisit& visit, qint64* reportId, Q
         return false;
     if (found)
         return true;
-    return RunDiarySQL(sql,
-                       QStringLiteral("INSERT INTO dailyreport (dDate,nWorker1,nWorkPlace,nGroupID,"
-                                      "bIsFolder,nRegionDataID,nCrc) VALUES (%1,%2,%3,0,0,0,NULL)")
-                           .arg(DateSQL(visit.date))
-                           .arg(visit.worker)
-                           .arg(visit.workPlace),
-                       nullptr, error, reportId);
+    return RunSQL(sql,
+                  QStringLiteral("INSERT INTO dailyreport (dDate,nWorker1,nWorkPlace,nGroupID,"
+                                 "bIsFolder,nRegionDataID,nCrc) VALUES (%1,%2,%3,0,0,0,NULL)")
+                      .arg(DateSQL(visit.date))
+                      .arg(visit.worker)
+                      .arg(visit.workPlace),
+                  nullptr, error, reportId);
 }
 
 // Columns for the items the sheet does not show yet, after its last column.
@@ -117,12 +117,12 @@ bool FindOrMakeReport(CxSQL* sql, const CClientVisit& visit, qint64* reportId, Q
 bool AddColumns(CxSQL* sql, qint64 reportId, int sheet, const QList<VisitCell>& cells,
                 QString* error) {
     CxResult r;
-    if (!RunDiarySQL(sql,
-                     QStringLiteral("SELECT nKeyFirst,nKeySecond,nPos FROM dailyvisitssubhdr "
-                                    "WHERE nReportID=%1 AND nVedID=%2")
-                         .arg(reportId)
-                         .arg(sheet),
-                     &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT nKeyFirst,nKeySecond,nPos FROM dailyvisitssubhdr "
+                               "WHERE nReportID=%1 AND nVedID=%2")
+                    .arg(reportId)
+                    .arg(sheet),
+                &r, error))
         return false;
     QSet<QPair<qint32, qint32>> keys;
     qint64 last = -1;
@@ -184,7 +184,7 @@ bool WriteClientVisit(CxSQL* sql, const CClientVisit& visit, qint64* reportId,
     if (!visit.date.isValid())
         return Refuse(refusal, DiaryRequired(EDiaryField::Date, Text("Дата")));
     if (visit.clientId <= 0)
-        return FailDiary(error, DiaryText("Клиент не найден в базе данных.", "msgClientNotFound"));
+        return FailWith(error, DiaryText("Клиент не найден в базе данных.", "msgClientNotFound"));
 
     qint64 report = -1;
     CDailyReportSheets sheets;
@@ -241,27 +241,26 @@ bool WriteClientVisit(CxSQL* sql, const CClientVisit& visit, qint64* reportId,
         if (counted.contains({cell.item, cell.value}))
             continue;
         counted.insert({cell.item, cell.value});
-        if (!RunDiarySQL(sql,
-                         QStringLiteral("INSERT INTO dailyredirects (nReportID,nVedID,nItem,"
-                                        "nConsultKey,nCount,nRegionDataID) VALUES "
-                                        "(%1,%2,%3,%4,1,0) ON DUPLICATE KEY UPDATE "
-                                        "nCount=nCount+1")
-                             .arg(report)
-                             .arg(redirectionsSheet)
-                             .arg(cell.item)
-                             .arg(cell.value),
-                         nullptr, error))
+        if (!RunSQL(sql,
+                    QStringLiteral("INSERT INTO dailyredirects (nReportID,nVedID,nItem,"
+                                   "nConsultKey,nCount,nRegionDataID) VALUES "
+                                   "(%1,%2,%3,%4,1,0) ON DUPLICATE KEY UPDATE "
+                                   "nCount=nCount+1")
+                        .arg(report)
+                        .arg(redirectionsSheet)
+                        .arg(cell.item)
+                        .arg(cell.value),
+                    nullptr, error))
             return false;
     }
 
     CxSQLError crcError;
-    if (!RunDiarySQL(sql,
-                     QStringLiteral("UPDATE dailyreport SET nCrc=NULL WHERE ROWID=%1").arg(report),
-                     nullptr, error))
+    if (!RunSQL(sql, QStringLiteral("UPDATE dailyreport SET nCrc=NULL WHERE ROWID=%1").arg(report),
+                nullptr, error))
         return false;
     if (!BuildCRC(nullptr, false, sql, &crcError))
-        return FailDiary(error, DiaryText("Ошибка расчета CRC", "msgCalcCrcError") +
-                                    QStringLiteral(": ") + crcError.text);
+        return FailWith(error, DiaryText("Ошибка расчета CRC", "msgCalcCrcError") +
+                                   QStringLiteral(": ") + crcError.text);
     *reportId = report;
     return true;
 }

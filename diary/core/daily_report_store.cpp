@@ -24,12 +24,12 @@ QString NotFound() {
 bool SheetNumbers(CxSQL* sql, const QString& table, qint64 reportId, QList<int>* numbers,
                   QString* error) {
     CxResult r;
-    if (!RunDiarySQL(sql,
-                     QStringLiteral("SELECT DISTINCT nVedID FROM %1 WHERE nReportID=%2 ORDER BY "
-                                    "nVedID")
-                         .arg(table)
-                         .arg(reportId),
-                     &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT DISTINCT nVedID FROM %1 WHERE nReportID=%2 ORDER BY "
+                               "nVedID")
+                    .arg(table)
+                    .arg(reportId),
+                &r, error))
         return false;
     while (r.FetchRow())
         numbers->append(int(r.LFieldValue(0)));
@@ -42,7 +42,7 @@ bool WriteHeader(CxSQL* sql, const CDailyReportSave& save, qint64* reportId, QSt
     const CDailyReportHeader& h = save.header;
     const QString comment = h.comment.isEmpty() ? QStringLiteral("NULL") : SafeSQL(h.comment);
     if (save.action == EDailyReportAction::Insert)
-        return RunDiarySQL(
+        return RunSQL(
             sql,
             QStringLiteral("INSERT INTO dailyreport (dDate,nWorkPlace,nWorker1,nWorker2,nWorker3,"
                            "nProject,cComment,nGroupID,bIsFolder,nRegionDataID,nCrc) VALUES "
@@ -52,7 +52,7 @@ bool WriteHeader(CxSQL* sql, const CDailyReportSave& save, qint64* reportId, QSt
                      comment, QString::number(qMax<qint64>(0, h.groupId))),
             nullptr, error, reportId);
     *reportId = h.rowId;
-    return RunDiarySQL(
+    return RunSQL(
         sql,
         QStringLiteral("UPDATE dailyreport SET dDate=%1,nWorkPlace=%2,nWorker1=%3,nWorker2=%4,"
                        "nWorker3=%5,nProject=%6,cComment=%7,nCrc=NULL WHERE ROWID=%8")
@@ -80,14 +80,14 @@ bool DeleteReport(CxSQL* sql, qint64 reportId, CDiaryVerdict* refusal, QString* 
         return false;
     }
     for (const char* table : {"dailyvisits", "dailyvisitssubhdr", "dailyredirects"})
-        if (!RunDiarySQL(sql,
-                         QStringLiteral("DELETE FROM %1 WHERE nReportID=%2")
-                             .arg(QLatin1String(table))
-                             .arg(reportId),
-                         nullptr, error))
+        if (!RunSQL(sql,
+                    QStringLiteral("DELETE FROM %1 WHERE nReportID=%2")
+                        .arg(QLatin1String(table))
+                        .arg(reportId),
+                    nullptr, error))
             return false;
-    return RunDiarySQL(sql, QStringLiteral("DELETE FROM dailyreport WHERE ROWID=%1").arg(reportId),
-                       nullptr, error);
+    return RunSQL(sql, QStringLiteral("DELETE FROM dailyreport WHERE ROWID=%1").arg(reportId),
+                  nullptr, error);
 }
 
 bool SavePages(CxSQL* sql, const QList<CDailyReportPage>& pages, qint64 reportId,
@@ -133,7 +133,7 @@ bool Run(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64
                          &value, &found, error))
             return false;
         if (!found)
-            return FailDiary(error, NotFound());
+            return FailWith(error, NotFound());
         bool unchanged = true;
         if (save.loaded && !save.loaded->CheckUnchanged(sql, &unchanged, error))
             return false;
@@ -162,14 +162,14 @@ bool Run(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64
 
     CxSQLError crcError;
     if (!BuildCRC(nullptr, false, sql, &crcError))
-        return FailDiary(error, DiaryText("Ошибка расчета CRC", "msgCalcCrcError") +
-                                    QStringLiteral(": ") + crcError.text);
+        return FailWith(error, DiaryText("Ошибка расчета CRC", "msgCalcCrcError") +
+                                   QStringLiteral(": ") + crcError.text);
     if (save.action == EDailyReportAction::Delete)
         return true;
     qint64 others = 0;
     if (!CountReportsWithSameCrc(*reportId, &others, sql, &crcError))
-        return FailDiary(error, DiaryText("Ошибка при работе с базой данных", "msgDBError") +
-                                    QStringLiteral(": ") + crcError.text);
+        return FailWith(error, DiaryText("Ошибка при работе с базой данных", "msgDBError") +
+                                   QStringLiteral(": ") + crcError.text);
     if (pass.trial) {
         *pass.found = others;
         return true;
@@ -193,7 +193,7 @@ bool Run(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64
 // trial undone whatever it found.
 bool RunPass(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64* reportId,
              CDiaryVerdict* refusal, QString* error) {
-    if (!RunDiarySQL(sql, QStringLiteral("START TRANSACTION"), nullptr, error))
+    if (!RunSQL(sql, QStringLiteral("START TRANSACTION"), nullptr, error))
         return false;
     qint64 id = save.header.rowId;
     if (!Run(sql, save, pass, &id, refusal, error)) {
@@ -201,8 +201,8 @@ bool RunPass(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qi
         return false;
     }
     if (pass.trial)
-        return RunDiarySQL(sql, QStringLiteral("ROLLBACK"), nullptr, error);
-    if (!RunDiarySQL(sql, QStringLiteral("COMMIT"), nullptr, error)) {
+        return RunSQL(sql, QStringLiteral("ROLLBACK"), nullptr, error);
+    if (!RunSQL(sql, QStringLiteral("COMMIT"), nullptr, error)) {
         sql->RollbackAfterFailure(error);
         return false;
     }
@@ -231,15 +231,15 @@ QString DailyReportSheetTitle(EDiarySheetKind kind, int number) {
 bool LoadDailyReport(CxSQL* sql, qint64 reportId, CDailyReportHeader* header,
                      CDailyReportSheets* sheets, QString* error) {
     CxResult r;
-    if (!RunDiarySQL(sql,
-                     QStringLiteral("SELECT DATE_FORMAT(dDate,'%Y%m%d'),nWorkPlace,nWorker1,"
-                                    "nWorker2,nWorker3,nProject,cComment,nGroupID,nRegionDataID "
-                                    "FROM dailyreport WHERE ROWID=%1 AND bIsFolder=0")
-                         .arg(reportId),
-                     &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT DATE_FORMAT(dDate,'%Y%m%d'),nWorkPlace,nWorker1,"
+                               "nWorker2,nWorker3,nProject,cComment,nGroupID,nRegionDataID "
+                               "FROM dailyreport WHERE ROWID=%1 AND bIsFolder=0")
+                    .arg(reportId),
+                &r, error))
         return false;
     if (!r.FetchRow())
-        return FailDiary(error, NotFound());
+        return FailWith(error, NotFound());
     *header = CDailyReportHeader();
     header->rowId = reportId;
     header->date = QDate::fromString(r.SFieldValue(0), QStringLiteral("yyyyMMdd"));

@@ -9,29 +9,9 @@ constexpr int kRowsPerInsert = 1000;
 constexpr int kCharsPerInsert = 256 * 1024;
 } // namespace
 
-bool FailDiary(QString* error, const QString& text) {
-    if (error)
-        *error = text;
-    return false;
-}
-
-bool RunDiarySQL(CxSQL* sql, const QString& statement, CxResult* result, QString* error,
-                 qint64* insertId) {
-    if (!sql || !sql->IsConnected())
-        return FailDiary(error,
-                         DiaryText("Нет соединения с базой данных.", "msgNoDatabaseConnection"));
-    CxResult r = sql->Execute(statement, insertId);
-    if (!r.isValid())
-        return FailDiary(error,
-                         r.Error().text.isEmpty() ? sql->GetSqlErrorString() : r.Error().text);
-    if (result)
-        *result = r;
-    return true;
-}
-
 bool DiaryScalar(CxSQL* sql, const QString& statement, qint64* value, bool* found, QString* error) {
     CxResult r;
-    if (!RunDiarySQL(sql, statement, &r, error))
+    if (!RunSQL(sql, statement, &r, error))
         return false;
     *found = r.FetchRow();
     *value = *found ? r.LFieldValue(0) : 0;
@@ -46,7 +26,7 @@ bool DiaryReportRegion(CxSQL* sql, qint64 reportId, const char* context, qint64*
             QStringLiteral("SELECT nRegionDataID FROM dailyreport WHERE ROWID=%1").arg(reportId),
             region, &found, error))
         return false;
-    return found || FailDiary(error, DiaryText("Ежедневный отчет не найден.", context));
+    return found || FailWith(error, DiaryText("Ежедневный отчет не найден.", context));
 }
 
 CDiaryInsert::CDiaryInsert(CxSQL* sql, const QString& table, const QStringList& columns)
@@ -72,5 +52,5 @@ bool CDiaryInsert::Send(QString* error) {
     const QString statement = m_head + m_values;
     m_values.clear();
     m_pending = 0;
-    return RunDiarySQL(m_sql, statement, nullptr, error);
+    return RunSQL(m_sql, statement, nullptr, error);
 }

@@ -1,18 +1,11 @@
 #pragma once
-// Running the daily reports' statements: a failure hands the server's text to
-// the caller (the connection has already put the statement and the text on
-// the application's error list), and rows go to a table in multi-row INSERTs.
+// The daily reports' reads of one value, and rows going to a table in
+// multi-row INSERTs (statements run through RunSQL).
 #include "framework/core/sql_connection.h"
 
 #include <QString>
 #include <QStringList>
 
-// Runs one statement; false (with *error) when there is no connection or the
-// statement fails. result and insertId may be null.
-bool RunDiarySQL(CxSQL* sql, const QString& statement, CxResult* result, QString* error,
-                 qint64* insertId = nullptr);
-// Sets *error (when given) and answers false.
-bool FailDiary(QString* error, const QString& text);
 // The first column of the first row as a number; *found says whether a row
 // came back (a NULL reads as 0).
 bool DiaryScalar(CxSQL* sql, const QString& statement, qint64* value, bool* found, QString* error);

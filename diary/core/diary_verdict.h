@@ -1,11 +1,11 @@
 #pragma once
 // What the daily report's data logic answers when it refuses a save: the
-// message (already in the user's language), its title where the form shows a
-// tip, and the place it concerns — a header field, the sheet's service, or a
-// cell of a sheet — so that the window only has to put the tip there.
+// refusal record over the report's places — a header field, the sheet's
+// service, or a cell of a sheet.
 #include <QString>
 
 #include "framework/core/translation.h"
+#include "framework/core/verdict.h"
 
 enum class EDiaryField {
     None,
@@ -21,28 +21,7 @@ enum class EDiaryField {
     VisitValue,    // the value of a line of a client's visit (row set)
 };
 
-struct CDiaryVerdict {
-    bool ok = true;
-    QString key;   // the message key; empty for texts that have none
-    QString text;  // the message, translated
-    QString title; // the tip's title, where the form shows one
-    EDiaryField field = EDiaryField::None;
-    int sheet = -1;  // the sheet number (nVedID) of a sheet refusal
-    int row = -1;    // the row of a sheet or of a visit's lines
-    int column = -1; // the column of a sheet refusal
-
-    static CDiaryVerdict Refuse(EDiaryField field, const QString& text, const QString& key = {},
-                                int row = -1, int column = -1) {
-        CDiaryVerdict v;
-        v.ok = false;
-        v.field = field;
-        v.text = text;
-        v.key = key;
-        v.row = row;
-        v.column = column;
-        return v;
-    }
-};
+using CDiaryVerdict = CxVerdict<EDiaryField>;
 
 // A text in the user's language: the default Russian text and its message key,
 // or the "Class::Method" context of texts that have no key.

@@ -9,11 +9,11 @@ bool ResolveDiaryLoadFolder(CxSQL* sql, qint64 folder, CDiaryLoadFolder* target,
     if (folder <= 0)
         return true;
     CxResult r;
-    if (!RunDiarySQL(sql,
-                     QStringLiteral("SELECT dailyreport.cComment FROM dailyreport WHERE ROWID=%1 "
-                                    "AND dailyreport.bIsFolder=1")
-                         .arg(folder),
-                     &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT dailyreport.cComment FROM dailyreport WHERE ROWID=%1 "
+                               "AND dailyreport.bIsFolder=1")
+                    .arg(folder),
+                &r, error))
         return false;
     if (r.FetchRow()) {
         target->id = folder;

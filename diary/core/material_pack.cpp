@@ -57,11 +57,11 @@ EPackageRead ReadMaterialPackage(CxSQL* sql, qint64 packageId, CMaterialPackage*
     const QString missing =
         DiaryText("Ошибка загрузки пакета материлов", "CDDiaryVisits::OnSelectID");
     CxResult r;
-    if (!RunDiarySQL(sql,
-                     QStringLiteral("SELECT ROWID,cString,cOtherInfo FROM dir WHERE "
-                                    "dir.nDirType=11 AND dir.ROWID=%1")
-                         .arg(packageId),
-                     &r, error)) {
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT ROWID,cString,cOtherInfo FROM dir WHERE "
+                               "dir.nDirType=11 AND dir.ROWID=%1")
+                    .arg(packageId),
+                &r, error)) {
         *message = missing;
         return EPackageRead::Failed;
     }

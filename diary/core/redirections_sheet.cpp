@@ -20,16 +20,16 @@ bool CRedirectionsSheetStore::Load(CxSQL* sql, qint64 reportId, int sheetNo,
                                    CRedirectionsSheet* sheet, QString* error) {
     sheet->rows.clear();
     CxResult r;
-    if (!RunDiarySQL(sql,
-                     QStringLiteral(
-                         "SELECT dailyredirects.nCount,dailyredirects.nItem,"
-                         "dailyredirects.nConsultKey,dir.cString FROM dailyredirects LEFT JOIN "
-                         "dir ON dir.ROWID=dailyredirects.nItem WHERE dailyredirects.nReportID=%1 "
-                         "AND dailyredirects.nVedID=%2 ORDER BY dir.nSortCode,dir.cString,"
-                         "dailyredirects.nItem,dailyredirects.nConsultKey")
-                         .arg(reportId)
-                         .arg(sheetNo),
-                     &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral(
+                    "SELECT dailyredirects.nCount,dailyredirects.nItem,"
+                    "dailyredirects.nConsultKey,dir.cString FROM dailyredirects LEFT JOIN "
+                    "dir ON dir.ROWID=dailyredirects.nItem WHERE dailyredirects.nReportID=%1 "
+                    "AND dailyredirects.nVedID=%2 ORDER BY dir.nSortCode,dir.cString,"
+                    "dailyredirects.nItem,dailyredirects.nConsultKey")
+                    .arg(reportId)
+                    .arg(sheetNo),
+                &r, error))
         return false;
     while (r.FetchRow()) {
         CRedirectionRow row;
@@ -45,14 +45,13 @@ bool CRedirectionsSheetStore::Load(CxSQL* sql, qint64 reportId, int sheetNo,
 
     // Only items of the materials directory: rows of the other directories
     // share the table, and a folder is no item, whatever their type codes say.
-    if (!RunDiarySQL(
-            sql,
-            QStringLiteral("SELECT dir.ROWID,IFNULL(dir.nSpecFlags,0),dir.cString FROM dir "
-                           "WHERE dir.nDirType=3 AND dir.bIsFolder=0 AND "
-                           "IFNULL(dir.bHidden,0)=0 AND dir.nType&458752=458752 AND "
-                           "NOT(IFNULL(dir.nSpecFlags,0)&1) ORDER BY dir.nSortCode,"
-                           "dir.cString,dir.ROWID"),
-            &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT dir.ROWID,IFNULL(dir.nSpecFlags,0),dir.cString FROM dir "
+                               "WHERE dir.nDirType=3 AND dir.bIsFolder=0 AND "
+                               "IFNULL(dir.bHidden,0)=0 AND dir.nType&458752=458752 AND "
+                               "NOT(IFNULL(dir.nSpecFlags,0)&1) ORDER BY dir.nSortCode,"
+                               "dir.cString,dir.ROWID"),
+                &r, error))
         return false;
     while (r.FetchRow()) {
         const qint32 flags = qint32(r.LFieldValue(1));
@@ -101,11 +100,11 @@ bool CRedirectionsSheetStore::Save(CxSQL* sql, qint64 reportId, int sheetNo,
             counted.append({i, value});
     }
 
-    if (!RunDiarySQL(sql,
-                     QStringLiteral("DELETE FROM dailyredirects WHERE nReportID=%1 AND nVedID=%2")
-                         .arg(reportId)
-                         .arg(sheetNo),
-                     nullptr, error))
+    if (!RunSQL(sql,
+                QStringLiteral("DELETE FROM dailyredirects WHERE nReportID=%1 AND nVedID=%2")
+                    .arg(reportId)
+                    .arg(sheetNo),
+                nullptr, error))
         return false;
     CDiaryInsert insert(sql, QStringLiteral("dailyredirects"),
                         {QStringLiteral("nReportID"), QStringLiteral("nVedID"),

@@ -35,23 +35,23 @@ bool FindSameDayReports(CxSQL* sql, const CDailyReportHeader& header,
     SortCells(&cells);
 
     CxResult r;
-    if (!RunDiarySQL(sql,
-                     QStringLiteral("SELECT ROWID,cComment FROM dailyreport WHERE bIsFolder=0 AND "
-                                    "nWorkPlace=%1 AND dDate='%2' AND ROWID<>%3 ORDER BY ROWID")
-                         .arg(header.workPlace)
-                         .arg(header.date.toString(QStringLiteral("yyyy-MM-dd")))
-                         .arg(header.rowId),
-                     &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT ROWID,cComment FROM dailyreport WHERE bIsFolder=0 AND "
+                               "nWorkPlace=%1 AND dDate='%2' AND ROWID<>%3 ORDER BY ROWID")
+                    .arg(header.workPlace)
+                    .arg(header.date.toString(QStringLiteral("yyyy-MM-dd")))
+                    .arg(header.rowId),
+                &r, error))
         return false;
     while (r.FetchRow())
         found->append({r.LFieldValue(0), false, r.SFieldValue(1)});
     for (CSameDayReport& report : *found) {
         CxResult v;
-        if (!RunDiarySQL(sql,
-                         QStringLiteral("SELECT nItem,nClientID,nCount FROM dailyvisits WHERE "
-                                        "nReportID=%1")
-                             .arg(report.id),
-                         &v, error))
+        if (!RunSQL(sql,
+                    QStringLiteral("SELECT nItem,nClientID,nCount FROM dailyvisits WHERE "
+                                   "nReportID=%1")
+                        .arg(report.id),
+                    &v, error))
             return false;
         QList<CellKey> stored;
         while (v.FetchRow())

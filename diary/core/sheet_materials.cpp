@@ -19,12 +19,12 @@ bool LoadSheetMaterials(CxSQL* sql, const QList<qint32>& ids, CSheetMaterials* m
     if (wanted.isEmpty())
         return true;
     CxResult r;
-    if (!RunDiarySQL(sql,
-                     QStringLiteral("SELECT ROWID,cString,IFNULL(nType,0),IFNULL(nSpecFlags,0),"
-                                    "IFNULL(bHidden,0) FROM dir WHERE dir.nDirType=3 AND "
-                                    "dir.ROWID IN (%1)")
-                         .arg(wanted.join(QLatin1Char(','))),
-                     &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT ROWID,cString,IFNULL(nType,0),IFNULL(nSpecFlags,0),"
+                               "IFNULL(bHidden,0) FROM dir WHERE dir.nDirType=3 AND "
+                               "dir.ROWID IN (%1)")
+                    .arg(wanted.join(QLatin1Char(','))),
+                &r, error))
         return false;
     while (r.FetchRow()) {
         CSheetMaterial m;

@@ -69,11 +69,11 @@ bool ResolveClients(CxSQL* sql, const CVisitsSheet& sheet, QList<qint64>* client
         for (const qint64 id : ids)
             list << QString::number(id);
         CxResult r;
-        if (!RunDiarySQL(sql,
-                         QStringLiteral("SELECT ROWID FROM clientdata WHERE bIsFolder=0 AND "
-                                        "ROWID IN (%1)")
-                             .arg(list.join(QLatin1Char(','))),
-                         &r, error))
+        if (!RunSQL(sql,
+                    QStringLiteral("SELECT ROWID FROM clientdata WHERE bIsFolder=0 AND "
+                                   "ROWID IN (%1)")
+                        .arg(list.join(QLatin1Char(','))),
+                    &r, error))
             return false;
         while (r.FetchRow())
             known.insert(r.LFieldValue(0));
@@ -90,7 +90,7 @@ bool ResolveClients(CxSQL* sql, const CVisitsSheet& sheet, QList<qint64>* client
                          .arg(i)
                          .arg(SafeSQL(codes[i]));
         CxResult r;
-        if (!RunDiarySQL(sql, parts.join(QStringLiteral(" UNION ALL ")), &r, error))
+        if (!RunSQL(sql, parts.join(QStringLiteral(" UNION ALL ")), &r, error))
             return false;
         while (r.FetchRow())
             byCode[r.LFieldValue(0)] = r.LFieldValue(1);
@@ -127,16 +127,15 @@ bool CVisitsSheetStore::Load(CxSQL* sql, qint64 reportId, int sheetNo, CVisitsSh
                              QStringList* notes, QString* error) {
     *sheet = CVisitsSheet();
     CxResult r;
-    if (!RunDiarySQL(
-            sql,
-            QStringLiteral("SELECT dailyvisits.NPP,dailyvisits.nClientID,dailyvisits.nItem,"
-                           "dailyvisits.nCount,clientdata.cClientCode FROM dailyvisits "
-                           "LEFT JOIN clientdata ON clientdata.ROWID=dailyvisits.nClientID "
-                           "WHERE dailyvisits.nReportID=%1 AND dailyvisits.nVedID=%2 "
-                           "ORDER BY dailyvisits.NPP,dailyvisits.ROWID")
-                .arg(reportId)
-                .arg(sheetNo),
-            &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT dailyvisits.NPP,dailyvisits.nClientID,dailyvisits.nItem,"
+                               "dailyvisits.nCount,clientdata.cClientCode FROM dailyvisits "
+                               "LEFT JOIN clientdata ON clientdata.ROWID=dailyvisits.nClientID "
+                               "WHERE dailyvisits.nReportID=%1 AND dailyvisits.nVedID=%2 "
+                               "ORDER BY dailyvisits.NPP,dailyvisits.ROWID")
+                    .arg(reportId)
+                    .arg(sheetNo),
+                &r, error))
         return false;
 
     QList<CVisitsSheetCell> cells;
@@ -152,13 +151,13 @@ bool CVisitsSheetStore::Load(CxSQL* sql, qint64 reportId, int sheetNo, CVisitsSh
     }
 
     QList<CStoredSheetColumn> stored;
-    if (!RunDiarySQL(sql,
-                     QStringLiteral("SELECT nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr "
-                                    "WHERE dailyvisitssubhdr.nReportID=%1 AND "
-                                    "dailyvisitssubhdr.nVedID=%2 ORDER BY dailyvisitssubhdr.nPos")
-                         .arg(reportId)
-                         .arg(sheetNo),
-                     &r, error))
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT nKeyFirst,nKeySecond,nWidth FROM dailyvisitssubhdr "
+                               "WHERE dailyvisitssubhdr.nReportID=%1 AND "
+                               "dailyvisitssubhdr.nVedID=%2 ORDER BY dailyvisitssubhdr.nPos")
+                    .arg(reportId)
+                    .arg(sheetNo),
+                &r, error))
         return false;
     while (r.FetchRow())
         stored.append(
@@ -253,7 +252,7 @@ bool CVisitsSheetStore::Cells(CxSQL* sql, const CVisitsSheet& sheet,
                               QString* error) {
     const int clientColumn = sheet.ClientColumn();
     if (clientColumn < 0)
-        return FailDiary(error, SaveText("Внутрення ошибка 18154"));
+        return FailWith(error, SaveText("Внутрення ошибка 18154"));
     QList<qint64> clients;
     if (!ResolveClients(sql, sheet, &clients, refusal, error))
         return false;
@@ -373,8 +372,8 @@ bool CVisitsSheetStore::Save(CxSQL* sql, qint64 reportId, int sheetNo, const CVi
 
     const QString where =
         QStringLiteral(" WHERE nReportID=%1 AND nVedID=%2").arg(reportId).arg(sheetNo);
-    if (!RunDiarySQL(sql, QStringLiteral("DELETE FROM dailyvisits") + where, nullptr, error) ||
-        !RunDiarySQL(sql, QStringLiteral("DELETE FROM dailyvisitssubhdr") + where, nullptr, error))
+    if (!RunSQL(sql, QStringLiteral("DELETE FROM dailyvisits") + where, nullptr, error) ||
+        !RunSQL(sql, QStringLiteral("DELETE FROM dailyvisitssubhdr") + where, nullptr, error))
         return false;
     if (cells.isEmpty())
         return true;

@@ -1,6 +1,7 @@
 #include "sql_connection.h"
 
 #include "tarvik_app.h"
+#include "translation.h"
 
 std::unique_ptr<CxSQL> g_pBaseSQLConnection;
 
@@ -25,6 +26,25 @@ QString SQLErrorText(int code) {
     default:
         return QString();
     }
+}
+
+bool FailWith(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool RunSQL(CxSQL* sql, const QString& statement, CxResult* result, QString* error,
+            qint64* insertId) {
+    if (!sql || !sql->IsConnected())
+        return FailWith(error, CxTr()("Нет соединения с базой данных.", "msgNoDatabaseConnection"));
+    CxResult r = sql->Execute(statement, insertId);
+    if (!r.isValid())
+        return FailWith(error,
+                        r.Error().text.isEmpty() ? sql->GetSqlErrorString() : r.Error().text);
+    if (result)
+        *result = r;
+    return true;
 }
 
 QStringList CxSQL::SplitScript(const QString& script) {

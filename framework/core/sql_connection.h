@@ -141,6 +141,15 @@ private:
     bool m_updatesEnabled = true;
 };
 
+// Runs one statement of an operation that answers success: false, with the
+// server's text in *error, when there is no connection or the statement
+// fails (the connection has already put the statement and the text on the
+// application's error list). result and insertId may be null.
+[[nodiscard]] bool RunSQL(CxSQL* sql, const QString& statement, CxResult* result, QString* error,
+                          qint64* insertId = nullptr);
+// Sets *error (when given) and answers false.
+bool FailWith(QString* error, const QString& text);
+
 // Takes the named lock for a scope and always gives it back.
 class CxSQLLockGuard {
 public:

@@ -446,7 +446,7 @@ void TestClientRules::ageText() {
     CClientAge a;
     a.years = years;
     if (!ok)
-        a.verdict = CRuleVerdict::Refuse(EClientField::BirthYear, QString(), "x");
+        a.verdict = CRuleVerdict::Refuse(EClientField::BirthYear, "x", QString());
     QCOMPARE(ClientAgeText(a), text);
 }
 
