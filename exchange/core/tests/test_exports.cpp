@@ -9,6 +9,7 @@
 #include "framework/core/run_log.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/text/cp1251.h"
 #include "model/config/configuration.h"
 #include "model/tables/table_set.h"
 #include "tests/support/file_modes.h"
@@ -131,6 +132,30 @@ private slots:
         const QString hex =
             db.Scalar(QStringLiteral("SELECT HEX(CONVERT(%1 USING cp1251))").arg(SafeSQL(text)));
         QCOMPARE(QString::fromLatin1(ToCp1251(text).toHex().toUpper()), hex);
+    }
+
+    // The program's one table reads every byte as the server does, but 0x98,
+    // which the code page leaves undefined: it stays U+0098 both ways, so an
+    // old archive's byte is kept, and a file for an outside program gets '?'.
+    void sharedTableAsTheServer() {
+        SchemaTestDatabase db;
+        QByteArray high;
+        for (int b = 0x80; b < 0x100; ++b)
+            high += char(b);
+        const QString ucs2 = db.Scalar(
+            QStringLiteral("SELECT HEX(CONVERT(CONVERT(UNHEX('%1') USING cp1251) USING ucs2))")
+                .arg(QString::fromLatin1(high.toHex())));
+        QCOMPARE(ucs2.size(), 128 * 4);
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char16_t ours = Cp1251ToUtf16Unit(static_cast<unsigned char>(b));
+            if (b == kCp1251Undefined) {
+                QCOMPARE(int(ours), b);
+                continue;
+            }
+            QCOMPARE(int(ours), ucs2.mid((b - 0x80) * 4, 4).toInt(nullptr, 16));
+            QCOMPARE(ToCp1251(QString(QChar(ours))), QByteArray(1, char(b)));
+        }
+        QCOMPARE(ToCp1251(QString(QChar(char16_t(kCp1251Undefined)))), QByteArray("?"));
     }
 
     void accountingFilesAsTheServerWritesThem() {

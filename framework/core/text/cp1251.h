@@ -4,9 +4,14 @@
 // part that converts it, whatever the machine's locale; plain C++ without Qt,
 // so that the archive loader, which stands alone, uses it too.
 
-// UTF-16 code units of the bytes 0x80..0xFF. The code page leaves byte 0x98
-// without a character; it maps to U+0098 and back (as the system's own
-// conversion does), so no byte is lost on the way.
+// The one byte the code page leaves without a character.
+inline constexpr unsigned char kCp1251Undefined = 0x98;
+
+// UTF-16 code units of the bytes 0x80..0xFF. Byte 0x98 maps to U+0098 and back
+// (as the system's own conversion does), so no byte of an archive or an
+// expression's text is lost on the way; a text written for an outside program
+// has no such character (ToCp1251 in the exchange makes it '?', as the
+// server's conversion does).
 inline constexpr char16_t kCp1251HighHalf[128] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
     0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
