@@ -7,6 +7,7 @@
 #include "db/schema/sql_db_updater.h"
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/sql/sql_init.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/widgets/sql_connect_dialog.h"
 #include "model/options/kelda_options.h"
 #include "model/tables/table_set.h"
@@ -62,7 +63,7 @@ class TestKelda2Startup : public QObject {
     QString Profile(const QString& path) {
         return Scalar(QStringLiteral("SELECT cValue FROM `%1`.profiles WHERE cUser='root' AND "
                                      "cPath=%2")
-                          .arg(m_db->Name(), SQLQuoteString(path)));
+                          .arg(m_db->Name(), SafeSQL(path)));
     }
     CMainFrame* Frame() const { return m_app->MainFrame(); }
 

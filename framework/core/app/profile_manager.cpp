@@ -1,6 +1,7 @@
 #include "profile_manager.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QCoreApplication>
@@ -75,38 +76,6 @@ QString CxProfileManager::DefaultFile() {
 
 // --- the database store ---
 
-QString SQLQuoteString(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += u'\'';
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case 0:
-            out += QLatin1String("\\0");
-            break;
-        case '\'':
-            out += QLatin1String("\\'");
-            break;
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case 26:
-            out += QLatin1String("\\Z");
-            break;
-        default:
-            out += c;
-        }
-    }
-    out += u'\'';
-    return out;
-}
-
 CxSQLProfileManager::CxSQLProfileManager(CxSQL* sql, const QString& table, const QString& user)
     : m_sql(sql), m_table(table), m_user(user) {}
 
@@ -129,10 +98,9 @@ QString CxSQLProfileManager::GetProfileString(const QString& section, const QStr
                                               const QString& defaultValue) {
     if (!m_sql)
         return defaultValue;
-    CxResult res =
-        m_sql->Execute(QStringLiteral("SELECT cValue FROM `%1` WHERE cUser=%2 AND cPath=%3")
-                           .arg(m_table, SQLQuoteString(m_user),
-                                SQLQuoteString(StoredPath(MakePath(section, entry)))));
+    CxResult res = m_sql->Execute(
+        QStringLiteral("SELECT cValue FROM `%1` WHERE cUser=%2 AND cPath=%3")
+            .arg(m_table, SafeSQL(m_user), SafeSQL(StoredPath(MakePath(section, entry)))));
     if (!res.isValid() || !res.FetchRow() || res.IsNull(0))
         return defaultValue;
     return res.SFieldValue(0);
@@ -144,10 +112,10 @@ bool CxSQLProfileManager::WriteProfileString(const QString& section, const QStri
         return false;
     // One statement, so that two running copies writing the same setting
     // leave one row (the unique key on cUser, cPath).
-    CxResult res = m_sql->Execute(
-        QStringLiteral("INSERT INTO `%1` (cUser,cPath,cValue) VALUES (%2,%3,%4) "
-                       "ON DUPLICATE KEY UPDATE cValue=VALUES(cValue)")
-            .arg(m_table, SQLQuoteString(m_user),
-                 SQLQuoteString(StoredPath(MakePath(section, entry))), SQLQuoteString(value)));
+    CxResult res =
+        m_sql->Execute(QStringLiteral("INSERT INTO `%1` (cUser,cPath,cValue) VALUES (%2,%3,%4) "
+                                      "ON DUPLICATE KEY UPDATE cValue=VALUES(cValue)")
+                           .arg(m_table, SafeSQL(m_user),
+                                SafeSQL(StoredPath(MakePath(section, entry))), SafeSQL(value)));
     return res.isValid();
 }

@@ -83,6 +83,3 @@ private:
     QString m_table;
     QString m_user;
 };
-
-// A text as a quoted SQL literal for a session without NO_BACKSLASH_ESCAPES.
-QString SQLQuoteString(const QString& text);

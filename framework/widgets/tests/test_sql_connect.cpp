@@ -5,6 +5,7 @@
 // launcher's environment, named after the application, picks the server.
 #include "db/mysql_connection.h"
 #include "framework/core/app/profile_manager.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/password_store.h"
 #include "framework/widgets/sql_connect_dialog.h"
@@ -39,7 +40,7 @@ class TestSqlConnect : public QObject {
         const QString user = QStringLiteral("kconn_%1").arg(QCoreApplication::applicationPid());
         db.Exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(user));
         db.Exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY %2")
-                    .arg(user, SQLQuoteString(password)));
+                    .arg(user, SafeSQL(password)));
         db.Exec(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'localhost'").arg(db.Name(), user));
         return user;
     }
