@@ -107,7 +107,7 @@ void CKelda2View::FillPage() {
 
     const int count = CountBackupReminderDay(QDate::currentDate());
     long reminder = 0;
-    if (auto* config = dynamic_cast<xConfiguration*>(CTarvikApp::GetConfig()))
+    if (auto* config = CurrentConfiguration())
         reminder = config->Periods.BackupReminder;
     if (IsBackupReminderDue(count, reminder))
         CTarvikApp::AddAppQuery(BackupReminderAddress());

@@ -191,7 +191,7 @@ void CDDiary::DoDataExchange(CDXX& dx) {
         m_place->SetControlInfo(g_pWorkPlaceTable.GetPtr());
         for (CxSqlComboList* worker : {m_worker1, m_worker2, m_worker3})
             worker->SetControlInfo(g_pWorkersTable.GetPtr());
-        if (auto* config = dynamic_cast<xConfiguration*>(CTarvikApp::GetConfig()))
+        if (auto* config = CurrentConfiguration())
             m_project->SetEnum(&config->GetCurrentLanguage()->PrjList);
     }
     // The header rules of the save say what is missing; the bindings refuse

@@ -40,7 +40,7 @@ constexpr CxTr Tr("CDClientsBase::DoDataExchange");
 
 // The tool tip that the configuration's list TOOLTIPS gives an identifier.
 QString ToolTip(const char* identifier) {
-    auto* config = dynamic_cast<xConfiguration*>(CTarvikApp::GetConfig());
+    auto* config = CurrentConfiguration();
     if (!config)
         return QString();
     const sToolTips* item =

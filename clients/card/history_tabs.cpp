@@ -45,7 +45,7 @@ QGroupBox* ChoiceBox(QWidget* parent, const char* context, const char* title, co
 }
 
 CEnum2* ParticipantPrograms() {
-    auto* config = dynamic_cast<xConfiguration*>(CTarvikApp::GetConfig());
+    auto* config = CurrentConfiguration();
     return config ? &config->GetCurrentLanguage()->ParticipantProgram : nullptr;
 }
 } // namespace

@@ -38,7 +38,7 @@ int CDDirDonors::GetDirType() const {
 void CDDirDonors::DoDataExchange(CDXX& dx) {
     CxTable_Donors* t = g_pDonorsTable.GetPtr();
     if (dx.IsLoad() && m_group->count() == 0)
-        if (auto* config = dynamic_cast<xConfiguration*>(CTarvikApp::GetConfig()))
+        if (auto* config = CurrentConfiguration())
             m_group->SetEnum(&config->GetCurrentLanguage()->Donors);
     dx.DirType(g_pDirTable->m_nDirType, GetDirType());
     dx.DX(m_name, t->m_cString, DXF_REQUIRED);

@@ -21,7 +21,7 @@ constexpr CxTr Tr("CDDirDrugs::DoDataExchange");
 
 // The tool tip that the configuration's list TOOLTIPS gives an identifier.
 QString ToolTip(const char* identifier) {
-    auto* config = dynamic_cast<xConfiguration*>(CTarvikApp::GetConfig());
+    auto* config = CurrentConfiguration();
     if (!config)
         return QString();
     const sToolTips* item =

@@ -23,7 +23,7 @@ const char kNType[] = "nType";
 
 // The current language's lists of the configuration.
 xConfiguration::xLanguage* Language() {
-    auto* config = dynamic_cast<xConfiguration*>(CTarvikApp::GetConfig());
+    auto* config = CurrentConfiguration();
     return config ? config->GetCurrentLanguage() : nullptr;
 }
 

@@ -42,7 +42,7 @@ int CDDirWorkers::GetDirType() const {
 void CDDirWorkers::DoDataExchange(CDXX& dx) {
     CxTable_Workers* t = g_pWorkersTable.GetPtr();
     if (dx.IsLoad() && m_type->count() == 0)
-        if (auto* config = dynamic_cast<xConfiguration*>(CTarvikApp::GetConfig()))
+        if (auto* config = CurrentConfiguration())
             m_type->SetEnum(&config->GetCurrentLanguage()->WorkerType);
     dx.DirType(g_pDirTable->m_nDirType, GetDirType());
     dx.DX(m_name, t->m_cString, DXF_REQUIRED).SetACC(QStringLiteral("mycompletes"));
