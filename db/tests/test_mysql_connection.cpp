@@ -165,6 +165,53 @@ private slots:
         QCOMPARE(sql->handed, QList<QStringList>{{QStringLiteral("CLIENTDATA")}});
     }
 
+    // The transaction guard keeps a change only when committed: a scope left
+    // early undoes it, and the change watcher hears only of the kept one.
+    void transactionGuardUndoesUnlessCommitted_data() {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("committed") << true;
+        QTest::newRow("left without a commit") << false;
+    }
+    void transactionGuardUndoesUnlessCommitted() {
+        QFETCH(bool, commit);
+        sql->ExecuteCleanup(QStringLiteral("DELETE FROM dir WHERE ROWID=8"));
+        sql->handed.clear();
+        {
+            CxSQLTransaction transaction(sql.get());
+            QVERIFY(transaction.IsOpen());
+            QVERIFY(sql->HoldsTransactionOrLock());
+            QVERIFY(sql->Execute(QStringLiteral("INSERT INTO dir (ROWID) VALUES (8)")).isValid());
+            if (commit)
+                QVERIFY(transaction.Commit());
+            QCOMPARE(transaction.IsOpen(), !commit);
+        }
+        QVERIFY(!sql->HoldsTransactionOrLock());
+        QCOMPARE(db->Scalar(QStringLiteral("SELECT COUNT(*) FROM dir WHERE ROWID=8")),
+                 commit ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(sql->handed.isEmpty(), !commit);
+    }
+
+    // A read snapshot sees the database as it was when it began.
+    void readSnapshotSeesOneState() {
+        sql->ExecuteCleanup(QStringLiteral("DELETE FROM dir WHERE ROWID=9"));
+        CxSQLTransaction snapshot(sql.get(), CxSQLTransaction::ReadSnapshot);
+        QVERIFY(snapshot.IsOpen());
+        QCOMPARE(TestDatabase::ResultRows(
+                     sql->Execute(QStringLiteral("SELECT COUNT(*) FROM dir WHERE ROWID=9"))),
+                 QStringLiteral("0"));
+        db->Exec(QStringLiteral("INSERT INTO dir (ROWID) VALUES (9)"));
+        QCOMPARE(TestDatabase::ResultRows(
+                     sql->Execute(QStringLiteral("SELECT COUNT(*) FROM dir WHERE ROWID=9"))),
+                 QStringLiteral("0"));
+    }
+
+    void transactionGuardWithoutConnection() {
+        CxSQLTransaction transaction(nullptr);
+        QVERIFY(!transaction.IsOpen());
+        QVERIFY(!transaction.Commit());
+        QVERIFY(transaction.Rollback(nullptr));
+    }
+
     void cyrillicRoundTrip() {
         const QString text = QStringLiteral("Пункт «Север» – ёж");
         qint64 id = 0;

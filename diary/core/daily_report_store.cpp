@@ -193,17 +193,19 @@ bool Run(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64
 // trial undone whatever it found.
 bool RunPass(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64* reportId,
              CDiaryVerdict* refusal, QString* error) {
-    if (!RunSQL(sql, QStringLiteral("START TRANSACTION"), nullptr, error))
-        return false;
+    CxSQLTransaction transaction(sql && sql->IsConnected() ? sql : nullptr);
+    if (!transaction.IsOpen())
+        return FailWith(error, SQLFailureText(sql, transaction.Error()));
     qint64 id = save.header.rowId;
     if (!Run(sql, save, pass, &id, refusal, error)) {
-        sql->RollbackAfterFailure(error);
+        transaction.Rollback(error);
         return false;
     }
     if (pass.trial)
-        return RunSQL(sql, QStringLiteral("ROLLBACK"), nullptr, error);
-    if (!RunSQL(sql, QStringLiteral("COMMIT"), nullptr, error)) {
-        sql->RollbackAfterFailure(error);
+        return transaction.Rollback(error);
+    if (!transaction.Commit()) {
+        FailWith(error, SQLFailureText(sql, transaction.Error()));
+        transaction.Rollback(error);
         return false;
     }
     *reportId = id;

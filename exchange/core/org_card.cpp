@@ -58,7 +58,8 @@ bool COrgInfoCard::Save(CxSQL* sql, QString* error) {
     }
     m_changedMeanwhile = false;
     CxResult res;
-    if (sql->BeginTransaction()) {
+    CxSQLTransaction transaction(sql);
+    if (transaction.IsOpen()) {
         // Row 0 as the card read it, locked to the end of the save.
         bool unchanged = true;
         QString why;
@@ -66,7 +67,7 @@ bool COrgInfoCard::Save(CxSQL* sql, QString* error) {
             m_changedMeanwhile = why.isEmpty();
             if (error)
                 *error = why.isEmpty() ? CxRowsFingerprint::ChangedMeanwhileText() : why;
-            sql->RollbackAfterFailure(error);
+            transaction.Rollback(error);
             return false;
         }
         // Whether row 0 exists now decides between UPDATE and INSERT.
@@ -84,17 +85,17 @@ bool COrgInfoCard::Save(CxSQL* sql, QString* error) {
         if (res.isValid() && !stored.Take(sql, OwnCardRows(), &why)) {
             if (error)
                 *error = why;
-            sql->RollbackAfterFailure(error);
+            transaction.Rollback(error);
             return false;
         }
-        if (res.isValid() && sql->CommitTransaction()) {
+        if (res.isValid() && transaction.Commit()) {
             m_new = false;
             m_guard = stored;
             return true;
         }
         if (error)
             *error = res.Error().isSet() ? DescribeSQLError(res.Error()) : sql->GetSqlErrorString();
-        sql->RollbackAfterFailure(error);
+        transaction.Rollback(error);
         return false;
     }
     if (error)

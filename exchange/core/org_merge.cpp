@@ -7,6 +7,8 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 
+#include <optional>
+
 namespace {
 
 QString QuoteName(const QString& name) {
@@ -47,17 +49,24 @@ public:
             *columns << res.FieldName(i);
         return true;
     }
-    bool Begin() { return Query(QStringLiteral("START TRANSACTION")) && (m_open = true); }
+    bool Begin() {
+        m_transaction.emplace(m_sql);
+        return m_transaction->IsOpen() || Fail(DescribeSQLError(m_transaction->Error()));
+    }
     bool Commit() {
-        if (Cancelled() || !Query(QStringLiteral("COMMIT")))
+        if (Cancelled())
             return Rollback();
-        m_open = false;
+        if (!m_transaction->Commit()) {
+            Fail(DescribeSQLError(m_transaction->Error()));
+            return Rollback();
+        }
+        m_transaction.reset();
         return true;
     }
     bool Rollback() {
-        if (m_open)
-            m_sql->RollbackAfterFailure(&m_error);
-        m_open = false;
+        if (m_transaction)
+            m_transaction->Rollback(&m_error);
+        m_transaction.reset();
         return false;
     }
     bool Cancelled() {
@@ -94,7 +103,7 @@ public:
 
     CxSQL* m_sql;
     QString m_context;
-    bool m_open = false;
+    std::optional<CxSQLTransaction> m_transaction;
 };
 
 bool HasColumn(const QStringList& columns, const QString& name) {

@@ -34,17 +34,57 @@ bool FailWith(QString* error, const QString& text) {
     return false;
 }
 
+QString SQLFailureText(CxSQL* sql, const CxSQLError& error) {
+    if (!sql || (!error.isSet() && !sql->IsConnected()))
+        return CxTr()("Нет соединения с базой данных.", "msgNoDatabaseConnection");
+    return error.text.isEmpty() ? sql->GetSqlErrorString() : error.text;
+}
+
 bool RunSQL(CxSQL* sql, const QString& statement, CxResult* result, QString* error,
             qint64* insertId) {
     if (!sql || !sql->IsConnected())
-        return FailWith(error, CxTr()("Нет соединения с базой данных.", "msgNoDatabaseConnection"));
+        return FailWith(error, SQLFailureText(sql, {}));
     CxResult r = sql->Execute(statement, insertId);
     if (!r.isValid())
-        return FailWith(error,
-                        r.Error().text.isEmpty() ? sql->GetSqlErrorString() : r.Error().text);
+        return FailWith(error, SQLFailureText(sql, r.Error()));
     if (result)
         *result = r;
     return true;
+}
+
+CxSQLTransaction::CxSQLTransaction(CxSQL* sql, Kind kind) : m_sql(sql), m_kind(kind) {
+    m_open = sql &&
+             Run(kind == ReadSnapshot ? QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT")
+                                      : QStringLiteral("START TRANSACTION"));
+}
+
+bool CxSQLTransaction::Run(const QString& statement) {
+    CxResult res = m_sql->Execute(statement);
+    m_error = res.Error();
+    return res.isValid();
+}
+
+CxSQLTransaction::~CxSQLTransaction() {
+    if (!m_open)
+        return;
+    if (m_kind == ReadSnapshot)
+        m_sql->ExecuteCleanup(QStringLiteral("ROLLBACK")); // the snapshot only read
+    else
+        m_sql->RollbackAfterFailure(nullptr);
+}
+
+bool CxSQLTransaction::Commit() {
+    if (!m_open || !Run(QStringLiteral("COMMIT")))
+        return false;
+    m_open = false;
+    return true;
+}
+
+bool CxSQLTransaction::Rollback(QString* error) {
+    if (!m_open)
+        return true;
+    m_open = false;
+    return m_sql->RollbackAfterFailure(error);
 }
 
 QStringList CxSQL::SplitScript(const QString& script) {

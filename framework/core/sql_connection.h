@@ -149,6 +149,41 @@ private:
                           qint64* insertId = nullptr);
 // Sets *error (when given) and answers false.
 bool FailWith(QString* error, const QString& text);
+// The user's text for a statement that failed, or that did not run for want
+// of a connection (error not set).
+QString SQLFailureText(CxSQL* sql, const CxSQLError& error);
+
+// A transaction for a scope: begun by the constructor and undone when the
+// scope ends without a Commit, so no early return or failure leaves it open.
+// A read snapshot (START TRANSACTION WITH CONSISTENT SNAPSHOT) gives every
+// statement of the scope one state of the database; it writes nothing, so
+// its end is a clean-up whatever way it goes.
+class CxSQLTransaction {
+public:
+    enum Kind { Write, ReadSnapshot };
+    explicit CxSQLTransaction(CxSQL* sql, Kind kind = Write);
+    ~CxSQLTransaction();
+    // Whether the transaction began and is not ended yet.
+    bool IsOpen() const { return m_open; }
+    // COMMIT. A failed one leaves the transaction open, to be undone by
+    // Rollback or at the end of the scope.
+    [[nodiscard]] bool Commit();
+    // Undoes the transaction now, after a failure that error already tells
+    // (see CxSQL::RollbackAfterFailure).
+    bool Rollback(QString* error);
+    // Why the start or the COMMIT failed.
+    const CxSQLError& Error() const { return m_error; }
+    CxSQLTransaction(const CxSQLTransaction&) = delete;
+    CxSQLTransaction& operator=(const CxSQLTransaction&) = delete;
+
+private:
+    bool Run(const QString& statement);
+
+    CxSQL* m_sql;
+    Kind m_kind;
+    CxSQLError m_error;
+    bool m_open = false;
+};
 
 // Takes the named lock for a scope and always gives it back.
 class CxSQLLockGuard {

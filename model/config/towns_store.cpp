@@ -48,7 +48,8 @@ bool xKDConfiguration::StoreTowns(CxSQL* sql) {
         return fail(QString());
 
     CxSQLLockGuard lock(sql, 999999);
-    if (!sql->BeginTransaction())
+    CxSQLTransaction transaction(sql);
+    if (!transaction.IsOpen())
         return fail(sql->GetSqlErrorString());
     bool ok = sql->Execute(QStringLiteral("DELETE FROM towns")).isValid();
     QStringList rows;
@@ -72,9 +73,9 @@ bool xKDConfiguration::StoreTowns(CxSQL* sql) {
                     .arg(SafeSQL(towns.GetFullName(town->nCode)));
     }
     flush();
-    if (!ok || !sql->CommitTransaction()) {
+    if (!ok || !transaction.Commit()) {
         QString error = sql->GetSqlErrorString();
-        sql->RollbackAfterFailure(&error);
+        transaction.Rollback(&error);
         return fail(error);
     }
     for (auto& language : Languages)

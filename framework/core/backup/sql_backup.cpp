@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <future>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +102,7 @@ private:
     QString m_tempPath;
     int m_tempLock = -1; // holds the flock on the temporary file
     std::unique_ptr<CxSQL> m_sql;
+    std::optional<CxSQLTransaction> m_snapshot; // on m_sql
     kbackup::Header m_header;
     QList<TablePlan> m_plans;
     CIndexedFile m_file;
@@ -194,8 +196,9 @@ bool BackupRun::ReadSnapshotFacts() {
     for (TablePlan& plan : m_plans)
         plan.estimatedRows = rows.value(plan.name);
     // From here on every read sees the database as it was at this moment.
-    if (!Query(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT")))
-        return false;
+    m_snapshot.emplace(m_sql.get(), CxSQLTransaction::ReadSnapshot);
+    if (!m_snapshot->IsOpen())
+        return Fail(DescribeSQLError(m_snapshot->Error()));
     for (const TablePlan& plan : m_plans) {
         if (plan.name.compare(QLatin1String("dbsettings"), Qt::CaseInsensitive) != 0)
             continue;
@@ -362,7 +365,7 @@ bool BackupRun::WriteFile() {
             return false;
     // The snapshot has done its work. It only read: a COMMIT that fails
     // (a connection lost now) loses nothing, and the file holds what was read.
-    static_cast<void>(m_sql->Execute(QStringLiteral("COMMIT")));
+    static_cast<void>(m_snapshot->Commit());
     m_header.created = QDateTime::currentDateTimeUtc();
     for (const TablePlan& plan : m_plans)
         m_header.tables << plan.table;
@@ -438,8 +441,7 @@ bool BackupRun::Run(QString* error) {
         QFile::remove(m_tempPath);
     if (m_tempLock >= 0)
         ::close(m_tempLock);
-    if (m_sql)
-        m_sql->ExecuteCleanup(QStringLiteral("ROLLBACK")); // the snapshot only read
+    m_snapshot.reset(); // the snapshot only read
     if (ok) {
         OnBackupCompleted();
         Info(Tr("Резервная копия записана и проверена"));

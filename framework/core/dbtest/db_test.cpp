@@ -52,8 +52,9 @@ bool CvDBTest::Fail(const QString& text) {
 bool CvDBTest::RunRepair(const QString& caption, const QStringList& statements, CvLogRef* journal) {
     if (IsCancelled())
         return Fail(Cancelled());
-    if (!Query(QStringLiteral("START TRANSACTION")).isValid())
-        return false;
+    CxSQLTransaction transaction(m_sql);
+    if (!transaction.IsOpen())
+        return Fail(DescribeSQLError(transaction.Error()));
     SetRange(int(statements.size()), caption);
     bool ok = true;
     for (const QString& statement : statements) {
@@ -68,9 +69,11 @@ bool CvDBTest::RunRepair(const QString& caption, const QStringList& statements, 
         ok = Fail(error);
     if (ok && IsCancelled())
         ok = Fail(Cancelled());
-    if (ok && Query(QStringLiteral("COMMIT")).isValid())
+    if (ok && transaction.Commit())
         return true;
-    m_sql->RollbackAfterFailure(&m_failure);
+    if (ok)
+        m_failure = DescribeSQLError(transaction.Error());
+    transaction.Rollback(&m_failure);
     return false;
 }
 

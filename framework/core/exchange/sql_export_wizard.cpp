@@ -29,24 +29,6 @@ QString Cancelled() {
               QStringLiteral("msgExchangeCancelled"));
 }
 
-// Ends the reading transaction on every way out.
-class ReadSnapshot {
-public:
-    explicit ReadSnapshot(CxSQL* sql) : m_sql(sql) {
-        m_open =
-            sql->Execute(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT")).isValid();
-    }
-    ~ReadSnapshot() {
-        if (m_open)
-            m_sql->ExecuteCleanup(QStringLiteral("ROLLBACK")); // the snapshot only read
-    }
-    bool IsOpen() const { return m_open; }
-
-private:
-    CxSQL* m_sql;
-    bool m_open;
-};
-
 } // namespace
 
 bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progress,
@@ -72,7 +54,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
 
     // One reading of the database for every page of every table, so the
     // package never mixes states before and after another user's change.
-    ReadSnapshot snapshot(sql);
+    CxSQLTransaction snapshot(sql, CxSQLTransaction::ReadSnapshot);
     if (!snapshot.IsOpen())
         return Fail(error, StatementError(sql, QStringLiteral("START TRANSACTION")));
 

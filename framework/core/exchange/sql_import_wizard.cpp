@@ -15,6 +15,7 @@
 
 #include <future>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -97,11 +98,12 @@ struct CSQLImportWizard::Run {
     // Receiving tables that held no row: the merge fills them in bulk.
     QSet<QString> bulk;
     bool locked = false;
-    bool inTransaction = false;
+    std::optional<CxSQLTransaction> transaction;
 
     ~Run() {
-        if (inTransaction)
-            sql->RollbackAfterFailure(error);
+        // Undone before the lock goes, so no other copy sees half a load.
+        if (transaction)
+            transaction->Rollback(error);
         for (const QString& t : std::as_const(loadTables))
             sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + t);
         if (locked)
@@ -842,9 +844,9 @@ bool CSQLImportWizard::Import(CxSQL* sql, const QString& path, CvProgress* progr
                            QStringLiteral("msgExchangeBusy")));
     if (!run.CheckStamp() || !run.CreateLoadTables())
         return false;
-    if (!sql->BeginTransaction())
+    run.transaction.emplace(sql);
+    if (!run.transaction->IsOpen())
         return run.FailStatement(QStringLiteral("START TRANSACTION"));
-    run.inTransaction = true;
 
     qint64 total = 0;
     for (const CSQLExchangeTableInfo& info : run.reader.Tables())
@@ -880,9 +882,8 @@ bool CSQLImportWizard::Import(CxSQL* sql, const QString& path, CvProgress* progr
                           QStringLiteral("msgExchangeCommitting")),
                        0);
 
-    if (!sql->CommitTransaction())
+    if (!run.transaction->Commit())
         return run.FailStatement(QStringLiteral("COMMIT"));
-    run.inTransaction = false;
     if (progress)
         progress->EndProgress();
     return true;

@@ -116,15 +116,16 @@ void CxSQLDBUpdater::RunStep(int step, const QString& text, Kind kind) {
     if (kind == Kind::Single && statements.size() == 1 && ChangesData(statements.first())) {
         // A data step and its version move together, so an interruption never
         // applies the step twice.
-        if (!m_sql->BeginTransaction()) {
+        CxSQLTransaction transaction(m_sql);
+        if (!transaction.IsOpen()) {
             StepFailed(step, statements.first());
             return;
         }
         if (!m_sql->Execute(statements.first()).isValid() ||
             !SetVariable(QStringLiteral("DatabaseVersion"), QString::number(step + 1)) ||
-            !m_sql->CommitTransaction()) {
+            !transaction.Commit()) {
             StepFailed(step, statements.first());
-            m_sql->RollbackAfterFailure(nullptr);
+            transaction.Rollback(nullptr);
             return;
         }
         m_version = step + 1;

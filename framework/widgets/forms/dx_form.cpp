@@ -104,22 +104,8 @@ bool CDXForm::OnPreCommit() {
     return true;
 }
 
-bool CDXForm::StartTransact() {
-    CDXRecordSQL* record = GetDXRecord();
-    CxSQL* sql = record ? record->GetSQL() : nullptr;
-    return sql && sql->BeginTransaction();
-}
-
-bool CDXForm::CommitTransact() {
-    CDXRecordSQL* record = GetDXRecord();
-    CxSQL* sql = record ? record->GetSQL() : nullptr;
-    return sql && sql->CommitTransaction();
-}
-
-void CDXForm::RollbackTransact() {
-    CDXRecordSQL* record = GetDXRecord();
-    if (CxSQL* sql = record ? record->GetSQL() : nullptr)
-        sql->RollbackAfterFailure(nullptr);
+bool CDXForm::CommitTransact(CxSQLTransaction& transaction) {
+    return transaction.Commit();
 }
 
 void CDXForm::RegisterChildForm(CDXForm* child) {
@@ -219,7 +205,9 @@ bool CDXForm::ApplyTransacted() {
         return true;
     };
 
-    if (!StartTransact()) {
+    CDXRecordSQL* record = GetDXRecord();
+    CxSQLTransaction transaction(record ? record->GetSQL() : nullptr);
+    if (!transaction.IsOpen()) {
         ShowFailure(CxDXFailure{
             DXWidget(),
             Tr(QStringLiteral("Не удалось начать сохранение данных."), "msgTransactionFailed"),
@@ -227,7 +215,7 @@ bool CDXForm::ApplyTransacted() {
         return false;
     }
     if (run()) {
-        if (CommitTransact()) {
+        if (CommitTransact(transaction)) {
             for (CDXForm* f : forms)
                 f->OnAfterCommit();
             return true;
@@ -236,7 +224,7 @@ bool CDXForm::ApplyTransacted() {
                               Tr(QStringLiteral("Не удалось сохранить данные."), "msgSaveFailed"),
                               CxDXError()};
     }
-    RollbackTransact();
+    transaction.Rollback(nullptr);
     // What the save wrote into the records is undone with the transaction.
     for (const Saved& s : saved) {
         s.form->m_own->RestoreState(s.state);

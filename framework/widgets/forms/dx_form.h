@@ -23,6 +23,7 @@
 #include <memory>
 
 class CDXX;
+class CxSQLTransaction;
 class QWidget;
 
 // What stopped an exchange or a save: the control to show it at, the user's
@@ -61,10 +62,9 @@ public:
     // calling Fail, so the user learns why).
     virtual bool OnApply();
     virtual bool OnPreCommit();
-    // The transaction of a save, on the record's connection.
-    virtual bool StartTransact();
-    virtual bool CommitTransact();
-    virtual void RollbackTransact();
+    // Ends the save's transaction (on the record's connection) with its
+    // COMMIT; a form that keeps what it stored takes it first.
+    virtual bool CommitTransact(CxSQLTransaction& transaction);
 
     // The whole save as above; on failure the tip goes to the control that
     // failed (on its tab), the message to the error list, which is shown.

@@ -197,7 +197,7 @@ bool CxSQLEditForm::OnApply() {
     return CDXForm::OnApply();
 }
 
-bool CxSQLEditForm::CommitTransact() {
+bool CxSQLEditForm::CommitTransact(CxSQLTransaction& transaction) {
     m_saved.Clear();
     CDXRecordSQL* record = GetDXRecord();
     if (record && GetDXEditMode() != EA_DELETE && record->GetKey() > 0) {
@@ -205,7 +205,7 @@ bool CxSQLEditForm::CommitTransact() {
         if (!m_saved.Take(record->GetSQL(), GuardedRows(record->GetKey()), &error))
             return false;
     }
-    return CDXForm::CommitTransact();
+    return CDXForm::CommitTransact(transaction);
 }
 
 bool CxSQLEditForm::Apply() {

@@ -49,7 +49,7 @@ public:
     // other row refers to it.
     bool OnApply() override;
     // Takes the fingerprint of what the save wrote, then commits.
-    bool CommitTransact() override;
+    bool CommitTransact(CxSQLTransaction& transaction) override;
     void OnAfterCommit() override;
 
     // The rows of a stored record that the form shows and saves, guarded

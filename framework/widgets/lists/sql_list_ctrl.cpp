@@ -589,17 +589,18 @@ bool CxSQLListCtrlEdit::DeleteCurrent() {
     CDXRecordSQL record(sql, GetTable()->GetSQLTable());
     record.SetDXIndex(QString::number(key));
     bool unchanged = true;
-    bool deleted = sql->BeginTransaction() && guard.CheckUnchanged(sql, &unchanged, &error.message);
+    CxSQLTransaction transaction(sql);
+    bool deleted = transaction.IsOpen() && guard.CheckUnchanged(sql, &unchanged, &error.message);
     if (deleted && !unchanged) {
         error.message = CxRowsFingerprint::ChangedMeanwhileText();
         deleted = false;
     }
     deleted = deleted && DeleteOwnedRows(GetTable(), key, sql, &error.message) &&
-              record.ApplyDXRecordAction(EA_DELETE, &error) && sql->CommitTransaction();
+              record.ApplyDXRecordAction(EA_DELETE, &error) && transaction.Commit();
     if (!deleted) {
         if (error.message.isEmpty())
             error.message = Tr(QStringLiteral("Не удалось удалить запись."), "msgDeleteFailed");
-        sql->RollbackAfterFailure(&error.message);
+        transaction.Rollback(&error.message);
         CTarvikApp::AddErrorMessage(error.message);
         CxErrorListWnd::ShowList();
         if (!unchanged)
