@@ -10,9 +10,9 @@
 //   --generate makes the database anew (VISITS visit lines over 2013-2015);
 //   without it the database must hold such data (bench_worktables makes the
 //   same). Run it under a display (xvfb-run) for pictures of real windows.
-#include "../worktables/data_generator.h"
 #include "bench/common/bench_support.h"
 #include "bench/common/window_grab.h"
+#include "bench/worktables/data_generator.h"
 #include "db/mysql_connection.h"
 #include "db/schema/cache_tables.h"
 #include "db/schema/creation_script.h"
