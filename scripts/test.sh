@@ -8,6 +8,8 @@ scripts/install-deps.sh
 scripts/check-includes.py
 # So is a file that is not in the form .clang-format gives it.
 scripts/check-format.sh
+# And a map of the code that names what the code no longer has.
+scripts/check-architecture.py
 # Warnings fail the build here, so none reaches the main line.
 KELDA_WERROR=ON scripts/build.sh
 ctest --test-dir "${KELDA_BUILD_DIR:-build}" -j "${KELDA_JOBS:-$(nproc)}" --output-on-failure
