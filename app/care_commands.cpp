@@ -25,7 +25,9 @@
 namespace {
 // Work that changes the data under every window (merge, restore) starts
 // only when they are all closed; a window that keeps unsaved changes stops
-// it.
+// it. They are closed when the user starts the work in its wizard, not when
+// the wizard opens: a wizard left with «Отмена» leaves every window as it
+// was, built reports included.
 std::function<void()>& Restarter() {
     static auto* restarter = new std::function<void()>;
     return *restarter;
@@ -38,9 +40,8 @@ bool CloseAllWindows() {
 } // namespace
 
 void CKelda2App::OnRestore() {
-    if (!CloseAllWindows())
-        return;
     CSQLRestoreWizard wizard(nullptr, GetMainWnd());
+    wizard.SetBeforeRun(CloseAllWindows);
     wizard.SetSchemaVersion(kCurrentSchemaVersion);
     wizard.AddConverter(new CSQLRestoreWizard_Converter_Kelda1);
     wizard.DoModal();
@@ -78,9 +79,8 @@ void CKelda2App::RegisterCareCommands() {
                        [] { OpenDocument(QStringLiteral("CConfiguratorFormAPP")); });
     CxAppCommands::Add(ID_ORGANISATIONS, [] { OpenDocument(QStringLiteral("CJOrgListView")); });
     CxAppCommands::Add(ID_MERGE_ORGS, [this] {
-        if (!CloseAllWindows())
-            return;
         CMergeOrgsWizard wizard(GetMainWnd());
+        wizard.SetBeforeRun(CloseAllWindows);
         wizard.DoModal();
     });
     CxAppCommands::Add(ID_BACKUP, [this] {

@@ -25,6 +25,7 @@ class TestCareCommands : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     AppShellFixture m_shell;
+    QString m_title; // of the last modal window opened
 
     // Runs the command as the menu does; answers the class of the window it
     // opened (a modal one, or a document window).
@@ -32,6 +33,7 @@ class TestCareCommands : public QObject {
         QString opened;
         SetModalDriver([&](QDialog* dialog) {
             opened = QString::fromLatin1(dialog->metaObject()->className());
+            m_title = dialog->windowTitle();
             if (children)
                 for (QObject* child : dialog->findChildren<QWidget*>())
                     *children << QString::fromLatin1(child->metaObject()->className());
@@ -83,8 +85,11 @@ private slots:
         QFETCH(QString, window);
         QStringList children;
         QCOMPARE(Opened(id, &children), window);
-        if (id == ID_ORG_SETTINGS)
+        // The card alone is named as itself, not as the program's settings.
+        if (id == ID_ORG_SETTINGS) {
             QVERIFY(children.contains(QStringLiteral("COrgInfoView")));
+            QCOMPARE(m_title, QStringLiteral("Информация об организации"));
+        }
         if (id == ID_RESTORE)
             QVERIFY(children.contains(QStringLiteral("CSQLRestoreWizard_Converter_Kelda1")));
     }
@@ -132,8 +137,9 @@ private slots:
         QCOMPARE(ProgramMarks().schemaLockPrefix, QStringLiteral("kelda2_schema:"));
     }
 
-    // A window that keeps unsaved changes (the user cancels the question)
-    // stops the merge before its wizard opens.
+    // The merge's wizard opens over the windows; a window that keeps
+    // unsaved changes (the user cancels the question) stops the merge when
+    // the user starts it, and the wizard waits on its page.
     void mergeWaitsForOpenWindows() {
         QCOMPARE(Opened(ID_CONFIGURATOR), QStringLiteral("CConfiguratorFormAPP"));
         auto* view = qobject_cast<CConfiguratorFormAPP*>(CxDocManager::Instance()->ActiveView());
@@ -141,7 +147,18 @@ private slots:
         page->Card()->Grid()->SetItemText(0, 1, QStringLiteral("новый"));
         emit page->Card()->Grid()->itemChanged(0, 1);
         SetMessageAnswerer([](CxAskKind, const QString&) { return int(IDCANCEL); });
-        QCOMPARE(Opened(ID_MERGE_ORGS), QStringLiteral("CConfiguratorFormAPP"));
+        bool ran = true;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            QVERIFY(wizard);
+            while (wizard->Next()) {
+            }
+            ran = wizard->Run();
+            QCOMPARE(wizard->GetState(), CWizardDlg::State::Pages);
+            QCOMPARE(m_shell.Frame().MDIArea()->subWindowList().size(), 1);
+        });
+        QVERIFY(CxAppCommands::OnCmdMsg(ID_MERGE_ORGS, nullptr));
+        QVERIFY(!ran);
         QCOMPARE(m_shell.Frame().MDIArea()->subWindowList().size(), 1);
         SetMessageAnswerer([](CxAskKind, const QString&) { return int(IDNO); });
     }

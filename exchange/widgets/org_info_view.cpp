@@ -11,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,6 +81,17 @@ bool COrgInfoView::Load() {
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_modified = false;
     return true;
+}
+
+QSize COrgInfoView::sizeHint() const {
+    // The room a value gets beside the captions.
+    constexpr int kValueWidth = 320;
+    const QMargins margins = layout()->contentsMargins();
+    const int width = m_grid->verticalHeader()->sizeHint().width() + m_grid->columnWidth(0) +
+                      kValueWidth + 2 * m_grid->frameWidth() +
+                      m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() +
+                      margins.right();
+    return QSize(qMax(width, QWidget::sizeHint().width()), QWidget::sizeHint().height());
 }
 
 bool COrgInfoView::OnApply() {

@@ -23,6 +23,9 @@ public:
     // reason goes to the application's error list).
     bool OnApply();
 
+    // Wide enough for the captions whole and a value of some length beside.
+    QSize sizeHint() const override;
+
     bool IsNewCard() const { return m_card.IsNew(); }
     bool IsModified() const { return m_modified; }
     CGridCtrl* Grid() const { return m_grid; }

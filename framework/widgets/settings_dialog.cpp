@@ -153,6 +153,12 @@ void CSettingsDialog::Build() {
             continue;
         m_tabs->addTab(page, CxIcons::Get(reg->GetIconID()), reg->GetCaption());
         m_store << [reg, page] { return reg->StoreData(page); };
+        if (!m_only.isEmpty()) {
+            // One page alone is the window's whole content: named as it,
+            // and as large as it asks to be.
+            setWindowTitle(reg->GetCaption());
+            resize(size().expandedTo(sizeHint()));
+        }
     }
 }
 

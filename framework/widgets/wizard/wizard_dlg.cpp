@@ -201,6 +201,8 @@ bool CWizardDlg::Back() {
 bool CWizardDlg::Run() {
     if (m_state != State::Pages || !m_processor || m_current != m_processor)
         return false;
+    if (m_beforeRun && !m_beforeRun())
+        return false;
     m_state = State::Running;
     m_cancelled = false;
     m_processor->ShowRun(true);

@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QVariantMap>
+#include <functional>
 
 class CWizardPane;
 class CWizardPaneProcessor;
@@ -73,6 +74,11 @@ public:
     bool Back();
     // "Выполнить": runs the processor page's job once; answers its result.
     bool Run();
+    // Asked when the user starts the job, before anything of it runs (work
+    // that needs the program's other windows closed closes them here, once
+    // the user has confirmed, not when the wizard opens): false leaves the
+    // wizard on its page, as if the button had not been pressed.
+    void SetBeforeRun(std::function<bool()> mayRun) { m_beforeRun = std::move(mayRun); }
     // "Отмена": stops the job while it runs, else closes the wizard.
     void Cancel();
 
@@ -125,6 +131,7 @@ private:
     CWizardPaneProcessor* m_processor = nullptr;
     CWizardPane* m_current = nullptr;
     QVariantMap m_vars;
+    std::function<bool()> m_beforeRun;
     State m_state = State::Pages;
     bool m_succeeded = false;
     bool m_cancelled = false;

@@ -1,0 +1,164 @@
+// The wizards that change the data under every window, as a user meets them
+// through «Услуги → Обслуживание базы данных» of the program's own main
+// window: «Восстановление из резевной копии» and «Объединение организаций»
+// open over the windows the user has open (a journal, a daily report being
+// typed, a built report) and, left with «Отмена», leave every one of them as
+// it was. The windows close only when the user starts the work: a window
+// whose changes the user does not let go keeps the work from starting, and
+// the wizard waits on its page.
+#include "app/tests/app_shell_fixture.h"
+#include "app/tests/user_paths.h"
+#include "diary/daily_report_form.h"
+#include "framework/core/report/rep_doc.h"
+#include "framework/widgets/report_view/rep_pane.h"
+#include "framework/widgets/report_view/rep_view.h"
+#include "framework/widgets/wizard/wizard_dlg.h"
+
+#include <QLineEdit>
+
+using namespace UserPath;
+
+namespace {
+const QString kServices = QStringLiteral("Услуги");
+const QString kCare = QStringLiteral("Обслуживание базы данных");
+const QString kRestore = QStringLiteral("Восстановление из резевной копии");
+const QString kMerge = QStringLiteral("Объединение организаций");
+const QString kReport = QStringLiteral("Охват за период");
+} // namespace
+
+class TestUserPathsCare : public UserPathTest {
+    Q_OBJECT
+
+public:
+    TestUserPathsCare() : UserPathTest(QStringLiteral("upcare"), {}, Windows::Closed) {}
+
+    // Report windows show their pages in a browser engine, which must be
+    // set up before the application object exists.
+    static void initMain() { CRepPane::PrepareApplication(); }
+
+private:
+    QStringList Titles() {
+        QStringList titles;
+        for (QMdiSubWindow* sub : Frame().MDIArea()->subWindowList())
+            titles << sub->windowTitle();
+        titles.sort();
+        return titles;
+    }
+    // A journal, a built report and a daily report with a comment typed.
+    CDDiary* OpenWindows() {
+        if (!TriggerMenu(Frame(), {QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")}))
+            return nullptr;
+        if (!TriggerMenu(Frame(), {QStringLiteral("Отчеты"), kReport}))
+            return nullptr;
+        auto* report = qobject_cast<CRepView*>(ActiveView(Frame()));
+        if (!report)
+            return nullptr;
+        Click(report->BuildButton());
+        if (report->GetRepDoc()->GetHTML().isEmpty())
+            return nullptr;
+        if (!TriggerMenu(Frame(),
+                         {QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}) ||
+            !TriggerToolBar(Frame(), QStringLiteral("Новая запись")))
+            return nullptr;
+        auto* form = qobject_cast<CDDiary*>(ActiveView(Frame()));
+        if (!form)
+            return nullptr;
+        auto* comment = form->findChild<QLineEdit*>(QStringLiteral("cComment"));
+        if (!comment)
+            return nullptr;
+        QTest::mouseClick(comment, Qt::LeftButton);
+        Type(QStringLiteral("выезд"));
+        return form;
+    }
+
+private slots:
+    void cancelledKeepsEveryWindow_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("restore") << kRestore << QStringLiteral("Восстановление из резервной копии");
+        QTest::newRow("merge") << kMerge << kMerge;
+    }
+    // Opened, looked at page by page, left with «Отмена»: every window is
+    // there as it was, the typed comment and the built page included; no
+    // question was asked.
+    void cancelledKeepsEveryWindow() {
+        QFETCH(QString, item);
+        QFETCH(QString, title);
+        CDDiary* form = OpenWindows();
+        QVERIFY(form);
+        auto* report = FindView<CRepView>(Frame());
+        QVERIFY(report);
+        const QString page = report->GetRepDoc()->GetHTML();
+        const QStringList before = Titles();
+        QCOMPARE(before.size(), 4);
+        Answers().Take();
+
+        QStringList seen;
+        ModalWatcher modals([&](QWidget* modal) {
+            auto* wizard = qobject_cast<CWizardDlg*>(modal);
+            if (!wizard)
+                return;
+            seen << wizard->windowTitle();
+            // While it is open, every window is still there behind it.
+            seen << QString::number(Frame().MDIArea()->subWindowList().size());
+            wizard->Next();
+            Press(wizard, QStringLiteral("Отмена"));
+        });
+        QVERIFY(TriggerMenu(Frame(), {kServices, kCare, item}));
+        QCOMPARE(seen, (QStringList{title, QStringLiteral("4")}));
+        QCOMPARE(Titles(), before);
+        QVERIFY(FindView<CDDiary>(Frame()) == form);
+        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("cComment"))->text(),
+                 QStringLiteral("выезд"));
+        QCOMPARE(report->GetRepDoc()->GetHTML(), page);
+        QCOMPARE(Answers().Take(), QStringList());
+        // The report typed into is left unsaved.
+        Answers().Answer(QStringLiteral("Нет"));
+        Frame().MDIArea()->closeAllSubWindows();
+        Settle();
+        QCOMPARE(Answers().Take(),
+                 QStringList{QStringLiteral("Данные изменены. Сохранить изменения?")});
+    }
+
+    // Started, the merge first closes the windows: the daily report asks
+    // about its changes, and «Отмена» there keeps it and keeps the merge
+    // from running (the wizard stays on its page); let go, every window
+    // closes and the merge runs.
+    void startedClosesTheWindowsFirst() {
+        CDDiary* form = OpenWindows();
+        QVERIFY(form);
+        Answers().Take();
+        bool ranFirst = true;
+        bool ranThen = false;
+        int windowsWhileWaiting = -1;
+        ModalWatcher modals([&](QWidget* modal) {
+            auto* wizard = qobject_cast<CWizardDlg*>(modal);
+            if (!wizard)
+                return;
+            while (wizard->Next()) {
+            }
+            Answers().Answer(QStringLiteral("Отмена"));
+            ranFirst = Press(wizard, wizard->RunButton()->text()) &&
+                       wizard->GetState() != CWizardDlg::State::Pages;
+            windowsWhileWaiting = int(Frame().MDIArea()->subWindowList().size());
+            Answers().Answer(QStringLiteral("Нет"));
+            Press(wizard, wizard->RunButton()->text());
+            ranThen = wizard->GetState() == CWizardDlg::State::Done && wizard->Succeeded();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        QVERIFY(TriggerMenu(Frame(), {kServices, kCare, kMerge}));
+        QVERIFY(!ranFirst);
+        // The form with its changes stays; the others had nothing to keep.
+        QCOMPARE(windowsWhileWaiting, 1);
+        QVERIFY(ranThen);
+        QCOMPARE(Frame().MDIArea()->subWindowList().size(), 0);
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.first(), QStringLiteral("Данные изменены. Сохранить изменения?"));
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")),
+                 QStringLiteral("0"));
+    }
+};
+
+QTEST_MAIN(TestUserPathsCare)
+#include "test_user_paths_care.moc"
