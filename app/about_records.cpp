@@ -12,7 +12,7 @@ public:
     QString GetAboutString() override {
         return Tr(QStringLiteral("Основной модуль"),
                   QStringLiteral("CAboutModule_kelda2::GetAboutString")) +
-               u' ' + QLatin1String(kKeldaVersion) + u' ' + QLatin1String(kKeldaBuild);
+               u' ' + QLatin1String(kKeldaVersion);
     }
     QString GetModuleKey() override { return QStringLiteral("kelda2"); }
 };
@@ -31,7 +31,7 @@ public:
     QString GetAboutString() override {
         return Tr(QStringLiteral("Подключение с базе MySQL"),
                   QStringLiteral("CAboutModule_tessary::GetAboutString")) +
-               QStringLiteral(" 1.0.0.2592 Release");
+               QStringLiteral(" 1.0.0.2592");
     }
     QString GetModuleKey() override { return QStringLiteral("tessary"); }
 };

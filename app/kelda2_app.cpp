@@ -358,7 +358,9 @@ void CKelda2App::OnAppAbout() {
     AddAppQuery(QStringLiteral("about"), 1);
     CHTMLTemplate about(GetHTMLResourceID(0));
     const QString extra = about.GetSection(QStringLiteral("BODY"));
-    CAppAboutDlg dialog(GetAppString(APPSTR_PRODUCT_NAME), GetAppString(APPSTR_VERSION_TEXT),
+    // The box speaks Russian: the version alone, without the build kind's
+    // English word.
+    CAppAboutDlg dialog(GetAppString(APPSTR_PRODUCT_NAME), GetAppString(APPSTR_VERSION),
                         CreditsText() + extra, QString(), IDR_MAINFRAME, GetMainWnd());
     dialog.exec();
 }

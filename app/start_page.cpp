@@ -1,6 +1,10 @@
 #include "start_page.h"
 
 #include "backup_reminder.h"
+#include "exchange/widgets/org_info_view.h"
+#include "first_steps.h"
+#include "framework/core/report/rep_doc.h"
+#include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "html_news.h"
@@ -10,7 +14,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr CxTr Tr("CKelda2View::DoDataExchange");
@@ -48,9 +55,25 @@ QPixmap StartPicture(QSize size) {
 } // namespace
 
 CKelda2View::CKelda2View(QWidget* parent)
-    : CxWelcomeForm(parent), m_news(new CHTMLNews(this)), m_picture(new CHTMLStatic(this)) {
+    : CxWelcomeForm(parent), m_steps(new CHTMLStatic(this)), m_news(new CHTMLNews(this)),
+      m_picture(new CHTMLStatic(this)) {
     RegisterHTMLPicture(kStartPicture, QSize(246, 150), StartPicture);
     setWindowTitle(Tr("Главное окно"));
+    m_steps->setObjectName(QStringLiteral("firstSteps"));
+    m_steps->SetTransparent(true, 0x40000);
+    m_steps->DisableScroll(3);
+    m_steps->hide();
+    Content()->addWidget(m_steps);
+    m_stepsTimer = new QTimer(this);
+    m_stepsTimer->setSingleShot(true);
+    m_stepsTimer->setInterval(100);
+    connect(m_stepsTimer, &QTimer::timeout, this, [this] {
+        // A report being built holds the connection: the steps wait for it.
+        if (CRepDoc::IsBuilding())
+            m_stepsTimer->start();
+        else
+            FillFirstSteps();
+    });
     m_news->setObjectName(QStringLiteral("news"));
     m_news->setMinimumHeight(140);
     Content()->addWidget(m_news, 1);
@@ -63,6 +86,8 @@ CKelda2View::CKelda2View(QWidget* parent)
     m_picture->DisableScroll(3);
     Content()->addWidget(m_picture);
 }
+
+CKelda2View::~CKelda2View() = default;
 
 QString CKelda2View::NewsAddress() {
     return QStringLiteral("https://kelda2.example/news/");
@@ -78,7 +103,73 @@ QString CKelda2View::MakerAddress() {
 
 bool CKelda2View::OnInitialUpdate() {
     FillPage();
+    // The steps follow what is entered in any window (or another copy).
+    RequestForNotify(QStringLiteral("SQL"), QStringLiteral("DIR"));
+    RequestForNotify(QStringLiteral("SQL"), QStringLiteral("ORGINF"));
     return CxWelcomeForm::OnInitialUpdate();
+}
+
+void CKelda2View::OnNotify(const QString&, const QString&) {
+    // Several notices of one save read the database once.
+    m_stepsTimer->start();
+}
+
+int CKelda2View::OnProcessURL(const QString& address) {
+    if (address != QLatin1String(kOrgCardAddress))
+        return CxWelcomeForm::OnProcessURL(address);
+    // The card is a dialog of its own: it opens once the click is over.
+    QTimer::singleShot(0, this, [page = QPointer<CKelda2View>(this)] {
+        ShowOrgInfoSettings();
+        if (page)
+            page->FillFirstSteps();
+    });
+    return 1;
+}
+
+void CKelda2View::FillFirstSteps() {
+    QList<CFirstStep> steps;
+    QString error;
+    const bool read = ReadFirstSteps(g_pBaseSQLConnection.get(), &steps, &error);
+    const bool pending = read && std::any_of(steps.cbegin(), steps.cend(),
+                                             [](const CFirstStep& step) { return !step.done; });
+    if (!pending) {
+        m_steps->hide();
+        m_steps->SetHTML(QString());
+        return;
+    }
+    QString html = QStringLiteral("<p style='font-size:large'><b>%1</b></p><p>%2</p><ol>")
+                       .arg(Tr("С чего начать").toHtmlEscaped(),
+                            Tr("Прежде чем вносить ежедневные отчеты, заполните справочники, из "
+                               "которых отчет берет пункт, сотрудников и материалы, и сведения о "
+                               "своей организации:")
+                                .toHtmlEscaped());
+    for (const CFirstStep& step : std::as_const(steps)) {
+        const QString link = QStringLiteral("<a href=\"%1\">%2</a>")
+                                 .arg(step.address.toHtmlEscaped(), step.name.toHtmlEscaped());
+        if (step.done)
+            html += QStringLiteral("<li style='color:#707070'>%1 — %2 ✓</li>")
+                        .arg(link, Tr("заполнено").toHtmlEscaped());
+        else
+            html +=
+                QStringLiteral("<li><b>%1</b> — %2</li>").arg(link, step.purpose.toHtmlEscaped());
+    }
+    html += QStringLiteral("</ol><p>%1 <a href=\"opendoc:CJDiaryMain\">%2</a>.</p>")
+                .arg(Tr("Затем ежедневные отчеты вносятся в журнал").toHtmlEscaped(),
+                     Tr("«Журналы → Ежедневные учетные формы»").toHtmlEscaped());
+    m_steps->SetHTML(html);
+    m_steps->show();
+    FitFirstSteps();
+}
+
+void CKelda2View::FitFirstSteps() {
+    if (m_steps->isHidden())
+        return;
+    m_steps->setFixedHeight(m_steps->GetMinHeight());
+}
+
+void CKelda2View::resizeEvent(QResizeEvent* event) {
+    CxWelcomeForm::resizeEvent(event);
+    FitFirstSteps();
 }
 
 void CKelda2View::OnInitialSetTitle(CxDocument* document) {
@@ -94,6 +185,7 @@ void CKelda2View::FillPage() {
                            .arg(OrganisationAddress()));
     m_news->SetURL(NewsAddress());
     m_picture->setFixedHeight(qMax(m_picture->GetMinHeight(), 190));
+    FillFirstSteps();
 
     ClearLinks();
     AddLinkTitle(Tr("Перейти"));

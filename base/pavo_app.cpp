@@ -3,6 +3,7 @@
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/sql_result.h"
 #include "framework/widgets/app_queries.h"
+#include "framework/widgets/file_dialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,6 +19,7 @@ void FieldNotFoundBox(const QString& name) {
 
 CPavoApp::CPavoApp() {
     SetFieldNotFoundHandler(FieldNotFoundBox);
+    InstallRussianFileDialogs();
 }
 
 CPavoApp::~CPavoApp() {

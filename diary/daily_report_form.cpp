@@ -84,26 +84,26 @@ CDDiary::CDDiary(QWidget* parent)
     m_comment->setMaxLength(kDailyReportCommentLength);
     m_tabs->setObjectName(QStringLiteral("sheets"));
 
-    // The header, each field after its caption: the day, place and project,
-    // then the workers, then the comment across; the sheets get the rest.
+    // The header in three columns, each caption in one line above its field:
+    // the day, place and project, then the three workers, then the comment
+    // across; the sheets get the rest.
     auto* header = new QGridLayout;
+    header->setVerticalSpacing(2);
     const auto field = [&](int row, int column, const char* caption, QWidget* control) {
         auto* label = new QLabel(Tr(caption), this);
         label->setBuddy(control);
-        // A caption that does not fit in one line goes on to a second.
-        label->setWordWrap(true);
-        header->addWidget(label, row, column * 2, Qt::AlignRight);
-        header->addWidget(control, row, column * 2 + 1);
+        header->addWidget(label, row * 2, column, Qt::AlignLeft | Qt::AlignBottom);
+        header->addWidget(control, row * 2 + 1, column);
     };
     field(0, 0, "Дата предоставления услуг:", m_date);
     field(0, 1, "Пункт предоставления услуг:", m_place);
     field(0, 2, "Проект:", m_project);
     field(1, 0, "Основной предоставитель услуг:", m_worker1);
-    field(1, 1, "Предоставитель услуг:", m_worker2);
-    field(1, 2, "Предоставитель услуг:", m_worker3);
+    field(1, 1, "Второй предоставитель услуг:", m_worker2);
+    field(1, 2, "Третий предоставитель услуг:", m_worker3);
     auto* comment = new QLabel(Tr("Комментарий:"), this);
     comment->setBuddy(m_comment);
-    header->addWidget(comment, 2, 0, Qt::AlignRight);
+    header->addWidget(comment, 4, 0, 1, 3, Qt::AlignLeft | Qt::AlignBottom);
     // The comment holds 50 characters: the field is as wide as that, and the
     // count of what is typed stands beside it, so that the end of the room
     // is seen before a key goes unheard.
@@ -131,8 +131,8 @@ CDDiary::CDDiary(QWidget* parent)
     };
     connect(m_comment, &QLineEdit::textChanged, this, showRoom);
     showRoom();
-    header->addLayout(commentRow, 2, 1, 1, 5);
-    for (int c = 1; c < 6; c += 2)
+    header->addLayout(commentRow, 5, 0, 1, 3);
+    for (int c = 0; c < 3; ++c)
         header->setColumnStretch(c, 1);
     Body()->insertLayout(0, header);
     // Tab goes through the header as it reads, row by row, then to the sheets.
@@ -177,12 +177,23 @@ qint64 CDDiary::ReportKey() const {
     return record && GetDXEditMode() != EA_NEW ? record->GetKey() : -1;
 }
 
-QString CDDiary::GetVisitsName(int number) const {
-    return DailyReportSheetTitle(EDiarySheetKind::Visits, number == -1 ? m_highest : number);
+int CDDiary::SheetsOfKind(bool visits) const {
+    int count = 0;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (visits ? qobject_cast<CDDiaryVisits*>(Page(i)) != nullptr
+                   : qobject_cast<CDDiaryRedir*>(Page(i)) != nullptr)
+            ++count;
+    return count;
 }
 
-QString CDDiary::GetRedirName(int number) const {
-    return DailyReportSheetTitle(EDiarySheetKind::Redirections, number == -1 ? m_highest : number);
+QString CDDiary::GetVisitsName(int ordinal) const {
+    return DailyReportSheetTitle(EDiarySheetKind::Visits,
+                                 ordinal == -1 ? SheetsOfKind(true) : ordinal);
+}
+
+QString CDDiary::GetRedirName(int ordinal) const {
+    return DailyReportSheetTitle(EDiarySheetKind::Redirections,
+                                 ordinal == -1 ? SheetsOfKind(false) : ordinal);
 }
 
 void CDDiary::DoDataExchange(CDXX& dx) {
@@ -244,12 +255,12 @@ void CDDiary::BuildTabs() {
     for (const int number : sheets.visits) {
         auto* page = new CDDiaryVisits;
         page->SetVedID(number);
-        AddPage(page, GetVisitsName(number));
+        AddPage(page, GetVisitsName(-1));
     }
     for (const int number : sheets.redirections) {
         auto* page = new CDDiaryRedir;
         page->SetVedID(number);
-        AddPage(page, GetRedirName(number));
+        AddPage(page, GetRedirName(-1));
     }
 }
 
@@ -264,10 +275,11 @@ CDDiaryPage* CDDiary::AddPage(CDDiaryPage* page, const QString& title) {
 
 CDDiaryPage* CDDiary::AddSheet(bool visits) {
     ++m_highest;
+    const QString title = visits ? GetVisitsName(-1) : GetRedirName(-1);
     CDDiaryPage* page = visits ? static_cast<CDDiaryPage*>(new CDDiaryVisits)
                                : static_cast<CDDiaryPage*>(new CDDiaryRedir);
     page->SetVedID(m_highest);
-    AddPage(page, visits ? GetVisitsName(-1) : GetRedirName(-1));
+    AddPage(page, title);
     m_tabs->setCurrentIndex(m_tabs->count() - 1);
     PageShown(m_tabs->count() - 1);
     return page;
@@ -379,14 +391,27 @@ bool CDDiary::Apply() {
         }
     }
     save.header = Header();
-    if (save.action != EDailyReportAction::Delete)
-        for (int i = 0; i < m_tabs->count(); ++i)
-            if (CDDiaryPage* page = Page(i); page && page->IsCreated())
+    if (save.action != EDailyReportAction::Delete) {
+        // Each sheet is named in messages as its tab is.
+        int visitsSheets = 0, redirectionsSheets = 0;
+        for (int i = 0; i < m_tabs->count(); ++i) {
+            CDDiaryPage* page = Page(i);
+            if (!page)
+                continue;
+            const bool visits = qobject_cast<CDDiaryVisits*>(page) != nullptr;
+            const int ordinal = visits ? visitsSheets++ : redirectionsSheets++;
+            if (page->IsCreated()) {
                 save.pages << page->SavePage();
+                save.pages.last().ordinal = ordinal;
+            }
+        }
+    }
     if (save.action != EDailyReportAction::Delete) {
         // The header's refusals come before the doubts: nobody is asked about
         // a date of a report that cannot be saved anyway.
-        if (const CDiaryVerdict verdict = CheckDailyReportHeader(save.header); !verdict.ok) {
+        const CDailyReportChoices offered{m_place->count() > 0, m_worker1->count() > 0};
+        if (const CDiaryVerdict verdict = CheckDailyReportHeader(save.header, offered);
+            !verdict.ok) {
             ShowRefusal(verdict);
             return false;
         }
@@ -585,9 +610,10 @@ void CDDiary::LoadDraft(const CDailyReportDraft& draft) {
     m_highest = -1;
     for (const CVisitsSheet& sheet : draft.sheets) {
         auto* page = new CDDiaryVisits;
+        const QString title = GetVisitsName(-1);
         page->SetVedID(++m_highest);
         page->SetSheet(sheet);
-        AddPage(page, GetVisitsName(-1));
+        AddPage(page, title);
         WatchChanges(page);
     }
     m_tabs->setCurrentIndex(0);

@@ -62,10 +62,11 @@ public:
     // The stored report's ROWID, -1 while it is new.
     qint64 ReportKey() const;
 
-    // Tab titles: "Визиты" for sheet 0, "Визиты 2" for sheet 1; -1 stands for
-    // the highest sheet number.
-    QString GetVisitsName(int number) const;
-    QString GetRedirName(int number) const;
+    // Tab titles by the sheet's place among the sheets of its kind (from 0):
+    // "Визиты" for the first, "Визиты 2" for the second; -1 stands for a
+    // sheet added after those the form has.
+    QString GetVisitsName(int ordinal) const;
+    QString GetRedirName(int ordinal) const;
     int HighestSheet() const { return m_highest; }
 
     CxTab* Tabs() const { return m_tabs; }
@@ -92,6 +93,8 @@ private:
     void BuildTabs();
     CDDiaryPage* AddPage(CDDiaryPage* page, const QString& title);
     CDDiaryPage* AddSheet(bool visits);
+    // How many visits (or redirections) sheets the form has.
+    int SheetsOfKind(bool visits) const;
     void PageShown(int index);
     CDailyReportHeader Header() const;
     QWidget* FieldControl(const CDiaryVerdict& verdict) const;

@@ -67,12 +67,19 @@ bool CJDiary::CreateInplaceWindow(QWidget* host) {
         return false;
     CxTable_DailyReport* t = g_pDailyReportTable.GetPtr();
     Begin(t, QStringLiteral("CJDiary"));
+    int dateColumn = -1;
     for (const CxField* field :
          {t->m_ROWID, t->m_WORKPLACE_cString, t->m_WORKER1_cString, t->m_WORKER2_cString,
           t->m_WORKER3_cString, t->m_nProjectText, t->m_dDate, t->m_cComment, t->m_RGCODE_cOrgID,
-          t->m_RGCODE_cOrgName})
-        RegisterField(field, QString(), -1);
+          t->m_RGCODE_cOrgName}) {
+        const int column = RegisterField(field, QString(), -1);
+        if (field == t->m_dDate)
+            dateColumn = column;
+    }
     EnableFolders(t->m_cComment, t->m_bIsFolder, t->m_nGroupID);
+    // Reports are looked for by their day, the latest first (the comment,
+    // which names the table's rows, is mostly empty).
+    Model()->sort(dateColumn, Qt::DescendingOrder);
     End();
     SetDXEditorClass(CDDiary::GetThisClass());
     return true;

@@ -172,8 +172,12 @@ CDDiaryRedir::CDDiaryRedir(QWidget* parent)
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new CRedirectionsDelegate(m_grid));
     m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() * 2 + 8);
-    m_grid->setColumnWidth(CRedirectionsModel::kLineColumn, 380);
-    m_grid->setColumnWidth(CRedirectionsModel::kCountColumn, 140);
+    // The line takes all the room the count leaves; the count is as wide as
+    // its caption, which turns bold while its column is the current one.
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setSectionResizeMode(CRedirectionsModel::kLineColumn, QHeaderView::Stretch);
+    m_grid->setColumnWidth(CRedirectionsModel::kCountColumn,
+                           qMax(140, header->sectionSizeHint(CRedirectionsModel::kCountColumn)));
     layout->addWidget(m_grid, 1);
     connect(m_model, &CRedirectionsModel::sheetEdited, this, &CDDiaryPage::edited);
 }

@@ -6,14 +6,28 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDir>
+#include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 class TestRussianLanguage : public QObject {
     Q_OBJECT
     std::unique_ptr<CKelda2App> m_app;
+
+    // The row of the list under its root with that name.
+    static QModelIndex Row(QTreeView* list, const QString& name) {
+        const QModelIndex root = list->rootIndex();
+        for (int r = 0; r < list->model()->rowCount(root); ++r)
+            if (list->model()->index(r, 0, root).data().toString() == name)
+                return list->model()->index(r, 0, root);
+        return QModelIndex();
+    }
 
 private slots:
     void initTestCase() {
@@ -43,6 +57,28 @@ private slots:
         QCOMPARE(month->text().toLower(), QStringLiteral("январь"));
         QCOMPARE(calendar.firstDayOfWeek(), Qt::Monday);
         QCOMPARE(calendar.locale().dayName(1, QLocale::ShortFormat), QStringLiteral("пн"));
+    }
+
+    // Qt's own file dialog: its list names a folder «Папка» and writes its
+    // date as the program does, where Qt's translation and the machine's
+    // language would say "Folder" and "12 Dec".
+    void fileDialogList() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Отчеты")));
+        QFileDialog dialog(nullptr, QString(), dir.path());
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(list);
+        QModelIndex folder;
+        QTRY_VERIFY((folder = Row(list, QStringLiteral("Отчеты"))).isValid());
+        QCOMPARE(folder.siblingAtColumn(2).data().toString(), QStringLiteral("Папка"));
+        const QString date = folder.siblingAtColumn(3).data().toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"))
+                     .match(date)
+                     .hasMatch(),
+                 qPrintable(date));
+        dialog.close();
     }
 
     // What Qt formats by the locale reads as a Russian user writes it.

@@ -19,6 +19,7 @@
 #include "diary/core/visits_sheet_store.h"
 #include "diary/daily_report_form.h"
 #include "diary/diary_journal.h"
+#include "diary/redirections_page.h"
 #include "diary/visits_grid.h"
 #include "diary/visits_page.h"
 #include "framework/widgets/forms/date_edit.h"
@@ -28,9 +29,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QTableView>
 
 using namespace UserPath;
@@ -477,6 +480,71 @@ private slots:
                  QStringLiteral("2"));
         QCOMPARE(Db().Rows(QStringLiteral("SELECT nClientID FROM trainingssubdata ORDER BY 1")),
                  QStringLiteral("201;202"));
+    }
+
+    // The header of a new report as it opens: every caption whole on one
+    // line above its field, each worker's field named by its place.
+    void headerCaptions() {
+        QVERIFY(TriggerMenu(
+            Frame(), {QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        CDDiary* form = ActiveForm();
+        QVERIFY(form);
+        const QStringList fields{"dDate",    "nWorkPlace", "nProject", "nWorker1",
+                                 "nWorker2", "nWorker3",   "cComment"};
+        QMap<QString, QString> captions;
+        for (QLabel* label : form->findChildren<QLabel*>()) {
+            if (!label->buddy() || !fields.contains(label->buddy()->objectName()))
+                continue;
+            captions[label->buddy()->objectName()] = label->text();
+            QVERIFY2(label->width() >= label->sizeHint().width() &&
+                         label->height() < 2 * label->fontMetrics().height(),
+                     qPrintable(QStringLiteral("«%1» %2x%3")
+                                    .arg(label->text())
+                                    .arg(label->width())
+                                    .arg(label->height())));
+        }
+        QCOMPARE(captions.value(QStringLiteral("nWorker1")),
+                 QStringLiteral("Основной предоставитель услуг:"));
+        QCOMPARE(captions.value(QStringLiteral("nWorker2")),
+                 QStringLiteral("Второй предоставитель услуг:"));
+        QCOMPARE(captions.value(QStringLiteral("nWorker3")),
+                 QStringLiteral("Третий предоставитель услуг:"));
+        QCOMPARE(captions.size(), 7);
+
+        // A redirections sheet added through «Добавить ведомость»: the first
+        // of its kind is «Переадресация»; its lines take the width the
+        // count leaves, and the count's caption is whole even in bold.
+        QTimer::singleShot(0, form, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                for (QAction* action : menu->actions())
+                    if (Plain(action->text()) ==
+                        QStringLiteral("Переадресация и перенаправления")) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                    }
+        });
+        QVERIFY(Press(form, QStringLiteral("Добавить ведомость")));
+        QCOMPARE(form->Tabs()->tabText(form->Tabs()->currentIndex()),
+                 QStringLiteral("Переадресация"));
+        auto* page = qobject_cast<CDDiaryRedir*>(form->Page(form->Tabs()->currentIndex()));
+        QVERIFY(page);
+        QTableView* grid = page->findChild<QTableView*>(QStringLiteral("grid"));
+        QVERIFY(grid && grid->model()->rowCount() > 0);
+        QHeaderView* header = grid->horizontalHeader();
+        QVERIFY2(header->sectionSize(1) >= header->sectionSizeHint(1),
+                 qPrintable(QString::number(header->sectionSize(1))));
+        QVERIFY2(header->sectionSize(0) + header->sectionSize(1) >= grid->viewport()->width() - 2,
+                 qPrintable(QStringLiteral("%1+%2 of %3")
+                                .arg(header->sectionSize(0))
+                                .arg(header->sectionSize(1))
+                                .arg(grid->viewport()->width())));
+        // Left unsaved.
+        Answers().Answer(QStringLiteral("Нет"));
+        Frame().MDIArea()->closeAllSubWindows();
+        Settle();
+        QCOMPARE(Answers().Take(), QStringList{QStringLiteral("Данные изменены. Сохранить "
+                                                              "изменения?")});
     }
 };
 

@@ -7,17 +7,36 @@
 // page or says in Russian why it cannot, never a statement or English; with
 // no service point at all each report says the same, on its page, with a link
 // to where points are entered, and the page is not passed to MS Excel.
+// The start page says what to fill first, each step a link to its window;
+// walked from there, step by step, the new installation reaches its first
+// saved daily report (whose lists, while empty, say where they are filled).
+#include "app/start_page.h"
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
+#include "diary/daily_report_form.h"
 #include "framework/core/report/rep_doc.h"
+#include "framework/core/sql_connection.h"
+#include "framework/core/tarvik_app.h"
+#include "framework/widgets/forms/date_edit.h"
+#include "framework/widgets/forms/html_static.h"
+#include "framework/widgets/grid/grid_ctrl.h"
 #include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/report_view/rep_view.h"
+#include "model/config/configuration.h"
 #include "reports/base/views/preset_sel_list.h"
 
 #include "tests/support/pane_text.h"
 
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTreeWidget>
 
 using namespace UserPath;
 
@@ -90,6 +109,78 @@ public:
         for (int i = 0; i < 50 && !qobject_cast<CRepView*>(ActiveView(Frame())); ++i)
             QTest::qWait(20);
         return qobject_cast<CRepView*>(ActiveView(Frame()));
+    }
+    // The start page, opened (or brought forward) from its menu item.
+    CKelda2View* StartPage() {
+        if (!TriggerMenu(Frame(), {QStringLiteral("Файл"), QStringLiteral("Главное окно")}))
+            return nullptr;
+        return qobject_cast<CKelda2View*>(ActiveView(Frame()));
+    }
+    // Clicks the link with that text in a piece of HTML, as a user aims at it.
+    static bool ClickLink(CHTMLStatic* html, const QString& text) {
+        const QTextCursor found = html->document()->find(text);
+        if (found.isNull())
+            return false;
+        QTextCursor middle(html->document());
+        middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+        QTest::mouseClick(html->viewport(), Qt::LeftButton, {}, html->cursorRect(middle).center());
+        Settle();
+        return true;
+    }
+    // The steps' lines as the page shows them.
+    static QString StepsText(CKelda2View* page) {
+        return page->FirstSteps()->isVisible() ? page->FirstSteps()->toPlainText() : QString();
+    }
+    // A new row of the directory of the step's link: its name typed, the
+    // rest the form needs clicked or chosen, ОК. Empty when it was saved,
+    // else what went wrong.
+    QString AddByStep(const QString& step, const QString& name, const QStringList& clicks,
+                      const QString& choose = QString()) {
+        CKelda2View* page = StartPage();
+        if (!page || !ClickLink(page->FirstSteps(), step))
+            return QStringLiteral("no link");
+        if (ActiveTitle(Frame()) != QStringLiteral("Справочники: ") + step ||
+            !TriggerToolBar(Frame(), kNew))
+            return QStringLiteral("opened: ") + ActiveTitle(Frame());
+        QWidget* form = ActiveView(Frame());
+        auto* edit = form ? form->findChild<QLineEdit*>(QStringLiteral("cString")) : nullptr;
+        if (!edit)
+            return QStringLiteral("no name field");
+        QTest::mouseClick(edit, Qt::LeftButton);
+        Type(name);
+        if (!choose.isEmpty()) {
+            auto* combo = form->findChild<QComboBox*>(choose);
+            if (!combo || combo->count() == 0)
+                return QStringLiteral("nothing to choose in ") + choose;
+            QTest::keyClick(combo, Qt::Key_Down);
+            if (combo->currentText().isEmpty())
+                QTest::keyClick(combo, Qt::Key_Down);
+        }
+        for (const QString& click : clicks) {
+            QWidget* target = form->findChild<QWidget*>(click);
+            if (!target)
+                return QStringLiteral("no ") + click;
+            Click(target);
+        }
+        if (!Press(form, QStringLiteral("ОК")))
+            return QStringLiteral("no ОК");
+        return ActiveView(Frame()) != form ? QString() : ErrorTips(form);
+    }
+    // Where a key goes while a list of matches is open: to that list.
+    static void ListKey(Qt::Key key) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, key);
+        else
+            Key(key);
+        Settle();
+    }
+    // Types the start of a name into a list and takes its match.
+    static void Pick(QComboBox* combo, const QString& typed) {
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(typed);
+        ListKey(Qt::Key_Down);
+        ListKey(Qt::Key_Return);
     }
 
 private slots:
@@ -193,6 +284,153 @@ private slots:
         QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Справочники"),
                                       QStringLiteral("Пункты предоставления услуг")}));
         QCOMPARE(ActiveTitle(Frame()), opened);
+    }
+
+    // «Помощь → О программе» names the version and the modules in Russian:
+    // no build kind's English word after the numbers.
+    void aboutBox() {
+        QStringList texts;
+        {
+            ModalWatcher about([&](QWidget* dialog) {
+                texts << dialog->windowTitle();
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    texts << label->text();
+                for (QTreeWidget* tree : dialog->findChildren<QTreeWidget*>())
+                    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                        texts << tree->topLevelItem(i)->text(0);
+                Press(dialog, QStringLiteral("ОК"));
+            });
+            QVERIFY(
+                TriggerMenu(Frame(), {QStringLiteral("Помощь"), QStringLiteral("О программе")}));
+        }
+        const QString all = texts.join(u'\n');
+        QVERIFY2(all.contains(QStringLiteral("Основной модуль 2.0.1.14042")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("Release")), qPrintable(all));
+    }
+
+    // The start page of the empty database lists what to fill first; a daily
+    // report tried at once refuses its empty list of points with where points
+    // are entered. Each step's link opens its directory, a row is added there
+    // and the page marks the step; the own organisation's card opens from its
+    // link under its own name. With all done the steps go, and the first
+    // daily report is saved.
+    void emptyDatabaseToTheFirstDailyReport() {
+        CKelda2View* page = StartPage();
+        QVERIFY(page);
+        const QString steps = StepsText(page);
+        QVERIFY2(steps.contains(QStringLiteral("С чего начать")), qPrintable(steps));
+        for (const char* name : {"Пункты предоставления услуг", "Персонал проекта",
+                                 "Раздаточные материалы и услуги", "Информация об организации"})
+            QVERIFY2(steps.contains(QString::fromUtf8(name)), name);
+        QVERIFY(!steps.contains(QStringLiteral("заполнено")));
+
+        // A daily report at once: the list of points is empty, and the
+        // refusal says where points are entered.
+        QVERIFY(ClickLink(page->FirstSteps(), QStringLiteral("Ежедневные учетные формы")));
+        QVERIFY(TriggerToolBar(Frame(), kNew));
+        auto* form = qobject_cast<CDDiary*>(ActiveView(Frame()));
+        QVERIFY(form);
+        QCOMPARE(form->findChild<QComboBox*>(QStringLiteral("nWorkPlace"))->count(), 0);
+        auto* date = form->findChild<CDateTimeEditCtrl*>(QStringLiteral("dDate"));
+        QVERIFY(date);
+        QTest::mouseClick(date->Editor(), Qt::LeftButton);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY2(ErrorTips(form).contains(QStringLiteral("«Справочники → Пункты предоставления "
+                                                         "услуг»")),
+                 qPrintable(ErrorTips(form)));
+        Answers().Answer(QStringLiteral("Нет"));
+        Frame().MDIArea()->closeAllSubWindows();
+        Settle();
+        Answers().Clear();
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")),
+                 QStringLiteral("0"));
+
+        // The directories, each from its step's link. (The program's start
+        // stores the configuration's towns, which the test's shell does not.)
+        auto* config = dynamic_cast<xKDConfiguration*>(CTarvikApp::GetConfig());
+        QVERIFY(config && config->StoreTowns(g_pBaseSQLConnection.get()));
+        QCOMPARE(AddByStep(QStringLiteral("Пункты предоставления услуг"),
+                           QStringLiteral("Пункт у вокзала"), {QStringLiteral("nType_8")},
+                           QStringLiteral("nTown")),
+                 QString());
+        page = StartPage();
+        QVERIFY(page);
+        QTRY_VERIFY2(StepsText(page).contains(QStringLiteral("Пункты предоставления услуг — "
+                                                             "заполнено")),
+                     qPrintable(StepsText(page)));
+        QCOMPARE(AddByStep(QStringLiteral("Персонал проекта"), QStringLiteral("Иванова"), {},
+                           QStringLiteral("nConfigGroup")),
+                 QString());
+        QCOMPARE(AddByStep(QStringLiteral("Раздаточные материалы и услуги"),
+                           QStringLiteral("Шприц 2мл"),
+                           {QStringLiteral("kind_Syringes"), QStringLiteral("nType_65537")}),
+                 QString());
+
+        // The own organisation's card, from its link: named as itself, its
+        // values typed into their column.
+        page = StartPage();
+        QVERIFY(page);
+        QStringList titles;
+        int valueWidth = -1;
+        {
+            ModalWatcher card([&](QWidget* dialog) {
+                titles << dialog->windowTitle();
+                auto* grid = dialog->findChild<CGridCtrl*>();
+                if (!grid)
+                    return;
+                valueWidth = grid->horizontalHeader()->sectionSize(1);
+                for (const auto& [row, text] :
+                     {std::pair{0, "ORG-1"}, std::pair{1, "Общественная организация «Путь»"}}) {
+                    // A double click opens the cell's editor.
+                    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                    Settle();
+                    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+                    if (!editor)
+                        return;
+                    TypeText(editor, QString::fromUtf8(text));
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    Settle();
+                }
+                Press(dialog, QStringLiteral("ОК"));
+            });
+            QVERIFY(ClickLink(page->FirstSteps(), QStringLiteral("Информация об организации")));
+            QTRY_COMPARE(titles, QStringList{QStringLiteral("Информация об организации")});
+        }
+        // The values get room beside the captions.
+        QVERIFY2(valueWidth >= 300, qPrintable(QString::number(valueWidth)));
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT cOrgName FROM orginf WHERE ROWID=0")),
+                 QStringLiteral("Общественная организация «Путь»"));
+        // All done: the steps go.
+        QTRY_VERIFY(!page->FirstSteps()->isVisible());
+
+        // The first daily report.
+        QVERIFY(TriggerMenu(
+            Frame(), {QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}));
+        QVERIFY(TriggerToolBar(Frame(), kNew));
+        form = qobject_cast<CDDiary*>(ActiveView(Frame()));
+        QVERIFY(form);
+        date = form->findChild<CDateTimeEditCtrl*>(QStringLiteral("dDate"));
+        QVERIFY(date);
+        QTest::mouseClick(date->Editor(), Qt::LeftButton);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        Pick(form->findChild<QComboBox*>(QStringLiteral("nWorkPlace")), QStringLiteral("Пункт"));
+        Pick(form->findChild<QComboBox*>(QStringLiteral("nWorker1")), QStringLiteral("Иван"));
+        auto* project = form->findChild<QComboBox*>(QStringLiteral("nProject"));
+        project->setFocus();
+        Type(QStringLiteral("Осн"));
+        // Saved, the form closes.
+        const QPointer<CDDiary> open = form;
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY2(!open, qPrintable(open ? ErrorTips(open) : QString()));
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT p.cString,w.cString,r.nProject FROM dailyreport "
+                                          "r JOIN dir p ON p.ROWID=r.nWorkPlace JOIN dir w ON "
+                                          "w.ROWID=r.nWorker1 WHERE r.bIsFolder=0")),
+                 QStringLiteral("Пункт у вокзала|Иванова|1"));
     }
 };
 

@@ -285,7 +285,7 @@ int main(int argc, char* argv[]) {
     settings.show();
     saved = SaveWindowPicture(&settings, out.filePath(QStringLiteral("settings.png"))) && saved;
 
-    CAppAboutDlg about(app.GetAppString(APPSTR_PRODUCT_NAME), app.GetAppString(APPSTR_VERSION_TEXT),
+    CAppAboutDlg about(app.GetAppString(APPSTR_PRODUCT_NAME), app.GetAppString(APPSTR_VERSION),
                        CKelda2App::CreditsText(), QString(), IDR_MAINFRAME, frame);
     about.show();
     saved = SaveWindowPicture(&about, out.filePath(QStringLiteral("about.png"))) && saved;

@@ -40,7 +40,7 @@ void VisitsDoubts(const CDailyReportPage& page, qint32 limit, QList<CDiaryVerdic
                 clientColumn >= 0 ? sheet.Text(r, clientColumn).trimmed() : QString();
             const QString place =
                 Text("«%1», строка %2")
-                    .arg(DailyReportSheetTitle(EDiarySheetKind::Visits, page.number),
+                    .arg(DailyReportSheetTitle(EDiarySheetKind::Visits, page.ordinal),
                          QString::number(r + 1)) +
                 (client.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(client));
             doubts->append(Doubt(EDiaryField::SheetCell,
@@ -61,7 +61,7 @@ void RedirectionsDoubts(const CDailyReportPage& page, qint32 limit, QList<CDiary
         doubts->append(
             Doubt(EDiaryField::SheetCell,
                   Text("«%1», «%2»: количество %3 больше %4")
-                      .arg(DailyReportSheetTitle(EDiarySheetKind::Redirections, page.number),
+                      .arg(DailyReportSheetTitle(EDiarySheetKind::Redirections, page.ordinal),
                            OneLine(sheet.rows[r].Caption()), QString::number(value),
                            QString::number(limit)),
                   page.number, r, 1));

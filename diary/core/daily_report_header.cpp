@@ -4,13 +4,36 @@ namespace {
 QString FieldName(const char* text) {
     return DiaryText(text, "CDDiary::DoDataExchange");
 }
+
+// An empty list cannot be filled from the form: the refusal says where its
+// rows are entered.
+CDiaryVerdict NothingToChoose(EDiaryField field, const QString& name, const QString& text) {
+    CDiaryVerdict v = CDiaryVerdict::Refuse(field, text);
+    v.title = name;
+    return v;
+}
 } // namespace
 
-CDiaryVerdict CheckDailyReportHeader(const CDailyReportHeader& header) {
+CDiaryVerdict CheckDailyReportHeader(const CDailyReportHeader& header,
+                                     const CDailyReportChoices& offered) {
     if (!header.date.isValid())
         return DiaryRequired(EDiaryField::Date, FieldName("Дата предоставления услуг"));
+    if (header.workPlace <= 0 && !offered.places)
+        return NothingToChoose(
+            EDiaryField::WorkPlace, FieldName("Пункт предоставления услуг"),
+            DiaryText("В базе данных нет ни одного пункта предоставления услуг. Внесите пункты в "
+                      "справочник «Справочники → Пункты предоставления услуг», затем выберите "
+                      "пункт здесь.",
+                      "msgNoWorkPlaces"));
     if (header.workPlace <= 0)
         return DiaryRequired(EDiaryField::WorkPlace, FieldName("Пункт предоставления услуг"));
+    if (header.worker1 <= 0 && !offered.workers)
+        return NothingToChoose(
+            EDiaryField::Worker1, FieldName("Основной предоставитель услуг"),
+            DiaryText("В базе данных нет ни одного сотрудника. Внесите сотрудников в справочник "
+                      "«Справочники → Персонал проекта», затем выберите основного "
+                      "предоставителя услуг здесь.",
+                      "msgNoWorkers"));
     if (header.worker1 <= 0)
         return DiaryRequired(EDiaryField::Worker1, FieldName("Основной предоставитель услуг"));
     if (header.project <= 0)

@@ -7,7 +7,9 @@
 // - no service point is chosen ("Пункт предоставления услуг"),
 // - no main worker is chosen ("Основной предоставитель услуг"),
 // - no project is chosen ("Проект"),
-// each with "Поле должно быть заполнено."; and when the comment is longer
+// each with "Поле должно быть заполнено." (a point or a main worker whose
+// directory holds none at all is refused with where they are entered); and
+// when the comment is longer
 // than the column holds (50 characters), which would otherwise be cut.
 // The second and third workers may stay empty.
 #include "diary_verdict.h"
@@ -33,4 +35,11 @@ struct CDailyReportHeader {
     qint64 regionId = 0; // the organisation the report belongs to (0: the own); read only
 };
 
-CDiaryVerdict CheckDailyReportHeader(const CDailyReportHeader& header);
+// Whether the form's lists have anything to choose from.
+struct CDailyReportChoices {
+    bool places = true;  // the directory holds a service point
+    bool workers = true; // the directory holds a worker
+};
+
+CDiaryVerdict CheckDailyReportHeader(const CDailyReportHeader& header,
+                                     const CDailyReportChoices& offered = {});

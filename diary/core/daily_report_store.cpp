@@ -223,11 +223,11 @@ QList<CxGuardedRows> DailyReportGuardedRows(qint64 reportId) {
             CxGuardedRows{QStringLiteral("dailyredirects"), ofReport, {}}};
 }
 
-QString DailyReportSheetTitle(EDiarySheetKind kind, int number) {
+QString DailyReportSheetTitle(EDiarySheetKind kind, int ordinal) {
     const QString word = kind == EDiarySheetKind::Visits
                              ? DiaryText("Визиты", "CDDiary::GetVisitsName")
                              : DiaryText("Переадресация", "CDDiary::GetRedirName");
-    return number == 0 ? word : word + QLatin1Char(' ') + QString::number(number + 1);
+    return ordinal <= 0 ? word : word + QLatin1Char(' ') + QString::number(ordinal + 1);
 }
 
 bool LoadDailyReport(CxSQL* sql, qint64 reportId, CDailyReportHeader* header,

@@ -44,9 +44,11 @@ struct CDailyReportSheets {
     int highest = -1; // the highest sheet number of either kind; -1 when none
 };
 
-// The tab title of a sheet: "Визиты" for sheet 0, "Визиты 2" for sheet 1;
-// "Переадресация" the same way.
-QString DailyReportSheetTitle(EDiarySheetKind kind, int number);
+// The tab title of a sheet by its place among the report's sheets of its kind
+// (from 0): "Визиты" for the first, "Визиты 2" for the second;
+// "Переадресация" the same way. Sheet numbers are shared by both kinds, so a
+// report's first redirections sheet is sheet 1 and still "Переадресация".
+QString DailyReportSheetTitle(EDiarySheetKind kind, int ordinal);
 
 // Reads a report's header and the numbers of its sheets.
 bool LoadDailyReport(CxSQL* sql, qint64 reportId, CDailyReportHeader* header,
@@ -71,6 +73,7 @@ struct CDailyReportPage {
     int number = 0;
     const CVisitsSheet* visits = nullptr;             // a visits sheet, or
     const CRedirectionsSheet* redirections = nullptr; // a redirections sheet
+    int ordinal = 0; // its place among the report's sheets of its kind: its title
 };
 
 enum class EDailyReportAction { Insert, Update, Delete };

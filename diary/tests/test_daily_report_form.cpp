@@ -459,8 +459,10 @@ private slots:
     }
 
     // A stored report's tabs: all visits sheets, then the redirections
-    // sheets, titled by number; a new sheet takes the highest number plus
-    // one; sheets never opened keep their rows through a save.
+    // sheets, each kind counted on its own in the titles (the first
+    // redirections sheet is no «Переадресация 2», though its number is 1); a
+    // new sheet takes the highest number plus one; sheets never opened keep
+    // their rows through a save.
     void tabsOfAStoredReport() {
         const qint64 report = AddReport(m_fx->Db(), 700);
         m_fx->Db().Exec(QStringLiteral(
@@ -474,13 +476,16 @@ private slots:
         QStringList titles;
         for (int i = 0; i < form->PageCount(); ++i)
             titles << form->Tabs()->tabText(i);
-        QCOMPARE(titles, (QStringList{"Визиты", "Визиты 3", "Переадресация 2"}));
+        QCOMPARE(titles, (QStringList{"Визиты", "Визиты 2", "Переадресация"}));
+        // The window is titled by the report's date as people write it.
+        QVERIFY2(form->windowTitle().endsWith(QStringLiteral(": 15.03.2024")),
+                 qPrintable(form->windowTitle()));
         QVERIFY(form->Page(0)->IsCreated());
         QVERIFY(!form->Page(1)->IsCreated());
         QVERIFY(!form->Page(2)->IsCreated());
 
         QVERIFY(form->OnCmdMsg(CDDiary::ID_ADD_REDIRECTIONS_SHEET, nullptr));
-        QCOMPARE(form->Tabs()->tabText(3), QStringLiteral("Переадресация 4"));
+        QCOMPARE(form->Tabs()->tabText(3), QStringLiteral("Переадресация 2"));
         QCOMPARE(form->Tabs()->currentIndex(), 3);
         QCOMPARE(form->HighestSheet(), 3);
         Child<QLineEdit>(form, "cComment")->setText(QStringLiteral("правка"));
@@ -564,16 +569,25 @@ private slots:
                  QStringLiteral("20"));
     }
 
-    // The header's captions show whole in a window of common size.
+    // The header's captions show whole, each in one line above its field,
+    // in a window of common size and in a narrow one.
+    void headerCaptionsShowWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("common") << 1000;
+        QTest::newRow("narrow") << 760;
+    }
     void headerCaptionsShowWhole() {
+        QFETCH(int, width);
         CDDiary* form = Open(-1, EA_NEW);
         QVERIFY(form);
-        form->parentWidget()->resize(1000, 600);
+        form->parentWidget()->resize(width, 600);
         QCoreApplication::processEvents();
         for (QLabel* label : form->findChildren<QLabel*>())
-            if (label->buddy())
-                QVERIFY2(label->heightForWidth(label->width()) <= label->height() &&
-                             label->geometry().right() < label->buddy()->geometry().left(),
+            if (label->buddy() && label->buddy()->parentWidget() == form)
+                QVERIFY2(label->width() >= label->sizeHint().width() &&
+                             label->height() < 2 * label->fontMetrics().height() &&
+                             label->geometry().bottom() < label->buddy()->geometry().top() &&
+                             label->x() == label->buddy()->x(),
                          qPrintable(label->text()));
     }
 

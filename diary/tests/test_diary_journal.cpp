@@ -61,7 +61,8 @@ private slots:
     }
 
     // The application's command opens the journal on its one tab; the list
-    // shows folders first, then the reports with their columns.
+    // shows folders first, then the reports with their columns, the latest
+    // day first.
     void commandOpensTheJournal() {
         QVERIFY(CxDocManager::Instance()->ProcessAddress(QStringLiteral("opendoc:CJDiaryMain")));
         CJDiaryMain* journal = Journal();
@@ -83,6 +84,10 @@ private slots:
         QCOMPARE(folder.data().toString(), QStringLiteral("Март"));
         QVERIFY(!folder.data(Qt::DecorationRole).value<QIcon>().isNull());
         QVERIFY(!list->Model()->index(march, 2).data(Qt::DecorationRole).isValid());
+        // Nothing else: no project, no organisation of its own.
+        for (int c = 2; c < list->Model()->columnCount(); ++c)
+            QVERIFY2(list->Model()->index(march, c).data().toString().isEmpty(),
+                     qPrintable(list->Model()->index(march, c).data().toString()));
         QStringList sorted = keys;
         sorted.sort();
         QCOMPARE(sorted, (QStringList{"1", "3", "4", "5"}));
@@ -102,6 +107,10 @@ private slots:
                  QStringLiteral("17.03.2024"));
         QCOMPARE(list->Model()->index(keys.indexOf(QStringLiteral("5")), date).data().toString(),
                  QString());
+        // The reports come by their day, the latest first, not by comment.
+        QCOMPARE(list->Model()->SortColumn(), date);
+        QCOMPARE(list->Model()->SortOrder(), Qt::DescendingOrder);
+        QCOMPARE(keys.mid(2), (QStringList{"4", "3"}));
 
         // Settings change: still one tab.
         journal->OnSettingsChanged();

@@ -17,6 +17,11 @@
 class TestSchemaCreate : public QObject {
     Q_OBJECT
 
+    static inline QString s_log;
+    static void Log(QtMsgType, const QMessageLogContext&, const QString& text) {
+        s_log += text + u'\n';
+    }
+
     QString m_name;
     std::unique_ptr<CxMySQL> m_server;
     std::unique_ptr<CxMySQL> m_sql;
@@ -74,8 +79,17 @@ private slots:
         SQLConnectXML info = server;
         info.put_Database(m_name);
         QString error;
-        QCOMPARE(SQLConnectOrCreate(m_sql.get(), info, kDatabaseCreationScript, &error),
-                 SQLConnectResult::Connected);
+        s_log.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&Log);
+        const SQLConnectResult result =
+            SQLConnectOrCreate(m_sql.get(), info, kDatabaseCreationScript, &error);
+        qInstallMessageHandler(previous);
+        QCOMPARE(result, SQLConnectResult::Connected);
+        // The log says in Russian what became of the missing database.
+        QVERIFY2(s_log.contains(QStringLiteral("База данных «%1» не найдена на сервере и создана "
+                                               "заново")
+                                    .arg(m_name)),
+                 qPrintable(s_log));
         QCOMPARE(Rows(QStringLiteral("SELECT cValue FROM dbsettings WHERE "
                                      "cVariable='DatabaseVersion'")
                           .replace(QStringLiteral("dbsettings"), m_name + ".dbsettings")),

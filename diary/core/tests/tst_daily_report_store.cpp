@@ -102,41 +102,64 @@ void TestDailyReportStore::cleanupTestCase() {
 
 void TestDailyReportStore::headerRules_data() {
     QTest::addColumn<CDailyReportHeader>("header");
+    QTest::addColumn<bool>("places");
+    QTest::addColumn<bool>("workers");
     QTest::addColumn<EDiaryField>("field");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("says");
+    const QString required = QStringLiteral("Поле должно быть заполнено.");
     CDailyReportHeader h = Header();
-    QTest::newRow("complete, second and third worker empty") << h << EDiaryField::None << "";
+    QTest::newRow("complete, second and third worker empty")
+        << h << true << true << EDiaryField::None << ""
+        << "";
     h.worker2 = kOtherWorker;
     h.comment = QString(50, u'к');
-    QTest::newRow("comment of 50") << h << EDiaryField::None << "";
+    QTest::newRow("comment of 50") << h << true << true << EDiaryField::None << ""
+                                   << "";
     h.comment += u'к';
-    QTest::newRow("comment of 51") << h << EDiaryField::Comment << "";
+    QTest::newRow("comment of 51") << h << true << true << EDiaryField::Comment << ""
+                                   << "Комментарий длиннее 50 знаков";
     h = Header(QDate());
     h.workPlace = kNoDirRow;
-    QTest::newRow("no date, first") << h << EDiaryField::Date << "Дата предоставления услуг";
+    QTest::newRow("no date, first")
+        << h << true << true << EDiaryField::Date << "Дата предоставления услуг" << required;
     h = Header();
     h.workPlace = kNoDirRow;
     h.worker1 = kNoDirRow;
     QTest::newRow("no service point")
-        << h << EDiaryField::WorkPlace << "Пункт предоставления услуг";
+        << h << true << true << EDiaryField::WorkPlace << "Пункт предоставления услуг" << required;
+    QTest::newRow("no service point in the directory")
+        << h << false << false << EDiaryField::WorkPlace << "Пункт предоставления услуг"
+        << "«Справочники → Пункты предоставления услуг»";
     h = Header();
     h.worker1 = 0;
-    QTest::newRow("no main worker") << h << EDiaryField::Worker1 << "Основной предоставитель услуг";
+    QTest::newRow("no main worker")
+        << h << true << true << EDiaryField::Worker1 << "Основной предоставитель услуг" << required;
+    QTest::newRow("no worker in the directory")
+        << h << false << false << EDiaryField::Worker1 << "Основной предоставитель услуг"
+        << "«Справочники → Персонал проекта»";
+    // A stored choice stays a choice when its row is no longer offered.
+    QTest::newRow("chosen, nothing else offered")
+        << Header() << false << false << EDiaryField::None << ""
+        << "";
     h = Header();
     h.project = 0;
-    QTest::newRow("no project") << h << EDiaryField::Project << "Проект";
+    QTest::newRow("no project") << h << true << true << EDiaryField::Project << "Проект"
+                                << required;
 }
 
 void TestDailyReportStore::headerRules() {
     QFETCH(CDailyReportHeader, header);
+    QFETCH(bool, places);
+    QFETCH(bool, workers);
     QFETCH(EDiaryField, field);
     QFETCH(QString, title);
-    const CDiaryVerdict verdict = CheckDailyReportHeader(header);
+    QFETCH(QString, says);
+    const CDiaryVerdict verdict = CheckDailyReportHeader(header, {places, workers});
     QCOMPARE(verdict.ok, field == EDiaryField::None);
     QCOMPARE(verdict.field, field);
     QCOMPARE(verdict.title, title);
-    if (!title.isEmpty())
-        QCOMPARE(verdict.text, QStringLiteral("Поле должно быть заполнено."));
+    QVERIFY2(verdict.text.contains(says), qPrintable(verdict.text));
 
     // A refused header writes nothing.
     if (!verdict.ok) {
@@ -163,6 +186,7 @@ void TestDailyReportStore::sheetTitles_data() {
     QTest::newRow("visits 4") << true << 4 << "Визиты 5";
     QTest::newRow("redirections 0") << false << 0 << "Переадресация";
     QTest::newRow("redirections 2") << false << 2 << "Переадресация 3";
+    QTest::newRow("none before") << false << -1 << "Переадресация";
 }
 
 void TestDailyReportStore::sheetTitles() {

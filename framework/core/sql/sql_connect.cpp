@@ -4,6 +4,7 @@
 #include "framework/core/tarvik_app.h"
 #include "schema_lock.h"
 
+#include <QDebug>
 #include <algorithm>
 
 namespace {
@@ -188,5 +189,13 @@ SQLConnectResult SQLConnectOrCreate(CxSQL* sql, const SQLConnectXML& info,
     CTarvikApp::ClearErrorMessages();
     for (const QString& line : earlierErrors)
         CTarvikApp::AddErrorMessage(line);
+    // The log said only that the database was not found: it says what came
+    // of it.
+    qInfo().noquote() << CTarvikApp::TranslateString(
+                             QStringLiteral("База данных «%1» не найдена на сервере и создана "
+                                            "заново, пустой. Начните с заполнения справочников: "
+                                            "главное окно программы подскажет, с чего начать."),
+                             QStringLiteral("msgDatabaseCreated"), 1)
+                             .arg(info.get_Database());
     return SQLConnectResult::Connected;
 }

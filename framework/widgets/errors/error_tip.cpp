@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRect>
 #include <QToolTip>
 #include <QWidget>
@@ -67,14 +68,35 @@ void ShowErrorTip(QWidget* control, const QString& text, const QString& title) {
     ShowErrorTip(control, control->rect(), text, title);
 }
 
+namespace {
+// Where the tip of a control goes: under it, but beside a choice of radio
+// buttons, whose options below the first one it would cover.
+QPoint TipPosition(QWidget* control, const QRect& place) {
+    auto* radio = qobject_cast<QRadioButton*>(control);
+    QWidget* parent = control->parentWidget();
+    if (!radio || !parent)
+        return control->mapToGlobal(place.bottomLeft());
+    QRect options = radio->geometry();
+    for (QRadioButton* other : parent->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        if (other->isVisible() && other->group() == radio->group())
+            options |= other->geometry();
+    // A button's width may reach past its text: the tip starts after the
+    // widest text of the choice.
+    int right = options.left();
+    for (QRadioButton* other : parent->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        if (other->isVisible() && other->group() == radio->group())
+            right = qMax(right, other->x() + qMin(other->width(), other->sizeHint().width()));
+    return parent->mapToGlobal(QPoint(right + 8, options.top()));
+}
+} // namespace
+
 void ShowErrorTip(QWidget* control, const QRect& place, const QString& text, const QString& title) {
     if (!control)
         return;
     control->setProperty(kTip, title.isEmpty() ? text : title + u'\n' + text);
     Mark(control);
     if (control->isVisible())
-        QToolTip::showText(control->mapToGlobal(place.bottomLeft()), TipText(text, title), control,
-                           place, 8000);
+        QToolTip::showText(TipPosition(control, place), TipText(text, title), control, place, 8000);
 }
 
 void ShowRequiredTip(QWidget* control, const QString& name) {

@@ -4,6 +4,7 @@
 #include "framework/core/documents/document.h"
 #include "framework/core/record/dx_record.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/strings/cx_string.h"
 #include "framework/core/table/cx_table.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -242,6 +243,14 @@ QString CxSQLEditForm::RecordTitle() const {
     const CDXRecordSQL* record = GetDXRecord();
     const QString field = SqlFieldFromFullName(GetTitleField());
     QString name = record && !field.isEmpty() ? record->SFieldValue(field).trimmed() : QString();
+    // A record titled by its date shows the date as people write it.
+    const CxTable* table = GetDXTable();
+    const CxField* titleField = table && !field.isEmpty() ? table->FindField(field) : nullptr;
+    if (titleField && (titleField->GetFlags() & FF_DATE) && !name.isEmpty()) {
+        const QDate date = QDate::fromString(name.left(10), Qt::ISODate);
+        if (date.isValid())
+            name = IsNoneDate(date) ? QString() : DateToText(date);
+    }
     if (GetDXEditMode() == EA_NEW)
         name = Tr(QStringLiteral("новая запись"), "msgNewRecord");
     return name.isEmpty() ? caption : caption + QStringLiteral(": ") + name;

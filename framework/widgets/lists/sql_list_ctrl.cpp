@@ -48,13 +48,21 @@ public:
         if (index.isValid() &&
             (role == Qt::DecorationRole || role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
             const int shown = FolderColumn();
-            if (index.column() == shown && CxSQLListModel::data(index, IsFolderRole).toBool()) {
+            const bool folder = CxSQLListModel::data(index, IsFolderRole).toBool();
+            if (index.column() == shown && folder) {
                 if (role == Qt::DecorationRole)
                     return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
                 const int name = NameColumn();
                 if (name >= 0 && name != shown)
                     return CxSQLListModel::data(this->index(index.row(), name), role);
             }
+            // A folder has its key and its name, nothing else: the other
+            // columns would show the defaults of its unused fields ("Нет",
+            // the own organisation).
+            const CxField* field = ColumnField(index.column());
+            if (folder && index.column() != shown && role != Qt::DecorationRole && field &&
+                !field->Is(FF_KEY))
+                return QVariant();
         }
         if (role == Qt::ForegroundRole) {
             const QVariant rgb = CxSQLListModel::data(index, TextColorRole);

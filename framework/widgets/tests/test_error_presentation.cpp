@@ -1,7 +1,8 @@
 // What the user sees of failures: a failed operation shows its own message,
 // once, in a text that scrolls instead of making the dialog grow; the status
 // bar says when the database connection is lost and when it is back; a
-// control marked as wrong loses its mark when the user edits it.
+// control marked as wrong loses its mark when the user edits it; the tip of
+// a refused choice leaves its options in view.
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/error_text.h"
@@ -16,12 +17,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,6 +48,14 @@ public:
 
 class TestErrorPresentation : public QObject {
     Q_OBJECT
+
+    // The tool tip on the screen, if one is shown.
+    static QWidget* ShownTip() {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->inherits("QTipLabel"))
+                return top;
+        return nullptr;
+    }
 
 private slots:
     void markSeparatesAnOperationsLines() {
@@ -208,6 +219,32 @@ private slots:
             QVERIFY(child && child->parent() == field);
         QTest::keyClick(field, Qt::Key_2);
         QVERIFY2(editor->text().endsWith(u'2'), qPrintable(editor->text()));
+    }
+
+    // A choice of radio buttons refused («Выберите одно из значений») shows
+    // its tip beside the options, not over the ones below the first.
+    void radioChoiceTipLeavesTheOptionsFree() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QList<QRadioButton*> options;
+        for (const char* text : {"Мужской", "Женский", "Трансгендер"}) {
+            options << new QRadioButton(QString::fromUtf8(text));
+            layout->addWidget(options.last());
+        }
+        window.resize(400, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ShowErrorTip(options.first(), QStringLiteral("Выберите одно из значений."));
+        QWidget* tip = nullptr;
+        QTRY_VERIFY((tip = ShownTip()) != nullptr);
+        for (QRadioButton* option : options) {
+            const QRect text(option->mapToGlobal(QPoint(0, 0)),
+                             QSize(option->sizeHint().width(), option->height()));
+            QVERIFY2(!tip->geometry().intersects(text),
+                     qPrintable(option->text() + QStringLiteral(" covered")));
+        }
+        ClearErrorTip(options.first());
+        QToolTip::hideText();
     }
 
     void statusBarTellsTheConnectionState() {
