@@ -1,5 +1,6 @@
 #include "org_merge.h"
 
+#include "clients/directories/core/directory_kinds.h"
 #include "db/schema/cache_tables.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
@@ -7,6 +8,7 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 
+#include <QSet>
 #include <optional>
 
 namespace {
@@ -116,7 +118,284 @@ QString CutSuffix(const QString& table, const QString& column) {
         .arg(table, c);
 }
 
+QString CutSuffix(const QString& table, const QString& column, const QList<qint64>& keep) {
+    QString statement = CutSuffix(table, column);
+    // The rows that keep their suffix to stay apart from a row of their key.
+    if (!keep.isEmpty()) {
+        QStringList ids;
+        for (qint64 id : keep)
+            ids << QString::number(id);
+        statement += QStringLiteral(" AND ROWID NOT IN (") + ids.join(u',') + u')';
+    }
+    return statement;
+}
+
+// The key as it reads once the suffix is cut (as CutSuffix cuts it).
+QString CutExpression(const QString& column) {
+    return QStringLiteral("IF(LOCATE('`',%1)>0,SUBSTR(%1,1,LOCATE('`',%1)-1),%1)").arg(column);
+}
+
+QString TrPlan(const char* text) {
+    return CTarvikApp::TranslateString(QString::fromUtf8(text),
+                                       QStringLiteral("CMergeOrgsWizard::Plan"));
+}
+
+// The rows of one table whose keys meet once cut, grouped by the key they
+// would share; the server groups them, so they meet exactly as its unique
+// key would see them (without regard to case or trailing blanks). `byType`:
+// the key is unique per directory (nDirType).
+bool ReadClashes(CxSQL* sql, const QString& table, const QString& column, bool byType,
+                 QList<CMergeClash>* out, QString* error) {
+    const QString cut = CutExpression(QStringLiteral("c.") + column);
+    const QString type = byType ? QStringLiteral("c.nDirType") : QStringLiteral("0");
+    const QString statement =
+        QStringLiteral(
+            "SELECT c.ROWID,c.%2,IFNULL(c.bIsFolder,0),IFNULL(c.nRegionDataID,0),k.cut,%3 "
+            "FROM %1 AS c JOIN (SELECT %3 AS t,%4 AS cut FROM %1 AS c WHERE c.%2 IS NOT NULL "
+            "GROUP BY t,cut HAVING COUNT(*)>1) AS k ON k.t<=>%3 AND k.cut=%4 "
+            "ORDER BY k.t,k.cut,IFNULL(c.nRegionDataID,0)<>0,IFNULL(c.nRegionDataID,0),c.ROWID")
+            .arg(table, column, type, cut);
+    CxResult res = sql->Execute(statement);
+    if (!res.isValid()) {
+        if (error)
+            *error = DescribeSQLError(res.Error());
+        return false;
+    }
+    QList<bool> folders;
+    const auto close = [&] {
+        if (out->isEmpty() || folders.isEmpty())
+            return;
+        const bool allFolders = !folders.contains(false);
+        CMergeClash& last = out->last();
+        if (byType)
+            last.kind = allFolders ? CMergeClash::kDirFolders : CMergeClash::kDirItems;
+        else
+            last.kind = allFolders ? CMergeClash::kClientFolders : CMergeClash::kClients;
+        folders.clear();
+    };
+    while (res.FetchRow()) {
+        const QString name = res.SFieldValue(4);
+        const int dirType = int(res.LFieldValue(5));
+        if (folders.isEmpty() || out->last().name != name || out->last().dirType != dirType) {
+            close();
+            CMergeClash clash;
+            clash.name = name;
+            clash.dirType = dirType;
+            out->append(clash);
+        }
+        CMergeClash::Row row;
+        row.id = res.LFieldValue(0);
+        row.key = res.SFieldValue(1);
+        row.suffix = row.key.contains(u'`');
+        row.org = int(res.LFieldValue(3));
+        out->last().rows.append(row);
+        folders.append(res.LFieldValue(2) != 0);
+    }
+    close();
+    return true;
+}
+
+// The folders that go into another folder of their name.
+QSet<qint64> MergedFolders(const QList<CMergeClash>& clashes, CMergeClash::Kind kind) {
+    QSet<qint64> gone;
+    for (const CMergeClash& clash : clashes)
+        if (clash.kind == kind)
+            for (qsizetype i = 1; i < clash.rows.size(); ++i)
+                gone.insert(clash.rows[i].id);
+    return gone;
+}
+
+// The rows that keep their suffix: the received rows of every clash that is
+// not folders.
+QList<qint64> KeptApart(const QList<CMergeClash>& clashes, bool dir) {
+    QList<qint64> keep;
+    for (const CMergeClash& clash : clashes) {
+        if (clash.kind != (dir ? CMergeClash::kDirItems : CMergeClash::kClients))
+            continue;
+        for (const CMergeClash::Row& row : clash.rows)
+            if (row.suffix && !keep.contains(row.id))
+                keep.append(row.id);
+    }
+    return keep;
+}
+
+QString DirTypeName(int dirType) {
+    for (const CxDirectoryTab& tab : DirectoryTabs())
+        if (tab.dirType == dirType)
+            return CTarvikApp::TranslateString(tab.title, tab.titleKey);
+    return TrPlan("справочник {type}").replace(QLatin1String("{type}"), QString::number(dirType));
+}
+
+QString Quoted(const QString& text) {
+    return u'«' + text.toHtmlEscaped() + u'»';
+}
+
 } // namespace
+
+QString CMergePlan::OrgName(int org) const {
+    if (org == 0)
+        return TrPlan("собственная организация");
+    const QString name = organisations.value(org);
+    return name.isEmpty()
+               ? TrPlan("организация {id}").replace(QLatin1String("{id}"), QString::number(org))
+               : name;
+}
+
+bool PlanMerge(CxSQL* sql, CMergePlan* plan, QString* error) {
+    *plan = CMergePlan();
+    const auto failed = [error](const CxResult& res) {
+        if (error)
+            *error = DescribeSQLError(res.Error());
+        return false;
+    };
+    CxResult orgs = sql->Execute(QStringLiteral(
+        "SELECT ROWID,IFNULL(cOrgID,''),IFNULL(cOrgName,'') FROM orginf WHERE ROWID<>0 "
+        "ORDER BY ROWID"));
+    if (!orgs.isValid())
+        return failed(orgs);
+    while (orgs.FetchRow()) {
+        const QString id = orgs.SFieldValue(1).trimmed();
+        const QString name = orgs.SFieldValue(2).trimmed();
+        plan->organisations.insert(int(orgs.LFieldValue(0)),
+                                   name.isEmpty() || name == id ? id
+                                   : id.isEmpty()               ? name
+                                                  : name + QStringLiteral(" (") + id + u')');
+    }
+    // Rows of received organisations, in every table the merge changes.
+    CxResult tables = sql->Execute(QStringLiteral(
+        "SELECT c.TABLE_NAME FROM information_schema.COLUMNS AS c JOIN information_schema.TABLES "
+        "AS t ON t.TABLE_SCHEMA=c.TABLE_SCHEMA AND t.TABLE_NAME=c.TABLE_NAME WHERE "
+        "c.TABLE_SCHEMA=DATABASE() AND c.COLUMN_NAME='nRegionDataID' AND "
+        "t.TABLE_TYPE='BASE TABLE' ORDER BY c.TABLE_NAME"));
+    if (!tables.isValid())
+        return failed(tables);
+    QStringList names;
+    while (tables.FetchRow())
+        names << tables.SFieldValue(0);
+    for (const QString& table : names) {
+        if (plan->receivedRows)
+            break;
+        if (IsCacheTableName(table) ||
+            table.compare(QLatin1String("orginfo"), Qt::CaseInsensitive) == 0 ||
+            table.compare(QLatin1String("cmp_loadids"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString statement = QStringLiteral("SELECT 1 FROM ") + QuoteName(table) +
+                                  QStringLiteral(" WHERE nRegionDataID<>0 LIMIT 1");
+        CxResult any = sql->Execute(statement);
+        if (!any.isValid())
+            return failed(any);
+        plan->receivedRows = any.FetchRow();
+    }
+    if (plan->NothingToMerge())
+        return true;
+
+    QList<CMergeClash> codes;
+    QList<CMergeClash> globals;
+    if (!ReadClashes(sql, QStringLiteral("clientdata"), QStringLiteral("cClientCode"), false,
+                     &codes, error) ||
+        !ReadClashes(sql, QStringLiteral("clientdata"), QStringLiteral("cGlobalCode"), false,
+                     &globals, error) ||
+        !ReadClashes(sql, QStringLiteral("dir"), QStringLiteral("cString"), true, &plan->clashes,
+                     error))
+        return false;
+    // A global code shared by clients whose codes clash already is the same
+    // clash; folders that become one no longer clash.
+    const QSet<qint64> gone = MergedFolders(codes, CMergeClash::kClientFolders);
+    QList<QSet<qint64>> known;
+    for (const CMergeClash& clash : codes) {
+        QSet<qint64> ids;
+        for (const CMergeClash::Row& row : clash.rows)
+            ids.insert(row.id);
+        known.append(ids);
+    }
+    for (CMergeClash clash : globals) {
+        clash.kind = CMergeClash::kClients;
+        QSet<qint64> ids;
+        for (qsizetype i = clash.rows.size() - 1; i >= 0; --i)
+            if (gone.contains(clash.rows[i].id))
+                clash.rows.removeAt(i);
+            else
+                ids.insert(clash.rows[i].id);
+        bool same = clash.rows.size() < 2;
+        for (const QSet<qint64>& k : known)
+            same = same || k.contains(ids);
+        if (!same)
+            codes.append(clash);
+    }
+    plan->clashes = codes + plan->clashes;
+    return true;
+}
+
+QString MergePlanMarkup(const CMergePlan& plan) {
+    if (plan.NothingToMerge())
+        return QStringLiteral("<h1>") + TrPlan("Объединять нечего") + QStringLiteral("</h1>\n") +
+               TrPlan("В базе данных только данные собственной организации: данных, "
+                      "загруженных из других организаций, нет. Объединение ничего не изменит, "
+                      "поэтому оно не запускается.");
+    QString text;
+    QStringList names;
+    for (auto it = plan.organisations.cbegin(); it != plan.organisations.cend(); ++it)
+        names << Quoted(it.value().isEmpty() ? plan.OrgName(it.key()) : it.value());
+    if (!names.isEmpty())
+        text += TrPlan("Данные этих организаций станут данными собственной организации: ") +
+                names.join(QStringLiteral(", ")) + QStringLiteral(".\n\n");
+    if (plan.clashes.isEmpty())
+        return text + TrPlan("Совпадающих кодов клиентов, названий папок и записей справочников "
+                             "нет: после объединения каждая запись сохранит свой код или "
+                             "название без суффикса организации.");
+    text += QStringLiteral("<b>") +
+            TrPlan("Совпадения, найденные в базе данных, и что с ними будет:") +
+            QStringLiteral("</b>");
+    const struct {
+        CMergeClash::Kind kind;
+        const char* head;
+    } kinds[] = {
+        {CMergeClash::kClientFolders,
+         "Папки клиентов с одинаковым названием станут одной папкой; в неё перейдут все "
+         "клиенты и папки из остальных:"},
+        {CMergeClash::kClients,
+         "Клиенты с одинаковым кодом не объединяются: каждый останется отдельным клиентом со "
+         "всей своей историей и визитами, а клиент загруженной организации сохранит код с "
+         "суффиксом организации (его можно исправить в карточке клиента):"},
+        {CMergeClash::kDirFolders,
+         "Папки справочников с одинаковым названием станут одной папкой; в неё перейдут все "
+         "записи из остальных:"},
+        {CMergeClash::kDirItems,
+         "Записи справочников с одинаковым названием не объединяются: запись загруженной "
+         "организации сохранит название с суффиксом организации, и все данные, что на неё "
+         "ссылаются, останутся с ней:"},
+    };
+    constexpr int kShown = 100;
+    for (const auto& kind : kinds) {
+        QStringList items;
+        int count = 0;
+        for (const CMergeClash& clash : plan.clashes) {
+            if (clash.kind != kind.kind)
+                continue;
+            if (++count > kShown)
+                continue;
+            QString item = Quoted(clash.name);
+            if (clash.kind == CMergeClash::kDirFolders || clash.kind == CMergeClash::kDirItems)
+                item += QStringLiteral(" (") + DirTypeName(clash.dirType).toHtmlEscaped() + u')';
+            QStringList rows;
+            for (const CMergeClash::Row& row : clash.rows)
+                rows << plan.OrgName(row.org).toHtmlEscaped() + QStringLiteral(" — ") +
+                            Quoted(row.key);
+            items << QStringLiteral("<li>") + item + QStringLiteral(": ") +
+                         rows.join(QStringLiteral("; ")) + QStringLiteral("</li>");
+        }
+        if (count == 0)
+            continue;
+        if (count > kShown)
+            items << QStringLiteral("<li>") +
+                         TrPlan("… и ещё {count}")
+                             .replace(QLatin1String("{count}"), QString::number(count - kShown)) +
+                         QStringLiteral("</li>");
+        text += QStringLiteral("\n") + TrPlan(kind.head) + QStringLiteral("<ul>") +
+                items.join(QString()) + QStringLiteral("</ul>");
+    }
+    return text;
+}
 
 bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString* error) {
     OrgRun run(sql, progress, log, QStringLiteral("CMergeOrgsWizard::Process"));
@@ -127,14 +406,55 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
             -1);
     QStringList tables;
     bool ok = run.Tables(&tables) && run.Begin();
+    // The plan is read again inside the transaction: what the merge does
+    // follows the rows as they are now, by the rules the page showed.
+    CMergePlan plan;
+    QString planError;
+    if (ok && !PlanMerge(sql, &plan, &planError))
+        ok = run.Fail(planError);
+    if (ok && plan.NothingToMerge()) {
+        run.Rollback();
+        if (log)
+            log->AddInfoMessage(TrPlan("В базе данных только данные собственной организации: "
+                                       "объединять нечего, ничего не изменено"),
+                                1);
+        return run.Finish(true, error);
+    }
     if (ok && progress)
-        progress->SetRange(int(tables.size()) + 4, run.Tr(QStringLiteral("Обработка таблиц")));
+        progress->SetRange(int(tables.size()) + 5, run.Tr(QStringLiteral("Обработка таблиц")));
+    // Folders of one name become the first of them: what the others held
+    // moves into it, then the emptied folders go.
+    for (const CMergeClash& clash : plan.clashes) {
+        const bool clients = clash.kind == CMergeClash::kClientFolders;
+        if (!ok || (!clients && clash.kind != CMergeClash::kDirFolders))
+            continue;
+        const QString table = clients ? QStringLiteral("clientdata") : QStringLiteral("dir");
+        const QString into = QString::number(clash.rows.first().id);
+        for (qsizetype i = 1; ok && i < clash.rows.size(); ++i) {
+            const QString from = QString::number(clash.rows[i].id);
+            ok = !run.Cancelled() &&
+                 run.Query(QStringLiteral("UPDATE %1 SET nGroupID=%2 WHERE nGroupID=%3")
+                               .arg(table, into, from)) &&
+                 run.Query(QStringLiteral("DELETE FROM %1 WHERE ROWID=%2 AND bIsFolder<>0")
+                               .arg(table, from));
+        }
+        if (ok && log)
+            log->AddInfoMessage(TrPlan("Папки «{name}» объединены в одну")
+                                    .replace(QLatin1String("{name}"), clash.name),
+                                1);
+    }
+    if (ok && progress)
+        progress->Step();
+    const QList<qint64> keepClients = KeptApart(plan.clashes, false);
+    const QList<qint64> keepDir = KeptApart(plan.clashes, true);
     const QString keys[][2] = {{QStringLiteral("clientdata"), QStringLiteral("cClientCode")},
                                {QStringLiteral("clientdata"), QStringLiteral("cOClientCode")},
                                {QStringLiteral("clientdata"), QStringLiteral("cGlobalCode")},
                                {QStringLiteral("dir"), QStringLiteral("cString")}};
     for (const auto& key : keys) {
-        ok = ok && !run.Cancelled() && run.Query(CutSuffix(key[0], key[1]));
+        ok = ok && !run.Cancelled() &&
+             run.Query(
+                 CutSuffix(key[0], key[1], key[0] == QLatin1String("dir") ? keepDir : keepClients));
         if (ok && progress)
             progress->Step();
     }
@@ -164,10 +484,27 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
     ok = ok && run.Commit();
     if (ok) {
         run.DropWorkTables();
-        if (log)
+        if (log) {
+            for (const CMergeClash& clash : plan.clashes) {
+                if (clash.kind != CMergeClash::kClients && clash.kind != CMergeClash::kDirItems)
+                    continue;
+                for (const CMergeClash::Row& row : clash.rows)
+                    if (row.suffix)
+                        log->AddInfoMessage(
+                            (clash.kind == CMergeClash::kClients
+                                 ? TrPlan("Клиент с кодом «{name}» из организации «{org}» "
+                                          "остался отдельным клиентом с кодом «{key}»")
+                                 : TrPlan("Запись справочника «{name}» из организации «{org}» "
+                                          "осталась отдельной записью «{key}»"))
+                                .replace(QLatin1String("{name}"), clash.name)
+                                .replace(QLatin1String("{org}"), plan.OrgName(row.org))
+                                .replace(QLatin1String("{key}"), row.key),
+                            1);
+            }
             log->AddInfoMessage(CTarvikApp::TranslateString(QStringLiteral("Успешно объединено"),
                                                             QStringLiteral("msgMergeSuccess")),
                                 1);
+        }
     }
     return run.Finish(ok, error);
 }

@@ -3,19 +3,65 @@
 // received organisation. Each runs in one transaction over the data tables:
 // it keeps all its changes or none. The report work tables (_cache_*) are
 // left out of the transaction and dropped once it is committed.
+#include <QList>
+#include <QMap>
 #include <QString>
 
 class CxSQL;
 class CvProgress;
 class CvRunLog;
 
+// Rows whose keys would be one once the organisation suffixes are cut: a
+// client code (or global code) of clients, the name of a client folder, the
+// name of a directory row of one directory. Folders of one name become one
+// folder (the first row; what they held moves into it); clients and
+// directory rows stay apart, each with all its history: the received ones
+// keep the code or name with its suffix, so that nothing is joined that the
+// user has not joined.
+struct CMergeClash {
+    enum Kind { kClientFolders, kClients, kDirFolders, kDirItems };
+    struct Row {
+        qint64 id = 0; // ROWID
+        int org = 0;   // nRegionDataID, 0 own
+        QString key;   // the code or name as stored now
+        bool suffix = false;
+    };
+    Kind kind = kClients;
+    int dirType = 0; // nDirType, for directory rows
+    QString name;    // the key once the suffix is cut
+    QList<Row> rows; // own data first, then by organisation and ROWID
+};
+
+// What a merge would do, read before it runs.
+struct CMergePlan {
+    QMap<int, QString> organisations; // the cards of received organisations: ROWID -> name
+    // Some row belongs to a received organisation (the cards stay after a
+    // merge, and so do the suffixes of clients kept apart; the rows are what
+    // there is to merge).
+    bool receivedRows = false;
+    QList<CMergeClash> clashes;
+    bool NothingToMerge() const { return !receivedRows; }
+    // How the page and the log name an organisation (own data too).
+    QString OrgName(int org) const;
+};
+
+// Reads the plan; false, with the reason, when the database cannot be read.
+bool PlanMerge(CxSQL* sql, CMergePlan* plan, QString* error);
+// The plan in the wizard's markup, for the page before the run: the
+// organisations, every clash and what the merge does with it; on a database
+// of one organisation, that there is nothing to merge.
+QString MergePlanMarkup(const CMergePlan& plan);
+
 // Every row becomes own data: the organisation suffix is cut from client
 // codes (cClientCode, cOClientCode, cGlobalCode) and directory names, and
 // nRegionDataID set to 0 in every table that has it, except the old
 // organisation table "orginfo" and the load register cmp_loadids (which must
-// keep naming the organisation each received load came from). A table that
-// cannot be read, a failed statement or a stop through the progress rolls
-// everything back; error says why.
+// keep naming the organisation each received load came from). Clashing keys
+// are dealt with as CMergeClash says, from a plan read inside the
+// transaction. A database of one organisation is left as it is, and the log
+// says there was nothing to merge. A table that cannot be read, a failed
+// statement or a stop through the progress rolls everything back; error
+// says why.
 bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString* error);
 
 // Deletes every row that came from organisation orgId (nRegionDataID), its

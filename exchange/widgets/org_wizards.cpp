@@ -7,6 +7,21 @@
 
 namespace {
 constexpr CxTr Tr;
+
+// The merge's last page: it reads what the merge would do as it comes into
+// view, and offers the run only when there is something to merge.
+class CMergeProcessor : public CSimpleWizardDialog::CProcessor {
+public:
+    explicit CMergeProcessor(CMergeOrgsWizard* wizard) : CProcessor(wizard), m_wizard(wizard) {}
+    void OnSetActive() override {
+        m_wizard->ReadPlan();
+        CProcessor::OnSetActive();
+    }
+    bool IsValid() const override { return m_wizard->CanRun(); }
+
+private:
+    CMergeOrgsWizard* m_wizard;
+};
 } // namespace
 
 CMergeOrgsWizard::CMergeOrgsWizard(QWidget* parent, CxSQL* sql)
@@ -20,10 +35,24 @@ void CMergeOrgsWizard::OnInitPages() {
     RegisterPage(new CPreStart(
         QStringLiteral("<h1>") + GetTitle().toHtmlEscaped() + QStringLiteral("</h1>\n") +
         Tr(QStringLiteral("Объединение"), QStringLiteral("msgMergOrgText"))));
-    SetProcessorPage(new CProcessor(this));
+    SetProcessorPage(new CMergeProcessor(this));
+}
+
+bool CMergeOrgsWizard::ReadPlan() {
+    m_planError.clear();
+    m_planRead = PlanMerge(m_sql, &m_plan, &m_planError);
+    return CanRun();
 }
 
 QString CMergeOrgsWizard::GetSummary() const {
+    if (!m_planRead && !m_planError.isEmpty())
+        return QStringLiteral("<warning>") +
+               Tr(QStringLiteral("Не удалось проверить базу данных перед объединением:"),
+                  QStringLiteral("CMergeOrgsWizard::Plan"))
+                   .toHtmlEscaped() +
+               QStringLiteral("\n") + m_planError.toHtmlEscaped() + QStringLiteral("</warning>");
+    if (m_planRead && m_plan.NothingToMerge())
+        return MergePlanMarkup(m_plan);
     return QStringLiteral("<warning>") +
            Tr(QStringLiteral(
                   "Очень важно!!! \n\nПрочитать!!!\n\nЭта операция служит для «превращения» "
@@ -36,7 +65,8 @@ QString CMergeOrgsWizard::GetSummary() const {
                   "доступной для редактирования."),
               QStringLiteral("msgMergeOrgInfo"))
                .toHtmlEscaped() +
-           QStringLiteral("</warning>");
+           QStringLiteral("</warning>") +
+           (m_planRead ? QStringLiteral("\n\n") + MergePlanMarkup(m_plan) : QString());
 }
 
 bool CMergeOrgsWizard::Process() {

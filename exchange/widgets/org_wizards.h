@@ -4,6 +4,7 @@
 // received organisation with all its data. Each runs in one transaction
 // (exchange/core/org_merge.h) and cannot be undone once done, which their
 // texts say before the user starts them.
+#include "exchange/core/org_merge.h"
 #include "framework/widgets/wizard/simple_wizard.h"
 
 class CxSQL;
@@ -15,13 +16,25 @@ public:
     explicit CMergeOrgsWizard(QWidget* parent = nullptr, CxSQL* sql = nullptr);
 
     bool Process() override;
+    // The warning, then what the merge will do with the database as it is:
+    // the organisations and every clash of codes and names (read as the
+    // page comes into view). On one organisation: that there is nothing to
+    // merge, and the run is not offered.
     QString GetSummary() const override;
+    // Reads the plan again; false when there is nothing the run could do
+    // (one organisation, or the database could not be read).
+    bool ReadPlan();
+    bool CanRun() const { return m_planRead && !m_plan.NothingToMerge(); }
+    const CMergePlan& Plan() const { return m_plan; }
 
 protected:
     void OnInitPages() override;
 
 private:
     CxSQL* m_sql;
+    CMergePlan m_plan;
+    bool m_planRead = false;
+    QString m_planError;
 };
 
 class CRemoveOrgWizard : public CSimpleWizardDialog {

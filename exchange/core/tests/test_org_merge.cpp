@@ -126,6 +126,103 @@ private slots:
         QCOMPARE(Changed(merged, Checksums(db)), QStringList());
     }
 
+    // Two organisations with a client folder of one name, a client of one
+    // code, a directory row and a directory folder of one name: the folders
+    // become one, the clients and rows stay apart with all they hold, and
+    // the plan read before says so.
+    void mergeDealsWithClashes() {
+        SchemaTestDatabase db;
+        Fill(db);
+        const char* statements[] = {
+            "INSERT INTO clientdata (ROWID,cClientCode,cGlobalCode,bIsFolder,nGroupID,nEthnicity,"
+            "nRelCount,nRegionDataID) VALUES "
+            "(20,'Клиенты: Центральная область',NULL,1,0,0,0,0),"
+            "(21,'Клиенты: Центральная область`5.21',NULL,1,0,0,0,5),"
+            "(22,'Район`5.22',NULL,1,21,0,0,5),"
+            "(30,'КЛМ0101Ч','КЛМ0101Ч',0,20,0,0,0),"
+            "(31,'КЛМ0101Ч`5.31','КЛМ0101Ч`5.31',0,21,0,0,5),"
+            "(32,'КЛМ0101Ч`6.32','КЛМ0101Ч`6.32',0,0,0,0,6)",
+            "INSERT INTO clientdatachanges (ROWID,nClientID,dDate,nLastLinkID,nRegionDataID) "
+            "VALUES "
+            "(1,30,'2021-01-01',30,0),(2,31,'2021-01-01',31,5),(3,31,'2021-02-01',NULL,5)",
+            "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,nRegionDataID) VALUES "
+            "(10,1,30,3,1,0),(11,2,31,3,4,5),(12,3,32,3,5,6)",
+            "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
+            "nRegionDataID) VALUES (4,0,0,'Пункт 2',1,1,0,0,0),(5,0,1,'Шприцы',3,0,0,0,0),"
+            "(6,0,1,'Шприцы`6.6',3,0,0,0,6)",
+            "UPDATE dir SET nGroupID=6 WHERE ROWID=3",
+        };
+        for (const char* statement : statements)
+            db.Exec(QString::fromUtf8(statement));
+
+        CMergePlan plan;
+        QString error;
+        QVERIFY2(PlanMerge(db.Connection(), &plan, &error), qPrintable(error));
+        QVERIFY(!plan.NothingToMerge());
+        QStringList clashes;
+        for (const CMergeClash& clash : plan.clashes) {
+            QStringList rows;
+            for (const CMergeClash::Row& row : clash.rows)
+                rows << QString::number(row.id);
+            clashes << QStringLiteral("%1 %2 %3 %4")
+                           .arg(int(clash.kind))
+                           .arg(clash.dirType)
+                           .arg(clash.name, rows.join(u','));
+        }
+        QCOMPARE(clashes,
+                 (QStringList{"0 0 Клиенты: Центральная область 20,21", "1 0 КЛМ0101Ч 30,31,32",
+                              "3 1 Пункт 2 4,2", "2 3 Шприцы 5,6"}));
+        const QString page = MergePlanMarkup(plan);
+        for (const char* said : {"«ORG5»", "«Клиенты: Центральная область»", "станут одной папкой",
+                                 "«КЛМ0101Ч`5.31»", "не объединяются", "«Пункт 2`51»"})
+            QVERIFY2(page.contains(QString::fromUtf8(said)), said);
+
+        const auto rowsBefore = db.Rows(QStringLiteral(
+            "SELECT nClientID,COUNT(*) FROM dailyvisits GROUP BY nClientID ORDER BY 1"));
+        CvRunLogLines log;
+        QVERIFY2(MergeOrganisations(db.Connection(), nullptr, &log, &error), qPrintable(error));
+        QCOMPARE(db.Rows(QStringLiteral("SELECT ROWID,cClientCode,IFNULL(cGlobalCode,'-'),"
+                                        "nGroupID FROM clientdata WHERE ROWID>=20 ORDER BY ROWID")),
+                 QStringLiteral("20|Клиенты: Центральная область|-|0;22|Район|-|20;"
+                                "30|КЛМ0101Ч|КЛМ0101Ч|20;31|КЛМ0101Ч`5.31|КЛМ0101Ч`5.31|20;"
+                                "32|КЛМ0101Ч`6.32|КЛМ0101Ч`6.32|0"));
+        QCOMPARE(db.Rows(QStringLiteral(
+                     "SELECT ROWID,cString,nGroupID FROM dir WHERE ROWID>1 ORDER BY ROWID")),
+                 QStringLiteral("2|Пункт 2`51|0;3|Шприц|5;4|Пункт 2|0;5|Шприцы|0"));
+        // Every visit and every dated record stays with its client.
+        QCOMPARE(db.Rows(QStringLiteral(
+                     "SELECT nClientID,COUNT(*) FROM dailyvisits GROUP BY nClientID ORDER BY 1")),
+                 rowsBefore);
+        QCOMPARE(db.Rows(QStringLiteral("SELECT nClientID,COUNT(*) FROM clientdatachanges "
+                                        "GROUP BY nClientID ORDER BY 1")),
+                 QStringLiteral("30|1;31|2"));
+        QVERIFY(log.lines.contains(QStringLiteral(
+            "Клиент с кодом «КЛМ0101Ч» из организации «ORG5» остался отдельным клиентом с кодом "
+            "«КЛМ0101Ч`5.31»")));
+        QCOMPARE(log.lines.last(), QStringLiteral("Успешно объединено"));
+    }
+
+    // A database of the own organisation only: the plan says there is
+    // nothing to merge and the merge changes nothing and says so.
+    void mergeOnOneOrganisation() {
+        SchemaTestDatabase db;
+        db.Exec(QStringLiteral("INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'OWN')"));
+        db.Exec(QStringLiteral(
+            "INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID,nEthnicity,nRelCount,"
+            "nRegionDataID) VALUES (1,'АБВ0190Ч',0,0,0,0,0),(2,'Папка',1,0,0,0,0)"));
+        CMergePlan plan;
+        QString error;
+        QVERIFY2(PlanMerge(db.Connection(), &plan, &error), qPrintable(error));
+        QVERIFY(plan.NothingToMerge());
+        QVERIFY(MergePlanMarkup(plan).contains(QStringLiteral("Объединять нечего")));
+        const auto before = Checksums(db);
+        CvRunLogLines log;
+        QVERIFY2(MergeOrganisations(db.Connection(), nullptr, &log, &error), qPrintable(error));
+        QCOMPARE(Changed(before, Checksums(db)), QStringList());
+        QVERIFY(!log.lines.contains(QStringLiteral("Успешно объединено")));
+        QVERIFY(log.lines.last().contains(QStringLiteral("объединять нечего")));
+    }
+
     void removalDeletesOneOrganisation() {
         SchemaTestDatabase db;
         Fill(db);
@@ -181,10 +278,6 @@ private slots:
         QTest::newRow("merge: table unreadable") << true << unreadable << "m_unreadable";
         QTest::newRow("merge: stopped") << true << "stop"
                                         << "";
-        // Two organisations' names that are one once the suffix is cut.
-        QTest::newRow("merge: names collide")
-            << true << "UPDATE dir SET cString='Пункт`51' WHERE ROWID=2"
-            << "Duplicate entry";
         QTest::newRow("removal: statement refused")
             << false << trigger.arg("DELETE") << "refused half way";
         QTest::newRow("removal: table unreadable") << false << unreadable << "m_unreadable";
@@ -213,8 +306,7 @@ private slots:
         QVERIFY(!ok);
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY(log.lines.last().startsWith(QLatin1String("error: ")));
-        if (!trouble.startsWith(QLatin1String("UPDATE dir")))
-            QVERIFY(progress.steps > 3); // it was half way
+        QVERIFY(progress.steps > 3); // it was half way
         QCOMPARE(Changed(before, Checksums(db)), QStringList());
     }
 

@@ -203,9 +203,10 @@ private slots:
         QCOMPARE(view.List()->Model()->FindRow(5), -1);
     }
 
-    // Two received clients whose codes become one: the merge fails, the
-    // server's words (with the received codes) show in the log as text, and
-    // nothing changed; without the clash it merges.
+    // Two received clients whose codes become one: the page before the run
+    // names them as text (the codes came from other installations), the run
+    // keeps them apart and its log shows the codes as text. Merged, the
+    // database has nothing more to merge: the page says so and offers no run.
     void mergeShowsReceivedTextAsText() {
         m_db->Exec(QStringLiteral("DELETE FROM clientdata"));
         m_db->Exec(QStringLiteral("DELETE FROM dir"));
@@ -217,28 +218,32 @@ private slots:
             wizard.show();
             QCOMPARE(wizard.Pages().size(), 1);
             QVERIFY(wizard.Next());
-            QVERIFY(
-                wizard.GetProcessorPage()->GetSummary().contains(QStringLiteral("Очень важно")));
-            QVERIFY(!wizard.Run());
+            const QString summary = wizard.GetProcessorPage()->GetSummary();
+            QVERIFY(summary.contains(QStringLiteral("Очень важно")));
+            QVERIFY2(summary.contains(QStringLiteral("«&lt;b&gt;X&lt;/b&gt;`52»")),
+                     qPrintable(summary));
+            QVERIFY(!summary.contains(QStringLiteral("<b>X</b>")));
+            QVERIFY(wizard.RunButton()->isEnabled());
+            QVERIFY2(wizard.Run(), qPrintable(wizard.GetProcessorPage()->GetLogText()));
             const QString log = wizard.GetProcessorPage()->GetLogText();
-            QVERIFY2(log.contains(QStringLiteral("'<b>X</b>'")), qPrintable(log));
+            QVERIFY2(log.contains(QStringLiteral("кодом «<b>X</b>`63»")), qPrintable(log));
+            QVERIFY(log.contains(QStringLiteral("Успешно объединено")));
             const QString html = wizard.GetProcessorPage()->LogView()->document()->toHtml();
             QVERIFY(html.contains(QStringLiteral("&lt;b&gt;X&lt;/b&gt;")));
             QVERIFY(!html.contains(QStringLiteral("<b>X</b>")));
         }
         QCOMPARE(m_db->Rows(QStringLiteral(
                      "SELECT cClientCode,nRegionDataID FROM clientdata ORDER BY ROWID")),
-                 QStringLiteral("<b>X</b>`52|5;<b>X</b>`63|6"));
+                 QStringLiteral("<b>X</b>`52|0;<b>X</b>`63|0"));
 
-        m_db->Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=3"));
         CMergeOrgsWizard wizard;
         wizard.show();
         QVERIFY(wizard.Next());
-        QVERIFY2(wizard.Run(), qPrintable(wizard.GetProcessorPage()->GetLogText()));
         QVERIFY(
-            wizard.GetProcessorPage()->GetLogText().contains(QStringLiteral("Успешно объединено")));
-        QCOMPARE(m_db->Rows(QStringLiteral("SELECT cClientCode,nRegionDataID FROM clientdata")),
-                 QStringLiteral("<b>X</b>|0"));
+            wizard.GetProcessorPage()->GetSummary().contains(QStringLiteral("Объединять нечего")));
+        QVERIFY(!wizard.RunButton()->isEnabled());
+        QVERIFY(!wizard.Run());
+        QVERIFY(wizard.GetProcessorPage()->GetLogText().isEmpty());
     }
 };
 

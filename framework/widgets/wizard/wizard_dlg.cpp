@@ -199,7 +199,8 @@ bool CWizardDlg::Back() {
 }
 
 bool CWizardDlg::Run() {
-    if (m_state != State::Pages || !m_processor || m_current != m_processor)
+    if (m_state != State::Pages || !m_processor || m_current != m_processor ||
+        !m_processor->IsValid())
         return false;
     if (m_beforeRun && !m_beforeRun())
         return false;
@@ -285,7 +286,8 @@ void CWizardDlg::UpdateButtons() {
     m_run->setVisible(onProcessor && pages);
     if (onProcessor)
         m_run->setText(m_processor->GetRunText());
-    m_run->setEnabled(onProcessor && pages);
+    // A processor page may have found that there is nothing to run.
+    m_run->setEnabled(onProcessor && pages && m_processor->IsValid());
     // Extra buttons open windows of their own: none while the job runs.
     m_extraButtons->setEnabled(m_state != State::Running);
     m_finish->setVisible(m_state == State::Done);

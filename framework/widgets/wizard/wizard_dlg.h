@@ -72,7 +72,8 @@ public:
     bool Next();
     // "< Назад"; false on the first page and once the job has started.
     bool Back();
-    // "Выполнить": runs the processor page's job once; answers its result.
+    // "Выполнить": runs the processor page's job once (not while the page
+    // answers IsValid false); answers its result.
     bool Run();
     // Asked when the user starts the job, before anything of it runs (work
     // that needs the program's other windows closed closes them here, once

@@ -44,8 +44,9 @@ public:
 
     // The title the wizard shows above the page.
     virtual QString GetPaneTitle() const;
-    // Whether the user may go on from this page (the "Далее" button); a page
-    // whose answer changes calls UpdateButtons.
+    // Whether the user may go on from this page (the "Далее" button; on the
+    // processor page "Выполнить"); a page whose answer changes calls
+    // UpdateButtons.
     virtual bool IsValid() const { return true; }
     // The page came into view.
     virtual void OnSetActive() {}

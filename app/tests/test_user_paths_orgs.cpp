@@ -1,0 +1,154 @@
+// «Объединение организаций» as a user meets it through the program's own main
+// window: on a database that holds its own organisation and one received
+// organisation with a client folder of the same name and a client of the same
+// code, the page before the run names both clashes and says what the merge
+// does with them, and the run keeps every client with all its visits and
+// history; merged once, the database holds one organisation and the wizard
+// says there is nothing to merge, without offering the run.
+#include "app/tests/app_shell_fixture.h"
+#include "app/tests/user_paths.h"
+#include "framework/widgets/wizard/wizard_dlg.h"
+#include "framework/widgets/wizard/wizard_pane.h"
+
+#include <QPushButton>
+#include <QTextBrowser>
+
+using namespace UserPath;
+
+namespace {
+void Seed(SchemaTestDatabase& db) {
+    const char* statements[] = {
+        "INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES (0,'OWN','Наша организация'),"
+        "(5,'ORG5','Северный филиал')",
+        // The same folder in both organisations, a client of one code in
+        // each, and a client of the received one alone.
+        "INSERT INTO clientdata (ROWID,cClientCode,cGlobalCode,bIsFolder,nGroupID,nEthnicity,"
+        "nRelCount,nRegionDataID) VALUES "
+        "(20,'Клиенты: Центральная область',NULL,1,0,0,0,0),"
+        "(21,'Клиенты: Центральная область`5.20',NULL,1,0,0,0,5),"
+        "(30,'КЛМ0101Ч','КЛМ0101Ч',0,20,0,0,0),"
+        "(31,'КЛМ0101Ч`5.30','КЛМ0101Ч`5.30',0,21,0,0,5),"
+        "(32,'НОП0202Ж`5.31','НОП0202Ж`5.31',0,21,0,0,5)",
+        "INSERT INTO clientdatachanges (ROWID,nClientID,dDate,nLastLinkID,nRegionDataID) VALUES "
+        "(1,30,'2024-01-10',30,0),(2,31,'2024-01-11',NULL,5),(3,31,'2024-02-11',31,5),"
+        "(4,32,'2024-02-12',32,5)",
+        "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
+        "nRegionDataID) VALUES (1,0,0,'Пункт',1,1,0,0,0),(2,0,0,'Выезд`5.1',1,1,0,0,5)",
+        "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorkPlace,nGroupID,bIsFolder,"
+        "nRegionDataID) VALUES (1,'2024-03-01',-1,1,0,0,0),(2,'2024-03-02',-1,2,0,0,5)",
+        "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,nRegionDataID) VALUES "
+        "(1,1,30,3,1,0),(2,2,31,3,2,5),(3,2,32,3,3,5)",
+    };
+    for (const char* statement : statements)
+        db.Exec(QString::fromUtf8(statement));
+}
+
+const QStringList kMerge = {QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
+                            QStringLiteral("Объединение организаций")};
+
+// What the wizard showed and did, read while it is open.
+struct WizardSeen {
+    QString page; // the page before the run, as text
+    bool runOffered = false;
+    QString log; // the run's log, empty when it did not run
+    bool succeeded = false;
+};
+
+// Goes through the wizard as a user does: from the first page to the one
+// before the run, which is read; «Выполнить» when offered and `run`, then
+// «Готово»; else «Отмена».
+WizardSeen GoThrough(QWidget* dialog, bool run) {
+    WizardSeen seen;
+    auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+    if (!wizard)
+        return seen;
+    while (wizard->CurrentPage() != wizard->GetProcessorPage() &&
+           Press(wizard, QStringLiteral("Далее >"))) {
+    }
+    for (QTextBrowser* text : wizard->GetProcessorPage()->findChildren<QTextBrowser*>())
+        if (text->isVisibleTo(wizard))
+            seen.page += text->toPlainText();
+    seen.runOffered = wizard->RunButton()->isVisible() && wizard->RunButton()->isEnabled();
+    if (run && seen.runOffered && Press(wizard, wizard->RunButton()->text())) {
+        seen.log = wizard->GetProcessorPage()->GetLogText();
+        seen.succeeded = wizard->Succeeded();
+        Press(wizard, QStringLiteral("Готово"));
+    } else {
+        Press(wizard, QStringLiteral("Отмена"));
+    }
+    return seen;
+}
+} // namespace
+
+class TestUserPathsOrgs : public UserPathTest {
+    Q_OBJECT
+
+public:
+    TestUserPathsOrgs() : UserPathTest(QStringLiteral("uporgs"), Seed, Windows::Closed) {}
+
+private slots:
+    // The same folder and the same client code in both organisations: the
+    // page names them and what becomes of them; the run makes one folder,
+    // keeps the two clients apart with their visits and history, and every
+    // row becomes own data.
+    void mergeTwoOrganisations() {
+        const QString visits = QStringLiteral(
+            "SELECT nClientID,COUNT(*),SUM(nCount) FROM dailyvisits GROUP BY nClientID ORDER BY 1");
+        const QString history = QStringLiteral(
+            "SELECT nClientID,COUNT(*) FROM clientdatachanges GROUP BY nClientID ORDER BY 1");
+        const QString visitsBefore = Db().Rows(visits);
+        const QString historyBefore = Db().Rows(history);
+        WizardSeen seen;
+        ModalWatcher modals([&](QWidget* dialog) { seen = GoThrough(dialog, true); });
+        QVERIFY(TriggerMenu(Frame(), kMerge));
+        QCOMPARE(modals.Take(), QStringList{QStringLiteral("Объединение организаций")});
+        for (const char* said :
+             {"«Северный филиал (ORG5)»",
+              "Папки клиентов с одинаковым названием станут одной папкой",
+              "«Клиенты: Центральная область»", "Клиенты с одинаковым кодом не объединяются",
+              "«КЛМ0101Ч»", "Северный филиал (ORG5) — «КЛМ0101Ч`5.30»"})
+            QVERIFY2(seen.page.contains(QString::fromUtf8(said)),
+                     qPrintable(QString::fromUtf8(said) + u'\n' + seen.page));
+        QVERIFY2(seen.succeeded, qPrintable(seen.log));
+        QVERIFY2(seen.log.contains(QStringLiteral("Папки «Клиенты: Центральная область» "
+                                                  "объединены в одну")),
+                 qPrintable(seen.log));
+        QVERIFY2(seen.log.contains(QStringLiteral("остался отдельным клиентом с кодом "
+                                                  "«КЛМ0101Ч`5.30»")),
+                 qPrintable(seen.log));
+        QVERIFY(seen.log.contains(QStringLiteral("Успешно объединено")));
+        QVERIFY(!seen.log.contains(QStringLiteral("Duplicate")));
+
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT ROWID,cClientCode,nGroupID FROM clientdata "
+                                          "ORDER BY ROWID")),
+                 QStringLiteral("20|Клиенты: Центральная область|0;30|КЛМ0101Ч|20;"
+                                "31|КЛМ0101Ч`5.30|20;32|НОП0202Ж|20"));
+        QCOMPARE(Db().Rows(visits), visitsBefore);
+        QCOMPARE(Db().Rows(history), historyBefore);
+        for (const char* table :
+             {"clientdata", "clientdatachanges", "dir", "dailyreport", "dailyvisits"})
+            QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE nRegionDataID<>0")
+                                     .arg(QString::fromLatin1(table))),
+                     QStringLiteral("0"));
+    }
+
+    // Merged once, the data are the own organisation's alone: the wizard
+    // says there is nothing to merge and offers no run; nothing changes.
+    void mergeOnOneOrganisation() {
+        // The data tables (the settings the windows keep may change).
+        const QString data = QStringLiteral(
+            "CHECKSUM TABLE clientdata,clientdatachanges,dir,dailyreport,dailyvisits,orginf");
+        const QString before = Db().Rows(data);
+        WizardSeen seen;
+        ModalWatcher modals([&](QWidget* dialog) { seen = GoThrough(dialog, true); });
+        QVERIFY(TriggerMenu(Frame(), kMerge));
+        QCOMPARE(modals.Take(), QStringList{QStringLiteral("Объединение организаций")});
+        QVERIFY2(seen.page.contains(QStringLiteral("Объединять нечего")), qPrintable(seen.page));
+        QVERIFY(!seen.runOffered);
+        QVERIFY(seen.log.isEmpty());
+        QCOMPARE(Db().Rows(data), before);
+    }
+};
+
+QTEST_MAIN(TestUserPathsOrgs)
+#include "test_user_paths_orgs.moc"
