@@ -8,7 +8,9 @@
 // print preview; a report wider than a sheet whole on paper; the quarterly
 // summary's greyed start following the end typed; a window closed while its
 // message box is open; a build stopped with «Прервать» keeping the page
-// before it.
+// before it; the variants made, changed and deleted from the coverage window,
+// the visits summary's chooser that makes none, and the visits variant with
+// details.
 #include "app/kelda2_app.h"
 #include "app/main_frame.h"
 #include "bench/datagen/data_generator.h"
@@ -18,6 +20,7 @@
 #include "framework/core/sql/sql_init.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/forms/date_edit.h"
+#include "framework/widgets/lists/list_sel_order.h"
 #include "framework/widgets/report/rep_progress_dlg.h"
 #include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/report_view/rep_print.h"
@@ -26,6 +29,8 @@
 #include "model/config/report_presets.h"
 #include "reports/base/core/rep_config.h"
 #include "reports/base/views/posh_list.h"
+#include "reports/base/views/preset_edit.h"
+#include "reports/base/views/preset_sel.h"
 #include "reports/base/views/preset_sel_list.h"
 #include "reports/base/views/rep_params_view.h"
 #include "tests/support/pane_text.h"
@@ -51,6 +56,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -199,6 +206,46 @@ bool PressByAccessibility(QMenu* menu, const QString& text) {
     return false;
 }
 
+// Opens the context menu of a list's row as a right click does and chooses
+// the item with that text; false when the menu has no such enabled item.
+bool ChooseFromRowMenu(QAbstractItemView* list, int row, const QString& text) {
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QWidget* viewport = list->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
+    bool chosen = false;
+    QTimer::singleShot(0, viewport, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->isEnabled() && action->text() == text) {
+                menu->setActiveAction(action);
+                chosen = true;
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, rect.center(),
+                            viewport->mapToGlobal(rect.center()));
+    QApplication::sendEvent(viewport, &event);
+    QApplication::processEvents();
+    return chosen;
+}
+
+// Ticks the entry of an editor's pick list as a user does: a click on it,
+// then Space.
+bool TickEntry(CxListSelOrder* pick, const QString& text) {
+    QListView* view = pick->View();
+    const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                       text, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found[0]).center());
+    QTest::keyClick(view, Qt::Key_Space);
+    return found[0].data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
 // Presses «Прервать» of a build's progress as soon as it shows.
 class StopOnShow : public QObject {
 public:
@@ -330,6 +377,11 @@ private slots:
     void closedWithItsBoxOpen_data();
     void closedWithItsBoxOpen();
     void stoppedBuildKeepsThePage();
+    void newVariantNeedsAColumn();
+    void editedVariantStaysTicked();
+    void deletedVariantIsAsked();
+    void visitsSummaryMakesNoVariant();
+    void visitsVariantWithDetails();
 };
 
 void TestUserPathsReports::initTestCase() {
@@ -924,6 +976,182 @@ void TestUserPathsReports::stoppedBuildKeepsThePage() {
     QVERIFY(line);
     QCOMPARE(line->currentMessage(),
              QStringLiteral("Формирование отчета прервано пользователем; показан прежний отчет"));
+    CloseActiveWindow();
+}
+
+// A new coverage variant with rows and no column is refused at OK, naming
+// the tab of the columns and going there; with a column it is saved and
+// ticked, and it builds a page with figures.
+void TestUserPathsReports::newVariantNeedsAColumn() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    QStringList boxes;
+    QStringList editors;
+    bool keptOpen = false;
+    int tabShown = -1;
+    WhileModal<QWidget>(
+        [&] {
+            QTest::mouseClick(ButtonByText<QPushButton>(view, QStringLiteral("Новый вариант")),
+                              Qt::LeftButton);
+        },
+        [&](QWidget* window) {
+            auto* editor = qobject_cast<CRepPresetEdit2*>(window);
+            if (!editor) {
+                boxes << QStringLiteral("unexpected: ") + window->windowTitle();
+                window->close();
+                return;
+            }
+            editors << editor->windowTitle();
+            QTest::mouseClick(editor->NameEdit(), Qt::LeftButton);
+            TypeText(editor->NameEdit(), QStringLiteral("Мой охват"));
+            QTabBar* tabs = editor->Tabs()->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            TickEntry(editor->ListPage(0)->PickList(), QStringLiteral("Пол"));
+            const auto ok = [&] {
+                WhileModal<QMessageBox>(
+                    [&] { QTest::mouseClick(editor->OkButton(), Qt::LeftButton); },
+                    [&](QMessageBox* box) {
+                        boxes << box->text();
+                        box->buttons().first()->click();
+                    });
+            };
+            ok();
+            keptOpen = editor->isVisible();
+            tabShown = editor->Tabs()->currentIndex();
+            TickEntry(editor->ListPage(1)->PickList(), QStringLiteral("Визитов"));
+            ok();
+            if (editor->isVisible())
+                editor->reject();
+        });
+    QCOMPARE(editors.size(), 1);
+    QVERIFY(keptOpen);
+    QCOMPARE(tabShown, 1);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].contains(QStringLiteral("«Итоговый отчет, колонки»")), qPrintable(boxes[0]));
+    auto* list = view->findChild<CRepPresetSelList2*>();
+    QCOMPARE(list->Model()->List()->Title(list->GetChecked()), QStringLiteral("Мой охват"));
+    QStringList messages;
+    const QString page = Build(view, &messages);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QVERIFY2(!page.contains(QStringLiteral("Ошибка")), qPrintable(page.left(600)));
+    QVERIFY2(page.contains(QStringLiteral("Визитов")), qPrintable(page.left(600)));
+    CloseActiveWindow();
+}
+
+// «Изменить вариант» on the user's variant, renamed: the variant stays
+// ticked under its new name and the next build is a page, not an error.
+void TestUserPathsReports::editedVariantStaysTicked() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    auto* list = view->findChild<CRepPresetSelList2*>();
+    int row = -1;
+    for (int i = 0; i < list->Model()->rowCount(); ++i)
+        if (list->Model()->List()->Title(i) == QStringLiteral("Мой охват"))
+            row = i;
+    QVERIFY(row >= 0);
+    int editors = 0;
+    bool chosen = false;
+    WhileModal<CRepPresetEdit2>(
+        [&] { chosen = ChooseFromRowMenu(list, row, QStringLiteral("Изменить вариант")); },
+        [&](CRepPresetEdit2* editor) {
+            ++editors;
+            QTest::mouseClick(editor->NameEdit(), Qt::LeftButton);
+            QTest::keyClick(editor->NameEdit(), Qt::Key_End);
+            TypeText(editor->NameEdit(), QStringLiteral(" за месяц"));
+            QTest::mouseClick(editor->OkButton(), Qt::LeftButton);
+        });
+    QVERIFY(chosen);
+    QCOMPARE(editors, 1);
+    QCOMPARE(list->Model()->List()->Title(list->GetChecked()),
+             QStringLiteral("Мой охват за месяц"));
+    QStringList messages;
+    const QString page = Build(view, &messages);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QVERIFY2(!page.contains(QStringLiteral("Необходимо выбрать")), qPrintable(page.left(600)));
+    QVERIFY2(page.contains(QStringLiteral("Визитов")), qPrintable(page.left(600)));
+    CloseActiveWindow();
+}
+
+// «Удалить вариант» asks «Удалить вариант «…»?» and nothing else: «Нет»
+// keeps the variant, «Да» deletes it.
+void TestUserPathsReports::deletedVariantIsAsked() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    auto* list = view->findChild<CRepPresetSelList2*>();
+    const auto rowOf = [&] {
+        for (int i = 0; i < list->Model()->rowCount(); ++i)
+            if (list->Model()->List()->Title(i) == QStringLiteral("Мой охват за месяц"))
+                return i;
+        return -1;
+    };
+    for (const QString& answer : {QStringLiteral("&Нет"), QStringLiteral("&Да")}) {
+        QVERIFY(rowOf() >= 0);
+        QStringList shown;
+        WhileModal<QWidget>(
+            [&] { QVERIFY(ChooseFromRowMenu(list, rowOf(), QStringLiteral("Удалить вариант"))); },
+            [&](QWidget* window) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                shown << (box ? box->text()
+                              : QStringLiteral("not a question: ") +
+                                    window->metaObject()->className());
+                if (!box) {
+                    window->close();
+                    return;
+                }
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text().remove(u'&') == QString(answer).remove(u'&'))
+                        button->click();
+            });
+        QCOMPARE(shown, QStringList{QStringLiteral("Удалить вариант «Мой охват за месяц»?")});
+    }
+    QCOMPARE(rowOf(), -1);
+    list->SelectByName(QStringLiteral("По полу"));
+    CloseActiveWindow();
+}
+
+// In «Итоги по визитам за период» the variants come from the configuration
+// only: the chooser's «Новый» is off and says why beside it.
+void TestUserPathsReports::visitsSummaryMakesNoVariant() {
+    CRepParamsView* view = Open(QStringLiteral("Итоги по визитам за период"));
+    QVERIFY(view);
+    bool newOff = false;
+    QString note;
+    const int choosers = WhileModal<CRepPresetSel>(
+        [&] {
+            QTest::mouseClick(ButtonByText<QPushButton>(view, QStringLiteral("Редактировать")),
+                              Qt::LeftButton);
+        },
+        [&](CRepPresetSel* chooser) {
+            newOff = !ButtonByText<QPushButton>(chooser, QStringLiteral("Новый"))->isEnabled();
+            note = chooser->NewNote()->isVisible() ? chooser->NewNote()->text() : QString();
+            QTest::mouseClick(ButtonByText<QPushButton>(chooser, QStringLiteral("Закрыть")),
+                              Qt::LeftButton);
+        });
+    QCOMPARE(choosers, 1);
+    QVERIFY(newOff);
+    QVERIFY2(note.contains(QStringLiteral("только в конфигурации программы")), qPrintable(note));
+    CloseActiveWindow();
+}
+
+// The shipped variant «Список клиентов» of the visits reports has a detail
+// list: its page links each client to the card and the first visit to its
+// daily report.
+void TestUserPathsReports::visitsVariantWithDetails() {
+    CRepParamsView* view = Open(QStringLiteral("Итоги по визитам за период"));
+    QVERIFY(view);
+    const int before = TickVariant(view, QStringLiteral("Список клиентов"));
+    QVERIFY(before >= -1);
+    QStringList messages;
+    const QString page = Build(view, &messages);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    const QString html = view->GetRepDoc()->GetHTML();
+    QVERIFY2(html.contains(QStringLiteral("href=\"sqledit:CDClients:")),
+             qPrintable(page.left(600)));
+    QVERIFY2(html.contains(QStringLiteral("href=\"sqledit:CDDiary:")), qPrintable(page.left(600)));
+    QVERIFY(page.contains(QStringLiteral("Дата первого визита (за период)")));
+    if (before >= 0)
+        TickVariant(view,
+                    view->findChild<CRepPresetSelListBase*>()->Model()->List()->Title(before));
     CloseActiveWindow();
 }
 

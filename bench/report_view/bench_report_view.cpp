@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
         xKDReportPresets2 user;
         user.LoadFromProfile();
         preset.Copy(*user.GetAt(0));
-        CRepPresetEdit2 editor(preset, DemoReport().GetPresetChoices(), false, &frame);
+        CRepPresetEdit2 editor(preset, DemoReport().GetPresetChoices(), &frame);
         editor.show();
         Save(&editor, "preset_editor.png");
         editor.Tabs()->setCurrentIndex(3);

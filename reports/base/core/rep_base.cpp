@@ -160,8 +160,14 @@ int CRepBase::ProcessRepViewCommand(unsigned id, int queryOnly) {
         return 1; // cancelled: nothing changes
     // A refused delete shows the list as stored now (another copy may have
     // changed the preset).
-    if (id == ID_RECORD_DELETE)
+    if (id == ID_RECORD_DELETE) {
         m_presetList.DeleteUserPreset(index, &m_presetError);
+        m_presetList.Fill(-1);
+        return 1;
+    }
+    // The variant just saved is the one the next build runs, also under a
+    // new name.
     m_presetList.Fill(-1);
+    m_presetList.SelectByName(preset.Title);
     return 1;
 }

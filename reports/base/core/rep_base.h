@@ -55,9 +55,9 @@ enum RepPresetCommand {};
 class CRepBase : public CRepDoc {
     Q_OBJECT
 public:
-    // Edits a preset in a dialog (read-only: shows it as the confirmation of
-    // a delete); answers whether the user confirmed. The view provides it.
-    using PresetEditor = std::function<bool(KDRepPresetEx2& preset, bool readOnly)>;
+    // Edits a preset in a dialog (deleting: asks whether to delete it);
+    // answers whether the user saved or confirmed. The view provides it.
+    using PresetEditor = std::function<bool(KDRepPresetEx2& preset, bool deleting)>;
 
     explicit CRepBase(QObject* parent = nullptr);
     ~CRepBase() override;

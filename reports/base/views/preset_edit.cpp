@@ -234,10 +234,9 @@ void CRepPresetEditBase::Warn(const QString& text) {
 }
 
 CRepPresetEdit2::CRepPresetEdit2(KDRepPresetEx2& preset, const QList<CRepPresetChoice>& catalogue,
-                                 bool readOnly, QWidget* parent)
+                                 QWidget* parent)
     : CRepPresetEditBase(parent), m_preset(&preset), m_openingTitle(preset.Title),
-      m_openedText(CRepPresetList2::PresetText(preset)), m_readOnly(readOnly),
-      m_pivot(new QCheckBox(this)) {
+      m_openedText(CRepPresetList2::PresetText(preset)), m_pivot(new QCheckBox(this)) {
     setObjectName(QStringLiteral("CRepPresetEdit2"));
     m_pivot->setObjectName(QStringLiteral("pivotMode"));
     m_pivot->setText(Tr("Отчет для сводных таблиц MS Excel", "CRepPresetEdit2"));
@@ -268,16 +267,6 @@ CRepPresetEdit2::CRepPresetEdit2(KDRepPresetEx2& preset, const QList<CRepPresetC
     m_details->Load(preset.Detailed);
     m_more->Load(preset);
     m_grouping->Load(preset.SumGroup);
-
-    if (readOnly) {
-        // The confirmation of a delete: the preset can be looked at, not
-        // changed.
-        NameEdit()->setReadOnly(true);
-        CommentEdit()->setReadOnly(true);
-        m_pivot->setEnabled(false);
-        for (int i = 0; i < Tabs()->count(); ++i)
-            Tabs()->widget(i)->setEnabled(false);
-    }
 }
 
 CRepPresetEditList* CRepPresetEdit2::ListPage(int tab) const {
@@ -285,8 +274,6 @@ CRepPresetEditList* CRepPresetEdit2::ListPage(int tab) const {
 }
 
 bool CRepPresetEdit2::Apply() {
-    if (m_readOnly)
-        return true;
     const QString name = NameEdit()->text().trimmed();
     if (name.isEmpty())
         return Refuse(Tr("Имя отчета обязательное поле", "CRepPresetEdit2::Apply"), NameEdit());
@@ -297,6 +284,19 @@ bool CRepPresetEdit2::Apply() {
     m_details->Save(edited.Detailed);
     m_more->Save(edited);
     m_grouping->Save(edited.SumGroup);
+    // Rows without a column make a table of labels and no figure; a report
+    // of the detail list alone has no summary to fill.
+    bool summaryRows = false;
+    for (long id : edited.SumRows.GetIDs())
+        summaryRows = summaryRows || id != -1;
+    if (edited.SumCols2.GetIDs().isEmpty() && (summaryRows || edited.Detailed.GetIDs().isEmpty())) {
+        Tabs()->setCurrentWidget(m_cols);
+        return Refuse(Tr("В варианте не выбрано ни одной колонки: отчет покажет только названия "
+                         "строк без чисел. Отметьте хотя бы одну колонку на закладке «Итоговый "
+                         "отчет, колонки».",
+                         "CRepPresetEdit2::Apply"),
+                      m_cols->PickList());
+    }
     edited.Title = name;
     edited.PivotMode = m_pivot->isChecked() ? 1 : 0;
     edited.Comment = CommentEdit()->text();

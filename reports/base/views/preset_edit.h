@@ -5,7 +5,8 @@
 // CRepPresetList2::SaveUserPreset, which refuses an empty name, a name taken
 // by another user preset or by a configuration preset, and a store it could
 // not read (never writing over it); the refusal is shown and the dialog stays
-// open. Read-only, it shows a preset as the confirmation of a delete.
+// open. So is a preset whose summary has no column: its report would show
+// row labels without a figure.
 // Version 1 (CRepPresetEdit, the visits reports) edits a working copy but
 // cannot save: those presets come only from the configuration.
 //
@@ -149,11 +150,10 @@ class CRepPresetEdit2 : public CRepPresetEditBase {
     Q_OBJECT
 public:
     // The catalogue: the report fields a preset may name.
-    CRepPresetEdit2(KDRepPresetEx2& preset, const QList<CRepPresetChoice>& catalogue, bool readOnly,
+    CRepPresetEdit2(KDRepPresetEx2& preset, const QList<CRepPresetChoice>& catalogue,
                     QWidget* parent = nullptr);
 
-    // Saves the preset among the user's (read-only: only confirms); false
-    // keeps the dialog open.
+    // Saves the preset among the user's; false keeps the dialog open.
     bool Apply() override;
     QCheckBox* PivotCheck() const { return m_pivot; }
     CRepPresetEditList* ListPage(int tab) const;
@@ -163,7 +163,6 @@ private:
     KDRepPresetEx2* m_preset;
     QString m_openingTitle;
     QString m_openedText; // the preset as opened, to see other copies' saves
-    bool m_readOnly;
     QCheckBox* m_pivot;
     CRepPresetEditList_SumGroupRows* m_rows;
     CRepPresetEditList_SumCols* m_cols;

@@ -52,6 +52,14 @@ CRepPresetSel::CRepPresetSel(const QList<CRepPresetChoice>& catalogue, QWidget* 
     m_choose = button("choose", "Выбрать");
     m_choose->setDefault(true);
     m_new = button("new", "Новый");
+    m_newNote = new QLabel(Tr("Варианты этих отчетов задаются только в конфигурации программы: "
+                              "свой вариант здесь создать и сохранить нельзя.",
+                              "CRepPresetSel"),
+                           this);
+    m_newNote->setObjectName(QStringLiteral("newNote"));
+    m_newNote->setWordWrap(true);
+    m_newNote->setMaximumWidth(200);
+    buttons->addWidget(m_newNote);
     m_edit = button("edit", "Изменить");
     m_delete = button("delete", "Удалить");
     m_xml = button("xml", "XML");
@@ -101,7 +109,9 @@ bool CRepPresetSel::CanProcessCommand(unsigned id) const {
     const KDRepPresetEx* preset = m_list->List()->GetAt(selected);
     switch (id) {
     case ID_RECORD_NEW:
-        return true;
+        // The configuration is the only home of these presets: a new one
+        // would be filled in and then could not be kept.
+        return false;
     case ID_RECORD_EDIT:
     case ID_RECORD_DELETE:
         return preset && preset->RecordType != 0;
@@ -113,6 +123,7 @@ bool CRepPresetSel::CanProcessCommand(unsigned id) const {
 }
 
 void CRepPresetSel::UpdateButtons() {
+    m_new->setEnabled(CanProcessCommand(ID_RECORD_NEW));
     m_edit->setEnabled(CanProcessCommand(ID_RECORD_EDIT));
     m_delete->setEnabled(CanProcessCommand(ID_RECORD_DELETE));
     m_choose->setEnabled(m_list->GetSelected() >= 0);
@@ -124,11 +135,9 @@ void CRepPresetSel::ProcessCommand(unsigned id) {
         return;
     const KDRepPresetEx* selected = m_list->List()->GetAt(m_list->GetSelected());
     switch (id) {
-    case ID_RECORD_NEW:
     case ID_RECORD_EDIT: {
         KDRepPresetEx copy;
-        if (id == ID_RECORD_EDIT && selected)
-            copy.Copy(*selected);
+        copy.Copy(*selected);
         CRepPresetEdit editor(m_catalogue, copy, this);
         if (editor.exec() == QDialog::Accepted)
             m_list->Reload(-1);

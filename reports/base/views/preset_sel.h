@@ -1,15 +1,16 @@
 #pragma once
 // "Подготовленные отчеты": the chooser of the visits reports' presets
-// (version 1). The user picks a preset ("Выбрать"), makes a new one or
-// changes one in the version-1 editor, or deletes one; the presets come only
-// from the configuration, so change and delete are offered only for presets
-// of another kind, and "XML" (shown when the settings' debug switch
+// (version 1). The user picks a preset ("Выбрать"); the presets come only
+// from the configuration, so "Новый" is off with the reason beside it (a
+// new preset could never be kept), change and delete are offered only for
+// presets of another kind, and "XML" (shown when the settings' debug switch
 // "Settings/Debug" is on) opens the selected preset's XML.
 #include "reports/base/core/preset_choices.h"
 
 #include <QDialog>
 
 class CRepPresetSelList;
+class QLabel;
 class QPushButton;
 
 class CRepPresetSel : public QDialog {
@@ -34,6 +35,8 @@ public:
 
     CRepPresetSelList* List() const { return m_list; }
     QPushButton* Button(unsigned id) const;
+    // Why "Новый" is off.
+    QLabel* NewNote() const { return m_newNote; }
     // Where the last "XML" went (for tests).
     QString LastXMLFile() const { return m_lastXML; }
 
@@ -44,6 +47,7 @@ private:
     CRepPresetSelList* m_list;
     QPushButton* m_choose;
     QPushButton* m_new;
+    QLabel* m_newNote;
     QPushButton* m_edit;
     QPushButton* m_delete;
     QPushButton* m_xml;

@@ -141,8 +141,12 @@ bool CRepBaseView::OnInitialUpdate() {
         m_presets->Fill(-1);
         m_presets->SetListEnabled(UsesPresets());
         m_presetNew->setVisible(UsesPresets());
-        base->SetPresetEditor([this, base](KDRepPresetEx2& preset, bool readOnly) {
-            CRepPresetEdit2 editor(preset, base->GetPresetChoices(), readOnly, this);
+        base->SetPresetEditor([this, base](KDRepPresetEx2& preset, bool deleting) {
+            if (deleting)
+                return CxAsk(this, CxAskKind::YesNo,
+                             Tr("Удалить вариант «{name}»?", "CRepBaseView::Presets")
+                                 .replace(QLatin1String("{name}"), preset.Title)) == IDYES;
+            CRepPresetEdit2 editor(preset, base->GetPresetChoices(), this);
             return editor.exec() == QDialog::Accepted;
         });
     } else {

@@ -401,10 +401,10 @@ void TestPresets::presetCommands() {
     int edits = 0;
     bool answer = false;
     QString opened; // the title of the preset the editor was given
-    doc.SetPresetEditor([&](KDRepPresetEx2& preset, bool readOnly) {
+    doc.SetPresetEditor([&](KDRepPresetEx2& preset, bool deleting) {
         ++edits;
         opened = preset.Title;
-        if (!readOnly && answer) {
+        if (!deleting && answer) {
             preset.Title += QStringLiteral("2");
             return CRepPresetList2::SaveUserPreset(preset, QString(), QString(), nullptr);
         }
@@ -435,8 +435,18 @@ void TestPresets::presetCommands() {
     answer = true;
     QCOMPARE(doc.ProcessRepViewCommand(ID_RECORD_DELETE, 0), 1);
     QCOMPARE(Titles(list), QStringLiteral("beta/0 Охват/0"));
+    // The saved preset is the one ticked, for the next build.
+    list.SetItemCheck(1, true);
     QCOMPARE(doc.ProcessRepViewCommand(ID_RECORD_NEW, 0), 1);
     QCOMPARE(Titles(list), QStringLiteral("2/2 beta/0 Охват/0"));
+    QCOMPARE(list.GetChecked(), 0);
+    // Edited under a new name, it stays ticked under that name.
+    list.SetSelected(0);
+    list.SetItemCheck(2, true);
+    list.SetItemCheck(0, true);
+    QCOMPARE(doc.ProcessRepViewCommand(ID_RECORD_EDIT, 0), 1);
+    QCOMPARE(Titles(list), QStringLiteral("2/2 22/2 beta/0 Охват/0"));
+    QCOMPARE(list.GetAt(list.GetChecked())->Title, QStringLiteral("22"));
     QCOMPARE(doc.ProcessRepViewCommand(999, 1), 0);
 }
 

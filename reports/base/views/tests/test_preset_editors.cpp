@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
 
 namespace {
 // Sum rows (1), detail (4), sum columns (8), grouping (0x10).
@@ -92,7 +93,7 @@ private slots:
         QString error;
         QVERIFY2(CRepPresetList2::SaveUserPreset(preset, QString(), QString(), &error),
                  qPrintable(error));
-        CRepPresetEdit2 editor(preset, kFields, false);
+        CRepPresetEdit2 editor(preset, kFields);
         QCOMPARE(editor.Tabs()->count(), 5);
         QCOMPARE(editor.Tabs()->tabText(0), QStringLiteral("Итоговый отчет, группировка"));
         QVERIFY(editor.PivotCheck()->isChecked());
@@ -140,31 +141,55 @@ private slots:
         QTest::addColumn<QString>("opening");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        const QString two =
-            QStringLiteral("<KDREPORTPRESETS2><KDREPPRESET2 Title='А'/><KDREPPRESET2 Title='Б'/>"
-                           "</KDREPORTPRESETS2>");
-        QTest::newRow("empty name") << two << "А"
-                                    << "  "
-                                    << "Имя отчета обязательное поле";
-        QTest::newRow("name of another") << two << "А"
-                                         << "Б"
-                                         << "уже есть в базе";
-        QTest::newRow("new under a taken name") << two << ""
-                                                << "А"
-                                                << "уже есть в базе";
-        QTest::newRow("name of the configuration's") << two << ""
-                                                     << "Годовой"
-                                                     << "есть среди заготовок программы";
+        QTest::addColumn<QList<long>>("rows");
+        QTest::addColumn<QList<long>>("columns");
+        QTest::addColumn<QList<long>>("details");
+        const QList<long> one = {20568};
+        const QString two = QStringLiteral(
+            "<KDREPORTPRESETS2><KDREPPRESET2 Title='А'><SUMCOLS2><Item ID='20568'/>"
+            "</SUMCOLS2></KDREPPRESET2><KDREPPRESET2 Title='Б'/></KDREPORTPRESETS2>");
+        QTest::newRow("empty name")
+            << two << "А"
+            << "  "
+            << "Имя отчета обязательное поле" << QList<long>() << one << QList<long>();
+        QTest::newRow("name of another")
+            << two << "А"
+            << "Б"
+            << "уже есть в базе" << QList<long>() << one << QList<long>();
+        QTest::newRow("new under a taken name")
+            << two << ""
+            << "А"
+            << "уже есть в базе" << QList<long>() << one << QList<long>();
+        QTest::newRow("name of the configuration's")
+            << two << ""
+            << "Годовой"
+            << "есть среди заготовок программы" << QList<long>() << one << QList<long>();
+        // Rows, or nothing at all, without a column: a table of labels and no
+        // figure. The tab to go to is named.
+        for (const auto& [row, rows, details] :
+             {std::tuple{"rows without a column", QList<long>{20439}, QList<long>()},
+              std::tuple{"rows and details without a column", QList<long>{20439},
+                         QList<long>{20437}},
+              std::tuple{"nothing chosen", QList<long>(), QList<long>()}})
+            QTest::newRow(row) << QString() << ""
+                               << "Новый"
+                               << "«Итоговый отчет, колонки»" << rows << QList<long>() << details;
     }
     void refusals() {
         QFETCH(QString, store);
         QFETCH(QString, opening);
         QFETCH(QString, name);
         QFETCH(QString, message);
+        QFETCH(QList<long>, rows);
+        QFETCH(QList<long>, columns);
+        QFETCH(QList<long>, details);
         Store(store);
         KDRepPresetEx2 preset;
         preset.Title = opening;
-        CRepPresetEdit2 editor(preset, kFields, false);
+        preset.SumRows.SetIDs(rows);
+        preset.SumCols2.SetIDs(columns);
+        preset.Detailed.SetIDs(details);
+        CRepPresetEdit2 editor(preset, kFields);
         editor.show();
         editor.NameEdit()->setText(name);
         editor.OkButton()->click();
@@ -178,6 +203,8 @@ private slots:
         QVERIFY(!editor.LastMessage().contains(QStringLiteral("<b>")));
         QCOMPARE(Stored(), store);
         QCOMPARE(preset.Title, opening);
+        if (columns.isEmpty())
+            QCOMPARE(editor.Tabs()->currentIndex(), 1);
     }
 
     // A store that cannot be read does not lock the user out: OK saves into a
@@ -186,7 +213,8 @@ private slots:
         const QString broken = QStringLiteral("<KDREPORTPRESETS2><KDREPPRESET2 Title='А'>");
         Store(broken);
         KDRepPresetEx2 preset;
-        CRepPresetEdit2 editor(preset, kFields, false);
+        preset.SumCols2.SetIDs({20568});
+        CRepPresetEdit2 editor(preset, kFields);
         editor.show();
         editor.NameEdit()->setText(QStringLiteral("В"));
         editor.OkButton()->click();
@@ -209,12 +237,14 @@ private slots:
     // title); renamed, it keeps its place.
     void editOverwritesItsOwnEntry() {
         Store(QStringLiteral("<KDREPORTPRESETS2><KDREPPRESET2 Title='А' Comment='1'/>"
-                             "<KDREPPRESET2 Title='Б'/><KDREPPRESET2 Title='А' Comment='2'/>"
+                             "<KDREPPRESET2 Title='Б'/><KDREPPRESET2 Title='А' Comment='2'>"
+                             "<SUMCOLS2><Item ID='20568'/></SUMCOLS2></KDREPPRESET2>"
                              "</KDREPORTPRESETS2>"));
         KDRepPresetEx2 preset; // the entry as stored, as a report window opens it
         preset.Title = QStringLiteral("А");
         preset.Comment = QStringLiteral("2");
-        CRepPresetEdit2 editor(preset, kFields, false);
+        preset.SumCols2.SetIDs({20568});
+        CRepPresetEdit2 editor(preset, kFields);
         editor.NameEdit()->setText(QStringLiteral("В"));
         QVERIFY(editor.Apply());
         xKDReportPresets2 stored;
@@ -242,8 +272,9 @@ private slots:
         Store(QString());
         KDRepPresetEx2 preset;
         preset.SumRows.SetIDs({20439, -1, 20438});
+        preset.SumCols2.SetIDs({20568});
         {
-            CRepPresetEdit2 editor(preset, kFields, false);
+            CRepPresetEdit2 editor(preset, kFields);
             editor.NameEdit()->setText(title);
             editor.CommentEdit()->setText(comment);
             QVERIFY2(editor.Apply(), qPrintable(editor.LastMessage()));
@@ -258,7 +289,7 @@ private slots:
         // Edited again: its own entry, read and overwritten.
         KDRepPresetEx2 again;
         again.Copy(*stored.GetAt(0));
-        CRepPresetEdit2 editor(again, kFields, false);
+        CRepPresetEdit2 editor(again, kFields);
         editor.CommentEdit()->setText(comment + QStringLiteral("!"));
         QVERIFY2(editor.Apply(), qPrintable(editor.LastMessage()));
         QVERIFY(m_messages.isEmpty());
@@ -266,20 +297,6 @@ private slots:
         QVERIFY(after.LoadFromProfile());
         QCOMPARE(after.GetCount(), 1);
         QCOMPARE(after.GetAt(0)->Comment, comment + QStringLiteral("!"));
-    }
-
-    // Read-only: a look at the preset as the confirmation of a delete.
-    void readOnlyConfirms() {
-        Store(QString());
-        KDRepPresetEx2 preset;
-        preset.Title = QStringLiteral("А");
-        CRepPresetEdit2 editor(preset, kFields, true);
-        QVERIFY(editor.NameEdit()->isReadOnly());
-        QVERIFY(!editor.PivotCheck()->isEnabled());
-        QVERIFY(!editor.ListPage(0)->isEnabled());
-        QVERIFY(editor.OkButton()->isEnabled());
-        QVERIFY(editor.Apply());
-        QCOMPARE(Stored(), QString());
     }
 
     // Version 1: the pages edit the working copy; nothing can be saved.
@@ -304,7 +321,8 @@ private slots:
         QCOMPARE(editor.LastMessage(), QStringLiteral("Имя отчета обязательное поле"));
     }
 
-    // The chooser: with nothing selected only "Новый" and "Закрыть"; the
+    // The chooser: with nothing selected only "Закрыть" ("Новый" is off, the
+    // reason beside it: a new preset could never be kept); the
     // configuration's presets are chosen, not changed; "Выбрать" answers
     // the item; "XML" writes the preset and is shown only in debug mode.
     void chooser() {
@@ -313,7 +331,9 @@ private slots:
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(chooser.List()->model()->rowCount(), 1);
         QVERIFY(chooser.List()->model()->index(0, 0).data(Qt::CheckStateRole).isNull());
-        QVERIFY(chooser.Button(2056)->isEnabled());
+        QVERIFY(!chooser.Button(2056)->isEnabled());
+        QVERIFY(chooser.NewNote()->isVisibleTo(&chooser));
+        QVERIFY(chooser.NewNote()->text().contains(QStringLiteral("только в конфигурации")));
         QVERIFY(!chooser.Button(2055)->isEnabled());
         QVERIFY(!chooser.Button(1)->isEnabled());
         QVERIFY(chooser.Button(2170)->isHidden());

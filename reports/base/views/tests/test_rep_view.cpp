@@ -42,6 +42,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -635,13 +636,13 @@ void TestRepView::presetCommands() {
         auto* editor = qobject_cast<CRepPresetEdit2*>(modal);
         QVERIFY(editor);
         editor->NameEdit()->setText(QStringLiteral("Годовой"));
+        editor->ListPage(1)->PickList()->Model()->setData(
+            editor->ListPage(1)->PickList()->Model()->index(0), Qt::Checked, Qt::CheckStateRole);
         editor->OkButton()->click();
         refusedAndOpen = editor->isVisible() &&
                          editor->LastMessage().contains(QStringLiteral("есть среди заготовок"));
         editor->NameEdit()->setText(QStringLiteral("Мой вариант"));
         editor->CommentEdit()->setText(QStringLiteral("только визиты"));
-        editor->ListPage(1)->PickList()->Model()->setData(
-            editor->ListPage(1)->PickList()->Model()->index(0), Qt::Checked, Qt::CheckStateRole);
         editor->OkButton()->click();
     });
     QVERIFY(view->ProcessCommand(ID_RECORD_NEW));
@@ -656,19 +657,28 @@ void TestRepView::presetCommands() {
     QCOMPARE(stored.GetCount(), 1);
     QCOMPARE(stored.GetAt(0)->SumCols2.GetIDs(), QList<long>({20568}));
 
-    // Deleting asks through the read-only editor.
+    // Deleting asks «Удалить вариант «…»?»: «Нет» keeps the preset, «Да»
+    // deletes it.
     presets->setCurrentIndex(mine);
     QVERIFY(view->CanProcessCommand(ID_RECORD_DELETE, ui));
-    InModal([](QWidget* modal) {
-        auto* editor = qobject_cast<CRepPresetEdit2*>(modal);
-        QVERIFY(editor);
-        QVERIFY(editor->NameEdit()->isReadOnly());
-        editor->reject();
+    int answer = IDNO;
+    QStringList asked;
+    SetMessageAnswerer([&](CxAskKind, const QString& text) {
+        asked << text;
+        return answer;
+    });
+    const auto answerer = qScopeGuard([this] {
+        SetMessageAnswerer([this](CxAskKind, const QString& text) {
+            m_messages << text;
+            return IDYES;
+        });
     });
     view->ProcessCommand(ID_RECORD_DELETE);
+    QCOMPARE(asked, QStringList{QStringLiteral("Удалить вариант «Мой вариант»?")});
     QCOMPARE(presets->model()->rowCount(), 3);
-    InModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
+    answer = IDYES;
     view->ProcessCommand(ID_RECORD_DELETE);
+    QCOMPARE(asked.size(), 2);
     QCOMPARE(presets->model()->rowCount(), 2);
     QVERIFY(stored.GetCount() == 1);
     xKDReportPresets2 after;
