@@ -35,18 +35,24 @@ public:
             *tables << res.SFieldValue(0);
         return true;
     }
+    // A failure keeps the server's words alone: the statement is the
+    // program's own and tells the user nothing.
     bool Query(const QString& statement, CxResult* out = nullptr) {
-        return RunStatement(m_sql, statement, out);
+        QString error;
+        return RunSQL(m_sql, statement, out, &error) || Fail(error);
     }
     // The column names of a table, read through a row of it, so a table the
     // server cannot read stops the run here.
     bool Columns(const QString& table, QStringList* columns) {
-        CxResult res = m_sql->Execute(QStringLiteral("SELECT * FROM ") + QuoteName(table) +
-                                      QStringLiteral(" LIMIT 1"));
-        if (!res.isValid())
+        CxResult res;
+        QString error;
+        if (!RunSQL(m_sql,
+                    QStringLiteral("SELECT * FROM ") + QuoteName(table) +
+                        QStringLiteral(" LIMIT 1"),
+                    &res, &error))
             return Fail(Tr(QStringLiteral("Ошибка чтения таблицы {table}"))
                             .replace(QLatin1String("{table}"), table) +
-                        u'\n' + DescribeSQLError(res.Error()));
+                        u'\n' + error);
         for (int i = 0; i < res.FieldsCount(); ++i)
             *columns << res.FieldName(i);
         return true;
@@ -72,8 +78,10 @@ public:
         return false;
     }
     bool Cancelled() {
-        if (m_progress && m_progress->IsCancelled())
+        if (m_progress && m_progress->IsCancelled()) {
+            m_stopped = true;
             return !Fail(Tr(QStringLiteral("Прервано пользователем; база данных не изменена")));
+        }
         return false;
     }
     using CvRunSteps::Fail;
@@ -85,6 +93,9 @@ public:
     bool Finish(bool ok, QString* error) {
         if (!ok) {
             Rollback();
+            if (!m_stopped)
+                m_error += u'\n' + Tr(QStringLiteral("Все изменения отменены: база данных "
+                                                     "осталась такой, какой была."));
             if (m_log)
                 m_log->AddWarning(m_error, 0);
             if (error)
@@ -106,6 +117,7 @@ public:
     CxSQL* m_sql;
     QString m_context;
     std::optional<CxSQLTransaction> m_transaction;
+    bool m_stopped = false;
 };
 
 bool HasColumn(const QStringList& columns, const QString& name) {
@@ -155,12 +167,9 @@ bool ReadClashes(CxSQL* sql, const QString& table, const QString& column, bool b
             "GROUP BY t,cut HAVING COUNT(*)>1) AS k ON k.t<=>%3 AND k.cut=%4 "
             "ORDER BY k.t,k.cut,IFNULL(c.nRegionDataID,0)<>0,IFNULL(c.nRegionDataID,0),c.ROWID")
             .arg(table, column, type, cut);
-    CxResult res = sql->Execute(statement);
-    if (!res.isValid()) {
-        if (error)
-            *error = DescribeSQLError(res.Error());
+    CxResult res;
+    if (!RunSQL(sql, statement, &res, error))
         return false;
-    }
     QList<bool> folders;
     const auto close = [&] {
         if (out->isEmpty() || folders.isEmpty())
@@ -243,16 +252,12 @@ QString CMergePlan::OrgName(int org) const {
 
 bool PlanMerge(CxSQL* sql, CMergePlan* plan, QString* error) {
     *plan = CMergePlan();
-    const auto failed = [error](const CxResult& res) {
-        if (error)
-            *error = DescribeSQLError(res.Error());
+    CxResult orgs;
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT ROWID,IFNULL(cOrgID,''),IFNULL(cOrgName,'') FROM orginf "
+                               "WHERE ROWID<>0 ORDER BY ROWID"),
+                &orgs, error))
         return false;
-    };
-    CxResult orgs = sql->Execute(QStringLiteral(
-        "SELECT ROWID,IFNULL(cOrgID,''),IFNULL(cOrgName,'') FROM orginf WHERE ROWID<>0 "
-        "ORDER BY ROWID"));
-    if (!orgs.isValid())
-        return failed(orgs);
     while (orgs.FetchRow()) {
         const QString id = orgs.SFieldValue(1).trimmed();
         const QString name = orgs.SFieldValue(2).trimmed();
@@ -262,13 +267,16 @@ bool PlanMerge(CxSQL* sql, CMergePlan* plan, QString* error) {
                                                   : name + QStringLiteral(" (") + id + u')');
     }
     // Rows of received organisations, in every table the merge changes.
-    CxResult tables = sql->Execute(QStringLiteral(
-        "SELECT c.TABLE_NAME FROM information_schema.COLUMNS AS c JOIN information_schema.TABLES "
-        "AS t ON t.TABLE_SCHEMA=c.TABLE_SCHEMA AND t.TABLE_NAME=c.TABLE_NAME WHERE "
-        "c.TABLE_SCHEMA=DATABASE() AND c.COLUMN_NAME='nRegionDataID' AND "
-        "t.TABLE_TYPE='BASE TABLE' ORDER BY c.TABLE_NAME"));
-    if (!tables.isValid())
-        return failed(tables);
+    CxResult tables;
+    if (!RunSQL(
+            sql,
+            QStringLiteral("SELECT c.TABLE_NAME FROM information_schema.COLUMNS AS c JOIN "
+                           "information_schema.TABLES AS t ON t.TABLE_SCHEMA=c.TABLE_SCHEMA AND "
+                           "t.TABLE_NAME=c.TABLE_NAME WHERE c.TABLE_SCHEMA=DATABASE() AND "
+                           "c.COLUMN_NAME='nRegionDataID' AND t.TABLE_TYPE='BASE TABLE' ORDER BY "
+                           "c.TABLE_NAME"),
+            &tables, error))
+        return false;
     QStringList names;
     while (tables.FetchRow())
         names << tables.SFieldValue(0);
@@ -281,9 +289,9 @@ bool PlanMerge(CxSQL* sql, CMergePlan* plan, QString* error) {
             continue;
         const QString statement = QStringLiteral("SELECT 1 FROM ") + QuoteName(table) +
                                   QStringLiteral(" WHERE nRegionDataID<>0 LIMIT 1");
-        CxResult any = sql->Execute(statement);
-        if (!any.isValid())
-            return failed(any);
+        CxResult any;
+        if (!RunSQL(sql, statement, &any, error))
+            return false;
         plan->receivedRows = any.FetchRow();
     }
     if (plan->NothingToMerge())

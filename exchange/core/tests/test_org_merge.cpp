@@ -305,6 +305,11 @@ private slots:
                               : RemoveOrganisation(db.Connection(), 5, &progress, &log, &error);
         QVERIFY(!ok);
         QVERIFY2(error.contains(expected), qPrintable(error));
+        // The server's words and what became of the data; not the statement.
+        QVERIFY2(!error.contains(QLatin1String("nRegionDataID")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("база данных не изменена")) ||
+                     error.contains(QStringLiteral("база данных осталась такой, какой была")),
+                 qPrintable(error));
         QVERIFY(log.lines.last().startsWith(QLatin1String("error: ")));
         QVERIFY(progress.steps > 3); // it was half way
         QCOMPARE(Changed(before, Checksums(db)), QStringList());
