@@ -125,6 +125,9 @@ private slots:
     // from running (the wizard stays on its page); let go, every window
     // closes and the merge runs.
     void startedClosesTheWindowsFirst() {
+        // A row received from another organisation, so there is something to
+        // merge and the run is offered.
+        Db().Exec(QStringLiteral("INSERT INTO strtoid VALUES (901,1,'получено',5)"));
         CDDiary* form = OpenWindows();
         QVERIFY(form);
         Answers().Take();
