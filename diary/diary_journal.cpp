@@ -130,7 +130,10 @@ bool CJDiary::LoadSheetsHere() {
     return true;
 }
 
-QString CJDiary::RowName(int row) const {
+QString CJDiary::RowName(qint64 key) const {
+    const int row = Model()->FindRow(key, Model()->rowCount());
+    if (row < 0 || Model()->IsFolderRow(row))
+        return CxSQLListCtrlEdit::RowName(key);
     const CxTable_DailyReport* t = g_pDailyReportTable.GetPtr();
     QString date, place;
     for (int c = 0; c < Model()->columnCount(); ++c) {
@@ -160,7 +163,7 @@ bool CJDiary::DeleteReport() {
         return false;
     }
     if (CxAsk(this, CxAskKind::YesNo,
-              DiaryText("Удалить запись «%1»?", "msgDeleteRecordAsk").arg(RowName(row))) != IDYES)
+              DiaryText("Удалить запись «%1»?", "msgDeleteRecordAsk").arg(RowName(key))) != IDYES)
         return false;
     CDailyReportSave save;
     save.action = EDailyReportAction::Delete;

@@ -56,9 +56,9 @@ public:
     // was not deleted.
     bool DeleteReport();
 
+    // A report by its date and service point, a folder by its name.
+    QString RowName(qint64 key) const override;
+
 protected:
     void OnCreateContextMenuAfter(QMenu* menu) override;
-
-private:
-    QString RowName(int row) const;
 };

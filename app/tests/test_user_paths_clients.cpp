@@ -145,9 +145,9 @@ private slots:
             QStringList items;
             QVERIFY(ChooseFromContextMenu(JournalList()->View()->viewport(), QPoint(5, 5),
                                           QStringLiteral("Добавить"), &items));
-            QCOMPARE(items,
-                     (QStringList{QStringLiteral("Открыть"), QStringLiteral("Добавить"),
-                                  QStringLiteral("Удалить"), QStringLiteral("Создать папку")}));
+            QCOMPARE(items, (QStringList{QStringLiteral("Открыть"), QStringLiteral("Добавить"),
+                                         QStringLiteral("Удалить"), QStringLiteral("Создать папку"),
+                                         QStringLiteral("Переместить в папку…")}));
         }
         // After the context menu the user clicks into the code field (the
         // closing menu leaves the focus with the window's tab bar under the

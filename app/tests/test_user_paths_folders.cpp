@@ -3,16 +3,28 @@
 // clients in the region folders, each shown with its folder, and «Передать
 // в Excel» writes every hit; without a search it writes the folder, and the
 // folders below when the user says so; a training with its participants
-// deleted from the trainings journal.
+// deleted from the trainings journal. Records and folders move into a folder
+// and back through «Переместить» and by dragging, in every journal with
+// folders; «Группировка» shows every record in one flat list and back; a
+// folder that holds anything is deleted after the question with its content
+// moved up; and a move or delete of rows that another copy of the program
+// changed meanwhile is refused with the reason.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "clients/card/clients_journal.h"
+#include "framework/core/lists/folder_moves.h"
 #include "framework/widgets/lists/sql_list_ctrl.h"
 #include "framework/widgets/open_external.h"
 #include "tests/support/xlsx_reader.h"
 
+#include <QAbstractItemModelTester>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
 
 using namespace UserPath;
 
@@ -29,6 +41,47 @@ void Seed(SchemaTestDatabase& db) {
                            "(2,'Первая помощь','2024-03-03',0,0,1,1)"));
     db.Exec(QStringLiteral("INSERT INTO trainingssubdata (nTrainingID,nClientID) VALUES "
                            "(1,1),(1,2),(2,2)"));
+    // A folder and a record in the directories and the daily reports (the
+    // trainings' folder comes with the test that moves into it).
+    db.Exec(QStringLiteral("INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,"
+                           "bHidden,nTown) VALUES (70,0,1,'Архив материалов',3,0,0,0),"
+                           "(71,0,0,'Салфетки',3,65537,0,0),(72,0,0,'Пункт у парка',1,1,0,0)"));
+    db.Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,nWorker2,"
+                           "nWorker3,nGroupID,bIsFolder,cComment,nRegionDataID,nProject) VALUES "
+                           "(50,'2024-01-01',0,-1,-1,-1,0,1,'Архив отчетов',0,0),"
+                           "(51,'2024-05-02',72,-1,-1,-1,0,0,NULL,0,1)"));
+}
+
+// Where each row of a table is: "key:folder", by key.
+QString Places(SchemaTestDatabase& db, const QString& table, const QString& keys) {
+    return db
+        .Rows(QStringLiteral("SELECT CONCAT(ROWID,':',nGroupID) FROM %1 WHERE ROWID IN (%2) "
+                             "ORDER BY ROWID")
+                  .arg(table, keys))
+        .replace(u';', u' ');
+}
+
+// Picks the folder of that name in the window of «Переместить» as a user
+// does (a click on it) and presses «Переместить»; `meanwhile` runs first,
+// while the window is up (another copy of the program at work).
+ModalWatcher::Handler PickFolder(const QString& name, std::function<void()> meanwhile = {}) {
+    return [name, meanwhile](QWidget* modal) {
+        auto* tree = modal->findChild<QTreeView*>(QStringLiteral("folderTree"));
+        if (!tree)
+            return;
+        QAbstractItemModelTester tester(tree->model());
+        if (meanwhile)
+            meanwhile();
+        const QModelIndexList found =
+            tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                 Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchWrap);
+        if (found.isEmpty())
+            return;
+        tree->scrollTo(found[0]);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualRect(found[0]).center());
+        Press(modal, QStringLiteral("Переместить"));
+    };
 }
 } // namespace
 
@@ -82,6 +135,63 @@ private:
             rows << cells.join(u'|');
         }
         return rows;
+    }
+
+    // The row of a key among the loaded rows, -1 when it is not shown.
+    static int RowOf(CxSQLListCtrl* list, qint64 key) {
+        for (int row = 0; row < list->Model()->rowCount(); ++row)
+            if (list->Model()->RowKey(row) == key)
+                return row;
+        return -1;
+    }
+    // A click on the row of a key, with Ctrl to add it to the selection.
+    static bool ClickRow(CxSQLListCtrl* list, qint64 key, bool add = false) {
+        const int row = RowOf(list, key);
+        if (row < 0)
+            return false;
+        const QRect rect = list->View()->visualRect(list->Model()->index(row, 1));
+        QTest::mouseClick(list->View()->viewport(), Qt::LeftButton,
+                          add ? Qt::ControlModifier : Qt::NoModifier, rect.center());
+        Settle();
+        return true;
+    }
+    // Drags the selected rows as the view hands them over and drops them at
+    // that place of `target`; answers whether the drop was taken.
+    static bool DropSelected(CxSQLListCtrl* list, QWidget* target, QPoint at) {
+        QModelIndexList dragged;
+        for (const QModelIndex& index : list->View()->selectionModel()->selectedIndexes())
+            if (list->Model()->flags(index) & Qt::ItemIsDragEnabled)
+                dragged << index;
+        if (dragged.isEmpty())
+            return false;
+        std::unique_ptr<QMimeData> mime(list->Model()->mimeData(dragged));
+        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        if (!move.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        Settle();
+        return drop.isAccepted();
+    }
+    static bool DropOnRow(CxSQLListCtrl* list, qint64 folder) {
+        const int row = RowOf(list, folder);
+        return row >= 0 &&
+               DropSelected(list, list->View()->viewport(),
+                            list->View()->visualRect(list->Model()->index(row, 1)).center());
+    }
+    static bool DropOnUp(CxSQLListCtrl* list) {
+        auto* up = list->findChild<QToolButton*>(QStringLiteral("folderUp"));
+        return up && DropSelected(list, up, up->rect().center());
+    }
+    QString ClientPlaces() {
+        return Places(Db(), QStringLiteral("clientdata"), QStringLiteral("1,2,10,11,12,13"));
+    }
+    void NoErrors() {
+        const QStringList errors = CTarvikApp::GetErrorMessages();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     }
 
 private slots:
@@ -186,6 +296,309 @@ private slots:
         QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM clientdata")),
                  QStringLiteral("6"));
         QTRY_COMPARE(list->Model()->rowCount(), 1);
+    }
+
+    // «Переместить» from the tool bar puts a client into a folder picked in
+    // the folder tree, and back to «Корень» from inside the folder; two
+    // clients selected together go together, into a folder below a folder.
+    void moveByToolBarAndBack() {
+        CxSQLListCtrl* list =
+            OpenList({QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")});
+        QVERIFY(list);
+        QTRY_COMPARE(list->Model()->rowCount(), 3);
+        QVERIFY(ClickRow(list, 1));
+        {
+            ModalWatcher watcher(PickFolder(QStringLiteral("Регион Север")));
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Переместить")));
+            QCOMPARE(watcher.Take(), QStringList{QStringLiteral("Переместить в папку")});
+        }
+        NoErrors();
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:10 2:0 10:0 11:10 12:10 13:12"));
+        QCOMPARE(Rows(list).size(), 2);
+
+        QVERIFY(list->OpenFolder(10));
+        QVERIFY(ClickRow(list, 1));
+        {
+            ModalWatcher watcher(PickFolder(QStringLiteral("Корень")));
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Переместить")));
+        }
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:0 2:0 10:0 11:10 12:10 13:12"));
+
+        QVERIFY(list->OpenFolder(0));
+        QVERIFY(ClickRow(list, 1));
+        QVERIFY(ClickRow(list, 2, true));
+        QCOMPARE(list->SelectedKeys(), (QList<qint64>{1, 2}));
+        {
+            ModalWatcher watcher(PickFolder(QStringLiteral("Район")));
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Переместить")));
+        }
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:12 2:12 10:0 11:10 12:10 13:12"));
+        QCOMPARE(Rows(list).size(), 1);
+        // A folder goes with what it holds; cancelled, nothing moves.
+        QVERIFY(ClickRow(list, 10));
+        {
+            ModalWatcher watcher; // Escape closes the window
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Переместить")));
+        }
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:12 2:12 10:0 11:10 12:10 13:12"));
+        QVERIFY(list->OpenFolder(12));
+        QVERIFY(ClickRow(list, 1));
+        QVERIFY(ClickRow(list, 2, true));
+        {
+            ModalWatcher watcher(PickFolder(QStringLiteral("Корень")));
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Переместить")));
+        }
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:0 2:0 10:0 11:10 12:10 13:12"));
+        NoErrors();
+    }
+
+    // A client dragged onto a folder row goes in after the question; dragged
+    // onto «В папку выше» from inside, it comes back. «Нет» moves nothing.
+    void moveByDraggingAndBack() {
+        CxSQLListCtrl* list =
+            OpenList({QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")});
+        QVERIFY(list);
+        QTRY_COMPARE(list->Model()->rowCount(), 3);
+        QVERIFY(ClickRow(list, 2));
+        const QString into = QStringLiteral("Переместить «ГДЕ0291ч» в папку «Регион Север»?");
+        Answers().Answer(QStringLiteral("Нет"));
+        QVERIFY(DropOnRow(list, 10));
+        QCOMPARE(Answers().Take(), QStringList{into});
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:0 2:0 10:0 11:10 12:10 13:12"));
+        // Not onto itself: a folder dragged onto its own row is no drop.
+        QVERIFY(ClickRow(list, 10));
+        QVERIFY(!DropOnRow(list, 10));
+
+        QVERIFY(ClickRow(list, 2));
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(DropOnRow(list, 10));
+        QCOMPARE(Answers().Take(), QStringList{into});
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:0 2:10 10:0 11:10 12:10 13:12"));
+        QCOMPARE(Rows(list).size(), 2);
+
+        QVERIFY(list->OpenFolder(10));
+        QVERIFY(ClickRow(list, 2));
+        QVERIFY(ClickRow(list, 11, true));
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(DropOnUp(list));
+        QCOMPARE(Answers().Take(),
+                 QStringList{QStringLiteral("Переместить записи (2) в папку «Корень»?")});
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:0 2:0 10:0 11:0 12:10 13:12"));
+        // Back where it was, by dragging onto the folder row from the root.
+        QVERIFY(list->OpenFolder(0));
+        QVERIFY(ClickRow(list, 11));
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(DropOnRow(list, 10));
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:0 2:0 10:0 11:10 12:10 13:12"));
+        // The flat list offers no folders to drop on, and drags nothing.
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Группировка")));
+        QVERIFY(ClickRow(list, 1));
+        QVERIFY(!DropOnUp(list));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Группировка")));
+        Answers().Take();
+        NoErrors();
+    }
+
+    // «Группировка» shows every client of the folder shown and those below in
+    // one list without the folders, each with its folder; again, the folders
+    // as before. Inside a folder, the flat list holds what is below it.
+    void groupingFlatAndBack() {
+        CxSQLListCtrl* list =
+            OpenList({QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")});
+        QVERIFY(list);
+        QTRY_COMPARE(list->Model()->rowCount(), 3);
+        QAction* grouping = ToolBarAction(Frame(), QStringLiteral("Группировка"));
+        QVERIFY(grouping);
+        Frame().UpdateCommandUI();
+        QVERIFY(grouping->isCheckable() && grouping->isChecked());
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Группировка")));
+        Frame().UpdateCommandUI();
+        QVERIFY(!grouping->isChecked());
+        QStringList rows = Rows(list);
+        QCOMPARE(rows.size(), 4);
+        for (int row = 0; row < list->Model()->rowCount(); ++row)
+            QVERIFY(!list->Model()->IsFolderRow(row));
+        QVERIFY2(rows[2].startsWith(QStringLiteral("11|ЖЖЖ0101ч|")) &&
+                     rows[2].endsWith(QStringLiteral("|Регион Север")),
+                 qPrintable(rows.join(u'\n')));
+        QVERIFY2(rows[3].endsWith(QStringLiteral("|Регион Север / Район")),
+                 qPrintable(rows.join(u'\n')));
+        auto* path = list->findChild<QLabel*>(QStringLiteral("folderPath"));
+        QVERIFY(path && path->text().contains(QStringLiteral("одним списком")));
+        // The export writes the flat list, without asking about folders.
+        QStringList sheet = Export();
+        QCOMPARE(sheet.size(), 1 + 4);
+        QVERIFY(Answers().Take().isEmpty());
+
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Группировка")));
+        Frame().UpdateCommandUI();
+        QVERIFY(grouping->isChecked());
+        rows = Rows(list);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(list->Model()->IsFolderRow(0));
+        QVERIFY(!path->text().contains(QStringLiteral("одним списком")));
+
+        QVERIFY(list->OpenFolder(10));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Группировка")));
+        QCOMPARE(Rows(list).size(), 2);
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Группировка")));
+        QCOMPARE(Rows(list).size(), 2); // a client and the folder «Район»
+        QVERIFY(list->Model()->IsFolderRow(0));
+        NoErrors();
+    }
+
+    // A folder that holds a client and a folder: the question says where its
+    // content goes; «Нет» keeps everything, «Да» deletes it and moves its
+    // client and folder up (the folder keeps what it holds).
+    void deleteNonEmptyFolder() {
+        CxSQLListCtrl* list =
+            OpenList({QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")});
+        QVERIFY(list);
+        QTRY_COMPARE(list->Model()->rowCount(), 3);
+        QVERIFY(ClickRow(list, 10));
+        const QString ask = QStringLiteral("Папка «Регион Север» не пуста. Удалить её, а записи и "
+                                           "папки из неё переместить в папку «Корень»?");
+        Answers().Answer(QStringLiteral("Нет"));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Удалить")));
+        QCOMPARE(Answers().Take(), QStringList{ask});
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:0 2:0 10:0 11:10 12:10 13:12"));
+
+        QVERIFY(ClickRow(list, 10));
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Удалить")));
+        QCOMPARE(Answers().Take(), QStringList{ask});
+        NoErrors();
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:0 2:0 11:0 12:0 13:12"));
+        QCOMPARE(Rows(list).size(), 4);
+        // An empty folder is asked about as before.
+        QVERIFY(list->OpenFolder(12));
+        QVERIFY(ClickRow(list, 13));
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(DropOnUp(list));
+        QVERIFY(list->OpenFolder(0));
+        QVERIFY(ClickRow(list, 12));
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Удалить")));
+        QCOMPARE(Answers().Take(),
+                 QStringList({QStringLiteral("Переместить «ЖЖК0202ж» в папку «Корень»?"),
+                              QStringLiteral("Удалить папку «Район»?")}));
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:0 2:0 11:0 13:0"));
+        // The seed again for the tests after this one.
+        Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID) "
+                                 "VALUES (10,'Регион Север',1,0),(12,'Район',1,10)"));
+        Db().Exec(QStringLiteral("UPDATE clientdata SET nGroupID=10 WHERE ROWID=11"));
+        Db().Exec(QStringLiteral("UPDATE clientdata SET nGroupID=12 WHERE ROWID=13"));
+        NoErrors();
+    }
+
+    // Another copy changes a client while the folder window is up, or while
+    // the question of a drag or of a folder's delete is up: nothing moves or
+    // goes, the user is told why, and the list shows the other copy's work.
+    void changedMeanwhileIsRefused() {
+        CxSQLListCtrl* list =
+            OpenList({QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")});
+        QVERIFY(list);
+        QTRY_COMPARE(list->Model()->rowCount(), 3);
+        const QString before = ClientPlaces();
+        QVERIFY(ClickRow(list, 1));
+        const QString refused = CxFolderMoves::MoveRefusalText(CxFolderRefusal::ChangedMeanwhile);
+        Answers().Answer(QStringLiteral("OK"));
+        {
+            ModalWatcher watcher(PickFolder(QStringLiteral("Регион Север"), [this] {
+                Db().Exec(QStringLiteral("UPDATE clientdata SET cComment='другая копия' WHERE "
+                                         "ROWID=1"));
+            }));
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Переместить")));
+        }
+        QCOMPARE(Answers().Take(), QStringList{refused});
+        QCOMPARE(ClientPlaces(), before);
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT cComment FROM clientdata WHERE ROWID=1")),
+                 QStringLiteral("другая копия"));
+        CTarvikApp::ClearErrorMessages();
+
+        QVERIFY(ClickRow(list, 2));
+        Answers().WhileUp([this](const QString& text, const QStringList&) {
+            if (text.startsWith(QStringLiteral("Переместить")))
+                Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=2"));
+        });
+        Answers().Answer(QStringLiteral("Да"));
+        Answers().Answer(QStringLiteral("OK"));
+        QVERIFY(DropOnRow(list, 10));
+        QCOMPARE(Answers().Take(),
+                 QStringList(
+                     {QStringLiteral("Переместить «ГДЕ0291ч» в папку «Регион Север»?"), refused}));
+        QTRY_COMPARE(Rows(list).size(), 2);
+
+        // A client put into the folder meanwhile keeps the folder.
+        QVERIFY(ClickRow(list, 10));
+        Answers().WhileUp([this](const QString& text, const QStringList&) {
+            if (text.startsWith(QStringLiteral("Папка")))
+                Db().Exec(QStringLiteral("UPDATE clientdata SET nGroupID=10 WHERE ROWID=1"));
+        });
+        Answers().Answer(QStringLiteral("Да"));
+        Answers().Answer(QStringLiteral("OK"));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Удалить")));
+        const QStringList texts = Answers().Take();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[1], CxFolderMoves::DeleteRefusalText(CxFolderRefusal::ChangedMeanwhile));
+        Answers().WhileUp({});
+        QCOMPARE(ClientPlaces(), QStringLiteral("1:10 10:0 11:10 12:10 13:12"));
+        CTarvikApp::ClearErrorMessages();
+        // The seed again.
+        Db().Exec(QStringLiteral("UPDATE clientdata SET nGroupID=0,cComment=NULL WHERE ROWID=1"));
+        Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID) "
+                                 "VALUES (2,'ГДЕ0291ч',0,0)"));
+    }
+
+    // Every journal with folders moves its records through «Переместить»
+    // and offers «Группировка».
+    void everyJournalMoves_data() {
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<qint64>("record");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<qint64>("folderKey");
+        QTest::newRow("trainings")
+            << QStringList{"Журналы", "Проведенные тренинги"} << QStringLiteral("traininglist")
+            << qint64(2) << QStringLiteral("Архив тренингов") << qint64(60);
+        QTest::newRow("daily reports")
+            << QStringList{"Журналы", "Ежедневные учетные формы"} << QStringLiteral("dailyreport")
+            << qint64(51) << QStringLiteral("Архив отчетов") << qint64(50);
+        QTest::newRow("materials")
+            << QStringList{"Справочники", "Раздаточные материалы и услуги"} << QStringLiteral("dir")
+            << qint64(71) << QStringLiteral("Архив материалов") << qint64(70);
+    }
+    void everyJournalMoves() {
+        QFETCH(QStringList, menu);
+        QFETCH(QString, table);
+        QFETCH(qint64, record);
+        QFETCH(QString, folder);
+        QFETCH(qint64, folderKey);
+        Db().Exec(QStringLiteral("INSERT IGNORE INTO traininglist (ROWID,cName,dDate,nGroupID,"
+                                 "bIsFolder,nForType,nNumberOfClients) VALUES "
+                                 "(60,'Архив тренингов',NULL,0,1,0,0)"));
+        CxSQLListCtrl* list = OpenList(menu);
+        QVERIFY(list);
+        QTRY_VERIFY(RowOf(list, record) >= 0);
+        QVERIFY(ClickRow(list, record));
+        {
+            ModalWatcher watcher(PickFolder(folder));
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Переместить")));
+        }
+        NoErrors();
+        QCOMPARE(Places(Db(), table, QString::number(record)),
+                 QStringLiteral("%1:%2").arg(record).arg(folderKey));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Группировка")));
+        QVERIFY(RowOf(list, record) >= 0);
+        QVERIFY(RowOf(list, folderKey) < 0);
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Группировка")));
+        QVERIFY(RowOf(list, folderKey) >= 0);
+        QVERIFY(list->OpenFolder(folderKey));
+        QVERIFY(ClickRow(list, record));
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(DropOnUp(list));
+        QCOMPARE(Places(Db(), table, QString::number(record)), QStringLiteral("%1:0").arg(record));
+        NoErrors();
     }
 };
 

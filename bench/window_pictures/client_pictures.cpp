@@ -1,14 +1,16 @@
-// Pictures of the client register's windows: the client journal, each tab of
-// a client's card, the training form and the trainings journal, on a few rows
-// written for the purpose (kept out of a database that already holds
-// clients).
+// Pictures of the client register's windows: the client journal, with its
+// folders and as one flat list («Группировка»), the folder tree of
+// «Переместить», each tab of a client's card, the training form and the trainings journal, on a few
+// rows written for the purpose (kept out of a database that already holds clients).
 #include "client_pictures.h"
 #include "bench/common/window_grab.h"
 
 #include "clients/card/client_card.h"
+#include "clients/card/clients_journal.h"
 #include "clients/card/visits_tab.h"
 #include "framework/core/record/dx_record.h"
 #include "framework/core/sql_connection.h"
+#include "framework/widgets/dialog.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/documents/form_view.h"
 #include "framework/widgets/pages/tab.h"
@@ -72,9 +74,26 @@ bool SaveClientPictures(QWidget* frame, const QDir& out) {
     Fill(g_pBaseSQLConnection.get());
     bool saved = true;
     CxDocManager* docs = CxDocManager::Instance();
-    if (OpenDocument(QStringLiteral("CJClients")))
+    if (OpenDocument(QStringLiteral("CJClients"))) {
         saved =
             SaveWindowPicture(frame, out.filePath(QStringLiteral("clients_journal.png"))) && saved;
+        if (auto* journal = qobject_cast<CJClients*>(docs->ActiveView())) {
+            CxSQLListCtrlEdit* list = journal->List();
+            list->SetGrouped(false);
+            saved =
+                SaveWindowPicture(frame, out.filePath(QStringLiteral("clients_flat.png"))) && saved;
+            list->SetGrouped(true);
+            // The folder tree, left with «Отмена».
+            SetModalDriver([&](QDialog* dialog) {
+                saved =
+                    SaveWindowPicture(dialog, out.filePath(QStringLiteral("move_to.png"))) && saved;
+                dialog->reject();
+            });
+            if (list->SelectKey(9010))
+                list->MoveSelected();
+            SetModalDriver({});
+        }
+    }
     if (auto* card = qobject_cast<CDClients*>(
             docs->OpenSQLEditForm(QStringLiteral("CDClients"), 9010, EA_EDIT))) {
         const char* names[] = {"card_base", "card_drugs",  "card_social",

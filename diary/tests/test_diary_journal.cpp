@@ -150,7 +150,7 @@ private slots:
     }
 
     // Deleting a report from the list deletes its sheets too; a folder that
-    // holds reports stays.
+    // holds reports stays on «Нет» and goes on «Да», its reports moved up.
     void deleteTakesTheSheetsAlong() {
         QVERIFY(CxDocManager::Instance()->ProcessAddress(QStringLiteral("opendoc:CJDiaryMain")));
         CJDiary* list = List(Journal());
@@ -166,10 +166,18 @@ private slots:
         QCOMPARE(list->Model()->FindRow(3), -1);
 
         QVERIFY(list->SelectKey(1));
+        m_fx->Answer(IDNO);
         list->OnCmdMsg(EA_DELETE, nullptr);
+        QVERIFY(m_fx->Questions().last().contains(QStringLiteral("не пуста")));
         QCOMPARE(m_fx->Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport WHERE "
                                                   "ROWID IN (1,2)")),
                  QStringLiteral("2"));
+        m_fx->Answer(IDYES);
+        QVERIFY(list->SelectKey(1));
+        QVERIFY(list->OnCmdMsg(EA_DELETE, nullptr));
+        QCOMPARE(m_fx->Db().Rows(QStringLiteral("SELECT ROWID,nGroupID FROM dailyreport WHERE "
+                                                "ROWID IN (1,2)")),
+                 QStringLiteral("2|0"));
     }
 
     // Another copy of the program opens the report and saves a count while

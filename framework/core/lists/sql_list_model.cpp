@@ -173,11 +173,12 @@ QList<CxSQLListModel::PartSpec> CxSQLListModel::Parts() const {
     QList<PartSpec> parts;
     const QString mark = m_folderMark ? m_table->GetFieldSQL(m_folderMark) : QString();
     QList<QPair<QString, bool>> folderParts;
+    // The flat view lists records only.
+    if (m_folderMark && !m_subFolders)
+        folderParts << qMakePair(mark + QStringLiteral("=1"), true);
     if (m_folderMark)
-        folderParts << qMakePair(mark + QStringLiteral("=1"), true)
-                    << qMakePair(u'(' + mark + QStringLiteral("=0 OR ") + mark +
-                                     QStringLiteral(" IS NULL)"),
-                                 false);
+        folderParts << qMakePair(
+            u'(' + mark + QStringLiteral("=0 OR ") + mark + QStringLiteral(" IS NULL)"), false);
     else
         folderParts << qMakePair(QString(), false);
     const CxField* sortField = ColumnField(m_sortColumn);
@@ -327,6 +328,13 @@ QString CxSQLListModel::FolderText(qint64 parent) const {
         parent = it->parent;
     }
     return names.join(QStringLiteral(" / "));
+}
+
+bool CxSQLListModel::ReadFolders(QHash<qint64, Folder>* folders) const {
+    if (!HasFolders() || !LoadFolderTree())
+        return false;
+    *folders = m_tree;
+    return true;
 }
 
 bool CxSQLListModel::HasSubFolders() const {

@@ -14,7 +14,8 @@
 // page after the first: one more sort of the folder, not one per page.
 //
 // A search (a filter that says it is one) or the flat view of a list with
-// folders reads every folder below the current one, not only its own rows:
+// folders (every record below the current folder, the folders themselves
+// left out) reads every folder below the current one, not only its own rows:
 // at the root the folder condition is simply left out, below it the rows'
 // parent is one of the folder's sub-folders, read from the folder rows (few)
 // beforehand; paging stays as it is. Each row then shows its folder in one
@@ -123,8 +124,8 @@ public:
     // The folder that holds a row, -1 when the row is not found.
     qint64 ParentOf(qint64 key) const;
     // Every record of the current folder and the folders below it in one
-    // list, folders among them, each with its folder (the flat view), or the
-    // folder's own rows; takes effect with the next load.
+    // list, each with its folder, without the folder rows (the flat view),
+    // or the folder's own rows; takes effect with the next load.
     void SetSubFolders(bool all) { m_subFolders = all; }
     bool SubFolders() const { return m_subFolders; }
     // Whether the rows shown come from the folders below the current one too
@@ -134,6 +135,15 @@ public:
     bool HasSubFolders() const;
     // The caption of the folder column.
     static QString FolderColumnCaption();
+    // A folder of the list's table (its own filter applied): the folder that
+    // holds it and its name.
+    struct Folder {
+        qint64 parent = 0;
+        QString name;
+    };
+    // Every folder of the table by its key; false when they could not be
+    // read.
+    bool ReadFolders(QHash<qint64, Folder>* folders) const;
 
     // Rows.
     qint64 RowKey(int row) const;
@@ -249,10 +259,6 @@ private:
     bool m_subFolders = false;
     bool m_deep = false;      // the reads go through the folders below
     bool m_shownDeep = false; // the rows shown came so (the folder column)
-    struct Folder {
-        qint64 parent = 0;
-        QString name;
-    };
     mutable QHash<qint64, Folder> m_tree;
     QStringList m_groupBy;
     qint64 m_folder = 0;

@@ -316,13 +316,21 @@ private slots:
         QVERIFY(!model.ReadsSubFolders(false));
         QVERIFY(model.ReadsSubFolders(true));
 
-        // The flat view: every record below the folder shown, folders too.
+        // The flat view: every record below the folder shown, without the
+        // folders; the export writes the same.
         model.SetSubFolders(true);
         QVERIFY(model.Reload());
         QVERIFY(model.ShowsSubFolders());
-        QCOMPARE(Keys(model).size(), 65);
+        QCOMPARE(Keys(model).size(), 62);
+        for (int row = 0; row < model.rowCount(); ++row)
+            QVERIFY(!model.IsFolderRow(row));
+        QCOMPARE(count(false), 62);
         QVERIFY(model.SetFolder(2));
-        QCOMPARE(Keys(model), QStringList({"3", "4", "5", "6"}));
+        QCOMPARE(Keys(model), QStringList({"4", "5", "6"}));
+        QCOMPARE(model.RowText(2, 5), QStringLiteral("Папка А / Вложенная"));
+        model.SetSubFolders(false);
+        QVERIFY(model.Reload());
+        QCOMPARE(Keys(model), QStringList({"3", "4", "5"}));
     }
 
     void failedPageKeepsTheRows() {

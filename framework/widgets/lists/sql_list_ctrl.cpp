@@ -1,6 +1,8 @@
 #include "sql_list_ctrl.h"
 
+#include "folder_chooser.h"
 #include "framework/core/app/runtime_class.h"
+#include "framework/core/lists/folder_moves.h"
 #include "framework/core/record/dx_record.h"
 #include "framework/core/record/rows_fingerprint.h"
 #include "framework/core/sql_connection.h"
@@ -27,11 +29,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // The rows a column's width is fitted to.
@@ -39,11 +43,64 @@ constexpr int kFitRows = 100;
 
 constexpr CxTr Tr;
 
+// What a drag of a list's rows carries: the list it comes from and the
+// rows' keys, "<list>:1,5,7".
+constexpr char kRowsMime[] = "application/x-kelda-list-rows";
+
+QByteArray ListMark(const void* list) {
+    return QByteArray::number(quintptr(list), 16);
+}
+
+// The keys of the rows a drag carries from that list; empty for other
+// drags.
+QList<qint64> DraggedKeys(const QMimeData* mime, const void* list) {
+    QList<qint64> keys;
+    if (!mime || !mime->hasFormat(QLatin1String(kRowsMime)))
+        return keys;
+    const QByteArray data = mime->data(QLatin1String(kRowsMime));
+    const qsizetype colon = data.indexOf(':');
+    if (colon < 0 || data.left(colon) != ListMark(list))
+        return keys;
+    for (const QByteArray& part : data.mid(colon + 1).split(',')) {
+        bool ok = false;
+        const qint64 key = part.toLongLong(&ok);
+        if (ok && key > 0)
+            keys << key;
+    }
+    return keys;
+}
+
 // The list's model with the looks of the widget side: folders with their
-// icon and name, column colours.
+// icon and name, column colours; its rows are dragged by their keys where
+// the list lets them move.
 class ListViewModel : public CxSQLListModel {
 public:
     using CxSQLListModel::CxSQLListModel;
+    void SetDragRows(bool drag) { m_dragRows = drag; }
+    bool DragsRows() const { return m_dragRows && HasFolders() && !ShowsSubFolders(); }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags flags = CxSQLListModel::flags(index);
+        if (index.isValid() && DragsRows())
+            flags |= Qt::ItemIsDragEnabled;
+        return flags;
+    }
+    QStringList mimeTypes() const override { return {QLatin1String(kRowsMime)}; }
+    QMimeData* mimeData(const QModelIndexList& indexes) const override {
+        QList<qint64> keys;
+        for (const QModelIndex& index : indexes)
+            if (const qint64 key = RowKey(index.row()); key > 0 && !keys.contains(key))
+                keys << key;
+        if (keys.isEmpty())
+            return nullptr;
+        QByteArrayList texts;
+        for (qint64 key : keys)
+            texts << QByteArray::number(key);
+        auto* mime = new QMimeData;
+        mime->setData(QLatin1String(kRowsMime), ListMark(this) + ':' + texts.join(','));
+        return mime;
+    }
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
     QVariant data(const QModelIndex& index, int role) const override {
         if (index.isValid() &&
             (role == Qt::DecorationRole || role == Qt::DisplayRole || role == Qt::ToolTipRole)) {
@@ -73,6 +130,7 @@ public:
     }
 
 private:
+    bool m_dragRows = false;
     int NameColumn() const {
         for (int c = 0; c < columnCount(); ++c)
             if (ColumnField(c) == FolderNameField())
@@ -128,7 +186,8 @@ CxSQLListCtrl::CxSQLListCtrl(QWidget* parent)
     setFocusProxy(m_view);
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows are selected to move them together.
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSortingEnabled(true);
     m_view->setWordWrap(false);
@@ -263,6 +322,35 @@ bool CxSQLListCtrl::IsCurrentFolder() const {
     return current.isValid() && m_model->IsFolderRow(current.row());
 }
 
+QList<qint64> CxSQLListCtrl::SelectedKeys() const {
+    QList<int> rows;
+    for (const QModelIndex& index : m_view->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QList<qint64> keys;
+    for (int row : rows)
+        if (const qint64 key = m_model->RowKey(row); key >= 0)
+            keys << key;
+    if (keys.isEmpty() && CurrentKey() >= 0)
+        keys << CurrentKey();
+    return keys;
+}
+
+QString CxSQLListCtrl::RowName(qint64 key) const {
+    int row = -1;
+    for (int i = 0; i < m_model->rowCount() && row < 0; ++i)
+        if (m_model->RowKey(i) == key)
+            row = i;
+    if (row < 0 || !GetTable())
+        return QString();
+    QString name;
+    for (int c = 0; c < m_model->columnCount() && name.isEmpty(); ++c)
+        if (m_model->ColumnField(c) == GetTable()->GetNameField() ||
+            m_model->ColumnField(c) == m_model->FolderNameField())
+            name = m_model->RowText(row, c);
+    return name;
+}
+
 bool CxSQLListCtrl::SelectKey(qint64 key) {
     int row = m_model->FindRow(key);
     if (row < 0 && m_model->HasFolders()) {
@@ -299,6 +387,24 @@ bool CxSQLListCtrl::FolderUp() {
     return true;
 }
 
+bool CxSQLListCtrl::SetGrouped(bool grouped) {
+    if (!m_model->HasFolders())
+        return false;
+    if (grouped == IsGrouped())
+        return true;
+    // The first rows of the other view, the current row kept where it is
+    // among them.
+    m_model->SetSubFolders(!grouped);
+    if (!m_model->SetFolder(m_model->CurrentFolder())) {
+        m_model->SetSubFolders(grouped);
+        return false;
+    }
+    UpdateFolderBar();
+    if (!m_view->currentIndex().isValid() && m_model->rowCount() > 0)
+        m_view->setCurrentIndex(m_model->index(0, 0));
+    return true;
+}
+
 void CxSQLListCtrl::UpdateFolderBar() {
     if (!m_model->HasFolders())
         return;
@@ -306,7 +412,9 @@ void CxSQLListCtrl::UpdateFolderBar() {
     for (const auto& folder : m_model->FolderPath())
         names << folder.second;
     QString text = names.join(QStringLiteral(" / "));
-    if (m_model->ShowsSubFolders())
+    if (!IsGrouped())
+        text += Tr(QStringLiteral(" (все записи одним списком, без папок)"), "CxSQLListCtrl");
+    else if (m_model->ShowsSubFolders())
         text += Tr(QStringLiteral(" (и все вложенные папки)"), "CxSQLListCtrl");
     m_path->setText(text);
     m_up->setEnabled(m_model->CurrentFolder() != 0);
@@ -393,6 +501,12 @@ bool CxSQLListCtrl::CanProcessCommand(unsigned id, CxCmdUI& ui) {
         ui.enabled = GetTable() != nullptr;
         return true;
     }
+    if (id == ID_LIST_GROUPING) {
+        ui.enabled = m_model->HasFolders();
+        ui.checkable = true;
+        ui.checked = m_model->HasFolders() && IsGrouped();
+        return true;
+    }
     if (id != ID_LIST_SEARCH_PANEL)
         return false;
     ui.enabled = m_search->HasFields();
@@ -406,6 +520,8 @@ bool CxSQLListCtrl::ProcessCommand(unsigned id) {
         ExportToExcel();
         return true;
     }
+    if (id == ID_LIST_GROUPING)
+        return SetGrouped(!IsGrouped());
     if (id != ID_LIST_SEARCH_PANEL || !m_search->HasFields())
         return false;
     ShowSearchPanel(m_search->isHidden());
@@ -498,7 +614,18 @@ std::unique_ptr<CDXRecordSQL> CDXList::AllocateDXRecord(qint64) {
     return nullptr;
 }
 
-CxSQLListCtrlEdit::CxSQLListCtrlEdit(QWidget* parent) : CxSQLListCtrl(parent) {}
+CxSQLListCtrlEdit::CxSQLListCtrlEdit(QWidget* parent) : CxSQLListCtrl(parent) {
+    // Rows are dragged onto a folder row, or onto the button that leads up;
+    // the list takes the drop itself (see eventFilter), the view only starts
+    // the drag.
+    static_cast<ListViewModel*>(Model())->SetDragRows(true);
+    View()->setDragEnabled(true);
+    View()->setDragDropMode(QAbstractItemView::DragDrop);
+    View()->setDefaultDropAction(Qt::MoveAction);
+    View()->viewport()->installEventFilter(this);
+    FolderUpButton()->setAcceptDrops(true);
+    FolderUpButton()->installEventFilter(this);
+}
 
 bool CxSQLListCtrlEdit::OpenRecord(qint64 key, int mode) {
     const QMetaObject* form = GetDXEditorClass();
@@ -561,16 +688,10 @@ bool CxSQLListCtrlEdit::DeleteCurrent() {
     const qint64 key = CurrentKey();
     if (key < 0 || !GetTable())
         return false;
-    const QModelIndex current = View()->currentIndex();
-    QString name;
-    for (int c = 0; c < Model()->columnCount() && name.isEmpty(); ++c)
-        if (Model()->ColumnField(c) == GetTable()->GetNameField() ||
-            Model()->ColumnField(c) == Model()->FolderNameField())
-            name = Model()->RowText(current.row(), c);
+    if (IsCurrentFolder())
+        return DeleteFolder(key);
     const QString question =
-        (IsCurrentFolder() ? Tr(QStringLiteral("Удалить папку «%1»?"), "msgDeleteFolderAsk")
-                           : Tr(QStringLiteral("Удалить запись «%1»?"), "msgDeleteRecordAsk"))
-            .arg(name);
+        Tr(QStringLiteral("Удалить запись «%1»?"), "msgDeleteRecordAsk").arg(RowName(key));
     CxSQL* sql = Model()->GetConnection() ? Model()->GetConnection() : g_pBaseSQLConnection.get();
     // Another copy of the program may change or delete the row while the
     // question is up: what goes is the row as it was when the user was asked.
@@ -619,6 +740,192 @@ bool CxSQLListCtrlEdit::DeleteCurrent() {
     return true;
 }
 
+bool CxSQLListCtrlEdit::TakeGuard(CxRowsFingerprint* guard, const QList<CxGuardedRows>& parts) {
+    QString error;
+    CxSQL* sql = Model()->GetConnection() ? Model()->GetConnection() : g_pBaseSQLConnection.get();
+    if (sql && guard->Take(sql, parts, &error))
+        return true;
+    CTarvikApp::AddErrorMessage(
+        error.isEmpty() ? Tr(QStringLiteral("Нет соединения с базой данных."), "msgNoConnection")
+                        : error);
+    CxErrorListWnd::ShowList();
+    return false;
+}
+
+QString CxSQLListCtrlEdit::FolderName(qint64 folder) const {
+    if (folder <= 0)
+        return Tr(QStringLiteral("Корень"), "CxSQLListCtrl");
+    QHash<qint64, CxSQLListModel::Folder> folders;
+    Model()->ReadFolders(&folders);
+    return folders.value(folder).name;
+}
+
+bool CxSQLListCtrlEdit::DeleteFolder(qint64 key) {
+    CxSQLListModel* model = Model();
+    if (!model->HasFolders())
+        return false;
+    CxFolderMoves moves(model->GetConnection(), GetTable(), model->FolderMarkField(),
+                        model->FolderParentField());
+    // The folder and what it holds as they are when the user is asked: a row
+    // that another copy adds, changes or takes out meanwhile keeps the folder.
+    CxRowsFingerprint guard;
+    if (!TakeGuard(&guard, moves.FolderGuard(key)))
+        return false;
+    bool holds = false;
+    QString error;
+    if (!moves.HoldsRows(key, &holds, &error)) {
+        CTarvikApp::AddErrorMessage(error);
+        CxErrorListWnd::ShowList();
+        return false;
+    }
+    const QString name = RowName(key);
+    const QString question =
+        holds ? Tr(QStringLiteral("Папка «%1» не пуста. Удалить её, а записи и папки из неё "
+                                  "переместить в папку «%2»?"),
+                   "msgDeleteFolderMoveUpAsk")
+                    .arg(name, FolderName(model->ParentOf(key)))
+              : Tr(QStringLiteral("Удалить папку «%1»?"), "msgDeleteFolderAsk").arg(name);
+    if (CxAsk(this, CxAskKind::YesNo, question) != IDYES)
+        return false;
+    CxFolderRefusal refusal = CxFolderRefusal::None;
+    if (!moves.DeleteFolder(key, guard, &refusal, &error)) {
+        CTarvikApp::AddErrorMessage(error);
+        if (refusal != CxFolderRefusal::None)
+            CxMessage(this, CxMessageIcon::Warning, error);
+        else
+            CxErrorListWnd::ShowList();
+        model->Reload(); // the list shows the folder as it is now
+        return false;
+    }
+    model->Reload();
+    return true;
+}
+
+bool CxSQLListCtrlEdit::CanDragRows() const {
+    return static_cast<const ListViewModel*>(Model())->DragsRows();
+}
+
+bool CxSQLListCtrlEdit::MoveSelected() {
+    CxSQLListModel* model = Model();
+    const QList<qint64> keys = SelectedKeys();
+    if (!model->HasFolders() || keys.isEmpty())
+        return false;
+    QHash<qint64, CxSQLListModel::Folder> folders;
+    if (!model->ReadFolders(&folders)) {
+        CTarvikApp::AddErrorMessage(
+            Tr(QStringLiteral("Не удалось прочитать папки списка."), "msgListFoldersFailed"));
+        CxErrorListWnd::ShowList();
+        return false;
+    }
+    // The rows as they are while the user picks the folder.
+    CxFolderMoves moves(model->GetConnection(), GetTable(), model->FolderMarkField(),
+                        model->FolderParentField());
+    CxRowsFingerprint guard;
+    if (!TakeGuard(&guard, moves.RowsGuard(keys)))
+        return false;
+    const QString what =
+        keys.size() == 1
+            ? Tr(QStringLiteral("Переместить «%1» в папку:"), "msgMoveOneTo").arg(RowName(keys[0]))
+            : Tr(QStringLiteral("Переместить записи (%1) в папку:"), "msgMoveSomeTo")
+                  .arg(keys.size());
+    CxFolderChooser chooser(this, what, folders, QSet<qint64>(keys.cbegin(), keys.cend()),
+                            model->CurrentFolder());
+    if (chooser.DoModal() != IDOK || chooser.Chosen() < 0)
+        return false;
+    return MoveKeys(keys, chooser.Chosen(), guard);
+}
+
+bool CxSQLListCtrlEdit::MoveAfterQuestion(const QList<qint64>& keys, qint64 folder) {
+    CxSQLListModel* model = Model();
+    if (!model->HasFolders() || keys.isEmpty() || folder < 0)
+        return false;
+    CxFolderMoves moves(model->GetConnection(), GetTable(), model->FolderMarkField(),
+                        model->FolderParentField());
+    CxRowsFingerprint guard;
+    if (!TakeGuard(&guard, moves.RowsGuard(keys)))
+        return false;
+    const QString target = FolderName(folder);
+    const QString question =
+        keys.size() == 1
+            ? Tr(QStringLiteral("Переместить «%1» в папку «%2»?"), "msgMoveOneAsk")
+                  .arg(RowName(keys[0]), target)
+            : Tr(QStringLiteral("Переместить записи (%1) в папку «%2»?"), "msgMoveSomeAsk")
+                  .arg(keys.size())
+                  .arg(target);
+    if (CxAsk(this, CxAskKind::YesNo, question) != IDYES)
+        return false;
+    return MoveKeys(keys, folder, guard);
+}
+
+bool CxSQLListCtrlEdit::MoveKeys(const QList<qint64>& keys, qint64 folder,
+                                 const CxRowsFingerprint& asked) {
+    CxSQLListModel* model = Model();
+    CxFolderMoves moves(model->GetConnection(), GetTable(), model->FolderMarkField(),
+                        model->FolderParentField());
+    CxFolderRefusal refusal = CxFolderRefusal::None;
+    QString error;
+    const bool moved = moves.Move(keys, folder, asked, &refusal, &error);
+    if (!moved) {
+        CTarvikApp::AddErrorMessage(error);
+        if (refusal != CxFolderRefusal::None)
+            CxMessage(this, CxMessageIcon::Warning, error);
+        else
+            CxErrorListWnd::ShowList();
+    }
+    // The rows as they are now: gone from this folder, or as the other copy
+    // left them.
+    model->Reload();
+    return moved;
+}
+
+qint64 CxSQLListCtrlEdit::DropFolder(QObject* watched, const QPoint& pos,
+                                     const QList<qint64>& keys) const {
+    if (keys.isEmpty() || !CanDragRows())
+        return -1;
+    if (watched == FolderUpButton()) {
+        const qint64 current = Model()->CurrentFolder();
+        if (current == 0)
+            return -1;
+        const auto path = Model()->FolderPath();
+        return path.size() >= 2 ? path[path.size() - 2].first : 0;
+    }
+    const QModelIndex index = View()->indexAt(pos);
+    if (!index.isValid() || !Model()->IsFolderRow(index.row()))
+        return -1;
+    const qint64 folder = Model()->RowKey(index.row());
+    return keys.contains(folder) ? -1 : folder;
+}
+
+bool CxSQLListCtrlEdit::eventFilter(QObject* watched, QEvent* event) {
+    const bool target = watched == View()->viewport() || watched == FolderUpButton();
+    const QEvent::Type type = event->type();
+    if (target && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+        // Only this list's own rows.
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QList<qint64> keys = DraggedKeys(drop->mimeData(), Model());
+        const qint64 folder = DropFolder(watched, drop->position().toPoint(), keys);
+        if (type == QEvent::DragEnter && !keys.isEmpty()) {
+            // Entered: the drag may go on over the rows to a folder.
+            drop->setDropAction(Qt::MoveAction);
+            drop->accept();
+            return true;
+        }
+        if (folder < 0) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::MoveAction);
+        drop->accept();
+        if (type == QEvent::Drop)
+            // The question waits until the drag has ended.
+            QMetaObject::invokeMethod(
+                this, [this, keys, folder] { MoveAfterQuestion(keys, folder); },
+                Qt::QueuedConnection);
+        return true;
+    }
+    return CxSQLListCtrl::eventFilter(watched, event);
+}
+
 bool CxSQLListCtrlEdit::AskFolderName(QString* name) {
     bool ok = false;
     *name = QInputDialog::getText(this, Tr(QStringLiteral("Новая папка"), "CxSQLListCtrlEdit"),
@@ -639,7 +946,11 @@ bool CxSQLListCtrlEdit::CanProcessCommand(unsigned id, CxCmdUI& ui) {
         ui.enabled = CurrentKey() >= 0;
         return true;
     case ID_LIST_NEW_FOLDER:
-        ui.enabled = Model()->HasFolders();
+        // The flat list shows no folders: a new one would not be seen.
+        ui.enabled = Model()->HasFolders() && IsGrouped();
+        return true;
+    case ID_LIST_MOVE:
+        ui.enabled = Model()->HasFolders() && !SelectedKeys().isEmpty();
         return true;
     default:
         return CxSQLListCtrl::CanProcessCommand(id, ui);
@@ -665,6 +976,8 @@ bool CxSQLListCtrlEdit::ProcessCommand(unsigned id) {
         QString name;
         return AskFolderName(&name) && NewFolder(name);
     }
+    case ID_LIST_MOVE:
+        return MoveSelected();
     default:
         return CxSQLListCtrl::ProcessCommand(id);
     }
@@ -696,5 +1009,6 @@ void CxSQLListCtrlEdit::OnCreateContextMenuBefore(QMenu* menu) {
     if (Model()->HasFolders()) {
         menu->addSeparator();
         add(ID_LIST_NEW_FOLDER, Tr(QStringLiteral("Создать папку"), "CxSQLListCtrlEdit"));
+        add(ID_LIST_MOVE, Tr(QStringLiteral("Переместить в папку…"), "CxSQLListCtrlEdit"));
     }
 }

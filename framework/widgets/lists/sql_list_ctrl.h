@@ -10,6 +10,16 @@
 // (2055), a new row (2056), delete (2057) and a new folder (2030), from the
 // tool bar, the context menu and the keyboard (Enter, Insert, Delete).
 //
+// A list with folders shows them, or, after «Группировка» (2033), every
+// record of the current folder and the folders below in one flat list
+// without the folders, each with its folder. In the editing list
+// «Переместить» (2035) moves the selected records and folders to a folder
+// picked in the folder tree; they can also be dragged onto a folder row, or
+// onto the button that leads up for the folder above. Deleting a folder that
+// holds anything asks whether to move its content up into the folder above
+// it. Moves and deletes go through when the rows are still as they were when
+// the user was asked; another copy's change in between refuses them.
+//
 // The search panel (2046) stands beside the rows: its criteria narrow the
 // list on the server to the hits in the current folder and every folder
 // below it, each shown with its folder, and are kept with the list's state
@@ -25,6 +35,8 @@
 
 class CDXRecordSQL;
 class CDXX;
+class CxRowsFingerprint;
+struct CxGuardedRows;
 class CxSQLSearchPanel;
 class CxFormView;
 class QLabel;
@@ -44,6 +56,8 @@ public:
 // Command ids of the lists besides the edit actions 2055, 2056 and 2057.
 enum : unsigned {
     ID_LIST_NEW_FOLDER = 2030,
+    ID_LIST_GROUPING = 2033,
+    ID_LIST_MOVE = 2035,
     ID_LIST_SEARCH_PANEL = 2046,
 };
 
@@ -76,12 +90,23 @@ public:
     // The key of the current row, -1 when there is none.
     qint64 CurrentKey() const;
     bool IsCurrentFolder() const;
+    // The keys of the selected rows in the list's order (the current row
+    // when none is selected).
+    QList<qint64> SelectedKeys() const;
+    // What the user reads as the name of a loaded row in a question (its
+    // name or folder name column), empty when the row is not loaded.
+    virtual QString RowName(qint64 key) const;
     // Makes the row of that key current, opening its folder first; false
     // when there is no such row.
     bool SelectKey(qint64 key);
     // Opens a folder (0: the root), or the folder above the current one.
     bool OpenFolder(qint64 folder);
     bool FolderUp();
+    // Folders shown as folders (true), or every record below the current
+    // folder in one flat list (false); false when the rows could not be
+    // read (the list stays as it was).
+    bool IsGrouped() const { return !m_model->SubFolders(); }
+    bool SetGrouped(bool grouped);
 
     // The name under which the column layout is kept ("State\<name>").
     void SetStateVariableName(const QString& name) { m_stateName = name; }
@@ -105,6 +130,8 @@ protected:
     virtual void OnOpenRow(int row);
     virtual void OnCreateContextMenuBefore(QMenu* menu);
     virtual void OnCreateContextMenuAfter(QMenu* menu);
+    // The button that leads to the folder above.
+    QToolButton* FolderUpButton() const { return m_up; }
 
 private:
     void UpdateFolderBar();
@@ -162,9 +189,19 @@ public:
     // Makes a folder of that name in the current folder; false (with the
     // reason in the error list) when it could not be stored.
     bool NewFolder(const QString& name);
-    // Deletes the current row after the user's confirmation (a folder only
-    // when empty, a row only when nothing refers to it).
+    // Deletes the current row after the user's confirmation (a row only when
+    // nothing refers to it); a folder's content moves up into the folder
+    // above it.
     bool DeleteCurrent();
+    // «Переместить»: asks for the folder the selected rows go to and moves
+    // them there; false when nothing moved.
+    bool MoveSelected();
+    // Moves the rows into the folder (0: the root) once the user agrees to
+    // the question; false when nothing moved. What a drop runs.
+    bool MoveAfterQuestion(const QList<qint64>& keys, qint64 folder);
+    // Whether rows can be dragged onto folders now: a list with folders that
+    // shows one folder's rows.
+    bool CanDragRows() const;
 
     bool CanProcessCommand(unsigned id, CxCmdUI& ui) override;
     bool ProcessCommand(unsigned id) override;
@@ -175,7 +212,16 @@ protected:
     virtual void OnPreCreateFolder(CDXX& dx);
     void OnOpenRow(int row) override;
     void OnCreateContextMenuBefore(QMenu* menu) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool AskFolderName(QString* name);
+    bool DeleteFolder(qint64 key);
+    // Moves the rows whose fingerprint `asked` holds, or says why not.
+    bool MoveKeys(const QList<qint64>& keys, qint64 folder, const CxRowsFingerprint& asked);
+    bool TakeGuard(CxRowsFingerprint* guard, const QList<CxGuardedRows>& parts);
+    // The folder a drop at that place of the list's widgets goes to (-1:
+    // none), for the rows of the drag.
+    qint64 DropFolder(QObject* watched, const QPoint& pos, const QList<qint64>& keys) const;
+    QString FolderName(qint64 folder) const;
 };
