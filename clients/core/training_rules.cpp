@@ -65,7 +65,10 @@ void SetupTrainingParticipants(CSQLEditListCore* list, int forType) {
 
 QList<CxGuardedRows> TrainingGuardedRows(qint64 trainingId) {
     const QString key = QString::number(trainingId);
-    return {CxGuardedRows{QStringLiteral("traininglist"), QStringLiteral("ROWID=") + key, {}},
+    // The folder is the journal's to change (a move); the form never writes it.
+    return {CxGuardedRows{QStringLiteral("traininglist"),
+                          QStringLiteral("ROWID=") + key,
+                          {QStringLiteral("nGroupID")}},
             CxGuardedRows{
                 QStringLiteral("trainingssubdata"), QStringLiteral("nTrainingID=") + key, {}}};
 }

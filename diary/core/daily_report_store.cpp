@@ -217,7 +217,9 @@ QList<CxGuardedRows> DailyReportGuardedRows(qint64 reportId) {
     const QString ofReport = QStringLiteral("nReportID=") + QString::number(reportId);
     return {CxGuardedRows{QStringLiteral("dailyreport"),
                           QStringLiteral("ROWID=") + QString::number(reportId),
-                          {QStringLiteral("nCrc")}},
+                          // The folder is the journal's to change (a move);
+                          // the report's save never writes it.
+                          {QStringLiteral("nCrc"), QStringLiteral("nGroupID")}},
             CxGuardedRows{QStringLiteral("dailyvisits"), ofReport, {}},
             CxGuardedRows{QStringLiteral("dailyvisitssubhdr"), ofReport, {}},
             CxGuardedRows{QStringLiteral("dailyredirects"), ofReport, {}}};

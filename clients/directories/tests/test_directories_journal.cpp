@@ -234,11 +234,13 @@ private slots:
         m_fx->Db().Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorkPlace,"
                                        "nGroupID,bIsFolder,nRegionDataID) VALUES "
                                        "(1,'2021-03-04',4,3,0,0,0)"));
-        m_fx->Answer(IDYES);
-        // A folder that holds rows stays.
+        // A folder that holds rows stays when the user says «Нет» to the
+        // question that says so.
+        m_fx->Answer(IDNO);
         list->SelectKey(1);
         QVERIFY(!list->DeleteCurrent());
         QVERIFY(m_fx->Questions().last().contains(QStringLiteral("не пуста")));
+        m_fx->Answer(IDYES);
         // A service point named by a daily report stays.
         list->SelectKey(3);
         QVERIFY(!list->DeleteCurrent());
@@ -255,6 +257,27 @@ private slots:
         QCOMPARE(m_fx->Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dir WHERE ROWID=8")),
                  QStringLiteral("0"));
         QCOMPARE(list->Model()->rowCount(), 1);
+    }
+
+    // Another copy moves the row to another folder while its form is open:
+    // the form's save goes through and leaves the row where it was moved; a
+    // rename meanwhile still refuses the save.
+    void formSavesAfterAMoveMeanwhile() {
+        QVERIFY(OpenDocument(QStringLiteral("CJDirectories"),
+                             {QStringLiteral("CJDirectoriesTab_Posh")}));
+        QVERIFY(CurrentList()->OpenRecord(2, EA_EDIT));
+        auto* form = qobject_cast<CDDirWorkPlace*>(CxDocManager::Instance()->ActiveView());
+        QVERIFY(form);
+        m_fx->Db().Exec(QStringLiteral("UPDATE dir SET nGroupID=0 WHERE ROWID=2"));
+        QVERIFY(form->Apply());
+        QCOMPARE(m_fx->Db().Scalar(QStringLiteral("SELECT nGroupID FROM dir WHERE ROWID=2")),
+                 QStringLiteral("0"));
+        m_fx->Db().Exec(QStringLiteral("UPDATE dir SET cString='Пункт в селе' WHERE ROWID=2"));
+        m_fx->Answer(IDNO); // not opened again
+        QVERIFY(!form->Apply());
+        QCOMPARE(m_fx->Db().Scalar(QStringLiteral("SELECT cString FROM dir WHERE ROWID=2")),
+                 QStringLiteral("Пункт в селе"));
+        m_fx->Answer(IDYES);
     }
 
     // Another copy renames the row while the question is up: the delete is

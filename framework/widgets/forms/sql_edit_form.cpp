@@ -157,8 +157,14 @@ QList<CxGuardedRows> CxSQLEditForm::GuardedRows(qint64 key) const {
     CxTable* table = GetDXTable();
     if (!table)
         return {};
-    return {
-        CxGuardedRows{table->GetSQLTable(), QStringLiteral("ROWID=") + QString::number(key), {}}};
+    // The folder that holds the record is the list's to change («Переместить»);
+    // no form writes it, so a move while the form is open keeps nothing back.
+    QStringList ignored;
+    if (const CxField* parent = table->GetParentField();
+        table->HasFolders() && parent->IsPlainColumn())
+        ignored << parent->GetColumn();
+    return {CxGuardedRows{table->GetSQLTable(), QStringLiteral("ROWID=") + QString::number(key),
+                          ignored}};
 }
 
 bool CxSQLEditForm::TakeGuard(CxSQL* sql, qint64 key) {
