@@ -1,7 +1,6 @@
 #include "folder_moves.h"
 
 #include "framework/core/record/dx_record.h"
-#include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/cx_table.h"
 #include "framework/core/translation.h"
@@ -22,12 +21,6 @@ QString KeyList(const QList<qint64>& keys) {
     for (qint64 key : keys)
         texts << QString::number(key);
     return texts.join(u',');
-}
-
-bool Failed(const CxResult& result, QString* error) {
-    if (error)
-        *error = DescribeSQLError(result.Error());
-    return false;
 }
 } // namespace
 
@@ -64,28 +57,27 @@ bool CxFolderMoves::HoldsRows(qint64 folder, bool* holds, QString* error) const 
     CxSQL* sql = Connection();
     if (!sql)
         return false;
-    CxResult res = sql->Execute(QStringLiteral("SELECT 1 FROM %1 WHERE %2=%3 LIMIT 1")
-                                    .arg(Table(), Quoted(m_parent->GetColumn()))
-                                    .arg(folder));
-    if (!res.isValid())
-        return Failed(res, error);
+    CxResult res;
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT 1 FROM %1 WHERE %2=%3 LIMIT 1")
+                    .arg(Table(), Quoted(m_parent->GetColumn()))
+                    .arg(folder),
+                &res, error))
+        return false;
     *holds = res.FetchRow();
     return true;
 }
 
 template <class Work> bool CxFolderMoves::Transacted(Work work, QString* error) {
     CxSQL* sql = Connection();
-    if (!sql)
-        return false;
-    if (!sql->BeginTransaction()) {
-        *error = Tr(QStringLiteral("Не удалось начать транзакцию."), "msgBeginTransactionFailed");
-        return false;
-    }
-    if (work(sql) && sql->CommitTransaction())
+    CxSQLTransaction transaction(sql);
+    if (!transaction.IsOpen())
+        return FailWith(error, SQLFailureText(sql, transaction.Error()));
+    if (work(sql) && transaction.Commit())
         return true;
     if (error->isEmpty())
-        *error = Tr(QStringLiteral("Не удалось сохранить изменения."), "msgSaveFailed");
-    sql->RollbackAfterFailure(error);
+        *error = SQLFailureText(sql, transaction.Error());
+    transaction.Rollback(error);
     return false;
 }
 
@@ -112,22 +104,25 @@ bool CxFolderMoves::Move(const QList<qint64>& keys, qint64 target, const CxRowsF
             if (target != 0) {
                 // Held until the end, so that no other copy deletes it while
                 // the rows go in.
-                CxResult res =
-                    sql->Execute(QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4 FOR UPDATE")
-                                     .arg(mark, Table(), KeyColumn())
-                                     .arg(target));
-                if (!res.isValid())
-                    return Failed(res, error);
+                CxResult res;
+                if (!RunSQL(sql,
+                            QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4 FOR UPDATE")
+                                .arg(mark, Table(), KeyColumn())
+                                .arg(target),
+                            &res, error))
+                    return false;
                 if (!res.FetchRow() || res.LFieldValue(0) != 1)
                     return refuse(CxFolderRefusal::TargetGone);
             }
             // The target and the folders above it, as they are now: none of
             // them may be a row that moves. A damaged tree that loops ends
             // where it meets a folder already seen.
-            CxResult tree = sql->Execute(QStringLiteral("SELECT %1,IFNULL(%2,0) FROM %3 WHERE %4=1")
-                                             .arg(KeyColumn(), parent, Table(), mark));
-            if (!tree.isValid())
-                return Failed(tree, error);
+            CxResult tree;
+            if (!RunSQL(sql,
+                        QStringLiteral("SELECT %1,IFNULL(%2,0) FROM %3 WHERE %4=1")
+                            .arg(KeyColumn(), parent, Table(), mark),
+                        &tree, error))
+                return false;
             QHash<qint64, qint64> up;
             while (tree.FetchRow())
                 up.insert(tree.LFieldValue(0), tree.LFieldValue(1));
@@ -139,10 +134,11 @@ bool CxFolderMoves::Move(const QList<qint64>& keys, qint64 target, const CxRowsF
                     return refuse(CxFolderRefusal::IntoItself);
                 seen.insert(folder);
             }
-            CxResult res = sql->Execute(
+            return RunSQL(
+                sql,
                 QStringLiteral("UPDATE %1 SET %2=%3 WHERE %4 IN (%5)")
-                    .arg(Table(), parent, QString::number(target), KeyColumn(), KeyList(keys)));
-            return res.isValid() || Failed(res, error);
+                    .arg(Table(), parent, QString::number(target), KeyColumn(), KeyList(keys)),
+                nullptr, error);
         },
         error);
 }
@@ -157,22 +153,25 @@ bool CxFolderMoves::DeleteFolder(qint64 folder, const CxRowsFingerprint& asked,
             bool unchanged = true;
             if (!asked.CheckUnchanged(sql, &unchanged, error))
                 return false;
-            CxResult res = sql->Execute(QStringLiteral("SELECT IFNULL(%1,0) FROM %2 WHERE %3=%4")
-                                            .arg(parent, Table(), KeyColumn())
-                                            .arg(folder));
-            if (!res.isValid())
-                return Failed(res, error);
+            CxResult res;
+            if (!RunSQL(sql,
+                        QStringLiteral("SELECT IFNULL(%1,0) FROM %2 WHERE %3=%4")
+                            .arg(parent, Table(), KeyColumn())
+                            .arg(folder),
+                        &res, error))
+                return false;
             if (!unchanged || !res.FetchRow()) {
                 *refusal = CxFolderRefusal::ChangedMeanwhile;
                 *error = DeleteRefusalText(*refusal);
                 return false;
             }
             const qint64 above = res.LFieldValue(0);
-            CxResult moved = sql->Execute(QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2=%4")
-                                              .arg(Table(), parent, QString::number(above))
-                                              .arg(folder));
-            if (!moved.isValid())
-                return Failed(moved, error);
+            if (!RunSQL(sql,
+                        QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2=%4")
+                            .arg(Table(), parent, QString::number(above))
+                            .arg(folder),
+                        nullptr, error))
+                return false;
             // Emptied, the folder may still be named by rows of other tables.
             QString reason;
             if (!IsSafeToDelete(m_table, folder, 0, &reason, sql)) {
@@ -183,9 +182,10 @@ bool CxFolderMoves::DeleteFolder(qint64 folder, const CxRowsFingerprint& asked,
             }
             if (!DeleteOwnedRows(m_table, folder, sql, error))
                 return false;
-            CxResult deleted = sql->Execute(
-                QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(Table(), KeyColumn()).arg(folder));
-            return deleted.isValid() || Failed(deleted, error);
+            return RunSQL(
+                sql,
+                QStringLiteral("DELETE FROM %1 WHERE %2=%3").arg(Table(), KeyColumn()).arg(folder),
+                nullptr, error);
         },
         error);
 }

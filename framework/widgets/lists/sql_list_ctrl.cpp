@@ -745,9 +745,7 @@ bool CxSQLListCtrlEdit::TakeGuard(CxRowsFingerprint* guard, const QList<CxGuarde
     CxSQL* sql = Model()->GetConnection() ? Model()->GetConnection() : g_pBaseSQLConnection.get();
     if (sql && guard->Take(sql, parts, &error))
         return true;
-    CTarvikApp::AddErrorMessage(
-        error.isEmpty() ? Tr(QStringLiteral("Нет соединения с базой данных."), "msgNoConnection")
-                        : error);
+    CTarvikApp::AddErrorMessage(error.isEmpty() ? SQLFailureText(sql, {}) : error);
     CxErrorListWnd::ShowList();
     return false;
 }
