@@ -2,6 +2,7 @@
 #include "framework/core/table/safe_sql.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QTimer>
@@ -140,6 +141,7 @@ void CxMySQLWatchdog::Poll() {
 
 void CxMySQLWatchdog::Flush() {
     const QSet<QString> pending = std::exchange(m_pending, {});
+    const CxSQLWrites writes(m_connection, {QStringLiteral("watchdog")});
     for (const QString& raw : pending) {
         const QString name = raw.toUpper();
         if (!m_watched.contains(name))

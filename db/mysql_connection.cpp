@@ -2,6 +2,7 @@
 
 #include "change_watcher.h"
 #include "framework/core/sql/sql_lexer.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "mysql_result.h"
@@ -160,29 +161,6 @@ bool OnApplicationThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
-// The table named after the verb and its modifiers, as written.
-QString ChangedTableName(const QList<CxSQLToken>& tokens) {
-    qsizetype i = 0;
-    const QString verb = SQLStatementVerb(tokens, &i);
-    if (!SQLWritesValues(verb) && verb != QLatin1String("DELETE"))
-        return QString();
-    static const QLatin1StringView skipped[] = {
-        QLatin1StringView("LOW_PRIORITY"), QLatin1StringView("HIGH_PRIORITY"),
-        QLatin1StringView("QUICK"),        QLatin1StringView("FROM"),
-        QLatin1StringView("IGNORE"),       QLatin1StringView("DELAYED"),
-        QLatin1StringView("INTO")};
-    while (i < tokens.size() &&
-           std::any_of(std::begin(skipped), std::end(skipped),
-                       [&](QLatin1StringView word) { return tokens[i].Is(word); }))
-        ++i;
-    if (i >= tokens.size() || !tokens[i].IsName())
-        return QString();
-    // database.table names the table after the dot
-    if (i + 2 < tokens.size() && tokens[i + 1].IsSymbol('.') && tokens[i + 2].IsName())
-        return tokens[i + 2].text;
-    return tokens[i].text;
-}
-
 // The name in the last pair of the given quotes of a server message
 // ("... for column `db`.`t`.`c` at row 1", "... for column 'c' at row 1").
 QString QuotedTail(const QString& message, QChar quote) {
@@ -310,6 +288,7 @@ void CxMySQL::Close() {
     m_lockDepth = 0;
     m_tablesLocked = false;
     m_transactionBroken = {};
+    m_temporary.clear();
 }
 
 int CxMySQL::GetErrorCode() {
@@ -329,7 +308,7 @@ void CxMySQL::SetLastError(unsigned code, const QString& mysqlText, const QStrin
 }
 
 QString CxMySQL::ChangedTable(const QString& statement) {
-    return ChangedTableName(SQLTokens(statement, 32)).toUpper();
+    return SQLWrittenTables(statement).value(0).toUpper();
 }
 
 unsigned CxMySQL::ServerStatus() const {
@@ -348,11 +327,11 @@ bool CxMySQL::Internal(const char* statement) {
 }
 
 CxResult CxMySQL::Execute(const QString& statement, qint64* insertId) {
-    return Run(statement.toUtf8(), statement, insertId, true);
+    return Run(statement.toUtf8(), statement, insertId);
 }
 
 CxResult CxMySQL::ExecuteRaw(const QByteArray& utf8Statement) {
-    return Run(utf8Statement, QString::fromUtf8(utf8Statement), nullptr, false);
+    return Run(utf8Statement, QString::fromUtf8(utf8Statement), nullptr);
 }
 
 CxResult CxMySQL::ExecuteStreamed(const QString& statement) {
@@ -383,8 +362,7 @@ CxResult CxMySQL::ExecuteStreamed(const QString& statement) {
     return CxResult(streamed);
 }
 
-CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* insertId,
-                      bool track) {
+CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* insertId) {
     auto* rows = new MYSQLRES(nullptr);
     CxResult result(rows);
     // The leading words are enough to classify a statement; a long INSERT
@@ -392,6 +370,7 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
     const QList<CxSQLToken> tokens = SQLTokens(statement, 32);
     const QString verb = SQLStatementVerb(tokens);
     const SQLTransactionControl control = SQLTransactionControlOf(tokens);
+    const QStringList written = SQLWrittenTables(statement);
     Notices notices;
     QStringList finished;
     CxSQLError error;
@@ -438,49 +417,45 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
         if (ok && control == SQLTransactionControl::Begin)
             m_tablesLocked = false; // a transaction's start releases table locks
 
-        if (track) {
-            if (ok) {
-                const QString table = ChangedTableName(tokens).toUpper();
-                if (!table.isEmpty())
-                    m_pending.insert(table);
-            }
-            const bool open = !IsUpdateEnabled();
-            const unsigned status = ok ? ServerStatus() : 0;
-            bool committed = false, rolledBack = false, opens = false;
-            switch (control) {
-            case SQLTransactionControl::Begin:
-                committed = ok && open; // START TRANSACTION commits the open one
-                opens = ok;
-                break;
-            case SQLTransactionControl::Commit:
-                // A COMMIT cut by a lost connection may have been carried out:
-                // announcing too much only makes lists read again.
-                committed = ok || IsConnectionLoss(m_lastError.serverCode);
-                rolledBack = !committed;
-                break;
-            case SQLTransactionControl::Rollback:
-                rolledBack = true;
-                break;
-            case SQLTransactionControl::None:
-                if (ok && open && !(status & SERVER_STATUS_IN_TRANS))
-                    committed = true; // a statement that commits implicitly
-                else if (ok && !open && (status & SERVER_STATUS_IN_TRANS))
-                    opens = true; // a transaction begun another way
-                else if (!ok && open && m_lastError.serverCode == ER_LOCK_DEADLOCK)
-                    rolledBack = true; // the server rolled the whole transaction back
-                break;
-            }
-            if (rolledBack)
-                m_pending.clear();
-            if (rolledBack || committed)
-                EnableUpdates();
-            if (IsUpdateEnabled() && !m_pending.isEmpty()) {
-                finished = m_pending.values();
-                m_pending.clear();
-            }
-            if (opens)
-                DisableUpdates();
+        if (ok)
+            for (const QString& table : written)
+                m_pending.insert(table.toUpper());
+        const bool open = !IsUpdateEnabled();
+        const unsigned status = ok ? ServerStatus() : 0;
+        bool committed = false, rolledBack = false, opens = false;
+        switch (control) {
+        case SQLTransactionControl::Begin:
+            committed = ok && open; // START TRANSACTION commits the open one
+            opens = ok;
+            break;
+        case SQLTransactionControl::Commit:
+            // A COMMIT cut by a lost connection may have been carried out:
+            // announcing too much only makes lists read again.
+            committed = ok || IsConnectionLoss(m_lastError.serverCode);
+            rolledBack = !committed;
+            break;
+        case SQLTransactionControl::Rollback:
+            rolledBack = true;
+            break;
+        case SQLTransactionControl::None:
+            if (ok && open && !(status & SERVER_STATUS_IN_TRANS))
+                committed = true; // a statement that commits implicitly
+            else if (ok && !open && (status & SERVER_STATUS_IN_TRANS))
+                opens = true; // a transaction begun another way
+            else if (!ok && open && m_lastError.serverCode == ER_LOCK_DEADLOCK)
+                rolledBack = true; // the server rolled the whole transaction back
+            break;
         }
+        if (rolledBack)
+            m_pending.clear();
+        if (rolledBack || committed)
+            EnableUpdates();
+        if (IsUpdateEnabled() && !m_pending.isEmpty()) {
+            finished = m_pending.values();
+            m_pending.clear();
+        }
+        if (opens)
+            DisableUpdates();
         if (!ok)
             error = m_lastError;
     }
@@ -498,6 +473,19 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
         CTarvikApp::SendForNotify(QString::fromLatin1(kSQLConnectionChannel), message);
     if (notices.lost)
         ScheduleReconnect();
+    if (ok && (verb == QLatin1String("CREATE") || verb == QLatin1String("DROP"))) {
+        bool created = false;
+        for (const QString& table : SQLTemporaryTables(statement, &created)) {
+            if (created)
+                m_temporary.insert(table.toUpper());
+            else
+                m_temporary.remove(table.toUpper());
+        }
+    }
+    if (ok && CxSQLWrites::Checking())
+        for (const QString& table : written)
+            if (!m_temporary.contains(table.toUpper()) && !CxSQLWrites::IsAnnounced(this, table))
+                CxSQLWrites::Unannounced(table, statement);
     OnTablesChanged(finished);
     return result;
 }
@@ -605,7 +593,7 @@ bool CxMySQL::RefusedWrite(const QString& statement, CxSQLError* refusal) {
         return false;
 
     if (kind == LengthIfText) {
-        const QString table = ChangedTableName(SQLTokens(statement, 32));
+        const QString table = SQLWrittenTables(statement).value(0);
         QString type;
         const QByteArray show =
             QStringLiteral("SHOW COLUMNS FROM `%1` WHERE Field=%2")
@@ -646,6 +634,7 @@ void CxMySQL::OnLost(Notices& notices, bool transactionEnding) {
     m_handle = nullptr;
     m_state = State::Lost;
     m_tablesLocked = false;
+    m_temporary.clear();
     m_backoffMs = 0;
     notices.lost = true;
     notices.log << QStringLiteral("Соединение с сервером базы данных потеряно. Программа "

@@ -95,7 +95,7 @@ private:
     struct Attempt;
     struct Notices;
 
-    CxResult Run(const QByteArray& utf8, const QString& statement, qint64* insertId, bool track);
+    CxResult Run(const QByteArray& utf8, const QString& statement, qint64* insertId);
     bool RunChecked(const QByteArray& utf8, const QString& statement, MYSQLRES* rows,
                     qint64* insertId, bool writes, bool* transactionUndone);
     bool Internal(const char* statement);
@@ -116,6 +116,9 @@ private:
     SQLConnectXML m_info;
     CxSQLError m_lastError;
     QSet<QString> m_pending;
+    // The session's temporary tables (upper case): their writes concern
+    // nobody else.
+    QSet<QString> m_temporary;
     QMutex m_statementLock;
     // GET_LOCK nests on MariaDB; our own depth count makes the lock free again
     // after the outermost Unlock, as callers expect.

@@ -7,6 +7,7 @@
 #include "app/tests/app_shell_fixture.h"
 #include "diary/daily_report_form.h"
 #include "diary/diary_journal.h"
+#include "framework/core/sql_writes.h"
 #include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/pages/tab.h"
@@ -96,6 +97,7 @@ private slots:
         CxMySQL other;
         SQLConnectXML info = m_shell.Db().Info();
         QVERIFY(other.Connect(&info));
+        const CxSQLWrites writes(&other, {QStringLiteral("dailyreport")});
         QVERIFY(other
                     .Execute(QStringLiteral("UPDATE dailyreport SET cComment='другой копии' "
                                             "WHERE ROWID=%1")

@@ -8,6 +8,7 @@
 #include "directory_generator.h"
 #include "framework/core/sql/sql_connect.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "model/config/configuration.h"
@@ -25,6 +26,8 @@ enum Stream { StreamDirectories = 1, StreamClients, StreamReports, StreamTrainin
 } // namespace
 
 bool CDataGenerator::Fill(CxSQL* sql, QString* error) {
+    // A generated database is filled whole: every table is the generator's.
+    const CxSQLWrites writes(sql, {QStringLiteral("*")});
     QElapsedTimer timer;
     timer.start();
     auto stage = [&](const QString& name) {

@@ -1,5 +1,6 @@
 #include "client_health_store.h"
 
+#include "framework/core/sql_writes.h"
 #include "sql_run.h"
 
 #include <QSet>
@@ -47,6 +48,7 @@ QList<CHealthGridRow> CClientHealthStore::GridRows(const CClientHealth& health) 
 
 bool CClientHealthStore::Save(CxSQL* sql, qint64 clientId, const CClientHealth& health,
                               QString* error, const QDate& today) {
+    const CxSQLWrites writes(sql, {QStringLiteral("healthstatus")});
     // The client's organisation: rows of a client received from another
     // organisation stay that organisation's.
     CxResult client;

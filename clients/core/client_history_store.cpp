@@ -1,5 +1,6 @@
 #include "client_history_store.h"
 
+#include "framework/core/sql_writes.h"
 #include "sql_run.h"
 
 #include "framework/core/table/safe_sql.h"
@@ -243,6 +244,7 @@ bool CClientHistoryStore::Save(CxSQL* sql, EClientHistory history, qint64 client
                                const CHistoryLoadedRows* loaded) {
     *refusal = CRuleVerdict();
     const QString table = ClientHistoryTable(history);
+    const CxSQLWrites writes(sql, {table});
     const QString client = QString::number(clientId);
     if (!CheckStoredClient(sql, clientId, error))
         return false;
@@ -369,6 +371,7 @@ bool CClientHistoryStore::Save(CxSQL* sql, EClientHistory history, qint64 client
 bool CClientHistoryStore::UpdateLastLinkID(CxSQL* sql, EClientHistory history, qint64 clientId,
                                            QString* error) {
     const QString table = ClientHistoryTable(history);
+    const CxSQLWrites writes(sql, {table});
     const QString client = QString::number(clientId);
     // The mark is unique: every mark of the client goes before the new one is
     // set. The newest row is ranked by the server, newest date first, the

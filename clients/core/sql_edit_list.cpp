@@ -1,5 +1,6 @@
 #include "sql_edit_list.h"
 
+#include "framework/core/sql_writes.h"
 #include "sql_run.h"
 
 #include "framework/core/table/safe_sql.h"
@@ -133,6 +134,8 @@ bool CSQLEditListCore::Save(CxSQL* sql, qint64 ownerKey, QString* error) {
         return FailWith(error, QStringLiteral("CSQLEditListCore::Save: no owner"));
     if (!CheckList(sql, error))
         return false;
+    // Free names new to the lookup's table, and the owner's links.
+    const CxSQLWrites writes(sql, {m_lookup.table, m_linkTable});
 
     if (!m_toAdd.isEmpty()) {
         QString columns = m_lookup.groupColumn + u',' + m_lookup.textColumn;

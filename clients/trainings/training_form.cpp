@@ -1,5 +1,6 @@
 #include "training_form.h"
 
+#include "framework/core/sql_writes.h"
 #include "sql_edit_list.h"
 
 #include "clients/core/sql_run.h"
@@ -280,6 +281,7 @@ bool CDTraining::OnApply() {
     // count is what was written.
     const int written = m_participants->GetCount();
     if (!m_participants->toPlainText().trimmed().isEmpty() && written != m_count->text().toInt()) {
+        const CxSQLWrites writes(GetDXRecord()->GetSQL(), {QStringLiteral("traininglist")});
         if (!RunSQL(GetDXRecord()->GetSQL(),
                     QStringLiteral("UPDATE traininglist SET nNumberOfClients=%1 WHERE "
                                    "ROWID=%2")

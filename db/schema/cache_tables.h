@@ -18,6 +18,8 @@ class CxSQL;
 
 // Whether a table is a work table (its name begins with "_cache_", any case).
 bool IsCacheTableName(const QString& name);
+// Every work table, as a build announces the tables it writes (CxSQLWrites).
+inline const QString kCacheTablesWritten = QStringLiteral("_cache_*");
 
 // Drops every work table of the database (the base connection when none is
 // given), or, while builds of other connections hold them, marks them stale

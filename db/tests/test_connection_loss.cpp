@@ -7,6 +7,7 @@
 #include "db/change_watcher.h"
 #include "db/mysql_connection.h"
 #include "framework/core/notify_processor.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QProcess>
@@ -81,6 +82,7 @@ private slots:
         CxMySQL sql;
         SQLConnectXML info = Info();
         QVERIFY(sql.Connect(&info));
+        const CxSQLWrites writes(&sql, {QStringLiteral("dir")});
         MySQLWatchdog().SetTiming(CxWatchdogTiming{10, 5, 20});
         sql.WatchTable(QStringLiteral("dir"));
         sql.StartWatchdog();
@@ -143,6 +145,7 @@ private slots:
         changes.notices.clear();
         CxMySQL other;
         QVERIFY(other.Connect(&info));
+        const CxSQLWrites otherWrites(&other, {QStringLiteral("watchdog")});
         QVERIFY(other
                     .Execute(QStringLiteral("UPDATE watchdog SET nChangeID=nChangeID+10 WHERE "
                                             "cTable='DIR'"))

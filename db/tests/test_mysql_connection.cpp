@@ -1,4 +1,6 @@
 #include "db/mysql_connection.h"
+#include "framework/core/sql/sql_lexer.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/test_database.h"
@@ -29,6 +31,7 @@ class TestMySQLConnection : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<RecordingMySQL> sql;
+    std::unique_ptr<CxSQLWrites> writes;
 
 private slots:
     void initTestCase() {
@@ -39,8 +42,11 @@ private slots:
         QVERIFY(sql->Execute(QStringLiteral("CREATE TABLE dir (ROWID int, cString varchar(50))"))
                     .isValid());
         QVERIFY(sql->Execute(QStringLiteral("CREATE TABLE clientdata (ROWID int)")).isValid());
+        // The connection's own test writes whatever it tries.
+        writes = std::make_unique<CxSQLWrites>(sql.get(), QStringList{QStringLiteral("*")});
     }
     void cleanupTestCase() {
+        writes.reset();
         sql.reset();
         db.reset();
     }
@@ -66,6 +72,10 @@ private slots:
                                                    << "DIR";
         QTest::newRow("database and table") << "UPDATE `kx`.`dir` SET ROWID=1"
                                             << "DIR";
+        QTest::newRow("truncate") << "TRUNCATE TABLE dir"
+                                  << "DIR";
+        QTest::newRow("rename") << "RENAME TABLE _new_dir TO dir, dir TO _old_dir"
+                                << "DIR";
         // Any run of blanks, tabs and line breaks counts as one blank.
         QTest::newRow("double blank") << "UPDATE  dir SET ROWID=1"
                                       << "DIR";
@@ -95,6 +105,93 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(QString, table);
         QCOMPARE(CxMySQL::ChangedTable(statement), table);
+    }
+
+    // Every table a statement writes rows of: a rename names all its new
+    // names, however long the list.
+    void writtenTables() {
+        QStringList pairs, targets;
+        for (int i = 0; i < 40; ++i) {
+            pairs << QStringLiteral("`_s%1` TO `t%1`").arg(i);
+            targets << QStringLiteral("t%1").arg(i);
+        }
+        QCOMPARE(SQLWrittenTables(QStringLiteral("RENAME TABLE ") + pairs.join(u',')), targets);
+        QCOMPARE(SQLWrittenTables(QStringLiteral("RENAME TABLES a TO b")), QStringList());
+        QCOMPARE(SQLWrittenTables(QStringLiteral("DROP TABLE dir")), QStringList());
+        bool created = false;
+        QCOMPARE(
+            SQLTemporaryTables(
+                QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS `tmp_a` (x int)"), &created),
+            QStringList{QStringLiteral("tmp_a")});
+        QVERIFY(created);
+        QCOMPARE(
+            SQLTemporaryTables(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS a, `b`"), &created),
+            (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QVERIFY(!created);
+        QCOMPARE(SQLTemporaryTables(QStringLiteral("CREATE TABLE t (x int)"), &created),
+                 QStringList());
+    }
+
+    // Announcements nest, count, match without case and by a trailing '*'.
+    void announcements() {
+        RecordingMySQL other;
+        QVERIFY(!CxSQLWrites::IsAnnounced(&other, QStringLiteral("dir")));
+        {
+            const CxSQLWrites outer(&other, {QStringLiteral("Dir"), QStringLiteral("_cache_*")});
+            {
+                const CxSQLWrites inner(&other, {QStringLiteral("dir")});
+                QVERIFY(CxSQLWrites::IsAnnounced(&other, QStringLiteral("DIR")));
+            }
+            QVERIFY(CxSQLWrites::IsAnnounced(&other, QStringLiteral("dir")));
+            QVERIFY(CxSQLWrites::IsAnnounced(&other, QStringLiteral("_CACHE_fast")));
+            QVERIFY(!CxSQLWrites::IsAnnounced(&other, QStringLiteral("clientdata")));
+        }
+        QVERIFY(!CxSQLWrites::IsAnnounced(&other, QStringLiteral("dir")));
+    }
+
+    // Rows sent as UTF-8 bytes (an import's, a restore's) and a restore's
+    // renamed tables reach the change watcher like any other write.
+    void rawWritesAndRenamesAreHeard() {
+        QVERIFY(sql->ExecuteRaw("INSERT INTO dir (ROWID) VALUES (21)").isValid());
+        QCOMPARE(sql->handed, QList<QStringList>{{QStringLiteral("DIR")}});
+        sql->handed.clear();
+        QVERIFY(sql->Execute(QStringLiteral("CREATE TABLE _staged_dir LIKE dir")).isValid());
+        QVERIFY(sql->Execute(QStringLiteral("RENAME TABLE dir TO _aside_dir, _staged_dir TO dir"))
+                    .isValid());
+        QStringList renamed = sql->handed.value(0);
+        renamed.sort();
+        QCOMPARE(renamed, (QStringList{QStringLiteral("DIR"), QStringLiteral("_ASIDE_DIR")}));
+        QVERIFY(sql->Execute(QStringLiteral("DROP TABLE dir")).isValid());
+        QVERIFY(sql->Execute(QStringLiteral("RENAME TABLE _aside_dir TO dir")).isValid());
+    }
+
+    // Under the tests a write that nobody announced stops the program with
+    // the statement; a write to the session's own temporary table does not.
+    void unannouncedWriteStops() {
+        if (qEnvironmentVariableIsSet("KELDA_UNANNOUNCED_WRITE")) {
+            RecordingMySQL other;
+            SQLConnectXML info = db->Info();
+            QVERIFY(other.Connect(&info));
+            QVERIFY(
+                other.Execute(QStringLiteral("CREATE TEMPORARY TABLE tmp_w (x int)")).isValid());
+            QVERIFY(other.Execute(QStringLiteral("INSERT INTO tmp_w VALUES (1)")).isValid());
+            static_cast<void>(other.Execute(QStringLiteral("INSERT INTO dir (ROWID) VALUES (99)")));
+            QFAIL("the unannounced write went through");
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KELDA_CHECK_WRITES"), QStringLiteral("1"));
+        env.insert(QStringLiteral("KELDA_UNANNOUNCED_WRITE"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("unannouncedWriteStops")});
+        QVERIFY(child.waitForFinished(120000));
+        const QString output =
+            QString::fromUtf8(child.readAllStandardError() + child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(output.contains(QStringLiteral("INSERT INTO dir (ROWID) VALUES (99)")),
+                 qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("tmp_w VALUES")), qPrintable(output));
     }
 
     void changesOutsideTransactionGoAtOnce() {
@@ -515,6 +612,7 @@ private slots:
         QVERIFY(clone->ListTables(tables));
         QVERIFY(tables.size() >= 2);
         QVERIFY(tables.contains(QStringLiteral("dir")));
+        const CxSQLWrites cloneWrites(clone.get(), {QStringLiteral("clientdata2")});
         QVERIFY(clone->RenameTable(QStringLiteral("clientdata"), QStringLiteral("clientdata2")));
         clone->ListTables(tables);
         QVERIFY(tables.contains(QStringLiteral("clientdata2")));

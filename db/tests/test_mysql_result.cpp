@@ -1,4 +1,5 @@
 #include "db/mysql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/test_database.h"
 
@@ -93,6 +94,7 @@ private slots:
         QStringList names;
         while (res.FetchRow()) {
             names << (res.IsNull(1) ? QStringLiteral("NULL") : res.SFieldValue(1));
+            const CxSQLWrites writes(db->Connection(), {QStringLiteral("t")});
             QVERIFY(db->Connection()
                         ->Execute(QStringLiteral("UPDATE t SET nNum=nNum WHERE ROWID=%1")
                                       .arg(res.LFieldValue(0)))

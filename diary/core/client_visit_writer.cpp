@@ -4,6 +4,7 @@
 #include "daily_report_header.h"
 #include "daily_report_store.h"
 #include "diary_sql.h"
+#include "framework/core/sql_writes.h"
 #include "sheet_materials.h"
 
 #include <QRegularExpression>
@@ -169,6 +170,7 @@ bool AddColumns(CxSQL* sql, qint64 reportId, int sheet, const QList<VisitCell>& 
 
 bool WriteClientVisit(CxSQL* sql, const CClientVisit& visit, qint64* reportId,
                       CDiaryVerdict* refusal, QString* error) {
+    const CxSQLWrites writes(sql, DailyReportTables());
     *reportId = -1;
     if (refusal)
         *refusal = CDiaryVerdict();

@@ -3,6 +3,7 @@
 #include "framework/core/checksum.h"
 #include "framework/core/progress.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 
@@ -91,6 +92,7 @@ struct PendingCrc {
 bool WriteCrcs(CxSQL* sql, QList<PendingCrc>& pending, CxSQLError* error) {
     if (pending.isEmpty())
         return true;
+    const CxSQLWrites writes(sql, {QStringLiteral("dailyreport")});
     QString values;
     values.reserve(pending.size() * 32);
     for (qsizetype i = 0; i < pending.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "daily_report_crc.h"
 #include "diary_sql.h"
+#include "framework/core/sql_writes.h"
 #include "redirections_sheet.h"
 #include "visits_sheet_store.h"
 
@@ -279,6 +280,7 @@ QString DuplicateReportQuestion() {
 
 bool SaveDailyReport(CxSQL* sql, const CDailyReportSave& save, qint64* reportId,
                      CDiaryVerdict* refusal, QString* error) {
+    const CxSQLWrites writes(sql, DailyReportTables());
     if (refusal)
         *refusal = CDiaryVerdict();
     *reportId = save.header.rowId;

@@ -1,6 +1,7 @@
 #include "diary_sql.h"
 
 #include "diary_verdict.h"
+#include "framework/core/sql_writes.h"
 
 namespace {
 // Bounds of one INSERT: well below the server's packet limit, large enough
@@ -29,9 +30,14 @@ bool DiaryReportRegion(CxSQL* sql, qint64 reportId, const char* context, qint64*
     return found || FailWith(error, DiaryText("Ежедневный отчет не найден.", context));
 }
 
+QStringList DailyReportTables() {
+    return {QStringLiteral("dailyreport"), QStringLiteral("dailyvisits"),
+            QStringLiteral("dailyvisitssubhdr"), QStringLiteral("dailyredirects")};
+}
+
 CDiaryInsert::CDiaryInsert(CxSQL* sql, const QString& table, const QStringList& columns)
-    : m_sql(sql), m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                             .arg(table, columns.join(QLatin1Char(',')))) {}
+    : m_sql(sql), m_table(table), m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                                             .arg(table, columns.join(QLatin1Char(',')))) {}
 
 bool CDiaryInsert::Add(const QStringList& values, QString* error) {
     if (m_pending)
@@ -52,5 +58,6 @@ bool CDiaryInsert::Send(QString* error) {
     const QString statement = m_head + m_values;
     m_values.clear();
     m_pending = 0;
+    const CxSQLWrites writes(m_sql, {m_table});
     return RunSQL(m_sql, statement, nullptr, error);
 }

@@ -15,6 +15,10 @@ bool DiaryScalar(CxSQL* sql, const QString& statement, qint64* value, bool* foun
 bool DiaryReportRegion(CxSQL* sql, qint64 reportId, const char* context, qint64* region,
                        QString* error);
 
+// The tables a daily report's rows lie in: its header, its sheets' columns and
+// cells, its redirections. A store announces them as the ones it writes.
+QStringList DailyReportTables();
+
 // Rows for one table, sent as multi-row INSERTs of a bounded size. Values are
 // complete SQL literals (numbers, SafeSQL texts, NULL): the caller escapes.
 class CDiaryInsert {
@@ -31,6 +35,7 @@ private:
     bool Send(QString* error);
 
     CxSQL* m_sql;
+    QString m_table;
     QString m_head;
     QString m_values;
     int m_pending = 0;

@@ -2,6 +2,7 @@
 
 #include "cell_number.h"
 #include "diary_sql.h"
+#include "framework/core/sql_writes.h"
 #include "sheet_materials.h"
 #include "visits_sheet.h"
 
@@ -72,6 +73,7 @@ bool CRedirectionsSheetStore::Load(CxSQL* sql, qint64 reportId, int sheetNo,
 bool CRedirectionsSheetStore::Save(CxSQL* sql, qint64 reportId, int sheetNo,
                                    const CRedirectionsSheet& sheet, CDiaryVerdict* refusal,
                                    QString* error) {
+    const CxSQLWrites writes(sql, DailyReportTables());
     qint64 region = 0;
     if (!DiaryReportRegion(sql, reportId, "CDDiaryRedir::Apply", &region, error))
         return false;

@@ -2,6 +2,7 @@
 
 #include "cell_number.h"
 #include "diary_sql.h"
+#include "framework/core/sql_writes.h"
 #include "sheet_columns.h"
 #include "sheet_materials.h"
 
@@ -361,6 +362,7 @@ bool CVisitsSheetStore::Cells(CxSQL* sql, const CVisitsSheet& sheet,
 
 bool CVisitsSheetStore::Save(CxSQL* sql, qint64 reportId, int sheetNo, const CVisitsSheet& sheet,
                              CDiaryVerdict* refusal, QString* error) {
+    const CxSQLWrites writes(sql, DailyReportTables());
     // The rows belong to the report's organisation; a report that is gone
     // takes no rows.
     qint64 region = 0;

@@ -1,6 +1,7 @@
 #include "org_card.h"
 
 #include "framework/core/app/record_commands.h"
+#include "framework/core/sql_writes.h"
 
 #include "framework/core/enums/enum2.h"
 #include "framework/core/run_log.h"
@@ -58,6 +59,7 @@ bool COrgInfoCard::Save(CxSQL* sql, QString* error) {
     }
     m_changedMeanwhile = false;
     CxResult res;
+    const CxSQLWrites writes(sql, {QStringLiteral("orginf")});
     CxSQLTransaction transaction(sql);
     if (transaction.IsOpen()) {
         // Row 0 as the card read it, locked to the end of the save.

@@ -6,6 +6,7 @@
 #include "framework/core/run_log.h"
 #include "framework/core/run_steps.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QSet>
@@ -413,7 +414,10 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
                                         QStringLiteral("msgMergeOrgWiz")),
             -1);
     QStringList tables;
-    bool ok = run.Tables(&tables) && run.Begin();
+    bool ok = run.Tables(&tables);
+    // Every table of the database may hold the organisations' rows.
+    const CxSQLWrites writes(sql, tables);
+    ok = ok && run.Begin();
     // The plan is read again inside the transaction: what the merge does
     // follows the rows as they are now, by the rules the page showed.
     CMergePlan plan;
@@ -535,6 +539,8 @@ bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* l
     const QString id = QString::number(orgId);
     QStringList tables;
     bool ok = run.Tables(&tables);
+    // Every table of the database may hold the organisation's rows.
+    const CxSQLWrites writes(sql, tables);
     if (ok && progress)
         progress->SetRange(int(tables.size()),
                            CTarvikApp::TranslateString(QStringLiteral("Обработка таблиц"),

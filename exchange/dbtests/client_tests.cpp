@@ -1,5 +1,6 @@
 // Tests of the client register: clients in deleted folders, history rows of
 // clients that no longer exist.
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "kelda_db_tests.h"
 
@@ -42,6 +43,7 @@ bool CKDDBTest_ClientsFolders::FullTest() {
     // letters, day, two digits of the birth year, sex letter; the
     // organisation suffix aside) are marked as such. Never cleared here.
     repair.after = [this] {
+        const CxSQLWrites writes(GetSQL(), {QStringLiteral("clientdata")});
         return Query(QStringLiteral(
                          "update `clientdata`,(select * from (select ROWID,nBirthYear,nSex,"
                          "upper(if(locate('`',cClientCode),substr(cClientCode,1,locate('`',"

@@ -6,6 +6,7 @@
 #include "dir_mapping_file.h"
 #include "framework/core/exchange/sql_import_wizard_helper.h"
 #include "framework/core/progress.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "old_data_conversion.h"
@@ -338,6 +339,9 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
         CvProgress*& p;
         ~ProgressReset() { p = nullptr; }
     } progressReset{m_progress};
+    // The conversion makes the whole database anew: every table is its to
+    // write.
+    const CxSQLWrites writes(m_sql, {QStringLiteral("*")});
 
     if (!StartLoader(path)) {
         *error = Tr(QStringLiteral("Ошибка загрузки библиотеки обработки"),

@@ -3,6 +3,7 @@
 #include "clients/core/training_rules.h"
 #include "framework/core/exchange/exchange_sql.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "model/orgs/org_keys.h"
@@ -107,6 +108,7 @@ int CKeldaSQLImportWizard_Helper::FindOrgNumber(const QString& orgID, const QStr
 
 int CKeldaSQLImportWizard_Helper::GetOrgNumber(const QString& orgID, const QString& prefix,
                                                QString* error) {
+    const CxSQLWrites writes(m_pSQL, {prefix + QStringLiteral("orginf")});
     // The look-up, the new number and its row all happen under one hold of
     // the lock, so two copies never hand out the same number.
     CxSQLLockGuard lock(m_pSQL, kLockSeconds);
@@ -294,6 +296,10 @@ void CKeldaSQLImportWizard_Helper::SetAppID(CSQLExchangeAttributes& attributes) 
 bool CKeldaSQLImportWizard_Helper::SaveLoadSnapshot(int regionNumber,
                                                     const CSQLExchangeAttributes& package,
                                                     int* loadId, QString* error) {
+    const CxSQLWrites writes(m_pSQL,
+                             {QStringLiteral("cmp_loadids"), QStringLiteral("cmp_dailyreport"),
+                              QStringLiteral("cmp_visits"), QStringLiteral("cmp_dir"),
+                              QStringLiteral("cmp_clients"), QStringLiteral("dbsettings")});
     // Runs inside the import's transaction: the load and its snapshot are
     // kept or dropped together. A load without daily reports is dated by the
     // day it came.

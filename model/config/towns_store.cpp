@@ -1,5 +1,6 @@
 #include "configuration.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -48,6 +49,7 @@ bool xKDConfiguration::StoreTowns(CxSQL* sql) {
         return fail(QString());
 
     CxSQLLockGuard lock(sql, 999999);
+    const CxSQLWrites writes(sql, {QStringLiteral("towns")});
     CxSQLTransaction transaction(sql);
     if (!transaction.IsOpen())
         return fail(sql->GetSqlErrorString());

@@ -1,5 +1,7 @@
 #include "test_database.h"
 
+#include "framework/core/sql/sql_lexer.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QCoreApplication>
@@ -59,6 +61,8 @@ SQLConnectXML TestDatabase::Info() const {
 }
 
 CxResult TestDatabase::Exec(const QString& statement) const {
+    // A test's own rows: it says what it writes as it writes it.
+    const CxSQLWrites writes(m_connection.get(), SQLWrittenTables(statement));
     CxResult res = m_connection->Execute(statement);
     if (!res.isValid())
         throw std::runtime_error(

@@ -8,6 +8,7 @@
 #include "db/schema/schema_steps.h"
 #include "diary/core/material_pack.h"
 #include "framework/core/containers/string_vars.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "model/config/configuration.h"
 #include "model/enums/enums.h"
@@ -403,6 +404,7 @@ void TestDataGenerator::databaseMadeByTheProgramsPath() {
             QStringLiteral("SELECT cValue FROM dbsettings WHERE cVariable='DatabaseVersion'"));
         QVERIFY(version.FetchRow());
         QCOMPARE(version.LFieldValue(0), long(kCurrentSchemaVersion));
+        const CxSQLWrites writes(&sql, {QStringLiteral("towns")});
         QVERIFY(
             sql.Execute(QStringLiteral("INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) "
                                        "VALUES (9999,0,'x','x')"))

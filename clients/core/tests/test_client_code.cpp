@@ -2,6 +2,7 @@
 // with the code and the save's refusal find exactly the codes the table's
 // unique key would refuse, so the card never meets the server's error.
 #include "clients/core/client_code_rules.h"
+#include "framework/core/sql_writes.h"
 #include "tests/support/schema_test_database.h"
 
 #include "framework/core/tarvik_app.h"
@@ -67,6 +68,7 @@ void TestClientCode::takenAsTheTableSees() {
 
     // The server agrees: storing the code fails exactly when it is taken.
     QVERIFY(sql->BeginTransaction());
+    const CxSQLWrites writes(sql, {"clientdata"});
     const QString quoted = "'" + QString(code).replace("'", "''") + "'";
     const CxResult written =
         own > 0 ? sql->Execute(QString("UPDATE clientdata SET cClientCode=%1 WHERE ROWID=%2")

@@ -14,6 +14,7 @@
 #include "directory_fixture.h"
 #include "framework/core/app/acc_dic.h"
 #include "framework/core/documents/document.h"
+#include "framework/core/sql_writes.h"
 #include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/forms/combo_list.h"
 #include "framework/widgets/forms/sql_combo_list.h"
@@ -395,6 +396,7 @@ private slots:
         CxMySQL other;
         SQLConnectXML info = m_fx->Db().Info();
         QVERIFY(other.Connect(&info));
+        const CxSQLWrites writes(&other, {QStringLiteral("dir")});
         QVERIFY(other
                     .Execute(QStringLiteral("UPDATE dir SET cString=CONCAT(cString,' (чужое)') "
                                             "WHERE ROWID=%1")

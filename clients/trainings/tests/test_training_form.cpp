@@ -10,6 +10,8 @@
 #include "clients/trainings/trainings_journal.h"
 #include "db/mysql_connection.h"
 #include "framework/core/documents/document.h"
+#include "framework/core/sql/sql_lexer.h"
+#include "framework/core/sql_writes.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
 #include "tests/support/typing.h"
@@ -272,6 +274,7 @@ private slots:
         CxMySQL other;
         SQLConnectXML info = m_fx->Db().Info();
         QVERIFY(other.Connect(&info));
+        const CxSQLWrites writes(&other, SQLWrittenTables(statement));
         QVERIFY(other.Execute(statement).isValid());
         const QString theirs = m_fx->Db().Rows("SELECT cName FROM traininglist WHERE ROWID=1") +
                                u'#' + Participants(1);

@@ -5,6 +5,7 @@
 #include "db/schema/cache_clear.h"
 #include "db/schema/cache_tables.h"
 #include "framework/core/notify_processor.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
 
@@ -140,6 +141,7 @@ private slots:
         CxMySQL other;
         SQLConnectXML info = db.Info();
         QVERIFY(other.Connect(&info));
+        const CxSQLWrites writes(&other, {QStringLiteral("watchdog")});
         QVERIFY(other
                     .Execute(QStringLiteral("UPDATE watchdog SET nChangeID=nChangeID+1 WHERE "
                                             "cTable='DIR'"))

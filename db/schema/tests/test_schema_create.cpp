@@ -7,6 +7,7 @@
 #include "final_schema_expected.h"
 #include "framework/core/sql/sql_connect.h"
 #include "framework/core/sql/sql_init.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
 
@@ -208,6 +209,7 @@ private slots:
             info.put_Database(name);
             QVERIFY(sql.Connect(&info));
             bool ok = true;
+            const CxSQLWrites writes(&sql, {QStringLiteral("*")});
             for (const QString& statement :
                  CxSQL::SplitScript(QString::fromUtf8(kCurrentSchemaScript)))
                 ok = ok && sql.Execute(statement).isValid();

@@ -8,6 +8,7 @@
 #include "framework/core/sql/db_updater.h"
 #include "framework/core/sql/schema_expectation.h"
 #include "framework/core/sql/sql_connect.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
 
@@ -110,6 +111,7 @@ private slots:
             const QString setBack = QStringLiteral("UPDATE dbsettings SET cValue='%1' WHERE "
                                                    "cVariable='DatabaseVersion'")
                                         .arg(step.number);
+            const CxSQLWrites writes(sql, {QStringLiteral("dbsettings")});
             if (!sql->Execute(setBack).isValid()) {
                 QTest::qFail(qPrintable(QStringLiteral("version not set back: ") + label), __FILE__,
                              __LINE__);

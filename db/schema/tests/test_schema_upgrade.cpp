@@ -5,6 +5,8 @@
 #include "db/schema/schema_steps.h"
 #include "db/schema/sql_db_updater.h"
 #include "framework/core/sql/sql_connect.h"
+#include "framework/core/sql/sql_lexer.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/test_database.h"
 
@@ -19,6 +21,7 @@ class TestSchemaUpgrade : public QObject {
     std::unique_ptr<CxMySQL> m_sql;
 
     void Exec(const QString& statement) {
+        const CxSQLWrites writes(m_sql.get(), SQLWrittenTables(statement));
         if (!m_sql->Execute(statement).isValid())
             qFatal("%s", qPrintable(statement + u'\n' + CTarvikApp::TakeErrorMessages()));
     }

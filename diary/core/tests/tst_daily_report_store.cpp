@@ -3,10 +3,12 @@
 // sheets' rows; and that a refusal, a failure or a "no" leaves nothing.
 #include "diary/core/daily_report_crc.h"
 #include "diary/core/daily_report_store.h"
+#include "diary/core/diary_sql.h"
 #include "diary/core/redirections_sheet.h"
 #include "diary/core/sheet_columns.h"
 #include "diary/core/visits_sheet_store.h"
 #include "diary_test_data.h"
+#include "framework/core/sql_writes.h"
 
 #include "db/mysql_connection.h"
 #include "framework/core/tarvik_app.h"
@@ -576,6 +578,7 @@ void TestDailyReportStore::otherCopysChange() {
     CxMySQL other;
     SQLConnectXML info = m_db->Info();
     QVERIFY(other.Connect(&info));
+    const CxSQLWrites writes(&other, DailyReportTables());
     QVERIFY(other
                 .Execute(QString(statement)
                              .replace(QLatin1String("{id}"), QString::number(id))

@@ -1,6 +1,7 @@
 #include "profile_manager.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 
@@ -112,6 +113,7 @@ bool CxSQLProfileManager::WriteProfileString(const QString& section, const QStri
         return false;
     // One statement, so that two running copies writing the same setting
     // leave one row (the unique key on cUser, cPath).
+    const CxSQLWrites writes(m_sql, {m_table});
     CxResult res =
         m_sql->Execute(QStringLiteral("INSERT INTO `%1` (cUser,cPath,cValue) VALUES (%2,%3,%4) "
                                       "ON DUPLICATE KEY UPDATE cValue=VALUES(cValue)")

@@ -7,6 +7,7 @@
 #include "framework/core/run_log.h"
 #include "framework/core/run_steps.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
@@ -312,6 +313,8 @@ bool RestoreRun::ExecutePart(const PreparedPart& part, const QByteArray& table) 
 }
 
 bool RestoreRun::LoadTables(CIndexedFile& file, const kbackup::Header& header) {
+    // The rows go into the staged tables only; the swap names the real ones.
+    const CxSQLWrites writes(m_sql.get(), {QString::fromLatin1(kbackup::kStagingNewPrefix) + u'*'});
     CxResult res;
     if (!Query(QStringLiteral("SELECT @@max_allowed_packet"), &res) || !res.FetchRow())
         return false;
@@ -414,8 +417,13 @@ bool RestoreRun::Swap(const QList<QPair<QByteArray, QByteArray>>& incoming) {
         renames << kbackup::QuoteName(name.toUtf8()) + " TO " + kbackup::QuoteName(aside);
         old << kbackup::QuoteName(aside);
     }
-    for (const auto& [source, target] : incoming)
+    // Every table goes aside and the staged ones take their names.
+    QStringList written{QString::fromLatin1(kbackup::kStagingOldPrefix) + u'*'};
+    for (const auto& [source, target] : incoming) {
         renames << source + " TO " + kbackup::QuoteName(target);
+        written << QString::fromUtf8(target);
+    }
+    const CxSQLWrites writes(m_sql.get(), written);
     if (!renames.isEmpty()) {
         CxResult swapped = m_sql->ExecuteRaw("RENAME TABLE " + renames.join(','));
         if (!swapped.isValid())

@@ -2,6 +2,7 @@
 
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 
 namespace {
@@ -44,6 +45,7 @@ void CvLogRef::Log(const QString& caption, const QString& text) {
 }
 
 bool CvLogRef::Write(QString* error) {
+    const CxSQLWrites writes(m_sql, {QStringLiteral("changelog")});
     for (qsizetype first = 0; first < m_captions.size(); first += kEntriesPerStatement) {
         QString statement =
             QStringLiteral("INSERT INTO `changelog` (dDate,cUser,cSource,cCaption,cText) VALUES ");

@@ -3,7 +3,9 @@
 #include "change_journal.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
+#include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QRandomGenerator>
@@ -58,6 +60,8 @@ bool CvDBTest::RunRepair(const QString& caption, const QStringList& statements, 
     SetRange(int(statements.size()), caption);
     bool ok = true;
     for (const QString& statement : statements) {
+        // A repair's statements are the test's own text: each names its table.
+        const CxSQLWrites writes(m_sql, SQLWrittenTables(statement));
         if (!Query(statement).isValid()) {
             ok = false;
             break;

@@ -3,6 +3,7 @@
 #include "exchange_sql.h"
 #include "framework/core/progress.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
@@ -833,6 +834,12 @@ bool CSQLImportWizard::Import(CxSQL* sql, const QString& path, CvProgress* progr
     Run run(*this, sql, progress, error);
     if (!run.CheckPackage(path))
         return false;
+    // The load goes into the exchanged tables and notes its stamp in the
+    // settings; the load tables are the session's own.
+    QStringList written{QStringLiteral("dbsettings")};
+    for (const CSQLExchangeTable& table : m_helper->GetExchangeTables())
+        written << table.name;
+    const CxSQLWrites writes(sql, written);
 
     // The organisation number is found or allocated, and the load merged,
     // under one hold of the lock: two copies that receive at once never take

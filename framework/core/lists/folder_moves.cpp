@@ -2,6 +2,7 @@
 
 #include "framework/core/record/dx_record.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/cx_table.h"
 #include "framework/core/translation.h"
 
@@ -70,6 +71,8 @@ bool CxFolderMoves::HoldsRows(qint64 folder, bool* holds, QString* error) const 
 
 template <class Work> bool CxFolderMoves::Transacted(Work work, QString* error) {
     CxSQL* sql = Connection();
+    // A move or a folder's removal writes the list's own table.
+    const CxSQLWrites writes(sql, {m_table->GetSQLTable()});
     CxSQLTransaction transaction(sql);
     if (!transaction.IsOpen())
         return FailWith(error, SQLFailureText(sql, transaction.Error()));

@@ -1,6 +1,7 @@
 #include "dx_record.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/cx_database.h"
 #include "framework/core/table/cx_table.h"
 #include "framework/core/table/safe_sql.h"
@@ -333,6 +334,8 @@ bool CDXRecordSQL::Run(const QString& statement, CxDXError* error, qint64* inser
                 Tr(QStringLiteral("Нет соединения с базой данных."), "msgNoConnection");
         return false;
     }
+    // The record writes its own table only.
+    const CxSQLWrites writes(sql, {m_table});
     CxResult res = sql->Execute(statement, insertId);
     if (!res.isValid()) {
         DescribeFailure(res.Error(), error);
@@ -510,6 +513,7 @@ bool DeleteOwnedRows(CxTable* table, qint64 key, CxSQL* sql, QString* error) {
     if (!sql)
         return false;
     for (const CxLink* link : LinksTo(table, true)) {
+        const CxSQLWrites writes(sql, {link->detail->GetTable()->GetSQLTable()});
         CxResult res =
             sql->Execute(QStringLiteral("DELETE FROM %1 WHERE %2=%3")
                              .arg(Quoted(link->detail->GetTable()->GetSQLTable()),

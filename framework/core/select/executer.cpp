@@ -1,6 +1,7 @@
 #include "executer.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/cx_table.h"
 #include "framework/core/table/safe_sql.h"
 
@@ -116,6 +117,7 @@ bool CxExecuter::ExecDelete(CxSQLError* error) {
     const QString statement = BuildDelete();
     if (!sql || statement.isEmpty())
         return false;
+    const CxSQLWrites writes(sql, {m_table->GetSQLTable()});
     CxResult res = sql->Execute(statement);
     if (!res.isValid() && error)
         *error = res.Error();

@@ -1,5 +1,7 @@
 #include "db_updater.h"
 
+#include "framework/core/sql/sql_lexer.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "schema_expectation.h"
@@ -37,6 +39,11 @@ bool ChangesData(const QString& statement) {
     static const QRegularExpression dml(QStringLiteral("^\\s*(UPDATE|INSERT|DELETE|REPLACE)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
     return dml.match(statement).hasMatch();
+}
+// The updater's statements are its own scripts: each says what it writes.
+CxResult RunOwn(CxSQL* sql, const QString& statement) {
+    const CxSQLWrites writes(sql, SQLWrittenTables(statement));
+    return sql->Execute(statement);
 }
 } // namespace
 
@@ -77,7 +84,7 @@ bool CxSQLDBUpdater::Run(CxSQL* sql) {
 bool CxSQLDBUpdater::EnsureFrameworkTables() {
     for (const char* statement : kFrameworkTables) {
         const QString text = QString::fromUtf8(statement);
-        if (!m_sql->Execute(text).isValid()) {
+        if (!RunOwn(m_sql, text).isValid()) {
             FailQuery(text);
             return false;
         }
@@ -121,7 +128,7 @@ void CxSQLDBUpdater::RunStep(int step, const QString& text, Kind kind) {
             StepFailed(step, statements.first());
             return;
         }
-        if (!m_sql->Execute(statements.first()).isValid() ||
+        if (!RunOwn(m_sql, statements.first()).isValid() ||
             !SetVariable(QStringLiteral("DatabaseVersion"), QString::number(step + 1)) ||
             !transaction.Commit()) {
             StepFailed(step, statements.first());
@@ -143,7 +150,7 @@ void CxSQLDBUpdater::RunStep(int step, const QString& text, Kind kind) {
         return;
     }
     for (const QString& statement : std::as_const(statements)) {
-        if (!m_sql->Execute(statement).isValid()) {
+        if (!RunOwn(m_sql, statement).isValid()) {
             StepFailed(step, statement);
             if (kind == Kind::Multi)
                 m_sql->ExecuteCleanup(QStringLiteral("UNLOCK TABLES"));
@@ -174,9 +181,8 @@ void CxSQLDBUpdater::StepFailed(int step, const QString& statement, const QStrin
 }
 
 bool CxSQLDBUpdater::SetVariable(const QString& name, const QString& value) {
-    return m_sql
-        ->Execute(QStringLiteral("REPLACE INTO dbsettings (cVariable,cValue) VALUES (%1,%2)")
-                      .arg(SafeSQL(name), SafeSQL(value)))
+    return RunOwn(m_sql, QStringLiteral("REPLACE INTO dbsettings (cVariable,cValue) VALUES (%1,%2)")
+                             .arg(SafeSQL(name), SafeSQL(value)))
         .isValid();
 }
 
@@ -225,7 +231,7 @@ bool CxSQLDBUpdater::OnCheckAppName() {
 }
 
 CxResult CxSQLDBUpdater::Query(const QString& statement) {
-    return m_sql->Execute(statement);
+    return RunOwn(m_sql, statement);
 }
 
 void CxSQLDBUpdater::Fail(const QString& text) {

@@ -1,5 +1,7 @@
 #include "sql_connect.h"
 
+#include "framework/core/sql/sql_lexer.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "schema_lock.h"
@@ -61,6 +63,8 @@ bool RunBody(CxSQL* sql, const QStringList& body, QString* errorText) {
     if (!sql->Execute(mark).isValid())
         return Fail(sql, mark, errorText);
     for (const QString& statement : body) {
+        // The creation script's rows (its settings) are the script's own.
+        const CxSQLWrites writes(sql, SQLWrittenTables(statement));
         if (!sql->Execute(statement).isValid()) {
             Fail(sql, statement, errorText);
             sql->ExecuteCleanup(QStringLiteral("UNLOCK TABLES"));

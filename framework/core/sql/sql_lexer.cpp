@@ -1,5 +1,8 @@
 #include "sql_lexer.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 bool IsWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.isSurrogate();
@@ -132,4 +135,89 @@ SQLTransactionControl SQLTransactionControlOf(const QList<CxSQLToken>& tokens) {
 bool SQLWritesValues(const QString& verb) {
     return verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") ||
            verb == QLatin1String("REPLACE");
+}
+
+namespace {
+// A name at tokens[i], past a database prefix ("db.t" names t); empty when
+// there is none. Moves i past it.
+QString TableAt(const QList<CxSQLToken>& tokens, qsizetype* i) {
+    if (*i >= tokens.size() || !tokens[*i].IsName())
+        return QString();
+    QString name = tokens[*i].text;
+    ++*i;
+    if (*i + 1 < tokens.size() && tokens[*i].IsSymbol('.') && tokens[*i + 1].IsName()) {
+        name = tokens[*i + 1].text;
+        *i += 2;
+    }
+    return name;
+}
+
+void SkipWords(const QList<CxSQLToken>& tokens, qsizetype* i,
+               std::initializer_list<QLatin1StringView> words) {
+    while (*i < tokens.size() &&
+           std::any_of(words.begin(), words.end(), [&](auto word) { return tokens[*i].Is(word); }))
+        ++*i;
+}
+} // namespace
+
+QStringList SQLWrittenTables(const QString& statement) {
+    QList<CxSQLToken> tokens = SQLTokens(statement, 32);
+    qsizetype i = 0;
+    const QString verb = SQLStatementVerb(tokens, &i);
+    QStringList tables;
+    if (SQLWritesValues(verb) || verb == QLatin1String("DELETE")) {
+        SkipWords(tokens, &i,
+                  {QLatin1StringView("LOW_PRIORITY"), QLatin1StringView("HIGH_PRIORITY"),
+                   QLatin1StringView("QUICK"), QLatin1StringView("FROM"),
+                   QLatin1StringView("IGNORE"), QLatin1StringView("DELAYED"),
+                   QLatin1StringView("INTO")});
+        const QString table = TableAt(tokens, &i);
+        if (!table.isEmpty())
+            tables << table;
+    } else if (verb == QLatin1String("TRUNCATE")) {
+        SkipWords(tokens, &i, {QLatin1StringView("TABLE")});
+        const QString table = TableAt(tokens, &i);
+        if (!table.isEmpty())
+            tables << table;
+    } else if (verb == QLatin1String("RENAME") && i < tokens.size() &&
+               tokens[i].Is(QLatin1StringView("TABLE"))) {
+        // RENAME TABLE a TO b, c TO d: the tables b and d now hold other rows.
+        tokens = SQLTokens(statement);
+        for (; i < tokens.size(); ++i) {
+            if (!tokens[i].Is(QLatin1StringView("TO")))
+                continue;
+            ++i;
+            const QString table = TableAt(tokens, &i);
+            if (!table.isEmpty())
+                tables << table;
+            --i;
+        }
+    }
+    return tables;
+}
+
+QStringList SQLTemporaryTables(const QString& statement, bool* created) {
+    const QList<CxSQLToken> tokens = SQLTokens(statement, 16);
+    qsizetype i = 0;
+    const QString verb = SQLStatementVerb(tokens, &i);
+    *created = verb == QLatin1String("CREATE");
+    if ((verb != QLatin1String("CREATE") && verb != QLatin1String("DROP")) ||
+        i + 1 >= tokens.size() || !tokens[i].Is(QLatin1StringView("TEMPORARY")) ||
+        !tokens[i + 1].Is(QLatin1StringView("TABLE")))
+        return {};
+    i += 2;
+    SkipWords(tokens, &i,
+              {QLatin1StringView("IF"), QLatin1StringView("NOT"), QLatin1StringView("EXISTS")});
+    QStringList tables;
+    const QList<CxSQLToken> all = *created ? tokens : SQLTokens(statement);
+    while (true) {
+        const QString table = TableAt(all, &i);
+        if (table.isEmpty())
+            break;
+        tables << table;
+        if (*created || i >= all.size() || !all[i].IsSymbol(','))
+            break;
+        ++i;
+    }
+    return tables;
 }

@@ -7,6 +7,7 @@
 // server does.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct CxSQLToken {
     enum Kind {
@@ -44,3 +45,12 @@ SQLTransactionControl SQLTransactionControlOf(const QList<CxSQLToken>& tokens);
 
 // INSERT, UPDATE and REPLACE: statements that write values into columns.
 bool SQLWritesValues(const QString& verb);
+
+// The tables whose rows a statement writes, as written (a database prefix
+// left off): the table of an INSERT, REPLACE, UPDATE or DELETE, the table a
+// TRUNCATE empties, the new names of a RENAME TABLE. Empty for any other
+// statement.
+QStringList SQLWrittenTables(const QString& statement);
+// The session tables a CREATE TEMPORARY TABLE makes or a DROP TEMPORARY TABLE
+// drops (*created says which); empty for any other statement.
+QStringList SQLTemporaryTables(const QString& statement, bool* created);

@@ -7,6 +7,7 @@
 #include "framework/core/lists/sql_filter.h"
 #include "framework/core/lists/sql_list_model.h"
 #include "framework/core/notify/table_change_notifier.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "test_dir_table.h"
 #include "tests/support/schema_test_database.h"
@@ -387,6 +388,7 @@ private slots:
         CxMySQL other;
         SQLConnectXML info = m_db->Info();
         QVERIFY(other.Connect(&info));
+        const CxSQLWrites writes(&other, {QStringLiteral("dir"), QStringLiteral("watchdog")});
         reloaded.clear();
         QElapsedTimer clock;
         clock.start();

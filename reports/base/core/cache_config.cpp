@@ -2,6 +2,7 @@
 
 #include "db/schema/cache_tables.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "rep_base_data.h"
@@ -65,6 +66,7 @@ bool EnsureWorkTablesMatchConfig(CxSQL* sql, QString* error) {
         CRepBaseData::WorkTableOptions());
     if (!create.isValid())
         return Fail(create, error);
+    const CxSQLWrites writes(sql, {kMarker});
     CxResult insert =
         sql->Execute(QStringLiteral("INSERT INTO ") + kMarker +
                      QStringLiteral(" VALUES ('matgroups',") + SafeSQL(digest) + u')');

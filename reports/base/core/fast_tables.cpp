@@ -5,6 +5,7 @@
 #include "framework/core/progress.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "rep_base_data.h"
 #include "rep_config.h"
@@ -167,6 +168,7 @@ bool CFastTables::RunStep(int step, CvProgress* progress, QString* error) {
     bool exists = false;
     QStringList statements = Statements(step, &exists);
     statements.prepend(QStringLiteral("UNLOCK TABLES"));
+    const CxSQLWrites writes(m_sql, {kCacheTablesWritten});
     for (const QString& statement : std::as_const(statements)) {
         QString failure;
         if (progress && progress->IsCancelled()) {

@@ -2,9 +2,11 @@
 
 #include "cache_config.h"
 #include "db/digests.h"
+#include "db/schema/cache_tables.h"
 #include "framework/core/progress.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
@@ -201,7 +203,8 @@ int CRepBaseData::ExecuteStep(const QString& sql) {
     if (m_progress && m_progress->IsCancelled())
         ThrowCancelled();
     // The progress keeps the caption of the table under way: a statement
-    // means nothing to the user.
+    // means nothing to the user. A step writes work tables only.
+    const CxSQLWrites writes(m_sql, {kCacheTablesWritten});
     CxResult res = m_sql->Execute(sql);
     if (!res.isValid())
         throw CRepError{
@@ -274,6 +277,7 @@ long CRepBaseData::StrToID(const QString& text) {
             qint64 inserted = -1;
             const QString insert = QStringLiteral("INSERT INTO ") + name +
                                    QStringLiteral(" (cStr) VALUES (") + SafeSQL(key) + u')';
+            const CxSQLWrites writes(m_sql, {name});
             CxResult added = m_sql->Execute(insert, &inserted);
             if (!added.isValid() || inserted <= 0)
                 throw CRepError{SafeHTML(insert) + QStringLiteral("<br/><b>") +

@@ -12,6 +12,7 @@
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/sql/sql_connect.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "loader/indexed_file.h"
@@ -205,6 +206,7 @@ public:
     bool IsValid(const QString& path) override { return path.endsWith(QLatin1String(".old")); }
     QString GetFileInfo(const QString&) override { return QStringLiteral("<b>old</b>"); }
     bool Process(CSQLRestoreContext& context) override {
+        const CxSQLWrites writes(context.sql, {QStringLiteral("*")});
         for (int i = 0; i < kTables; ++i) {
             const QString table = i ? QStringLiteral("t%1").arg(i) : QStringLiteral("towns");
             if (!context.sql->Execute(QStringLiteral("CREATE TABLE %1 (n INT)").arg(table))
@@ -829,6 +831,7 @@ private slots:
         QString error;
         QCOMPARE(SQLConnectOrCreate(&old, info, QByteArray(kDatabaseCreationScript), &error),
                  SQLConnectResult::Connected);
+        const CxSQLWrites writes(&old, {QStringLiteral("dir")});
         QVERIFY(old.Execute(QStringLiteral(
                                 "INSERT INTO dir (ROWID,cString,nDirType) VALUES (5,'OLD',1)"))
                     .isValid());
@@ -867,6 +870,7 @@ private slots:
             bool IsValid(const QString& path) override { return path.endsWith(".old"); }
             QString GetFileInfo(const QString&) override { return QStringLiteral("<b>old</b>"); }
             bool Process(CSQLRestoreContext& context) override {
+                const CxSQLWrites writes(context.sql, {QStringLiteral("towns")});
                 if (!context.sql->Execute(QStringLiteral("CREATE TABLE towns (ROWID INT, c TEXT)"))
                          .isValid() ||
                     !context.sql

@@ -6,6 +6,7 @@
 #include "db/schema/cache_clear.h"
 #include "db/schema/cache_tables.h"
 #include "framework/core/progress.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "rep_test_support.h"
 #include "reports/base/core/posh_selection.h"
@@ -121,6 +122,7 @@ void TestWorkTableHold::changeDuringBuildKeepsItsTables() {
     QVERIFY(other);
     CCacheClear otherClear(other.get());
     ActAt change(QStringLiteral("INSERT INTO _cache_part_summary"), [&] {
+        const CxSQLWrites writes(other.get(), {QStringLiteral("dailyvisits")});
         QVERIFY(other->Execute(kChange).isValid());
         CTarvikApp::SendForNotify(QStringLiteral("SQL"), QStringLiteral("DAILYVISITS"));
     });
@@ -162,6 +164,7 @@ void TestWorkTableHold::buildAfterChangeWaitsForHoldersAndStartsAfresh() {
     otherRun->PrepareSummaryTable();
     QCOMPARE(Summary(), before);
 
+    const CxSQLWrites writes(builder.get(), {QStringLiteral("dailyvisits")});
     QVERIFY(builder->Execute(kChange).isValid());
     QVERIFY(DropCacheTables(m_db->Connection())); // this copy's change notice
     QVERIFY(CacheTablesStale(m_db->Connection()));
