@@ -56,7 +56,6 @@ enum KeldaCommand : unsigned {
     ID_SHEET_LOAD = 1745,
     ID_CONFIGURATION = 2076,
     // Standard commands
-    ID_FILE_PRINT_SETUP = 57606,
     ID_FILE_PRINT = 57607,
     ID_FILE_PRINT_PREVIEW = 57609,
     ID_APP_ABOUT = 57664,
@@ -65,8 +64,8 @@ enum KeldaCommand : unsigned {
     ID_PLACEHOLDER_REPORTS = 1723,
 };
 
-// The settings dialog (ID_APP_OPTIONS) and the window commands are the main
-// frame's own: CxMDIFrameWnd names them.
+// The settings dialog (ID_APP_OPTIONS), the print set-up (ID_FILE_PRINT_SETUP)
+// and the window commands are the main frame's own: CxMDIFrameWnd names them.
 
 // Resource numbers: the main menu (also the window icon and title), the
 // report items, the directory items, the start-up picture and the about

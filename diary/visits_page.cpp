@@ -70,6 +70,11 @@ CDDiaryVisits::CDDiaryVisits(QWidget* parent)
     bar->addWidget(m_service, 2);
     layout->addLayout(bar);
     layout->addWidget(m_grid, 1);
+    // Tab goes as the page reads: the buttons and the service above, then
+    // the grid (made first, as the others stand on it).
+    setTabOrder(m_materials, m_package);
+    setTabOrder(m_package, m_service);
+    setTabOrder(m_service, m_grid);
 
     m_grid->SetSheet(&m_sheet);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -8,6 +8,7 @@
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/widgets/message_box.h"
 #include "framework/widgets/sql_connect_dialog.h"
 #include "model/options/kelda_options.h"
 #include "model/tables/table_set.h"
@@ -32,7 +33,7 @@ namespace {
 // The menu items on the way to a caption path ("Файл/Экспорт/...").
 QAction* FindMenuItem(const QList<QAction*>& actions, const QStringList& path) {
     for (QAction* action : actions) {
-        if (action->text() != path.first())
+        if (CxButtonText(action->text()) != path.first())
             continue;
         if (path.size() == 1)
             return action;
@@ -188,7 +189,7 @@ private slots:
         row("Файл/Главное окно", 1651, true);
         row("Файл/Экспорт/Экспорт данных в формате CSV", 1792, true);
         row("Файл/Передать в MS Excel", 1255, false);
-        row("Файл/Настройки печати", 57606, false);
+        row("Файл/Настройки печати", 57606, true);
         row("Файл/Закрыть окно", 57602, true);
         row("Файл/Выход из программы", 57665, true);
         row("Вид/Панель инструментов", 59392, true);
@@ -249,7 +250,7 @@ private slots:
                                "Отчеты", "Услуги", "Окно",        "Помощь"};
         QStringList shown;
         for (QAction* action : Frame()->menuBar()->actions())
-            shown << action->text();
+            shown << CxButtonText(action->text());
         QCOMPARE(shown, tops);
         QAction* reports = FindMenuItem(Frame()->menuBar()->actions(), {"Отчеты"});
         QCOMPARE(ItemIds(reports->menu()),

@@ -1,9 +1,10 @@
 // Building the main menu: the report and directory items go in only where
 // the report placeholder stands; merging matches popups by caption, never
-// plain items.
+// plain items. Captions compare as read, without their mnemonic marks.
 #include "app/command_ids.h"
 #include "app/rep_menu.h"
 #include "framework/widgets/menu_resource.h"
+#include "framework/widgets/message_box.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,7 +17,7 @@ using M = CxMenuItem;
 QStringList Texts(QMenu* menu) {
     QStringList texts;
     for (QAction* action : menu->actions())
-        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        texts << (action->isSeparator() ? QStringLiteral("-") : CxButtonText(action->text()));
     return texts;
 }
 

@@ -496,7 +496,7 @@ private slots:
         for (QLabel* label : form->findChildren<QLabel*>()) {
             if (!label->buddy() || !fields.contains(label->buddy()->objectName()))
                 continue;
-            captions[label->buddy()->objectName()] = label->text();
+            captions[label->buddy()->objectName()] = Plain(label->text());
             QVERIFY2(label->width() >= label->sizeHint().width() &&
                          label->height() < 2 * label->fontMetrics().height(),
                      qPrintable(QStringLiteral("«%1» %2x%3")

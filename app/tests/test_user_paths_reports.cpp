@@ -21,6 +21,8 @@
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/lists/list_sel_order.h"
+#include "framework/widgets/message_box.h"
+#include "framework/widgets/page_setup.h"
 #include "framework/widgets/report/rep_progress_dlg.h"
 #include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/report_view/rep_print.h"
@@ -43,16 +45,21 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -75,7 +82,7 @@ QDate LastDayOfLastMonth() {
 
 QAction* MenuItem(const QList<QAction*>& actions, const QStringList& path) {
     for (QAction* action : actions) {
-        if (action->text() != path.first())
+        if (CxButtonText(action->text()) != path.first())
             continue;
         if (path.size() == 1)
             return action;
@@ -189,6 +196,16 @@ QString PdfText(const QString& path) {
         return QStringLiteral("pdftotext failed (poppler-utils, which scripts/install-deps.sh "
                               "installs): ") +
                reader.errorString();
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+// What poppler's tools say of a PDF file (pdfinfo, pdftotext of
+// poppler-utils).
+QString Poppler(const QString& tool, const QStringList& arguments) {
+    QProcess reader;
+    reader.start(tool, arguments);
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        return tool + QStringLiteral(" failed: ") + reader.errorString();
     return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
@@ -382,6 +399,7 @@ private slots:
     void deletedVariantIsAsked();
     void visitsSummaryMakesNoVariant();
     void visitsVariantWithDetails();
+    void printSetupShapesThePdf();
 };
 
 void TestUserPathsReports::initTestCase() {
@@ -1153,6 +1171,89 @@ void TestUserPathsReports::visitsVariantWithDetails() {
         TickVariant(view,
                     view->findChild<CRepPresetSelListBase*>()->Model()->List()->Title(before));
     CloseActiveWindow();
+}
+
+// «Файл → Настройки печати»: A5, landscape sheets with 25 mm margins chosen
+// in the page set-up; a report's PDF comes on such sheets, its text within
+// the margins, and the choice is kept in the settings of the database. The
+// grouping button of the service points says what it does.
+void TestUserPathsReports::printSetupShapesThePdf() {
+    const auto restore = qScopeGuard([] { CxPageSetup::Store(CxPageSetup::Default()); });
+    QAction* setup = MenuItem(Frame()->menuBar()->actions(),
+                              {QStringLiteral("Файл"), QStringLiteral("Настройки печати")});
+    QVERIFY(setup);
+    Frame()->UpdateCommandUI();
+    QVERIFY(setup->isEnabled());
+    QString problem = QStringLiteral("no page set-up came");
+    QString title;
+    const int dialogs = WhileModal<QPageSetupDialog>(
+        [&] { setup->trigger(); },
+        [&](QPageSetupDialog* dialog) {
+            title = dialog->windowTitle();
+            auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            auto* units = dialog->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+            auto* landscape = dialog->findChild<QRadioButton*>(QStringLiteral("landscape"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            if (!paper || !units || !landscape || !buttons) {
+                problem = QStringLiteral("the page set-up has not its fields");
+                dialog->reject();
+                return;
+            }
+            problem.clear();
+            // Millimetres are the first unit.
+            units->setFocus();
+            QTest::keyClick(units, Qt::Key_Home);
+            paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+            QTest::mouseClick(landscape, Qt::LeftButton, {}, QPoint(8, landscape->height() / 2));
+            for (const char* name : {"leftMargin", "topMargin", "rightMargin", "bottomMargin"})
+                if (auto* margin = dialog->findChild<QDoubleSpinBox*>(QString::fromLatin1(name)))
+                    margin->setValue(25);
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+    QCOMPARE(dialogs, 1);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(title, QStringLiteral("Настройки печати"));
+    QCOMPARE(Scalar(QStringLiteral("SELECT cValue FROM profiles WHERE cPath LIKE "
+                                   "'%PageSetup%Paper'")),
+             QStringLiteral("A5"));
+    QCOMPARE(Scalar(QStringLiteral("SELECT cValue FROM profiles WHERE cPath LIKE "
+                                   "'%PageSetup%Orientation'")),
+             QStringLiteral("landscape"));
+
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    auto* grouping = view->findChild<QToolButton*>(QStringLiteral("poshGrouping"));
+    QVERIFY(grouping);
+    QCOMPARE(grouping->toolTip(), QStringLiteral("Группировка ПОУ"));
+    QVERIFY(!Build(view).isEmpty());
+    const QString path = m_dir->filePath(QStringLiteral("a5.pdf"));
+    const QString saved = SaveFromButton(view, QStringLiteral("PDF"), path);
+    QVERIFY2(saved.isEmpty(), qPrintable(saved));
+    CloseActiveWindow();
+
+    // A5 landscape: 595 by 420 points.
+    const QString info = Poppler(QStringLiteral("pdfinfo"), {path});
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)"));
+    const QRegularExpressionMatch sheet = size.match(info);
+    QVERIFY2(sheet.hasMatch(), qPrintable(info));
+    QVERIFY2(qAbs(sheet.captured(1).toDouble() - 595.3) < 2 &&
+                 qAbs(sheet.captured(2).toDouble() - 419.5) < 2,
+             qPrintable(info));
+    // Every word within the margins: 25 mm are 70.9 points.
+    const QString boxes =
+        Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\""));
+    int words = 0;
+    for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+        ++words;
+        QVERIFY2(m.captured(1).toDouble() >= 70.8 && m.captured(2).toDouble() >= 70.8 &&
+                     m.captured(3).toDouble() <= sheet.captured(1).toDouble() - 70.8 &&
+                     m.captured(4).toDouble() <= sheet.captured(2).toDouble() - 70.8,
+                 qPrintable(m.captured(0)));
+    }
+    QVERIFY2(words > 0, qPrintable(boxes.left(500)));
 }
 
 QTEST_MAIN(TestUserPathsReports)

@@ -10,6 +10,8 @@
 #include "main_menu_ext.h"
 #include "mdi_child_wnd.h"
 #include "menu_resource.h"
+#include "message_box.h"
+#include "page_setup.h"
 #include "settings_dialog.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -69,6 +72,17 @@ bool CxMDIFrameWnd::LoadFrame(int resourceId) {
     CMainMenuExt::BuildMenu(m_mainMenu);
     for (QAction* action : m_mainMenu->actions())
         menuBar()->addAction(action);
+    // F10 opens the first menu, as on other desktops; Alt alone puts the
+    // keys in the menu bar (the style's part), Alt and a letter opens that
+    // menu.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        for (QAction* top : menuBar()->actions())
+            if (top->isVisible() && top->isEnabled() && top->menu()) {
+                menuBar()->setActiveAction(top);
+                return;
+            }
+    });
     if (CxIcons::Has(resourceId))
         setWindowIcon(CxIcons::Get(resourceId));
     if (!OnCreate())
@@ -110,6 +124,11 @@ bool CxMDIFrameWnd::OnCreate() {
         // Open windows follow a change of language or translations.
         if (CxDoModal(&dialog) == IDOK)
             CxDocManager::Instance()->NotifySettingsChanged();
+    });
+    AddCommand(ID_FILE_PRINT_SETUP, [this] {
+        QString error;
+        if (!CxPageSetup::RunDialog(this, &error) && !error.isEmpty())
+            CxMessage(this, CxMessageIcon::Error, error);
     });
     CxErrorListWnd::Install(this);
     AddCommand(

@@ -68,6 +68,7 @@ public:
     // Standard command ids of the frame.
     enum : unsigned {
         ID_FILE_CLOSE = 57602,
+        ID_FILE_PRINT_SETUP = 57606, // the sheets reports print on (CxPageSetup)
         ID_APP_EXIT = 57665,
         ID_APP_OPTIONS = 1881, // the settings dialog with every options page
         ID_WINDOW_ARRANGE = 57649,

@@ -18,6 +18,7 @@
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/forms/sql_combo_list.h"
+#include "framework/widgets/message_box.h"
 #include "framework/widgets/pages/tab.h"
 #include "tests/support/typing.h"
 
@@ -661,9 +662,9 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->MainGroup()->GetCurSelCode(), -1L);
         QVERIFY(page->MainGroup()->currentText().isEmpty());
-        QCOMPARE(page->GroupBox(0x1)->text(), QString("ПИН"));
+        QCOMPARE(CxButtonText(page->GroupBox(0x1)->text()), QString("ПИН"));
         QCOMPARE(page->GroupBox(0x1)->toolTip(), QString("Потребители инъекционных наркотиков"));
-        QCOMPARE(page->GroupBox(0x4)->text(), QString("МСМ"));
+        QCOMPARE(CxButtonText(page->GroupBox(0x4)->text()), QString("МСМ"));
         QCOMPARE(page->GroupBox(0x4)->toolTip(), QString("Мужчины, практикующие секс с мужчинами"));
         QVERIFY(page->GroupBox(0x8)->toolTip().isEmpty()); // none configured
 

@@ -18,6 +18,7 @@
 #include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/forms/combo_list.h"
 #include "framework/widgets/forms/sql_combo_list.h"
+#include "framework/widgets/message_box.h"
 #include "tests/support/typing.h"
 
 #include <QAbstractButton>
@@ -201,7 +202,8 @@ private slots:
         Q_UNUSED(kUntouched);
     }
 
-    // The captions of the fields, as the dialogs word them.
+    // The captions of the fields, as the dialogs word them (their Alt
+    // letters aside).
     void fieldCaptions_data() {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QStringList>("captions");
@@ -225,7 +227,7 @@ private slots:
         QStringList shown;
         for (QLabel* label : view->findChildren<QLabel*>())
             if (label->buddy())
-                shown << label->text();
+                shown << CxButtonText(label->text());
         QCOMPARE(shown, captions);
     }
 

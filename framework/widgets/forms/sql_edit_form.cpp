@@ -10,16 +10,21 @@
 #include "framework/core/translation.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/message_box.h"
+#include "framework/widgets/mnemonics.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,6 +41,9 @@ CxSQLEditForm::CxSQLEditForm(QWidget* parent) : CxFormView(parent) {
     m_ok->setDefault(true);
     m_cancel = new QPushButton(Tr(QStringLiteral("Отмена"), "CxSQLEditForm"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
+    // Enter and Escape are OK and Cancel: the two need no letter.
+    for (QPushButton* button : {m_ok, m_cancel})
+        button->setProperty("cxNoMnemonic", true);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     Body()->addLayout(buttons);
@@ -43,7 +51,7 @@ CxSQLEditForm::CxSQLEditForm(QWidget* parent) : CxFormView(parent) {
     connect(m_cancel, &QPushButton::clicked, this, &CxSQLEditForm::OnCancel);
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     save->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(save, &QShortcut::activated, this, &CxSQLEditForm::OnOK);
+    connect(save, &QShortcut::activated, this, &CxSQLEditForm::PostOK);
 }
 
 CxSQLEditForm::~CxSQLEditForm() = default;
@@ -75,7 +83,96 @@ bool CxSQLEditForm::OnInitialUpdate() {
                   Tr(QStringLiteral("Запись не найдена: возможно, ее удалили."), "msgRecordGone"));
         return false;
     }
-    return LoadRecord(std::move(record), mode) && CxFormView::OnInitialUpdate();
+    if (!LoadRecord(std::move(record), mode) || !CxFormView::OnInitialUpdate())
+        return false;
+    PrepareKeyboard();
+    return true;
+}
+
+void CxSQLEditForm::PrepareKeyboard() {
+    // The buttons were made before the fields: Tab reaches them last.
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w != this && isAncestorOf(w); w = w->nextInFocusChain())
+        if (w != m_ok && w != m_cancel)
+            last = w;
+    if (last) {
+        setTabOrder(last, m_ok);
+        setTabOrder(m_ok, m_cancel);
+    }
+    CxMnemonics::Assign(this);
+    // A field the form gave the keys to as it loaded keeps them.
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && isAncestorOf(focus) && IsField(focus))
+        return;
+    // As Tab puts it there: a text the field holds is chosen, so what the
+    // user types replaces it.
+    if (QWidget* first = FirstField())
+        first->setFocus(Qt::TabFocusReason);
+}
+
+bool CxSQLEditForm::IsField(QWidget* widget) const {
+    // A tab widget gives its keys to its tabs, which are no field.
+    QWidget* target = widget;
+    while (target->focusProxy())
+        target = target->focusProxy();
+    return target != m_ok && target != m_cancel && !qobject_cast<QTabBar*>(target);
+}
+
+QWidget* CxSQLEditForm::FirstField() const {
+    for (QWidget* w = nextInFocusChain(); w != this && isAncestorOf(w); w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this) &&
+            IsField(w))
+            return w;
+    return nullptr;
+}
+
+void CxSQLEditForm::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_Escape) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, back = QPointer<QWidget>(QApplication::focusWidget())] {
+                // As a click on «Отмена»: the field left first settles what
+                // it holds (a date typed), so the question sees it.
+                m_cancel->setFocus(Qt::OtherFocusReason);
+                OnCancel();
+                // The form stays: the keys go back where they were.
+                if (back && isVisible())
+                    back->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!plain || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)) {
+        CxFormView::keyPressEvent(event);
+        return;
+    }
+    // A field that did not take the Enter: the key comes up to the form.
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+            qobject_cast<QTextEdit*>(w)) {
+            event->ignore();
+            return;
+        }
+    if (auto* button = qobject_cast<QAbstractButton*>(focus); button && !button->isCheckable()) {
+        button->click();
+        return;
+    }
+    PostOK();
+}
+
+void CxSQLEditForm::PostOK() {
+    if (m_okPosted)
+        return;
+    m_okPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_okPosted = false;
+            OnOK();
+        },
+        Qt::QueuedConnection);
 }
 
 bool CxSQLEditForm::LoadRecord(std::unique_ptr<CDXRecordSQL> record, int mode) {
@@ -122,7 +219,7 @@ void CxSQLEditForm::WatchChanges(QWidget* root) {
                     e,
                     [this, e] {
                         if (!e->property("cxJustCompleted").toBool())
-                            OnOK();
+                            PostOK();
                     },
                     Qt::QueuedConnection);
             });
@@ -151,6 +248,9 @@ void CxSQLEditForm::WatchChanges(QWidget* root) {
             d->setProperty("cxWatched", true);
             connect(d, &CDateTimeEditCtrl::dateChanged, this, changed);
         }
+    // A page made later gives its captions letters the form has not used.
+    if (root != this)
+        CxMnemonics::Assign(this);
 }
 
 QList<CxGuardedRows> CxSQLEditForm::GuardedRows(qint64 key) const {

@@ -19,6 +19,7 @@
 #include "framework/widgets/documents/form_view.h"
 
 class CxTable;
+class QKeyEvent;
 class QPushButton;
 
 class CxSQLEditForm : public CxFormView, public CDXForm {
@@ -72,7 +73,8 @@ public:
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified = true) { m_modified = modified; }
     // Watches the controls under the widget for user changes (done for the
-    // form itself at loading; tabs and pages made later call it).
+    // form itself at loading; tabs and pages made later call it, and so
+    // their captions get Alt letters too).
     void WatchChanges(QWidget* root);
 
     QPushButton* OKButton() const { return m_ok; }
@@ -80,16 +82,22 @@ public:
 
     // What the form's window title says about its record.
     QString RecordTitle() const;
+    // The first field of the form in the order Tab goes: where the keys go
+    // when the form opens.
+    QWidget* FirstField() const;
 
 signals:
     // The record is stored (a new record has its key from now on).
     void recordSaved(qint64 key);
 
 protected:
-    // OK saves and closes (also Enter in a line edit, Ctrl+Enter anywhere);
-    // Cancel closes, asking about unsaved changes.
+    // OK saves and closes; Cancel closes, asking about unsaved changes.
     void OnOK();
     void OnCancel();
+    // The keys of a form: Enter is OK from any field but a multi-line text
+    // or a list (there it is theirs), and presses a button that has the
+    // focus; Escape is Cancel. Ctrl+Enter is OK anywhere.
+    void keyPressEvent(QKeyEvent* event) override;
     // After a save refused because another copy changed the record: asks
     // whether to open it again, and does (this window closes unsaved).
     void OfferReopen();
@@ -101,6 +109,15 @@ protected:
 
 private:
     void UpdateTitle();
+    // Once the form has its fields: OK and Cancel last in the Tab order,
+    // every caption with its Alt letter, the keys in the first field.
+    void PrepareKeyboard();
+    // Whether the widget is one of the form's fields (not its buttons, not
+    // the tabs of its pages).
+    bool IsField(QWidget* widget) const;
+    // OK once the key that asked for it has been dealt with (a line edit
+    // and the form may both hear one Enter).
+    void PostOK();
     bool TakeGuard(CxSQL* sql, qint64 key);
 
     QPushButton* m_ok;
@@ -111,4 +128,5 @@ private:
     CxRowsFingerprint m_saved; // what the running save wrote, until its COMMIT
     bool m_changedMeanwhile = false;
     bool m_guardTaken = false; // by OnInitialUpdate, before the record was read
+    bool m_okPosted = false;
 };

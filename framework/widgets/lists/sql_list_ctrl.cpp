@@ -583,8 +583,13 @@ bool CxSQLListCtrl::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key->key() == Qt::Key_Backspace && FolderUp())
             return true;
-        if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete) {
-            const unsigned id = key->key() == Qt::Key_Insert ? EA_NEW : EA_DELETE;
+        // Insert, F2 and Delete: a new row, the current row opened for a
+        // change, the current row deleted.
+        if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_F2 ||
+            key->key() == Qt::Key_Delete) {
+            const unsigned id = key->key() == Qt::Key_Insert ? EA_NEW
+                                : key->key() == Qt::Key_F2   ? EA_EDIT
+                                                             : EA_DELETE;
             CxCmdUI ui;
             if (CanProcessCommand(id, ui) && ui.enabled) {
                 ProcessCommand(id);

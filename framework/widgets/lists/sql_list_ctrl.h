@@ -8,7 +8,7 @@
 //
 // CxSQLListCtrlEdit adds the editing commands: open a row in its record form
 // (2055), a new row (2056), delete (2057) and a new folder (2030), from the
-// tool bar, the context menu and the keyboard (Enter, Insert, Delete).
+// tool bar, the context menu and the keyboard (Enter and F2, Insert, Delete).
 //
 // A list with folders shows them, or, after «Группировка» (2033), every
 // record of the current folder and the folders below in one flat list

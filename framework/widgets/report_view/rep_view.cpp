@@ -10,6 +10,7 @@
 #include "framework/widgets/export/xlsx_export.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/open_external.h"
+#include "framework/widgets/page_setup.h"
 #include "framework/widgets/report/rep_progress_dlg.h"
 #include "rep_print.h"
 
@@ -39,9 +40,11 @@ QString FileError(const QString& path, const QString& why) {
 }
 
 // A page wider than a portrait sheet goes on landscape sheets, so that wide
-// tables keep their rows on one line where they can.
+// tables keep their rows on one line where they can; sheets set up landscape
+// stay landscape.
 void ChooseOrientation(QPageLayout& layout, CRepPane* pane, CvProgress* progress) {
-    layout.setOrientation(QPageLayout::Portrait);
+    if (layout.orientation() == QPageLayout::Landscape)
+        return;
     // The engine lays the page out at 96 CSS pixels an inch.
     const double portrait = layout.paintRect(QPageLayout::Inch).width() * 96;
     if (pane->NeededWidth(portrait, progress) > portrait + 1)
@@ -63,10 +66,11 @@ QString PrintFileTemplate() {
     return CRepPane::TemporaryFileTemplate(QStringLiteral("print"), QStringLiteral("pdf"));
 }
 
-// The sheets of a PDF written without a printer.
-QPageLayout PdfSheets() {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                       QPageLayout::Millimeter);
+// The sheets set up for the printer's paper; a printer that has no such
+// paper keeps its own, in the orientation chosen.
+void SetSheets(QPrinter& printer, const QPageLayout& sheets) {
+    if (!printer.setPageLayout(sheets))
+        printer.setPageOrientation(sheets.orientation());
 }
 
 } // namespace
@@ -294,7 +298,7 @@ bool CRepView::SaveReport(const QString& path, QString* error) {
 
 bool CRepView::ExportPDF(const QString& path, QString* error) {
     SheetsProgress progress(this);
-    QPageLayout sheets = PdfSheets();
+    QPageLayout sheets = CxPageSetup::Layout();
     ChooseOrientation(sheets, m_html, &progress);
     QString why;
     if (!m_html->WritePdf(path, sheets, &progress, &why)) {
@@ -407,14 +411,14 @@ void CRepView::OnPrint() {
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
-    QPageLayout sheets = printer.pageLayout();
+    QPageLayout sheets = CxPageSetup::Layout();
     {
         SheetsProgress progress(this);
         ChooseOrientation(sheets, m_html, &progress);
         if (progress.IsCancelled())
             return;
     }
-    printer.setPageOrientation(sheets.orientation());
+    SetSheets(printer, sheets);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -433,14 +437,14 @@ void CRepView::OnPrintPreview() {
     if (!HasPage())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    QPageLayout sheets = printer.pageLayout();
+    QPageLayout sheets = CxPageSetup::Layout();
     QTemporaryFile file(PrintFileTemplate());
     QString error;
     bool made = false;
     {
         SheetsProgress progress(this);
         ChooseOrientation(sheets, m_html, &progress);
-        printer.setPageOrientation(sheets.orientation());
+        SetSheets(printer, sheets);
         made = MakePrintPdf(printer, file, &progress, &error);
     }
     CRepPreviewDlg preview(this);

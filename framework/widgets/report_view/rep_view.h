@@ -83,9 +83,10 @@ public:
     int OnProcessURL(const QString& address) override;
 
     // Writes the page to a file as HTML (UTF-8, declared) or as PDF (as the
-    // engine prints it, on A4 sheets, landscape when the page is wider than a
-    // portrait sheet, scaled or continued on further sheets when wider than
-    // that, CRepPane::WritePdf); false with the reason when the file could not be
+    // engine prints it, on the sheets set up in «Настройки печати», see
+    // CxPageSetup: landscape when the page is wider than a portrait sheet,
+    // scaled or continued on further sheets when wider than that,
+    // CRepPane::WritePdf); false with the reason when the file could not be
     // written, with an empty reason when the user stopped the PDF's sheets
     // in their progress window (the file is then as it was).
     bool SaveReport(const QString& path, QString* error = nullptr);
