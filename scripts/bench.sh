@@ -6,7 +6,7 @@
 #   --visits   visit cells of the generated database (1000000)
 #   --database the generated database to use (kelda_bench_<N>)
 #   --only     run only these: lists, worktables, backup, crc, exchange, periods,
-#              pane
+#              pane, window
 # The server is a private one in $KELDA_BENCH_DB (build/benchdb), started
 # when it is not running (with a 4G InnoDB pool, or $KELDA_DB_POOL) and left
 # running; the database kelda_bench_<N> is generated once and reused. Each
@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 build=${KELDA_BUILD_DIR:-build}
 visits=1000000
 database=
-only=lists,worktables,backup,crc,exchange,periods,pane
+only=lists,worktables,backup,crc,exchange,periods,pane,window
 while [ $# -gt 0 ]; do
     case $1 in
     --visits) visits=$2; shift 2 ;;
@@ -165,6 +165,16 @@ if wanted pane; then
         row "  longest block of the window, ms" "$(figure 'longest block' ms)" - "<= 100"
         row "  engine's renderer, resident MB" "$(figure renderer MB)" - "$memory_target"
     done
+fi
+if wanted window; then
+    # Report windows built by a click: the longest the window could not
+    # answer during the build and how soon the user saw it working.
+    run window "$bin/bench_report_window" --socket "$socket" --database "$database"
+    while IFS=$'\t' read -r _ name blocked progress total _; do
+        row "window, $name: longest block, ms" "$blocked" - "<= 100"
+        row "  first sign of progress after the click, ms" "$progress" - "<= 300"
+        row "  the build, ms" "$total" - "-"
+    done < <(grep $'^window\t' "$logs/window.log")
 fi
 
 printf '\n%-62s %12s %12s %8s %8s\n' task ours reference ratio target

@@ -1,0 +1,192 @@
+// How a report window answers while it builds, as the user meets it: the
+// «Формировать» button is clicked in real report windows on a generated
+// database (build/bin/kelda_datagen) and the program measures the longest
+// time the window's event loop could not run during the build (a timer
+// ticking every 10 ms; its longest gap), the time from the click to the first
+// sign of progress (a progress bar shown) and the time until the build has
+// ended. «Итоги по визитам за период» over the last year of data is built
+// with its work tables dropped and again with them found; «Охват за период»
+// and «Отчет за период по материалам» over the last three years.
+//
+// Usage: bench_report_window [--socket PATH] [--database NAME]
+// Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
+#include "bench/common/bench_support.h"
+#include "db/mysql_connection.h"
+#include "db/schema/cache_tables.h"
+#include "framework/core/tarvik_app.h"
+#include "framework/widgets/documents/doc_manager.h"
+#include "framework/widgets/mdi_frame_wnd.h"
+#include "framework/widgets/message_box.h"
+#include "model/config/configuration.h"
+#include "model/tables/table_set.h"
+#include "reports/base/views/posh_list.h"
+#include "reports/base/views/rep_base_view.h"
+#include "reports/period/core/rep_ohvat.h"
+#include "reports/visits/core/rep_period_kelda_doc.h"
+#include "reports/visits/core/rep_visits_variants.h"
+#include "reports/visits/views/period_poshlist_view.h"
+#include "reports/visits/views/visits_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+// The event loop's heartbeat: a user's click waits at most this long when
+// the window is free.
+constexpr int kTickMs = 10;
+// The longest a build may take before the bench gives up on it.
+constexpr int kBuildLimitMs = 30 * 60 * 1000;
+
+// The first progress bar shown after the click: the first sign of work the
+// user sees, whichever widget shows it.
+class ProgressWatch : public QObject {
+public:
+    explicit ProgressWatch(const QElapsedTimer& clock) : m_clock(clock) {}
+    double shownAt = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (shownAt < 0 && event->type() == QEvent::Show && qobject_cast<QProgressBar*>(watched))
+            shownAt = m_clock.nsecsElapsed() / 1e6;
+        return false;
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+};
+
+struct WindowFigures {
+    double blocked = 0;   // ms, the longest gap between two ticks
+    double progress = -1; // ms from the click to the first progress bar shown
+    double total = 0;     // ms from the click to the end of the build
+    bool built = false;
+};
+
+// Whether the window's build has ended.
+bool BuildOver(CRepView* view) {
+    return view->BuildButton()->isEnabled();
+}
+
+WindowFigures TimeBuild(CRepView* view) {
+    WindowFigures f;
+    QElapsedTimer clock;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(kTickMs);
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        f.blocked = std::max(f.blocked, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    ProgressWatch watch(clock);
+    qApp->installEventFilter(&watch);
+    int pages = 0;
+    QObject::connect(view->HTMLCtrl(), &CRepPane::loadFinished, view->HTMLCtrl(),
+                     [&pages] { ++pages; });
+    ticker.start();
+    clock.start();
+    sinceTick.start();
+    QTest::mouseClick(view->BuildButton(), Qt::LeftButton);
+    while (!BuildOver(view) && clock.elapsed() < kBuildLimitMs)
+        QTest::qWait(1);
+    f.total = clock.nsecsElapsed() / 1e6;
+    // The last gap, up to the end of the build.
+    f.blocked = std::max(f.blocked, sinceTick.nsecsElapsed() / 1e6);
+    ticker.stop();
+    qApp->removeEventFilter(&watch);
+    f.progress = watch.shownAt;
+    f.built = BuildOver(view) && !view->GetRepDoc()->GetHTML().isEmpty();
+    view->HTMLCtrl()->WaitLoaded();
+    return f;
+}
+
+void Print(const char* what, const WindowFigures& f) {
+    std::printf("window\t%s\t%.0f\t%.0f\t%.0f\t%s\n", what, f.blocked, f.progress, f.total,
+                f.built ? "built" : "not built");
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    CRepPane::PrepareApplication();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelda2"));
+    Q_INIT_RESOURCE(default_config);
+    const QStringList args = app.arguments();
+    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
+    QString database = QStringLiteral("kelda_bench");
+    for (int i = 1; i < args.size(); i += 2) {
+        if (i + 1 < args.size() && args[i] == QLatin1String("--socket"))
+            socket = args[i + 1];
+        else if (i + 1 < args.size() && args[i] == QLatin1String("--database"))
+            database = args[i + 1];
+        else
+            return BenchFail(QStringLiteral("usage: bench_report_window [--socket PATH] "
+                                            "[--database NAME]"));
+    }
+    if (!UseDefaultConfiguration())
+        return BenchFail(QStringLiteral("the configuration does not read"));
+    SQLConnectXML info = BenchServerInfo(socket, database);
+    auto* sql = new CxMySQL;
+    if (!sql->Connect(&info))
+        return BenchFail(QStringLiteral("cannot open ") + database);
+    g_pBaseSQLConnection.reset(sql);
+    if (!InitTables())
+        return BenchFail(QStringLiteral("the table set did not start"));
+    SetMessageAnswerer([](CxAskKind, const QString& text) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return IDOK;
+    });
+    CxResult span = sql->Execute(QStringLiteral("SELECT MAX(dDate) FROM dailyreport"));
+    if (!span.FetchRow())
+        return BenchFail(QStringLiteral("no daily reports"));
+    const QDate last = QDate::fromString(span.SFieldValue(0), QStringLiteral("yyyy-MM-dd"));
+
+    CxMDIFrameWnd frame;
+    frame.OnCreate();
+    frame.resize(1280, 800);
+    frame.show();
+    CxDocManager::Instance()->SetFrame(&frame);
+    CTarvikApp::RegisterDocTemplate(0, &CRepVisitsView::staticMetaObject,
+                                    &CRep_Kelda_VisSummary::staticMetaObject, nullptr);
+    CTarvikApp::RegisterDocTemplate(0, &CRepBaseView::staticMetaObject,
+                                    &CRep_OhvatZaPeriod::staticMetaObject, nullptr);
+    CTarvikApp::RegisterDocTemplate(0, &CRepPeriodPoshlistView::staticMetaObject,
+                                    &CRepPeriodKeldaDoc::staticMetaObject, nullptr);
+    const auto open = [&](const char* doc, QDate from) {
+        auto* view = qobject_cast<CRepParamsView*>(
+            CxDocManager::Instance()->OpenNewDocument(QString::fromLatin1(doc)));
+        if (view) {
+            view->GetPoshList()->CheckByType(true, -1);
+            view->SetPeriod(from, last);
+        }
+        return view;
+    };
+    std::printf("what\tlongest block ms\tprogress after ms\ttotal ms\n");
+
+    CRepParamsView* summary = open("CRep_Kelda_VisSummary", last.addYears(-1).addDays(1));
+    if (!summary)
+        return BenchFail(QStringLiteral("the visits summary window did not open"));
+    DropCacheTables(sql);
+    Print("visits summary, 1 year, cold", TimeBuild(summary));
+    Print("visits summary, 1 year, warm", TimeBuild(summary));
+
+    const QDate threeYears = last.addYears(-3).addDays(1);
+    CRepParamsView* coverage = open("CRep_OhvatZaPeriod", threeYears);
+    if (!coverage)
+        return BenchFail(QStringLiteral("the coverage window did not open"));
+    Print("coverage, 3 years", TimeBuild(coverage));
+
+    CRepParamsView* materials = open("CRepPeriodKeldaDoc", threeYears);
+    if (!materials)
+        return BenchFail(QStringLiteral("the materials window did not open"));
+    Print("materials, 3 years", TimeBuild(materials));
+    frame.MDIArea()->closeAllSubWindows();
+    return 0;
+}
