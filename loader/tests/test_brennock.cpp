@@ -446,4 +446,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestBrennock)
-#include "tst_brennock.moc"
+#include "test_brennock.moc"

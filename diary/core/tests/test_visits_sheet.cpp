@@ -377,4 +377,4 @@ void TestVisitsSheet::packTextsThatDoNotDecode() {
 }
 
 QTEST_GUILESS_MAIN(TestVisitsSheet)
-#include "tst_visits_sheet.moc"
+#include "test_visits_sheet.moc"

@@ -305,4 +305,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestIndexedFile)
-#include "tst_indexed_file.moc"
+#include "test_indexed_file.moc"

@@ -98,4 +98,4 @@ void TestFunctionsConversion::calls_data() {
 }
 
 QTEST_APPLESS_MAIN(TestFunctionsConversion)
-#include "tst_functions_conversion.moc"
+#include "test_functions_conversion.moc"

@@ -373,4 +373,4 @@ void TestValues::reportError() {
 }
 
 QTEST_APPLESS_MAIN(TestValues)
-#include "tst_values.moc"
+#include "test_values.moc"

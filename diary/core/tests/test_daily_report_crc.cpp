@@ -279,4 +279,4 @@ void TestDailyReportCrc::progressAndCancel() {
 }
 
 QTEST_GUILESS_MAIN(TestDailyReportCrc)
-#include "tst_daily_report_crc.moc"
+#include "test_daily_report_crc.moc"

@@ -124,4 +124,4 @@ void TestRedirectionsSheet::storedSheetShowsItsOwnLines() {
 }
 
 QTEST_GUILESS_MAIN(TestRedirectionsSheet)
-#include "tst_redirections_sheet.moc"
+#include "test_redirections_sheet.moc"

@@ -97,4 +97,4 @@ void TestFunctionsLogical::table() {
 }
 
 QTEST_APPLESS_MAIN(TestFunctionsLogical)
-#include "tst_functions_logical.moc"
+#include "test_functions_logical.moc"

@@ -429,4 +429,4 @@ void TestDataGenerator::databaseMadeByTheProgramsPath() {
 }
 
 QTEST_GUILESS_MAIN(TestDataGenerator)
-#include "tst_datagen.moc"
+#include "test_datagen.moc"

@@ -393,4 +393,4 @@ void TestVisitsSheetStore::packageRead() {
 }
 
 QTEST_GUILESS_MAIN(TestVisitsSheetStore)
-#include "tst_visits_sheet_store.moc"
+#include "test_visits_sheet_store.moc"

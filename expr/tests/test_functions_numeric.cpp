@@ -76,4 +76,4 @@ void TestFunctionsNumeric::calls_data() {
 }
 
 QTEST_APPLESS_MAIN(TestFunctionsNumeric)
-#include "tst_functions_numeric.moc"
+#include "test_functions_numeric.moc"

@@ -155,4 +155,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestIndexedFileStored)
-#include "tst_indexed_file_stored.moc"
+#include "test_indexed_file_stored.moc"

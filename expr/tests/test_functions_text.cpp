@@ -147,4 +147,4 @@ void TestFunctionsText::wildcardsStayPolynomial() {
 }
 
 QTEST_APPLESS_MAIN(TestFunctionsText)
-#include "tst_functions_text.moc"
+#include "test_functions_text.moc"

@@ -598,4 +598,4 @@ void TestDailyReportStore::otherCopysChange() {
 }
 
 QTEST_GUILESS_MAIN(TestDailyReportStore)
-#include "tst_daily_report_store.moc"
+#include "test_daily_report_store.moc"

@@ -83,4 +83,4 @@ void TestComparisons::compare() {
 }
 
 QTEST_APPLESS_MAIN(TestComparisons)
-#include "tst_comparisons.moc"
+#include "test_comparisons.moc"

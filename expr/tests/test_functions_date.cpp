@@ -121,4 +121,4 @@ void TestFunctionsDate::malformedMillisecondsStayInTheDay() {
 }
 
 QTEST_APPLESS_MAIN(TestFunctionsDate)
-#include "tst_functions_date.moc"
+#include "test_functions_date.moc"

@@ -109,4 +109,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestDailyReportDoubts)
-#include "tst_daily_report_doubts.moc"
+#include "test_daily_report_doubts.moc"

@@ -247,4 +247,4 @@ void TestClientVisitWriter::addedAfterTheRowsOfTheOwnReport() {
 }
 
 QTEST_GUILESS_MAIN(TestClientVisitWriter)
-#include "tst_client_visit_writer.moc"
+#include "test_client_visit_writer.moc"
