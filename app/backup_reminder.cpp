@@ -1,6 +1,7 @@
 #include "backup_reminder.h"
 
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QDateTime>
 
@@ -37,6 +38,5 @@ bool IsBackupReminderDue(int count, long reminder) {
 QString BackupReminderAddress() {
     return QStringLiteral("messagebox:%1:%2")
         .arg(64)
-        .arg(CTarvikApp::TranslateString(QStringLiteral("Ваша резервная копия устарела"),
-                                         QStringLiteral("CKelda2View::DoDataExchange"), 1));
+        .arg(CxTr()("Ваша резервная копия устарела", "CKelda2View::DoDataExchange"));
 }

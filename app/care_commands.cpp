@@ -9,6 +9,7 @@
 #include "exchange/widgets/org_info_view.h"
 #include "exchange/widgets/org_wizards.h"
 #include "exchange/widgets/restore_converter_kelda1.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/cmd_target.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/maintenance/optimize_db_dialog.h"
@@ -48,9 +49,9 @@ void CKelda2App::OnRestore() {
     if (!wizard.NeedRestart())
         return;
     CxMessage(GetMainWnd(), CxMessageIcon::Information,
-              TranslateString(QStringLiteral("База данных восстановлена. Программа будет "
-                                             "перезапущена."),
-                              QStringLiteral("msgRestartAfterRestore"), 1));
+              CxTr()("База данных восстановлена. Программа будет "
+                     "перезапущена.",
+                     "msgRestartAfterRestore"));
     RestartProgram();
 }
 

@@ -1,7 +1,7 @@
 #include "export_check.h"
 
 #include "framework/core/select/executer.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "model/tables/table_set.h"
 
 bool HasServicePointWithoutTown(CxSQL* sql, QString* error) {
@@ -25,13 +25,12 @@ bool HasServicePointWithoutTown(CxSQL* sql, QString* error) {
 }
 
 QString WorkplaceTownNotFilledText() {
-    return CTarvikApp::TranslateString(
-        QStringLiteral("Перед экспортом данных, необходимо заполнить поле «Географическое "
-                       "расположение ПОУ» в справочнике «Пункты предоставления услуг».\n"
-                       "Для этого, зайдите в справочник «Пункты предоставления услуг», "
-                       "поочередно, на каждой записи справочника, кликните правой кнопкой мышки, "
-                       "выберите пункт изменить, и заполните поле «Географическое расположение "
-                       "ПОУ». \n"
-                       "Необходимо указывать конкретный населенный пункт."),
-        QStringLiteral("msgWorkplaceTownNotFilled"), 1);
+    return CxTr()("Перед экспортом данных, необходимо заполнить поле «Географическое "
+                  "расположение ПОУ» в справочнике «Пункты предоставления услуг».\n"
+                  "Для этого, зайдите в справочник «Пункты предоставления услуг», "
+                  "поочередно, на каждой записи справочника, кликните правой кнопкой мышки, "
+                  "выберите пункт изменить, и заполните поле «Географическое расположение "
+                  "ПОУ». \n"
+                  "Необходимо указывать конкретный населенный пункт.",
+                  "msgWorkplaceTownNotFilled");
 }

@@ -1,6 +1,7 @@
 #include "html_news.h"
 
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,10 +11,9 @@ namespace {
 const QString kCacheSection = QStringLiteral("State//Cache//htmlnews");
 
 QString Note() {
-    return CTarvikApp::TranslateString(
-        QStringLiteral("<p style='color:#606060'>Новости сейчас недоступны: нет связи с "
-                       "сервером новостей.</p>"),
-        QStringLiteral("msgNewsUnavailable"), 1);
+    return CxTr()("<p style='color:#606060'>Новости сейчас недоступны: нет связи с "
+                  "сервером новостей.</p>",
+                  "msgNewsUnavailable");
 }
 } // namespace
 

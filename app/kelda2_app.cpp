@@ -295,8 +295,7 @@ QString CKelda2App::GetAppString(unsigned id) {
     case APPSTR_VERSION:
         return QLatin1String(kKeldaVersion);
     case APPSTR_PRODUCT_NAME:
-        return TranslateString(QStringLiteral("Kelda2"), QStringLiteral("CKelda2App::GetAppString"),
-                               1);
+        return Tr("Kelda2", "CKelda2App::GetAppString");
     case APPSTR_PRODUCT_CODE:
         return QStringLiteral("19289");
     case APPSTR_VERSION_TEXT:
@@ -341,12 +340,11 @@ CMainFrame* CKelda2App::MainFrame() const {
 }
 
 QString CKelda2App::CreditsText() {
-    QString credits = TranslateString(
-        QStringLiteral("<p>Программа создана при поддержке организации "
-                       "<a href='https://velmar.example'>Велмар</a>.</p>"
-                       "<p>&copy; Команда разработчиков Kelda2, 2004&ndash;{ENDYEAR}. "
-                       "<a href='https://kelda2.example'>kelda2.example</a></p>"),
-        QStringLiteral("msgAboutMainInfo"), 1);
+    QString credits = Tr("<p>Программа создана при поддержке организации "
+                         "<a href='https://velmar.example'>Велмар</a>.</p>"
+                         "<p>&copy; Команда разработчиков Kelda2, 2004&ndash;{ENDYEAR}. "
+                         "<a href='https://kelda2.example'>kelda2.example</a></p>",
+                         "msgAboutMainInfo");
     return credits.replace(QLatin1String("{ENDYEAR}"), QString::asprintf("%d", 2011));
 }
 

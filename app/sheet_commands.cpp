@@ -8,6 +8,7 @@
 #include "diary/xml_load.h"
 #include "framework/core/files/user_folders.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/cmd_target.h"
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/message_box.h"
@@ -20,10 +21,7 @@
 #include <QUrl>
 
 namespace {
-QString StencilText(const char* text) {
-    return CTarvikApp::TranslateString(QString::fromUtf8(text),
-                                       QStringLiteral("CKelda2App::OnMakeSheetStencil"), 1);
-}
+constexpr CxTr StencilText("CKelda2App::OnMakeSheetStencil");
 } // namespace
 
 void CKelda2App::OnMakeSheetStencil() {
@@ -50,9 +48,9 @@ void CKelda2App::OnMakeSheetStencil() {
     // Where it is, is said in any case; when the desktop names no program
     // for it, the user opens it by hand.
     const bool opened = CxOpenExternal(QUrl::fromLocalFile(path));
-    QString text = TranslateString(QStringLiteral("Сформирован файл-трафарет. Используйте его "
-                                                  "для заполнения"),
-                                   QStringLiteral("msgXMLTrafaretDone"), 1) +
+    QString text = CxTr()("Сформирован файл-трафарет. Используйте его "
+                          "для заполнения",
+                          "msgXMLTrafaretDone") +
                    QStringLiteral(":\n") + QDir::toNativeSeparators(path);
     if (!opened)
         text += QStringLiteral("\n\n") +

@@ -5,6 +5,7 @@
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "mysql_result.h"
 
 #include <QCoreApplication>
@@ -65,9 +66,7 @@ QString ErrorText(unsigned code, const QString& mysqlText) {
     const int known = FrameworkCode(code);
     if (known != -1)
         return QStringLiteral("%1\n(%2)").arg(SQLErrorText(known), mysqlText);
-    return mysqlText + u'\n' +
-           CTarvikApp::TranslateString(QStringLiteral("Код ошибки MySQL: "),
-                                       QStringLiteral("CxMySQL::GetSqlErrorString")) +
+    return mysqlText + u'\n' + CxTr()("Код ошибки MySQL: ", "CxMySQL::GetSqlErrorString") +
            QString::number(code);
 }
 

@@ -60,11 +60,10 @@ CDDiaryVisits::CDDiaryVisits(QWidget* parent)
     bar->addWidget(m_package);
     bar->addSpacing(12);
     m_service->setObjectName(QStringLiteral("service"));
-    const QString serviceTip =
-        CTarvikApp::TranslateString(QStringLiteral("Услуга, которую получил каждый клиент "
-                                                   "ведомости (пока в ведомости нет колонок "
-                                                   "материалов и услуг)"),
-                                    QStringLiteral("DiaryVisitsUsluga"), 1);
+    const QString serviceTip = Tr("Услуга, которую получил каждый клиент "
+                                  "ведомости (пока в ведомости нет колонок "
+                                  "материалов и услуг)",
+                                  "DiaryVisitsUsluga");
     m_service->setToolTip(serviceTip);
     m_service->lineEdit()->setPlaceholderText(Tr("Услуга для всех клиентов", "CDDiaryVisits"));
     bar->addWidget(m_service, 2);

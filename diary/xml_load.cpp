@@ -18,9 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString PageText(const char* text) {
-    return DiaryText(text, "CXMLLoadStartPage::DoDataExchange");
-}
+constexpr CxTr PageText("CXMLLoadStartPage::DoDataExchange");
 
 // The name of the target folder as the page shows it.
 QString FolderCaption(qint64 folder) {

@@ -2,6 +2,7 @@
 
 #include "client_base_tab.h"
 #include "client_tabs.h"
+#include "framework/core/translation.h"
 #include "health_tab.h"
 #include "history_tabs.h"
 #include "visits_tab.h"
@@ -9,7 +10,6 @@
 #include "clients/core/client_code_rules.h"
 #include "framework/core/app/runtime_class.h"
 #include "framework/core/record/dx_record.h"
-#include "framework/core/tarvik_app.h"
 #include "framework/widgets/forms/dxx.h"
 #include "framework/widgets/pages/tab.h"
 #include "model/tables/table_set.h"
@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr CxTr Tr("CDClients::DoDataExchange");
 struct CardTab {
     const char* title;
     const QMetaObject* (*cls)();
@@ -57,11 +58,9 @@ CDClients::CDClients(QWidget* parent) : CxSQLEditForm(parent), m_tab(new CxTab(t
     SetStateVariableName(QStringLiteral("Clients"));
     m_tab->setObjectName(QStringLiteral("clientTabs"));
     Body()->insertWidget(0, m_tab, 1);
-    auto* note = new QLabel(
-        CTarvikApp::TranslateString(QStringLiteral("При добавлении, некоторые закладки могут быть "
-                                                   "скрыты."),
-                                    QStringLiteral("CDClients::DoDataExchange"), 1),
-        this);
+    auto* note = new QLabel(Tr("При добавлении, некоторые закладки могут быть "
+                               "скрыты."),
+                            this);
     note->setEnabled(false);
     Body()->insertWidget(1, note);
     resize(860, 640);
@@ -115,10 +114,7 @@ CDClientsBase* CDClients::BaseTab() const {
 void CDClients::BuildTabs() {
     for (int i = 0; i < CardTabs().size(); ++i) {
         const CardTab& t = CardTabs()[i];
-        const int index = m_tab->AddTab(
-            CTarvikApp::TranslateString(QString::fromUtf8(t.title),
-                                        QStringLiteral("CDClients::DoDataExchange"), 1),
-            t.cls(), t.icon);
+        const int index = m_tab->AddTab(Tr(t.title), t.cls(), t.icon);
         m_tab->SetTabBgColor(index, t.color);
         if (i == 0)
             m_baseTab = index;

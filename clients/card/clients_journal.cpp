@@ -1,11 +1,11 @@
 #include "clients_journal.h"
 
 #include "client_card.h"
+#include "framework/core/translation.h"
 
 #include "clients/core/client_journal_query.h"
 #include "framework/core/documents/document.h"
 #include "framework/core/lists/sql_auto_complete.h"
-#include "framework/core/tarvik_app.h"
 #include "model/tables/table_set.h"
 
 #include <QHBoxLayout>
@@ -22,15 +22,12 @@ CJClients::CJClients(QWidget* parent)
     m_list->SetStateVariableName(QStringLiteral("ClientsLst"));
     m_find->setObjectName(QStringLiteral("codeFilter"));
     m_find->setClearButtonEnabled(true);
-    m_find->setPlaceholderText(CTarvikApp::TranslateString(QStringLiteral("начало кода клиента"),
-                                                           QStringLiteral("CJClients"), 1));
+    m_find->setPlaceholderText(CxTr()("начало кода клиента", "CJClients"));
     // Wide enough for its hint and the clear button: the hint tells what to type.
     m_find->setMinimumWidth(m_find->fontMetrics().horizontalAdvance(m_find->placeholderText()) +
                             m_find->fontMetrics().height() * 3);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(
-        CTarvikApp::TranslateString(QStringLiteral("Найти код:"), QStringLiteral("CJClients"), 1),
-        this));
+    bar->addWidget(new QLabel(CxTr()("Найти код:", "CJClients"), this));
     bar->addWidget(m_find);
     bar->addStretch(1);
     Body()->addLayout(bar);
@@ -77,8 +74,7 @@ void CJClients::SetCodeFilter(const QString& prefix) {
 
 void CJClients::OnInitialSetTitle(CxDocument* document) {
     if (document)
-        document->SetTitle(CTarvikApp::TranslateString(
-            QStringLiteral("Клиенты проекта"), QStringLiteral("CJClients::OnInitialSetTitle"), 1));
+        document->SetTitle(CxTr()("Клиенты проекта", "CJClients::OnInitialSetTitle"));
 }
 
 void CJClients::OnOpenArguments(const QStringList& arguments) {

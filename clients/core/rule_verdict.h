@@ -1,6 +1,7 @@
 #pragma once
 // What a rule of the client register answers: the refusal record over the
 // register's fields.
+#include "framework/core/translation.h"
 #include "framework/core/verdict.h"
 
 #include <QString>
@@ -22,4 +23,4 @@ using CRuleVerdict = CxVerdict<EClientField>;
 
 // A message in the user's language: the default Russian text and its message
 // key, or the "Class::Method" context of texts that have no key.
-QString ClientRuleText(const char* text, const char* keyOrContext);
+inline constexpr CxTr ClientRuleText;

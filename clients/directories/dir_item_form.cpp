@@ -1,7 +1,7 @@
 #include "dir_item_form.h"
 
 #include "clients/directories/core/directory_kinds.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/forms/text_edit.h"
 
 #include <QCheckBox>
@@ -46,9 +46,7 @@ QPlainTextEdit* CDDirItemForm::AddDescriptionEdit(const QString& label) {
 }
 
 QCheckBox* CDDirItemForm::AddHiddenBox() {
-    auto* box = new QCheckBox(
-        CTarvikApp::TranslateString(QStringLiteral("Скрытый"), QStringLiteral("CDDirItemForm"), 1),
-        this);
+    auto* box = new QCheckBox(CxTr()("Скрытый", "CDDirItemForm"), this);
     box->setObjectName(QStringLiteral("bHidden"));
     m_fields->addRow(QString(), box);
     return box;

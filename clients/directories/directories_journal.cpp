@@ -3,7 +3,7 @@
 #include "core/directory_kinds.h"
 #include "directories_tabs.h"
 #include "framework/core/app/runtime_class.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/pages/tab.h"
 
 namespace {
@@ -26,8 +26,7 @@ CJDirectories::CJDirectories(QWidget* parent) : CxTabFormView(parent) {
 }
 
 QString CJDirectories::GetTitleFormatString() const {
-    return CTarvikApp::TranslateString(QStringLiteral("Справочники: %s"),
-                                       QStringLiteral("msgDirectories"), 1);
+    return CxTr()("Справочники: %s", "msgDirectories");
 }
 
 void CJDirectories::AddTabs() {

@@ -1,6 +1,6 @@
 #include "material_kind_pages.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/forms/combo_list.h"
 #include "framework/widgets/forms/dxx.h"
 #include "model/config/configuration.h"
@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const char kContext[] = "CDDirMat::DoDataExchange";
 const char kNType[] = "nType";
 
 // The current language's lists of the configuration.
@@ -41,10 +40,6 @@ QGridLayout* TwoColumns(QWidget* box, const QList<QAbstractButton*>& buttons) {
 CDDirMatBase::CDDirMatBase(EMaterialKind kind, QWidget* parent) : QWidget(parent), m_kind(kind) {
     if (const CMaterialKindDef* def = MaterialKind(kind))
         setObjectName(QStringLiteral("page_") + QLatin1String(def->name));
-}
-
-QString CDDirMatBase::Tr(const char* text) const {
-    return CTarvikApp::TranslateString(QString::fromUtf8(text), QString::fromLatin1(kContext), 1);
 }
 
 bool CDDirMatBase::HoldsStoredKind(const CDXX& dx) const {
@@ -219,8 +214,7 @@ CDDirMatConsult::CDDirMatConsult(QWidget* parent)
         auto* box = new QCheckBox(Tr(text), flags);
         box->setObjectName(QStringLiteral("nSpecFlags_%1").arg(bit));
         if (bit == 2)
-            box->setToolTip(CTarvikApp::TranslateString(
-                QStringLiteral("Предоставлено внутри проекта"), QStringLiteral("msgInProject"), 1));
+            box->setToolTip(CxTr()("Предоставлено внутри проекта", "msgInProject"));
         m_flags.append({box, bit});
         flagsLayout->addWidget(box);
     }

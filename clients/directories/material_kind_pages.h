@@ -8,6 +8,7 @@
 // A page that opens on a row of another kind starts empty: the values the row
 // holds belong to that kind (a consultation's category is no service type).
 #include "core/material_kinds.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/forms/dx_form.h"
 
 #include <QWidget>
@@ -33,7 +34,7 @@ protected:
     void StoreKindCode(CDXX& dx, long chosenCode = -1) const;
     // Empties the page's controls.
     void ClearControls();
-    QString Tr(const char* text) const;
+    static constexpr CxTr Tr{"CDDirMat::DoDataExchange"};
 
 private:
     EMaterialKind m_kind;

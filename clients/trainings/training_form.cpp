@@ -6,7 +6,6 @@
 #include "clients/core/sql_run.h"
 #include "clients/core/training_rules.h"
 #include "framework/core/record/dx_record.h"
-#include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/dxx.h"
@@ -237,9 +236,7 @@ void CDTraining::DoDataExchange(CDXX& dx) {
     m_topic->DX(dx, t->m_nTopicID);
     m_donor->DX(dx, t->m_nDonorID);
     SetInfobarStringIcon(
-        CTarvikApp::TranslateString(QStringLiteral("Тренинг\nРедактирование отчета по тренингу"),
-                                    QStringLiteral("msgTraningRedOtchet"), 1),
-        1307);
+        CxTr()("Тренинг\nРедактирование отчета по тренингу", "msgTraningRedOtchet"), 1307);
     if (dx.IsLoad()) {
         m_loading = true;
         OnAudienceChanged();

@@ -1,10 +1,10 @@
 #include "trainings_journal.h"
 
+#include "framework/core/translation.h"
 #include "training_form.h"
 
 #include "framework/core/app/runtime_class.h"
 #include "framework/core/documents/document.h"
-#include "framework/core/tarvik_app.h"
 #include "model/tables/table_set.h"
 
 #include <QVBoxLayout>
@@ -40,8 +40,7 @@ bool CJTrainings::OnInitialUpdate() {
 
 void CJTrainings::OnInitialSetTitle(CxDocument* document) {
     if (document)
-        document->SetTitle(CTarvikApp::TranslateString(QStringLiteral("Проведенные тренинги"),
-                                                       QStringLiteral("msgTraningsProv"), 1));
+        document->SetTitle(CxTr()("Проведенные тренинги", "msgTraningsProv"));
 }
 
 void CJTrainings::OnOpenArguments(const QStringList& arguments) {

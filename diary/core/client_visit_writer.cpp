@@ -18,9 +18,7 @@ struct VisitCell {
     bool redirection; // a consultation not counted per client
 };
 
-QString Text(const char* text) {
-    return DiaryText(text, "CDClientsVisitsAdd::OnApply");
-}
+constexpr CxTr Text("CDClientsVisitsAdd::OnApply");
 
 bool Refuse(CDiaryVerdict* refusal, CDiaryVerdict verdict) {
     if (refusal)

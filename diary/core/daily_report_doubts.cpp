@@ -5,9 +5,7 @@
 #include "visits_sheet.h"
 
 namespace {
-QString Text(const char* text) {
-    return DiaryText(text, "CDDiary::CheckDoubts");
-}
+constexpr CxTr Text("CDDiary::CheckDoubts");
 
 QString OneLine(QString caption) {
     return caption.replace(u'\n', QStringLiteral(", ")).simplified();

@@ -1,9 +1,7 @@
 #include "daily_report_header.h"
 
 namespace {
-QString FieldName(const char* text) {
-    return DiaryText(text, "CDDiary::DoDataExchange");
-}
+constexpr CxTr FieldName("CDDiary::DoDataExchange");
 
 // An empty list cannot be filled from the form: the refusal says where its
 // rows are entered.

@@ -24,13 +24,9 @@ void AddNote(QStringList* notes, const QString& text) {
         notes->append(text);
 }
 
-QString LoadText(const char* text) {
-    return DiaryText(text, "CDDiaryVisits::DoDataExchange");
-}
+constexpr CxTr LoadText("CDDiaryVisits::DoDataExchange");
 
-QString SaveText(const char* text) {
-    return DiaryText(text, "CDDiaryVisits::Apply");
-}
+constexpr CxTr SaveText("CDDiaryVisits::Apply");
 
 CDiaryVerdict CellRefusal(int row, int column, const QString& text, const QString& key = {}) {
     return CDiaryVerdict::Refuse(EDiaryField::SheetCell, text, key, row, column);

@@ -1,12 +1,13 @@
 #include "excel_xml.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "framework/core/xml/xml_attr.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
+constexpr CxTr Tr("CExcelXML::Load");
 // Element names without the spreadsheet prefix: Excel writes "Data" and,
 // around rich text, "ss:Data"; LibreOffice writes "ss:Worksheet". Another
 // prefix means another vocabulary (x:, o:, html:), which holds no cells.
@@ -26,18 +27,15 @@ bool CExcelXML::Load(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = CTarvikApp::TranslateString(QStringLiteral("Не удалось открыть файл «%1»: %2"),
-                                                 QStringLiteral("CExcelXML::Load"))
+            *error = Tr("Не удалось открыть файл «%1»: %2")
                          .arg(QFileInfo(path).fileName(), file.errorString());
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error =
-                CTarvikApp::TranslateString(QStringLiteral("Не удалось прочитать файл «%1»: %2"),
-                                            QStringLiteral("CExcelXML::Load"))
-                    .arg(QFileInfo(path).fileName(), file.errorString());
+            *error = Tr("Не удалось прочитать файл «%1»: %2")
+                         .arg(QFileInfo(path).fileName(), file.errorString());
         return false;
     }
     return LoadData(bytes, error);

@@ -17,9 +17,7 @@ namespace {
 constexpr std::chrono::milliseconds kPollPeriod(50);
 constexpr qint64 kMegabyte = 1024 * 1024;
 
-QString ReaderText(const char* text) {
-    return DiaryText(text, "CXMLLoadProcess::ReadFile");
-}
+constexpr CxTr ReaderText("CXMLLoadProcess::ReadFile");
 
 QString NotASheet(const QString& name, const char* reason) {
     return ReaderText("Файл «{file}» — не ведомость: {reason}.")

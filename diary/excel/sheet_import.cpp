@@ -1,6 +1,7 @@
 #include "sheet_import.h"
 
 #include "excel_xml.h"
+#include "framework/core/translation.h"
 #include "sheet_file_reader.h"
 #include "stencil_layout.h"
 
@@ -11,7 +12,6 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/table/safe_sql.h"
-#include "framework/core/tarvik_app.h"
 #include "model/config/configuration.h"
 #include "model/enums/enums.h"
 #include "model/tables/table_set.h"
@@ -31,9 +31,7 @@ constexpr qint64 kByCode = 1;
 
 enum DirKind { kPoints, kWorkers, kMaterials };
 
-QString WorkerText(const char* text) {
-    return DiaryText(text, "CXMLLoadProcess::LoadSocRab");
-}
+constexpr CxTr WorkerText("CXMLLoadProcess::LoadSocRab");
 
 // The steps of the progress bar one file takes.
 constexpr int kStepsPerFile = 100;
@@ -171,10 +169,6 @@ bool Failed(const CxResult& r, QString* error) {
     return true;
 }
 } // namespace
-
-QString SheetImportText(const char* text) {
-    return DiaryText(text, "CXMLLoadProcess::Process");
-}
 
 QString CSheetImport::SheetPlace::Text() const {
     return SheetImportText("{file}, лист «{sheet}»")
@@ -412,7 +406,7 @@ void CSheetImport::WarnClientNotFound(CvRunLog* log, const QString& code) {
 bool CSheetImport::FindEntry(const CExcelXML& sheet, int at, int top, const char* captionKey,
                              int row, int column, const SheetPlace& place, CvRunLog* log,
                              QString* entry, bool* found) {
-    const QString caption = CTarvikApp::TranslateString(QString::fromLatin1(captionKey));
+    const QString caption = CxTr()(captionKey);
     const QString key = NameKey(caption);
     // The stencil's own place first, then anywhere in the header block.
     int capRow = -1, capColumn = -1;
@@ -663,7 +657,7 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
     // checked before it is parsed.
     int codeColumn = -1;
     {
-        const QString key = NameKey(CTarvikApp::TranslateString(QStringLiteral("msgCliCode")));
+        const QString key = NameKey(CxTr()("msgCliCode"));
         for (int c = 0; c < CSheetFileLimits::kColumns && codeColumn < 0; ++c)
             if (const QString* text = sheet.GetCellText(top + kFirstClientRow - 3, c, at);
                 text && !text->isEmpty() && NameKey(*text) == key)
@@ -688,7 +682,7 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
     if (!headerRead)
         return true;
     if (codeColumn < 0) {
-        const QString caption = CTarvikApp::TranslateString(QStringLiteral("msgCliCode"));
+        const QString caption = CxTr()("msgCliCode");
         Warn(log, SheetImportText("{place}: не найдена подпись «{caption}» (в бланке она в "
                                   "строке {row}, столбце {column}); строки клиентов не "
                                   "загружены. Не вставляйте и не удаляйте столбцы и не меняйте "

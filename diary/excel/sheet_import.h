@@ -25,6 +25,7 @@
 // negative, a fraction, too large, a mark it cannot read) is never turned
 // into another value: its cell stays empty in the draft, its row and column
 // stay, and a warning names the file, the row, the column and the text.
+#include "framework/core/translation.h"
 #include "sheet_file_reader.h"
 
 #include "diary/core/daily_report_draft.h"
@@ -133,4 +134,4 @@ private:
 };
 
 // Texts of the import, in the user's language ("CXMLLoadProcess::Process").
-QString SheetImportText(const char* text);
+inline constexpr CxTr SheetImportText("CXMLLoadProcess::Process");

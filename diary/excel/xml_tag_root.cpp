@@ -1,6 +1,6 @@
 #include "xml_tag_root.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 namespace {
 // An error detail that quotes the file is cut, so that one bad character
@@ -172,28 +172,23 @@ QString xmlTagRoot::ErrorCodeText(quint32 code) {
     const QString context = QStringLiteral("xmlTagRoot::ErrorCodeText");
     switch (code) {
     case XMLERR_TAG_EXPECTED:
-        return CTarvikApp::TranslateString(QStringLiteral("Ожидается начало элемента «<»"),
-                                           context);
+        return CxTr()("Ожидается начало элемента «<»", context);
     case XMLERR_UNEXPECTED_END:
-        return CTarvikApp::TranslateString(QStringLiteral("Файл обрывается внутри элемента"),
-                                           context);
+        return CxTr()("Файл обрывается внутри элемента", context);
     case XMLERR_MISMATCHED_END:
-        return CTarvikApp::TranslateString(
-            QStringLiteral("Закрывающий тег не соответствует открытому элементу"), context);
+        return CxTr()("Закрывающий тег не соответствует открытому элементу", context);
     case XMLERR_SYNTAX:
-        return CTarvikApp::TranslateString(QStringLiteral("Ошибка в записи тега"), context);
+        return CxTr()("Ошибка в записи тега", context);
     case XMLERR_BAD_ATTRIBUTE:
-        return CTarvikApp::TranslateString(
-            QStringLiteral("Недопустимый символ в начале имени атрибута"), context);
+        return CxTr()("Недопустимый символ в начале имени атрибута", context);
     case XMLERR_REFUSED:
-        return CTarvikApp::TranslateString(
-            QStringLiteral("Элемент не может быть прочитан (ошибочные данные или слишком "
-                           "глубокая вложенность)"),
-            context);
+        return CxTr()("Элемент не может быть прочитан (ошибочные данные или слишком "
+                      "глубокая вложенность)",
+                      context);
     case XMLERR_STOPPED:
-        return CTarvikApp::TranslateString(QStringLiteral("Чтение файла остановлено"), context);
+        return CxTr()("Чтение файла остановлено", context);
     default:
-        return CTarvikApp::TranslateString(QStringLiteral("Ошибка разбора XML"), context);
+        return CxTr()("Ошибка разбора XML", context);
     }
 }
 
@@ -303,10 +298,8 @@ bool xmlTagRoot::Parse(QStringView text) {
                     return fail(XMLERR_UNEXPECTED_END);
                 const QChar quote = text[p];
                 if (quote != u'\'' && quote != u'"')
-                    return fail(XMLERR_SYNTAX,
-                                CTarvikApp::TranslateString(
-                                    QStringLiteral("Ожидается символ ' или \""),
-                                    QStringLiteral("xmlTagRoot<class CBaseClass>::_ParseXML")));
+                    return fail(XMLERR_SYNTAX, CxTr()("Ожидается символ ' или \"",
+                                                      "xmlTagRoot<class CBaseClass>::_ParseXML"));
                 const qsizetype close = text.indexOf(quote, p + 1);
                 if (close < 0)
                     return fail(XMLERR_UNEXPECTED_END);

@@ -306,17 +306,17 @@ bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text
         {QStringLiteral("{XML.Created}"),
          params.created.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"))},
         // The captions are the program's own texts and go in as markup.
-        {QStringLiteral("{msg.CliCode}"), CTarvikApp::TranslateString("msgCliCode")},
-        {QStringLiteral("{msg.pp}"), CTarvikApp::TranslateString("msgPP")},
-        {QStringLiteral("{msg.popinfo}"), CTarvikApp::TranslateString("msgPopInfoXML")},
-        {QStringLiteral("{msg.warning}"), CTarvikApp::TranslateString("msgXMLRepWarning")},
-        {QStringLiteral("{msg.workplace}"), CTarvikApp::TranslateString("msgWorkplace")},
-        {QStringLiteral("{msg.worker3}"), CTarvikApp::TranslateString("msgSocWroker3")},
-        {QStringLiteral("{msg.worker2}"), CTarvikApp::TranslateString("msgSocWroker2")},
-        {QStringLiteral("{msg.worker}"), CTarvikApp::TranslateString("msgSocWorker")},
-        {QStringLiteral("{msg.project}"), CTarvikApp::TranslateString("msgProject")},
-        {QStringLiteral("{msg.comment}"), CTarvikApp::TranslateString("msgComment")},
-        {QStringLiteral("{msg.date}"), CTarvikApp::TranslateString("msgData")},
+        {QStringLiteral("{msg.CliCode}"), CxTr()("msgCliCode")},
+        {QStringLiteral("{msg.pp}"), CxTr()("msgPP")},
+        {QStringLiteral("{msg.popinfo}"), CxTr()("msgPopInfoXML")},
+        {QStringLiteral("{msg.warning}"), CxTr()("msgXMLRepWarning")},
+        {QStringLiteral("{msg.workplace}"), CxTr()("msgWorkplace")},
+        {QStringLiteral("{msg.worker3}"), CxTr()("msgSocWroker3")},
+        {QStringLiteral("{msg.worker2}"), CxTr()("msgSocWroker2")},
+        {QStringLiteral("{msg.worker}"), CxTr()("msgSocWorker")},
+        {QStringLiteral("{msg.project}"), CxTr()("msgProject")},
+        {QStringLiteral("{msg.comment}"), CxTr()("msgComment")},
+        {QStringLiteral("{msg.date}"), CxTr()("msgData")},
     };
     for (int n = 1; n <= 10; ++n)
         pairs.append({QStringLiteral("{DirSize.%1}").arg(n), QString::number(dic + n)});

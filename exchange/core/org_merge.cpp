@@ -7,7 +7,7 @@
 #include "framework/core/run_steps.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QSet>
 #include <optional>
@@ -23,10 +23,10 @@ QString QuoteName(const QString& name) {
 // first reason.
 class OrgRun : public CvRunSteps {
 public:
-    OrgRun(CxSQL* sql, CvProgress* progress, CvRunLog* log, const QString& context)
-        : CvRunSteps(progress, log), m_sql(sql), m_context(context) {}
+    OrgRun(CxSQL* sql, CvProgress* progress, CvRunLog* log, const char* context)
+        : CvRunSteps(progress, log), Tr(context), m_sql(sql) {}
 
-    QString Tr(const QString& text) const { return CTarvikApp::TranslateString(text, m_context); }
+    const CxTr Tr;
 
     bool Tables(QStringList* tables) {
         CxResult res;
@@ -116,7 +116,6 @@ public:
     }
 
     CxSQL* m_sql;
-    QString m_context;
     std::optional<CxSQLTransaction> m_transaction;
     bool m_stopped = false;
 };
@@ -148,10 +147,7 @@ QString CutExpression(const QString& column) {
     return QStringLiteral("IF(LOCATE('`',%1)>0,SUBSTR(%1,1,LOCATE('`',%1)-1),%1)").arg(column);
 }
 
-QString TrPlan(const char* text) {
-    return CTarvikApp::TranslateString(QString::fromUtf8(text),
-                                       QStringLiteral("CMergeOrgsWizard::Plan"));
-}
+constexpr CxTr TrPlan("CMergeOrgsWizard::Plan");
 
 // The rows of one table whose keys meet once cut, grouped by the key they
 // would share; the server groups them, so they meet exactly as its unique
@@ -232,7 +228,7 @@ QList<qint64> KeptApart(const QList<CMergeClash>& clashes, bool dir) {
 QString DirTypeName(int dirType) {
     for (const CxDirectoryTab& tab : DirectoryTabs())
         if (tab.dirType == dirType)
-            return CTarvikApp::TranslateString(tab.title, tab.titleKey);
+            return CxTr()(tab.title, tab.titleKey);
     return TrPlan("справочник {type}").replace(QLatin1String("{type}"), QString::number(dirType));
 }
 
@@ -407,12 +403,9 @@ QString MergePlanMarkup(const CMergePlan& plan) {
 }
 
 bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString* error) {
-    OrgRun run(sql, progress, log, QStringLiteral("CMergeOrgsWizard::Process"));
+    OrgRun run(sql, progress, log, "CMergeOrgsWizard::Process");
     if (progress)
-        progress->BeginProgress(
-            CTarvikApp::TranslateString(QStringLiteral("Объединение организаций"),
-                                        QStringLiteral("msgMergeOrgWiz")),
-            -1);
+        progress->BeginProgress(CxTr()("Объединение организаций", "msgMergeOrgWiz"), -1);
     QStringList tables;
     bool ok = run.Tables(&tables);
     // Every table of the database may hold the organisations' rows.
@@ -513,9 +506,7 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
                                 .replace(QLatin1String("{key}"), row.key),
                             1);
             }
-            log->AddInfoMessage(CTarvikApp::TranslateString(QStringLiteral("Успешно объединено"),
-                                                            QStringLiteral("msgMergeSuccess")),
-                                1);
+            log->AddInfoMessage(CxTr()("Успешно объединено", "msgMergeSuccess"), 1);
         }
     }
     return run.Finish(ok, error);
@@ -523,15 +514,11 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
 
 bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* log,
                         QString* error) {
-    OrgRun run(sql, progress, log, QStringLiteral("CRemoveOrgWizard::Process"));
+    OrgRun run(sql, progress, log, "CRemoveOrgWizard::Process");
     if (progress)
-        progress->BeginProgress(CTarvikApp::TranslateString(QStringLiteral("Удаление организации"),
-                                                            QStringLiteral("msgOrgDelete")),
-                                -1);
+        progress->BeginProgress(CxTr()("Удаление организации", "msgOrgDelete"), -1);
     if (log)
-        log->AddInfoMessage(CTarvikApp::TranslateString(QStringLiteral("Анализ базы данных"),
-                                                        QStringLiteral("msgDBAnalize")),
-                            1);
+        log->AddInfoMessage(CxTr()("Анализ базы данных", "msgDBAnalize"), 1);
     if (orgId <= 0) {
         run.Fail(run.Tr(QStringLiteral("Собственную организацию удалить нельзя")));
         return run.Finish(false, error);
@@ -542,9 +529,7 @@ bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* l
     // Every table of the database may hold the organisation's rows.
     const CxSQLWrites writes(sql, tables);
     if (ok && progress)
-        progress->SetRange(int(tables.size()),
-                           CTarvikApp::TranslateString(QStringLiteral("Обработка таблиц"),
-                                                       QStringLiteral("msgProcessingTables")));
+        progress->SetRange(int(tables.size()), CxTr()("Обработка таблиц", "msgProcessingTables"));
     ok = ok && run.Begin();
     // The loads this organisation sent, whose snapshots go with it.
     QStringList loads;
@@ -565,11 +550,9 @@ bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* l
         if (IsCacheTableName(table))
             continue;
         if (log)
-            log->AddInfoMessage(
-                CTarvikApp::TranslateString(QStringLiteral("Обработка таблицы {table}..."),
-                                            QStringLiteral("msgProcessingTable"))
-                    .replace(QLatin1String("{table}"), table),
-                1);
+            log->AddInfoMessage(CxTr()("Обработка таблицы {table}...", "msgProcessingTable")
+                                    .replace(QLatin1String("{table}"), table),
+                                1);
         QStringList columns;
         if (!(ok = run.Columns(table, &columns)))
             break;
@@ -599,12 +582,10 @@ bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* l
 }
 
 QString RemoveOrgDescription(const QString& orgId) {
-    return CTarvikApp::TranslateString(
-               QStringLiteral(
-                   "<h1>Удаление организации <u>«{orgid}»</u></h1>\n\n<warning>Внимание! "
-                   "Будут удалены все данные присланные из организации</warning>\n\n"
-                   "Что бы приступить к удалению организации <u>«{orgid}»</u> нажмите "
-                   "«Выполнить»"),
-               QStringLiteral("msgDeleteOrganizationDesc"))
+    return CxTr()("<h1>Удаление организации <u>«{orgid}»</u></h1>\n\n<warning>Внимание! "
+                  "Будут удалены все данные присланные из организации</warning>\n\n"
+                  "Что бы приступить к удалению организации <u>«{orgid}»</u> нажмите "
+                  "«Выполнить»",
+                  "msgDeleteOrganizationDesc")
         .replace(QLatin1String("{orgid}"), orgId.toHtmlEscaped());
 }

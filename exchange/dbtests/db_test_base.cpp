@@ -1,10 +1,6 @@
 #include "framework/core/dbtest/change_journal.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "kelda_db_tests.h"
-
-QString CKDDBTest_Base::Tr(const QString& text, const QString& context) const {
-    return CTarvikApp::TranslateString(text, context);
-}
 
 bool CKDDBTest_Base::Finish(bool ok) {
     EndProgress(ok ? QStringLiteral("Ok") : GetFailure());

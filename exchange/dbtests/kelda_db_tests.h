@@ -7,6 +7,7 @@
 // changed (in that transaction, after the repair succeeded). They register
 // themselves; TestDB runs them in ascending order number.
 #include "framework/core/dbtest/db_test.h"
+#include "framework/core/translation.h"
 
 #include <QPair>
 #include <functional>
@@ -31,7 +32,7 @@ protected:
     bool RunShared(const Repair& repair);
     // Ends the progress with "Ok" or the failure and answers ok.
     bool Finish(bool ok);
-    QString Tr(const QString& text, const QString& context) const;
+    static constexpr CxTr Tr{};
 };
 
 class KDDBTest_Clients : public CKDDBTest_Base {};

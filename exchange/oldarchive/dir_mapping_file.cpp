@@ -1,7 +1,7 @@
 #include "dir_mapping_file.h"
 
-#include "framework/core/tarvik_app.h"
 #include "framework/core/text/cp1251.h"
+#include "framework/core/translation.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +39,7 @@ QString DecodeText(const QByteArray& bytes) {
 }
 
 QString FileError(const QString& path, const QString& reason) {
-    return CTarvikApp::TranslateString(QStringLiteral("Ошибка работы с файлом {file}"),
-                                       QStringLiteral("msgDirMappingFileError"))
+    return CxTr()("Ошибка работы с файлом {file}", "msgDirMappingFileError")
                .replace(QStringLiteral("{file}"), QDir::toNativeSeparators(path)) +
            u'\n' + reason;
 }

@@ -5,7 +5,7 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "model/orgs/org_keys.h"
 
 namespace {
@@ -113,9 +113,7 @@ int CKeldaSQLImportWizard_Helper::GetOrgNumber(const QString& orgID, const QStri
     // the lock, so two copies never hand out the same number.
     CxSQLLockGuard lock(m_pSQL, kLockSeconds);
     if (!lock.Locked()) {
-        Fail(error,
-             CTarvikApp::TranslateString(QStringLiteral("Не удалось заблокировать базу данных"),
-                                         QStringLiteral("msgExchangeLockFailed")));
+        Fail(error, CxTr()("Не удалось заблокировать базу данных", "msgExchangeLockFailed"));
         return -1;
     }
     QString lookupError;
@@ -127,10 +125,9 @@ int CKeldaSQLImportWizard_Helper::GetOrgNumber(const QString& orgID, const QStri
     if (n > 0)
         return n;
     if (n == 0) {
-        Fail(error, CTarvikApp::TranslateString(
-                        QStringLiteral("Пакет отправлен этой же организацией ({org}): свои данные "
-                                       "повторно не загружаются"),
-                        QStringLiteral("msgExchangeOwnPackage"))
+        Fail(error, CxTr()("Пакет отправлен этой же организацией ({org}): свои данные "
+                           "повторно не загружаются",
+                           "msgExchangeOwnPackage")
                         .replace(QStringLiteral("{org}"), orgID));
         return -1;
     }
@@ -231,13 +228,10 @@ bool CKeldaSQLImportWizard_Helper::QueryInsert(const QString& table, QString& se
     if (Is(table, "clientdatachanges")) {
         const QString changes = LoadTable(QStringLiteral("clientdatachanges"));
         const QString clients = LoadTable(QStringLiteral("clientdata"));
-        QString warning =
-            CTarvikApp::TranslateString(QStringLiteral("Исправление ошибок в таблице {table}"),
-                                        QStringLiteral("msgTableChanged"))
-                .replace(QStringLiteral("{table}"),
-                         CTarvikApp::TranslateString(
-                             QStringLiteral("Клиенты. Последние данные"),
-                             QStringLiteral("CKeldaSQLImportWizard_Helper::QueryInsert")));
+        QString warning = CxTr()("Исправление ошибок в таблице {table}", "msgTableChanged")
+                              .replace(QStringLiteral("{table}"),
+                                       CxTr()("Клиенты. Последние данные",
+                                              "CKeldaSQLImportWizard_Helper::QueryInsert"));
         auto warnOnce = [&]() {
             if (!warning.isEmpty() && m_pLog)
                 m_pLog->AddWarning(warning, 1);

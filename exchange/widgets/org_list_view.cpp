@@ -1,11 +1,11 @@
 #include "org_list_view.h"
 
 #include "framework/core/app/record_commands.h"
+#include "framework/core/translation.h"
 
 #include "exchange/core/org_card.h"
 #include "framework/core/documents/document.h"
 #include "framework/core/sql_connection.h"
-#include "framework/core/tarvik_app.h"
 #include "framework/widgets/export/xlsx_export.h"
 #include "model/tables/table_set.h"
 #include "org_info_view.h"
@@ -54,8 +54,7 @@ bool CJOrgListView::OnInitialUpdate() {
 
 void CJOrgListView::OnInitialSetTitle(CxDocument* document) {
     if (document)
-        document->SetTitle(CTarvikApp::TranslateString(
-            QStringLiteral("Организации"), QStringLiteral("CJOrgListView::OnInitialSetTitle")));
+        document->SetTitle(CxTr()("Организации", "CJOrgListView::OnInitialSetTitle"));
 }
 
 bool CJOrgListView::HasOwnCard() const {

@@ -152,9 +152,7 @@ bool CxSQL::RollbackAfterFailure(QString* error) {
     if (RollbackTransaction())
         return true;
     const QString text =
-        CTarvikApp::TranslateString(
-            QStringLiteral("Изменения не удалось отменить, они могли сохраниться:"),
-            QStringLiteral("msgRollbackFailed")) +
+        CxTr()("Изменения не удалось отменить, они могли сохраниться:", "msgRollbackFailed") +
         u' ' + GetSqlErrorString();
     if (!error)
         CTarvikApp::AddErrorMessage(text);

@@ -44,12 +44,6 @@ public:
 
     static CTarvikApp* Instance() { return s_instance; }
 
-    // A message key ("msgName") or a default text, the caller's context
-    // ("Class::Method") and a flag; answers the text in the current language,
-    // else the default.
-    static QString TranslateString(const QString& textOrKey, const QString& context = QString(),
-                                   int flag = 1);
-
     // The application's error list: callers add a line and go on; the
     // interface shows the list when an operation reports failure. A message
     // is plain text and is shown as it stands, whatever characters it holds

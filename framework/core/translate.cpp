@@ -1,4 +1,3 @@
-#include "tarvik_app.h"
 #include "translation.h"
 
 #include <QFile>
@@ -34,13 +33,12 @@ const QHash<QString, QString>& Dictionary() {
 bool IsMessageKey(const QString& text) {
     return text.startsWith(QLatin1String("msg")) && !text.contains(u' ');
 }
-} // namespace
 
 // A caller gives the default text (or a bare key) and the message key or its
 // "Class::Method" context. A known message key answers its text; anything else
 // answers the text the caller gave. Contexts name places, not texts, so they
 // are never looked up.
-QString CTarvikApp::TranslateString(const QString& textOrKey, const QString& context, int) {
+QString Translate(const QString& textOrKey, const QString& context) {
     const auto& dictionary = Dictionary();
     if (IsMessageKey(context)) {
         auto it = dictionary.constFind(context);
@@ -54,23 +52,28 @@ QString CTarvikApp::TranslateString(const QString& textOrKey, const QString& con
     }
     return textOrKey;
 }
+} // namespace
 
 QString CxTr::operator()(const char* text) const {
-    return CTarvikApp::TranslateString(QString::fromUtf8(text), QString::fromLatin1(m_context));
+    return Translate(QString::fromUtf8(text), QString::fromLatin1(m_context));
 }
 
 QString CxTr::operator()(const QString& text) const {
-    return CTarvikApp::TranslateString(text, QString::fromLatin1(m_context));
+    return Translate(text, QString::fromLatin1(m_context));
 }
 
 QString CxTr::operator()(const char* text, const char* context) const {
-    return CTarvikApp::TranslateString(QString::fromUtf8(text), QString::fromLatin1(context));
+    return Translate(QString::fromUtf8(text), QString::fromLatin1(context));
 }
 
 QString CxTr::operator()(const QString& text, const char* context) const {
-    return CTarvikApp::TranslateString(text, QString::fromLatin1(context));
+    return Translate(text, QString::fromLatin1(context));
 }
 
 QString CxTr::operator()(const QString& text, const QString& context) const {
-    return CTarvikApp::TranslateString(text, context);
+    return Translate(text, context);
+}
+
+QString CxTr::operator()(const char* text, const QString& context) const {
+    return Translate(QString::fromUtf8(text), context);
 }

@@ -18,6 +18,7 @@ public:
     // The text in the context or under the message key given here.
     QString operator()(const char* text, const char* context) const;
     QString operator()(const QString& text, const char* context) const;
+    QString operator()(const char* text, const QString& context) const;
     QString operator()(const QString& text, const QString& context) const;
 
 private:

@@ -1,7 +1,7 @@
 #include "file_dialogs.h"
 
 #include "framework/core/strings/cx_string.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -25,8 +25,7 @@ public:
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
         if (index.column() == kTypeColumn && files->isDir(source))
-            return CTarvikApp::TranslateString(QStringLiteral("Папка"),
-                                               QStringLiteral("CxFileDialog"));
+            return CxTr()("Папка", "CxFileDialog");
         if (index.column() == kDateColumn) {
             const QDateTime changed = files->lastModified(source);
             return changed.isValid()

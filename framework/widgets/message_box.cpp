@@ -2,6 +2,7 @@
 
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,8 +73,7 @@ void NameButtons(QMessageBox& box) {
         {QMessageBox::Yes, "Да"}, {QMessageBox::No, "Нет"}, {QMessageBox::Cancel, "Отмена"}};
     for (const auto& name : names)
         if (QAbstractButton* button = box.button(name.button))
-            button->setText(CTarvikApp::TranslateString(QString::fromUtf8(name.text),
-                                                        QStringLiteral("CxAsk"), 1));
+            button->setText(CxTr()(name.text, "CxAsk"));
 }
 
 // Shows the box, or lets the installed answerer press one of its buttons by

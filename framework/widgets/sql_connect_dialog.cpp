@@ -5,6 +5,7 @@
 #include "framework/core/files/private_files.h"
 #include "framework/core/sql/sql_connect.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "password_store.h"
 
 #include <QCheckBox>
@@ -68,11 +69,10 @@ void RememberPassword(CxProfileManager& memory, const SQLConnectXML& info) {
     memory.WriteProfileString(kSection, QStringLiteral("PasswordFileTold"), QStringLiteral("1"));
     CTarvikApp::AddAppQuery(
         QStringLiteral("messagebox:64:") +
-        CTarvikApp::TranslateString(
-            QStringLiteral("Связка ключей рабочего стола не отвечает, поэтому пароль "
-                           "подключения сохранен в файле настроек {file}, который доступен только "
-                           "вам."),
-            QStringLiteral("msgPasswordInFile"), 1)
+        CxTr()("Связка ключей рабочего стола не отвечает, поэтому пароль "
+               "подключения сохранен в файле настроек {file}, который доступен только "
+               "вам.",
+               "msgPasswordInFile")
             .replace(QLatin1String("{file}"), QDir::toNativeSeparators(memory.FileName())));
 }
 

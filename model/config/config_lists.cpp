@@ -1,6 +1,7 @@
 #include "config_lists.h"
 
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -32,10 +33,9 @@ bool xMatGroups::AcceptItem(const xml2Attr& attrs) {
     if (IsMaterialCode(id) && IsMaterialCode(group))
         return true;
     CTarvikApp::AddErrorMessage(
-        CTarvikApp::TranslateString(
-            QStringLiteral("Группа материалов «{title}» не используется: код ({id}) и группа "
-                           "({group}) должны быть целыми числами от 0"),
-            QStringLiteral("xMatGroups::AcceptItem"))
+        CxTr()("Группа материалов «{title}» не используется: код ({id}) и группа "
+               "({group}) должны быть целыми числами от 0",
+               "xMatGroups::AcceptItem")
             .replace(QLatin1String("{title}"), Peek(attrs, "TITLE"))
             .replace(QLatin1String("{id}"), id)
             .replace(QLatin1String("{group}"), group));

@@ -2,6 +2,7 @@
 
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <map>
 
@@ -66,9 +67,8 @@ bool LoadMaterialList(CxListSelOrderEntries& entries, const QList<int>& chosen, 
 }
 
 void AddLoadMatError(int position, int materialId) {
-    const QString text = CTarvikApp::TranslateString(
-        QStringLiteral("Ошибка загрузки материала с кодом %d\n(позиция ошибки %d)"),
-        QStringLiteral("AddLoadMatError"));
+    const QString text =
+        CxTr()("Ошибка загрузки материала с кодом %d\n(позиция ошибки %d)", "AddLoadMatError");
     QString message = text;
     for (const int value : {materialId, position}) {
         const qsizetype at = message.indexOf(QLatin1String("%d"));

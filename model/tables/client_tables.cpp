@@ -1,16 +1,13 @@
 #include "client_tables.h"
 
+#include "framework/core/translation.h"
 #include "table_registrar.h"
 #include "table_set.h"
 
 #include "framework/core/table/safe_sql.h"
-#include "framework/core/tarvik_app.h"
 
 CxTable_ClientData::CxTable_ClientData()
-    : CxTable("clientdata",
-              CTarvikApp::TranslateString(QStringLiteral("Клиенты"),
-                                          QStringLiteral("CxTable_ClientData::CxTable_ClientData"),
-                                          1),
+    : CxTable("clientdata", CxTr()("Клиенты", "CxTable_ClientData::CxTable_ClientData"),
               "ClientData") {}
 void CxTable_ClientData::Init() {
     CxFieldRegistrar r(this, "CxTable_ClientData::Init");
@@ -57,9 +54,8 @@ void CxTable_ClientData::Init() {
 
 CxTable_ClientDataChanges::CxTable_ClientDataChanges()
     : CxTable("clientdatachanges",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Клиенты. Последние данные"),
-                  QStringLiteral("CxTable_ClientDataChanges::CxTable_ClientDataChanges"), 1),
+              CxTr()("Клиенты. Последние данные",
+                     "CxTable_ClientDataChanges::CxTable_ClientDataChanges"),
               "ClientDataChanges") {}
 void CxTable_ClientDataChanges::Init() {
     CxFieldRegistrar r(this, "CxTable_ClientDataChanges::Init");
@@ -77,9 +73,7 @@ void CxTable_ClientDataChanges::Init() {
 
 CxTable_RiskBehavior::CxTable_RiskBehavior()
     : CxTable("riskbehavior",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Рискованное поведение"),
-                  QStringLiteral("CxTable_RiskBehavior::CxTable_RiskBehavior"), 1),
+              CxTr()("Рискованное поведение", "CxTable_RiskBehavior::CxTable_RiskBehavior"),
               "RiskBehavior") {}
 void CxTable_RiskBehavior::Init() {
     CxFieldRegistrar r(this, "CxTable_RiskBehavior::Init");
@@ -105,9 +99,8 @@ void CxTable_RiskBehavior::Init() {
 
 CxTable_DrugUseData::CxTable_DrugUseData()
     : CxTable("drugusedata",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Информация о употреблении наркотиков"),
-                  QStringLiteral("CxTable_DrugUseData::CxTable_DrugUseData"), 1),
+              CxTr()("Информация о употреблении наркотиков",
+                     "CxTable_DrugUseData::CxTable_DrugUseData"),
               "DrugUseData") {}
 void CxTable_DrugUseData::Init() {
     CxFieldRegistrar r(this, "CxTable_DrugUseData::Init");
@@ -135,9 +128,7 @@ void CxTable_DrugUseData::Init() {
 
 CxTable_SocialStatus::CxTable_SocialStatus()
     : CxTable("socialstatus",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Социальный статус"),
-                  QStringLiteral("CxTable_SocialStatus::CxTable_SocialStatus"), 1),
+              CxTr()("Социальный статус", "CxTable_SocialStatus::CxTable_SocialStatus"),
               "SocialStatus") {}
 void CxTable_SocialStatus::Init() {
     CxFieldRegistrar r(this, "CxTable_SocialStatus::Init");
@@ -168,9 +159,7 @@ void CxTable_SocialStatus::Init() {
 
 CxTable_HealthStatus::CxTable_HealthStatus()
     : CxTable("healthstatus",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Состояние здоровья"),
-                  QStringLiteral("CxTable_HealthStatus::CxTable_HealthStatus"), 1),
+              CxTr()("Состояние здоровья", "CxTable_HealthStatus::CxTable_HealthStatus"),
               "HealthStatus") {}
 void CxTable_HealthStatus::Init() {
     CxFieldRegistrar r(this, "CxTable_HealthStatus::Init");

@@ -1,10 +1,10 @@
 #include "daily_report_tables.h"
 
+#include "framework/core/translation.h"
 #include "table_registrar.h"
 #include "table_set.h"
 
 #include "framework/core/table/safe_sql.h"
-#include "framework/core/tarvik_app.h"
 
 namespace {
 // The "Количество/услуги" cell: 0 for an empty cell, 1 for a service whatever
@@ -21,10 +21,7 @@ QString CountOrServiceSQL() {
 } // namespace
 
 CxTable_DailyReport::CxTable_DailyReport()
-    : CxTable("dailyreport",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Ежедневный отчет"),
-                  QStringLiteral("CxTable_DailyReport::CxTable_DailyReport"), 1),
+    : CxTable("dailyreport", CxTr()("Ежедневный отчет", "CxTable_DailyReport::CxTable_DailyReport"),
               "DailyReport") {}
 void CxTable_DailyReport::Init() {
     CxFieldRegistrar r(this, "CxTable_DailyReport::Init");
@@ -51,9 +48,8 @@ void CxTable_DailyReport::Init() {
 
 CxTable_DailyVisitsSubHDR::CxTable_DailyVisitsSubHDR()
     : CxTable("dailyvisitssubhdr",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Внутрення дополнительная таблица"),
-                  QStringLiteral("CxTable_DailyVisitsSubHDR::CxTable_DailyVisitsSubHDR"), 1),
+              CxTr()("Внутрення дополнительная таблица",
+                     "CxTable_DailyVisitsSubHDR::CxTable_DailyVisitsSubHDR"),
               "DailyVisitsSubHDR") {}
 void CxTable_DailyVisitsSubHDR::Init() {
     CxFieldRegistrar r(this, "CxTable_DailyVisitsSubHDR::Init");
@@ -70,9 +66,8 @@ void CxTable_DailyVisitsSubHDR::Init() {
 
 CxTable_DailyRedirects::CxTable_DailyRedirects()
     : CxTable("dailyredirects",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Консультации и перенаправления клиентов"),
-                  QStringLiteral("CxTable_DailyRedirects::CxTable_DailyRedirects"), 1),
+              CxTr()("Консультации и перенаправления клиентов",
+                     "CxTable_DailyRedirects::CxTable_DailyRedirects"),
               "DailyRedirects") {}
 void CxTable_DailyRedirects::Init() {
     CxFieldRegistrar r(this, "CxTable_DailyRedirects::Init");
@@ -90,10 +85,7 @@ void CxTable_DailyRedirects::Init() {
 }
 
 CxTable_DailyVisits::CxTable_DailyVisits()
-    : CxTable("dailyvisits",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Визиты клиентов"),
-                  QStringLiteral("CxTable_DailyVisits::CxTable_DailyVisits"), 1),
+    : CxTable("dailyvisits", CxTr()("Визиты клиентов", "CxTable_DailyVisits::CxTable_DailyVisits"),
               "DailyVisits") {}
 void CxTable_DailyVisits::Init() {
     CxFieldRegistrar r(this, "CxTable_DailyVisits::Init");

@@ -1,10 +1,10 @@
 #include "dir_tables.h"
 
+#include "framework/core/translation.h"
 #include "table_registrar.h"
 #include "table_set.h"
 
 #include "framework/core/table/safe_sql.h"
-#include "framework/core/tarvik_app.h"
 
 namespace {
 // The ids of the columns every directory view has.
@@ -33,10 +33,7 @@ void RegisterDirectoryColumns(CxFieldRegistrar& r, View* view, const DirectoryId
 } // namespace
 
 CxTable_Dir::CxTable_Dir()
-    : CxTable("dir",
-              CTarvikApp::TranslateString(QStringLiteral("Справочники"),
-                                          QStringLiteral("CxTable_Dir::CxTable_Dir"), 1),
-              "Dir") {}
+    : CxTable("dir", CxTr()("Справочники", "CxTable_Dir::CxTable_Dir"), "Dir") {}
 void CxTable_Dir::Init() {
     CxFieldRegistrar r(this, "CxTable_Dir::Init");
     m_ROWID = r.Add(18695, "ROWID", "Внутренний код", FF_INT | FF_KEY);
@@ -50,10 +47,7 @@ void CxTable_Dir::Init() {
 }
 
 CxTable_WorkPlace::CxTable_WorkPlace()
-    : CxTable("dir",
-              CTarvikApp::TranslateString(QStringLiteral("Пункты предоставления услуг"),
-                                          QStringLiteral("CxTable_WorkPlace::CxTable_WorkPlace"),
-                                          1),
+    : CxTable("dir", CxTr()("Пункты предоставления услуг", "CxTable_WorkPlace::CxTable_WorkPlace"),
               "WorkPlace", "{TABLE}.nDirType=1") {}
 void CxTable_WorkPlace::Init() {
     CxFieldRegistrar r(this, "CxTable_WorkPlace::Init");
@@ -72,10 +66,7 @@ void CxTable_WorkPlace::Init() {
 }
 
 CxTable_Materials::CxTable_Materials()
-    : CxTable("dir",
-              CTarvikApp::TranslateString(QStringLiteral("Раздаточные материалы"),
-                                          QStringLiteral("CxTable_Materials::CxTable_Materials"),
-                                          1),
+    : CxTable("dir", CxTr()("Раздаточные материалы", "CxTable_Materials::CxTable_Materials"),
               "Materials", "{TABLE}.nDirType=3") {}
 void CxTable_Materials::Init() {
     CxFieldRegistrar r(this, "CxTable_Materials::Init");
@@ -107,10 +98,8 @@ void CxTable_Materials::Init() {
 }
 
 CxTable_Workers::CxTable_Workers()
-    : CxTable("dir",
-              CTarvikApp::TranslateString(QStringLiteral("Социальные работники"),
-                                          QStringLiteral("CxTable_Workers::CxTable_Workers"), 1),
-              "Workers", "{TABLE}.nDirType=2") {}
+    : CxTable("dir", CxTr()("Социальные работники", "CxTable_Workers::CxTable_Workers"), "Workers",
+              "{TABLE}.nDirType=2") {}
 void CxTable_Workers::Init() {
     CxFieldRegistrar r(this, "CxTable_Workers::Init");
     RegisterDirectoryColumns(
@@ -130,9 +119,7 @@ void CxTable_Workers::Init() {
 }
 
 CxTable_DrugList::CxTable_DrugList()
-    : CxTable("dir",
-              CTarvikApp::TranslateString(QStringLiteral("Наркотические вещества"),
-                                          QStringLiteral("CxTable_DrugList::CxTable_DrugList"), 1),
+    : CxTable("dir", CxTr()("Наркотические вещества", "CxTable_DrugList::CxTable_DrugList"),
               "DrugList", "{TABLE}.nDirType=4") {}
 void CxTable_DrugList::Init() {
     CxFieldRegistrar r(this, "CxTable_DrugList::Init");
@@ -153,10 +140,7 @@ void CxTable_DrugList::Init() {
 }
 
 CxTable_Trainings::CxTable_Trainings()
-    : CxTable("dir",
-              CTarvikApp::TranslateString(QStringLiteral("Типы (тренинги, занятия)"),
-                                          QStringLiteral("CxTable_Trainings::CxTable_Trainings"),
-                                          1),
+    : CxTable("dir", CxTr()("Типы (тренинги, занятия)", "CxTable_Trainings::CxTable_Trainings"),
               "Trainings", "{TABLE}.nDirType=7") {}
 void CxTable_Trainings::Init() {
     CxFieldRegistrar r(this, "CxTable_Trainings::Init");
@@ -171,10 +155,7 @@ void CxTable_Trainings::Init() {
 }
 
 CxTable_MatGroups::CxTable_MatGroups()
-    : CxTable("dir",
-              CTarvikApp::TranslateString(QStringLiteral("Группы материалов"),
-                                          QStringLiteral("CxTable_MatGroups::CxTable_MatGroups"),
-                                          1),
+    : CxTable("dir", CxTr()("Группы материалов", "CxTable_MatGroups::CxTable_MatGroups"),
               "MatGroups", "{TABLE}.nDirType=10") {}
 void CxTable_MatGroups::Init() {
     CxFieldRegistrar r(this, "CxTable_MatGroups::Init");
@@ -190,9 +171,7 @@ void CxTable_MatGroups::Init() {
 }
 
 CxTable_MatPack::CxTable_MatPack()
-    : CxTable("dir",
-              CTarvikApp::TranslateString(QStringLiteral("Пакет материалов и услуг"),
-                                          QStringLiteral("CxTable_MatPack::CxTable_MatPack"), 1),
+    : CxTable("dir", CxTr()("Пакет материалов и услуг", "CxTable_MatPack::CxTable_MatPack"),
               "MatPack", "{TABLE}.nDirType=11") {}
 void CxTable_MatPack::Init() {
     CxFieldRegistrar r(this, "CxTable_MatPack::Init");
@@ -208,10 +187,8 @@ void CxTable_MatPack::Init() {
 }
 
 CxTable_Donors::CxTable_Donors()
-    : CxTable("dir",
-              CTarvikApp::TranslateString(QStringLiteral("Источники финансирования"),
-                                          QStringLiteral("CxTable_Donors::CxTable_Donors"), 1),
-              "Donors", "{TABLE}.nDirType=12") {}
+    : CxTable("dir", CxTr()("Источники финансирования", "CxTable_Donors::CxTable_Donors"), "Donors",
+              "{TABLE}.nDirType=12") {}
 void CxTable_Donors::Init() {
     CxFieldRegistrar r(this, "CxTable_Donors::Init");
     RegisterDirectoryColumns(

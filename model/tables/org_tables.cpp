@@ -1,15 +1,13 @@
 #include "org_tables.h"
 
+#include "framework/core/translation.h"
 #include "table_registrar.h"
 #include "table_set.h"
 
 #include "framework/core/table/safe_sql.h"
-#include "framework/core/tarvik_app.h"
 
 CxTable_StrToID::CxTable_StrToID()
-    : CxTable("strtoid",
-              CTarvikApp::TranslateString(QStringLiteral("Преобразование строк в число"),
-                                          QStringLiteral("CxTable_StrToID::CxTable_StrToID"), 1),
+    : CxTable("strtoid", CxTr()("Преобразование строк в число", "CxTable_StrToID::CxTable_StrToID"),
               "StrToID") {}
 void CxTable_StrToID::Init() {
     CxFieldRegistrar r(this, "CxTable_StrToID::Init");
@@ -21,10 +19,7 @@ void CxTable_StrToID::Init() {
 }
 
 CxTable_Towns::CxTable_Towns()
-    : CxTable("towns",
-              CTarvikApp::TranslateString(QStringLiteral("Города"),
-                                          QStringLiteral("CxTable_Towns::CxTable_Towns"), 1),
-              "Towns") {}
+    : CxTable("towns", CxTr()("Города", "CxTable_Towns::CxTable_Towns"), "Towns") {}
 void CxTable_Towns::Init() {
     CxFieldRegistrar r(this, "CxTable_Towns::Init");
     m_ROWID = r.Add(20430, "ROWID", "Внутренний код", FF_INT | FF_KEY);
@@ -34,10 +29,8 @@ void CxTable_Towns::Init() {
 }
 
 CxTable_OrgInf::CxTable_OrgInf()
-    : CxTable("orginf",
-              CTarvikApp::TranslateString(QStringLiteral("Ифн. об организации"),
-                                          QStringLiteral("CxTable_OrgInf::CxTable_OrgInf"), 1),
-              "OrgInf") {}
+    : CxTable("orginf", CxTr()("Ифн. об организации", "CxTable_OrgInf::CxTable_OrgInf"), "OrgInf") {
+}
 void CxTable_OrgInf::Init() {
     CxFieldRegistrar r(this, "CxTable_OrgInf::Init");
     m_ROWID = r.Add(20758, "ROWID", "Внутренний код", FF_INT | FF_KEY | FF_OWNKEY);

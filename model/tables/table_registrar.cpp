@@ -1,12 +1,12 @@
 #include "table_registrar.h"
 
 #include "framework/core/table/cx_database.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "model/tables/org_tables.h"
 #include "model/tables/table_set.h"
 
 QString CxFieldRegistrar::Caption(const char* caption) const {
-    return CTarvikApp::TranslateString(QString::fromUtf8(caption), m_context, 1);
+    return CxTr()(caption, m_context);
 }
 
 CxField* CxFieldRegistrar::Add(unsigned id, const QString& column, const char* caption,

@@ -1,16 +1,13 @@
 #include "training_tables.h"
 
+#include "framework/core/translation.h"
 #include "table_registrar.h"
 #include "table_set.h"
 
 #include "framework/core/table/safe_sql.h"
-#include "framework/core/tarvik_app.h"
 
 CxTable_TrainingList::CxTable_TrainingList()
-    : CxTable("traininglist",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Тренинги"),
-                  QStringLiteral("CxTable_TrainingList::CxTable_TrainingList"), 1),
+    : CxTable("traininglist", CxTr()("Тренинги", "CxTable_TrainingList::CxTable_TrainingList"),
               "TrainingList") {}
 void CxTable_TrainingList::Init() {
     CxFieldRegistrar r(this, "CxTable_TrainingList::Init");
@@ -40,9 +37,7 @@ void CxTable_TrainingList::Init() {
 
 CxTable_TrainingsSubData::CxTable_TrainingsSubData()
     : CxTable("trainingssubdata",
-              CTarvikApp::TranslateString(
-                  QStringLiteral("Клиенты тренингов"),
-                  QStringLiteral("CxTable_TrainingsSubData::CxTable_TrainingsSubData"), 1),
+              CxTr()("Клиенты тренингов", "CxTable_TrainingsSubData::CxTable_TrainingsSubData"),
               "TrainingsSubData") {}
 void CxTable_TrainingsSubData::Init() {
     CxFieldRegistrar r(this, "CxTable_TrainingsSubData::Init");

@@ -3,7 +3,7 @@
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "model/tables/table_set.h"
 
 QList<CxDirectoryTab> DirectoryTabs() {
@@ -118,16 +118,15 @@ CxDirectoryTab DirectoryTab(const QString& pageClass) {
 }
 
 QString DirectoryTabTitle(const CxDirectoryTab& tab) {
-    return CTarvikApp::TranslateString(tab.title, tab.titleKey, 1);
+    return CxTr()(tab.title, tab.titleKey);
 }
 
 QString DirNameTooLongText(const QString& name) {
     if (name.trimmed().size() <= kDirNameLength)
         return QString();
-    return CTarvikApp::TranslateString(
-               QStringLiteral("Название слишком длинное: %1 символов, а можно не больше %2. "
-                              "Сократите его."),
-               QStringLiteral("msgDirNameTooLong"), 1)
+    return CxTr()("Название слишком длинное: %1 символов, а можно не больше %2. "
+                  "Сократите его.",
+                  "msgDirNameTooLong")
         .arg(name.trimmed().size())
         .arg(kDirNameLength);
 }
@@ -155,8 +154,7 @@ bool FindDirNameInUse(CxSQL* sql, int dirType, const QString& name, qint64 ownRo
 }
 
 QString DirNameInUseText(const QString& name) {
-    return CTarvikApp::TranslateString(
-               QStringLiteral("В этом справочнике уже есть запись «%1». Введите другое название."),
-               QStringLiteral("msgDirNameInUse"), 1)
+    return CxTr()("В этом справочнике уже есть запись «%1». Введите другое название.",
+                  "msgDirNameInUse")
         .arg(name.trimmed());
 }

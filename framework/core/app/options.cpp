@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QMutex>
 #include <QSet>
@@ -49,11 +50,11 @@ int CIntOption::Get() const {
         told.insert(mark);
     }
     CTarvikApp::AddErrorMessage(
-        CTarvikApp::TranslateString(QStringLiteral("Параметр «{name}» хранит значение {value} вне "
-                                                   "допустимых пределов (от {min} до {max}); "
-                                                   "используется {used}. Исправьте его в "
-                                                   "параметрах программы."),
-                                    QStringLiteral("msgOptionOutOfRange"), 1)
+        CxTr()("Параметр «{name}» хранит значение {value} вне "
+               "допустимых пределов (от {min} до {max}); "
+               "используется {used}. Исправьте его в "
+               "параметрах программы.",
+               "msgOptionOutOfRange")
             .replace(QLatin1String("{name}"), Caption().isEmpty() ? Key() : Caption())
             .replace(QLatin1String("{value}"), text)
             .replace(QLatin1String("{min}"), QString::number(m_min))
@@ -63,9 +64,7 @@ int CIntOption::Get() const {
 }
 
 QString CIntOption::RangeText() const {
-    return CTarvikApp::TranslateString(
-               QStringLiteral("«{name}»: допустимы значения от {min} до {max}."),
-               QStringLiteral("msgOptionRange"), 1)
+    return CxTr()("«{name}»: допустимы значения от {min} до {max}.", "msgOptionRange")
         .replace(QLatin1String("{name}"), Caption().isEmpty() ? Key() : Caption())
         .replace(QLatin1String("{min}"), QString::number(m_min))
         .replace(QLatin1String("{max}"), QString::number(m_max));

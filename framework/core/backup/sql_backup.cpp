@@ -465,9 +465,8 @@ bool CSQLBackup::Backup(CxSQL* sql, const QString& path, CvProgress* progress, C
 
 QString CSQLBackup::FileFilter() {
     const QString pattern = QStringLiteral("*.") + ProgramMarks().backupExtension;
-    return CTarvikApp::TranslateString(QStringLiteral("Резервные копии"),
-                                       QStringLiteral("CSQLBackup::FileFilter")) +
-           u' ' + QCoreApplication::applicationName() + QStringLiteral(" (") + pattern +
+    return CxTr()("Резервные копии", "CSQLBackup::FileFilter") + u' ' +
+           QCoreApplication::applicationName() + QStringLiteral(" (") + pattern +
            QStringLiteral(")|") + pattern;
 }
 

@@ -6,7 +6,7 @@
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QRandomGenerator>
 
@@ -14,6 +14,7 @@
 #include <memory>
 
 namespace {
+constexpr CxTr Tr("TestDB");
 QList<CvDBTest_Container*>& Register() {
     // A function's own object, so that factories of any library may register
     // during static initialisation whatever the order.
@@ -22,8 +23,7 @@ QList<CvDBTest_Container*>& Register() {
 }
 
 QString Cancelled() {
-    return CTarvikApp::TranslateString(QStringLiteral("Тестирование прервано пользователем"),
-                                       QStringLiteral("TestDB"));
+    return Tr("Тестирование прервано пользователем");
 }
 } // namespace
 
@@ -158,8 +158,6 @@ bool TestDB(CxSQL* sql, CvProgress* progress, QList<CvDBTestResult>* results, QS
         results->append(result);
     }
     if (!all && error)
-        *error = CTarvikApp::TranslateString(
-            QStringLiteral("Не все тесты базы данных завершились успешно"),
-            QStringLiteral("TestDB"));
+        *error = Tr("Не все тесты базы данных завершились успешно");
     return all;
 }

@@ -1,12 +1,10 @@
 #include "yes_no.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 CxObjAutoAlloc<xYesNo> g_pYesNo;
 
 void xYesNo::OnCreateInit() {
-    Add(1, QStringLiteral("Yes"),
-        CTarvikApp::TranslateString(QStringLiteral("Да"), QStringLiteral("msgYes"), 1));
-    Add(0, QStringLiteral("No"),
-        CTarvikApp::TranslateString(QStringLiteral("Нет"), QStringLiteral("msgNo"), 1));
+    Add(1, QStringLiteral("Yes"), CxTr()("Да", "msgYes"));
+    Add(0, QStringLiteral("No"), CxTr()("Нет", "msgNo"));
 }

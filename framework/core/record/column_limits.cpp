@@ -2,7 +2,7 @@
 
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QHash>
 #include <QMutex>
@@ -70,10 +70,10 @@ int CxColumnTextLimit(CxSQL* sql, const QString& table, const QString& column) {
 }
 
 QString CxTextTooLongText(qsizetype length, int limit) {
-    return CTarvikApp::TranslateString(QStringLiteral("Текст слишком длинный: {length} знаков, а "
-                                                      "поле вмещает не больше {limit}. Ничего не "
-                                                      "записано; сократите текст."),
-                                       QStringLiteral("msgTextTooLong"), 1)
+    return CxTr()("Текст слишком длинный: {length} знаков, а "
+                  "поле вмещает не больше {limit}. Ничего не "
+                  "записано; сократите текст.",
+                  "msgTextTooLong")
         .replace(QLatin1String("{length}"), QString::number(length))
         .replace(QLatin1String("{limit}"), QString::number(limit));
 }

@@ -2,7 +2,7 @@
 
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 namespace {
 bool Failed(const CxResult& r, QString* error) {
@@ -73,16 +73,14 @@ bool CxRowsFingerprint::CheckUnchanged(CxSQL* sql, bool* unchanged, QString* err
 }
 
 QString CxRowsFingerprint::ChangedMeanwhileText() {
-    return CTarvikApp::TranslateString(
-        QStringLiteral("Эту запись изменили или удалили в другом окне или на другом компьютере "
-                       "после того, как вы её открыли. Ваши изменения не сохранены, чтобы не "
-                       "затереть чужие."),
-        QStringLiteral("msgRecordChangedMeanwhile"), 1);
+    return CxTr()("Эту запись изменили или удалили в другом окне или на другом компьютере "
+                  "после того, как вы её открыли. Ваши изменения не сохранены, чтобы не "
+                  "затереть чужие.",
+                  "msgRecordChangedMeanwhile");
 }
 
 QString CxRowsFingerprint::ReopenQuestion() {
-    return CTarvikApp::TranslateString(
-        QStringLiteral("Открыть запись заново, с сохранёнными в ней данными? Ваши изменения в "
-                       "этом окне будут потеряны."),
-        QStringLiteral("msgReopenRecordAsk"), 1);
+    return CxTr()("Открыть запись заново, с сохранёнными в ней данными? Ваши изменения в "
+                  "этом окне будут потеряны.",
+                  "msgReopenRecordAsk");
 }

@@ -1,6 +1,7 @@
 #include "rep_doc.h"
 
 #include "framework/core/files/private_files.h"
+#include "framework/core/translation.h"
 
 #include "framework/core/progress.h"
 #include "framework/core/sql_connection.h"
@@ -55,9 +56,8 @@ bool CRepDoc::IsBuilding() {
 bool CRepDoc::Build(CvProgress* progress, QString* error) {
     if (IsBuilding()) {
         if (error)
-            *error = CTarvikApp::TranslateString(
-                QStringLiteral("Другой отчет еще формируется. Дождитесь его окончания."),
-                QStringLiteral("CRepDoc::Build"));
+            *error =
+                CxTr()("Другой отчет еще формируется. Дождитесь его окончания.", "CRepDoc::Build");
         return false;
     }
     CRepBuildScope scope(GetSQL());
@@ -162,9 +162,7 @@ bool CRepDoc::SaveHTML(const QString& path, QString* error) const {
     CxPrivateSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = CTarvikApp::TranslateString(
-                         QStringLiteral("Не удалось записать файл {file}: {error}"),
-                         QStringLiteral("CRepDoc::SaveHTML"))
+            *error = CxTr()("Не удалось записать файл {file}: {error}", "CRepDoc::SaveHTML")
                          .replace(QLatin1String("{file}"), path)
                          .replace(QLatin1String("{error}"), file.errorString());
         return false;
@@ -172,9 +170,7 @@ bool CRepDoc::SaveHTML(const QString& path, QString* error) const {
     file.write(StandalonePage(GetHTML()).toUtf8());
     if (!file.commit()) {
         if (error)
-            *error = CTarvikApp::TranslateString(
-                         QStringLiteral("Не удалось записать файл {file}: {error}"),
-                         QStringLiteral("CRepDoc::SaveHTML"))
+            *error = CxTr()("Не удалось записать файл {file}: {error}", "CRepDoc::SaveHTML")
                          .replace(QLatin1String("{file}"), path)
                          .replace(QLatin1String("{error}"), file.errorString());
         return false;

@@ -1,7 +1,7 @@
 #include "tab_calc.h"
 
 #include "framework/core/strings/cx_string.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <algorithm>
 
@@ -145,8 +145,7 @@ void CxTabCalc::HeaderRows(CLine* line, int level, int depth, QList<QString>& ro
                        .arg(style, title);
     rows[level + 1] += QStringLiteral("<td id='TABCALC' rowspan='%1'%2>%3</td>")
                            .arg(depth - level - 1)
-                           .arg(style, SafeHTML(CTarvikApp::TranslateString(
-                                           QStringLiteral("Всего"), QStringLiteral("msgTotal"))));
+                           .arg(style, SafeHTML(CxTr()("Всего", "msgTotal")));
     for (CLine* child : line->Children())
         HeaderRows(child, level + 1, depth, rows);
 }

@@ -4,6 +4,7 @@
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "schema_expectation.h"
 #include "schema_lock.h"
 
@@ -58,17 +59,15 @@ bool CxSQLDBUpdater::Run(CxSQL* sql) {
     m_stepRun = false;
     m_info.clear();
     if (!m_sql || !m_sql->IsConnected()) {
-        Fail(CTarvikApp::TranslateString(QStringLiteral("Нет соединения с базой данных"),
-                                         QStringLiteral("CxSQLDBUpdater::Run")));
+        Fail(CxTr()("Нет соединения с базой данных", "CxSQLDBUpdater::Run"));
         return false;
     }
     const CxSchemaWorkLock lock(m_sql, m_sql->GetConnectInfo()->get_Database(),
                                 [this](const QString& text) { SetInfoMessage(text); });
     if (!lock.Locked()) {
-        Fail(CTarvikApp::TranslateString(
-                 QStringLiteral("Не удалось дождаться, пока другая копия программы закончит "
-                                "обновление базы данных"),
-                 QStringLiteral("CxSQLDBUpdater::Run")) +
+        Fail(CxTr()("Не удалось дождаться, пока другая копия программы закончит "
+                    "обновление базы данных",
+                    "CxSQLDBUpdater::Run") +
              u'\n' + m_sql->GetSqlErrorString());
         return false;
     }
@@ -160,10 +159,9 @@ void CxSQLDBUpdater::RunStep(int step, const QString& text, Kind kind) {
     QString difference;
     if (expected.IsUnderstood() && !expected.Holds(m_sql, &difference)) {
         StepFailed(step, statements.join(u';'),
-                   CTarvikApp::TranslateString(
-                       QStringLiteral("Схема базы данных после шага не такая, какой её оставляет "
-                                      "шаг: "),
-                       QStringLiteral("CxSQLDBUpdater::Update")) +
+                   CxTr()("Схема базы данных после шага не такая, какой её оставляет "
+                          "шаг: ",
+                          "CxSQLDBUpdater::Update") +
                        difference);
         return;
     }
@@ -174,8 +172,7 @@ void CxSQLDBUpdater::RunStep(int step, const QString& text, Kind kind) {
 void CxSQLDBUpdater::StepFailed(int step, const QString& statement, const QString& why) {
     m_failed = true;
     CTarvikApp::AddErrorMessage(
-        CTarvikApp::TranslateString(QStringLiteral("Ошибка обновления базы данных, шаг {num}"),
-                                    QStringLiteral("CxSQLDBUpdater::Update"))
+        CxTr()("Ошибка обновления базы данных, шаг {num}", "CxSQLDBUpdater::Update")
             .replace(QStringLiteral("{num}"), QString::number(step)) +
         u'\n' + statement + u'\n' + (why.isEmpty() ? m_sql->GetSqlErrorString() : why));
 }
@@ -223,9 +220,8 @@ bool CxSQLDBUpdater::OnCheckAppName() {
         return SetVariable(QStringLiteral("AppName"), key);
     if (stored.compare(key, Qt::CaseInsensitive) == 0)
         return true;
-    Fail(CTarvikApp::TranslateString(
-             QStringLiteral("База данных принадлежит другой программе ({name})"),
-             QStringLiteral("CxSQLDBUpdater::OnCheckAppName"))
+    Fail(CxTr()("База данных принадлежит другой программе ({name})",
+                "CxSQLDBUpdater::OnCheckAppName")
              .replace(QStringLiteral("{name}"), stored));
     return false;
 }

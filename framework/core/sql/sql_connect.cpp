@@ -4,6 +4,7 @@
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "schema_lock.h"
 
 #include <QDebug>
@@ -36,10 +37,9 @@ void DropUnfinished(CxSQL* server, const QString& database, QString* errorText) 
             .isValid() ||
         !errorText)
         return;
-    *errorText += u'\n' + CTarvikApp::TranslateString(
-                              QStringLiteral("Незаконченная база данных {name} не удалена"),
-                              QStringLiteral("msgUnfinishedDatabaseKept"))
-                              .replace(QStringLiteral("{name}"), database);
+    *errorText +=
+        u'\n' + CxTr()("Незаконченная база данных {name} не удалена", "msgUnfinishedDatabaseKept")
+                    .replace(QStringLiteral("{name}"), database);
 }
 
 // The script's statements after the one that selects the new database: what
@@ -195,11 +195,10 @@ SQLConnectResult SQLConnectOrCreate(CxSQL* sql, const SQLConnectXML& info,
         CTarvikApp::AddErrorMessage(line);
     // The log said only that the database was not found: it says what came
     // of it.
-    qInfo().noquote() << CTarvikApp::TranslateString(
-                             QStringLiteral("База данных «%1» не найдена на сервере и создана "
-                                            "заново, пустой. Начните с заполнения справочников: "
-                                            "главное окно программы подскажет, с чего начать."),
-                             QStringLiteral("msgDatabaseCreated"), 1)
+    qInfo().noquote() << CxTr()("База данных «%1» не найдена на сервере и создана "
+                                "заново, пустой. Начните с заполнения справочников: "
+                                "главное окно программы подскажет, с чего начать.",
+                                "msgDatabaseCreated")
                              .arg(info.get_Database());
     return SQLConnectResult::Connected;
 }

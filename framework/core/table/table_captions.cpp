@@ -1,6 +1,6 @@
 #include "table_captions.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 namespace {
 CxTableCaptionLookup& Lookup() {
@@ -19,8 +19,7 @@ QString TableCaption(const QString& sqlTable) {
 }
 
 QString UnnamedTableCaption() {
-    return CTarvikApp::TranslateString(QStringLiteral("Служебные данные"),
-                                       QStringLiteral("msgUnnamedTable"));
+    return CxTr()("Служебные данные", "msgUnnamedTable");
 }
 
 void CxTableRowTally::Add(const QString& sqlTable, qint64 rows) {

@@ -1,4 +1,4 @@
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QTest>
 
@@ -33,7 +33,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, context);
         QFETCH(QString, expected);
-        QCOMPARE(CTarvikApp::TranslateString(text, context, 1), expected);
+        QCOMPARE(CxTr()(text, context), expected);
     }
 };
 

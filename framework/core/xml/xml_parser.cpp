@@ -1,11 +1,12 @@
 #include "xml_parser.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "xml_tag.h"
 
 #include <QXmlStreamReader>
 
 namespace {
+constexpr CxTr Tr("XML2Parser::Parse");
 // The name of the first element with more than `limit` attributes, in one
 // pass over the text (comments, CDATA, processing instructions and
 // declarations skipped, quoted values too); empty when there is none.
@@ -61,9 +62,7 @@ int XML2Parser::Parse(const QString& text, _XML2Processor* root) {
     m_error.clear();
     if (const QString crowded = ElementWithTooManyAttributes(text, kMaxAttributes);
         !crowded.isEmpty()) {
-        m_error = CTarvikApp::TranslateString(
-                      QStringLiteral("Ошибка в XML: у элемента {name} больше {limit} атрибутов."),
-                      QStringLiteral("XML2Parser::Parse"), 1)
+        m_error = Tr("Ошибка в XML: у элемента {name} больше {limit} атрибутов.")
                       .replace(QLatin1String("{name}"), crowded)
                       .replace(QLatin1String("{limit}"), QString::number(kMaxAttributes));
         return 0;
@@ -74,9 +73,7 @@ int XML2Parser::Parse(const QString& text, _XML2Processor* root) {
     QList<Frame> stack;
     QXmlStreamReader reader(text);
     auto fail = [&](const QString& why) {
-        m_error = CTarvikApp::TranslateString(
-                      QStringLiteral("Ошибка в XML (строка {line}, позиция {column}): {error}"),
-                      QStringLiteral("XML2Parser::Parse"), 1)
+        m_error = Tr("Ошибка в XML (строка {line}, позиция {column}): {error}")
                       .replace(QLatin1String("{line}"), QString::number(reader.lineNumber()))
                       .replace(QLatin1String("{column}"), QString::number(reader.columnNumber()))
                       .replace(QLatin1String("{error}"), why);
@@ -98,9 +95,7 @@ int XML2Parser::Parse(const QString& text, _XML2Processor* root) {
                 break;
             }
             if (!object->OnOpenTag(attrs))
-                return fail(
-                    CTarvikApp::TranslateString(QStringLiteral("элемент %1 не принят").arg(name),
-                                                QStringLiteral("XML2Parser::Parse"), 1));
+                return fail(Tr(QStringLiteral("элемент %1 не принят").arg(name)));
             if (object != parent)
                 object->KeepAttributes(attrs.GetUnused());
             stack.append({object});
@@ -122,7 +117,6 @@ int XML2Parser::Parse(const QString& text, _XML2Processor* root) {
     if (reader.hasError())
         return fail(reader.errorString());
     if (!sawRoot)
-        return fail(CTarvikApp::TranslateString(QStringLiteral("документ пуст"),
-                                                QStringLiteral("XML2Parser::Parse"), 1));
+        return fail(Tr("документ пуст"));
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "error_list.h"
 
+#include "framework/core/translation.h"
 #include "framework/widgets/open_external.h"
 
 #include "framework/core/app/error_log.h"
@@ -67,9 +68,7 @@ void KeepActiveWindowInView(QMainWindow* frame) {
 } // namespace
 
 CxErrorListWnd::CxErrorListWnd(QWidget* parent)
-    : QDockWidget(CTarvikApp::TranslateString(QStringLiteral("Сообщения"),
-                                              QStringLiteral("CxErrorListWnd"), 1),
-                  parent),
+    : QDockWidget(CxTr()("Сообщения", "CxErrorListWnd"), parent),
       m_browser(new QTextBrowser(this)) {
     setObjectName(QStringLiteral("ErrorList"));
     m_browser->setObjectName(QStringLiteral("errorListText"));
@@ -81,8 +80,7 @@ CxErrorListWnd::CxErrorListWnd(QWidget* parent)
     layout->setSpacing(0);
     auto* clear = new QToolButton(holder);
     clear->setObjectName(QStringLiteral("errorListClear"));
-    clear->setText(CTarvikApp::TranslateString(QStringLiteral("Очистить"),
-                                               QStringLiteral("CxErrorListWnd"), 1));
+    clear->setText(CxTr()("Очистить", "CxErrorListWnd"));
     clear->setAutoRaise(true);
     connect(clear, &QToolButton::clicked, this, &CxErrorListWnd::Clear);
     layout->addWidget(clear, 0, Qt::AlignRight);
@@ -189,10 +187,10 @@ void CxErrorListWnd::OpenLink(const QUrl& url) {
         CxFormView* view = OwnerView(link.owner.data());
         if (!view) {
             // Never another window in its place.
-            CTarvikApp::AddErrorMessage(CTarvikApp::TranslateString(
-                QStringLiteral("Окно, к которому относится эта ссылка, уже закрыто; ссылка "
-                               "ничего не сделала."),
-                QStringLiteral("msgLinkOwnerClosed"), 1));
+            CTarvikApp::AddErrorMessage(
+                CxTr()("Окно, к которому относится эта ссылка, уже закрыто; ссылка "
+                       "ничего не сделала.",
+                       "msgLinkOwnerClosed"));
             ShowList();
             return;
         }

@@ -1,6 +1,6 @@
 #include "error_tip.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -100,10 +100,7 @@ void ShowErrorTip(QWidget* control, const QRect& place, const QString& text, con
 }
 
 void ShowRequiredTip(QWidget* control, const QString& name) {
-    ShowErrorTip(control,
-                 CTarvikApp::TranslateString(QStringLiteral("Поле должно быть заполнено."),
-                                             QStringLiteral("msgRequiredField"), 1),
-                 name);
+    ShowErrorTip(control, CxTr()("Поле должно быть заполнено.", "msgRequiredField"), name);
 }
 
 void ClearErrorTip(QWidget* control) {

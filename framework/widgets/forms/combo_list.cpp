@@ -2,7 +2,7 @@
 
 #include "dxx.h"
 #include "framework/core/enums/enum2.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QCollator>
 
@@ -53,9 +53,7 @@ void CxComboList::SetCurSelCode(long code) {
         setCurrentIndex(index);
         return;
     }
-    addItem(CTarvikApp::TranslateString(QStringLiteral("(неизвестное значение %1)"),
-                                        QStringLiteral("msgUnknownCode"), 1)
-                .arg(code),
+    addItem(CxTr()("(неизвестное значение %1)", "msgUnknownCode").arg(code),
             QVariant::fromValue<qlonglong>(code));
     setCurrentIndex(count() - 1);
 }
@@ -79,8 +77,7 @@ void CxComboList::DX(CDXX& dx, const CxField* field, int flags) {
     }
     const long code = GetCurSelCode();
     if (code == kNone && (flags & DXF_REQUIRED)) {
-        dx.Fail(this, CTarvikApp::TranslateString(QStringLiteral("Выберите значение из списка."),
-                                                  QStringLiteral("msgChooseFromList"), 1));
+        dx.Fail(this, CxTr()("Выберите значение из списка.", "msgChooseFromList"));
         return;
     }
     dx.StoreValue(name, code == kNone ? QString() : QString::number(code), true);

@@ -1,7 +1,7 @@
 #include "date_edit.h"
 
 #include "framework/core/strings/cx_string.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -38,9 +38,8 @@ QDate ParseTypedDate(const QString& text) {
 }
 
 QString TypedDateError() {
-    return CTarvikApp::TranslateString(
-        QStringLiteral("Дата введена неверно. Введите ее как дд.мм.гггг, например 10.12.2026."),
-        QStringLiteral("msgBadTypedDate"), 1);
+    return CxTr()("Дата введена неверно. Введите ее как дд.мм.гггг, например 10.12.2026.",
+                  "msgBadTypedDate");
 }
 
 CTypedDateEdit::CTypedDateEdit(QWidget* parent)

@@ -1,7 +1,7 @@
 #include "file_edit.h"
 
 #include "framework/core/files/user_folders.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+namespace {
+constexpr CxTr Tr("CxFileEdit");
+} // namespace
+
 CxFileEdit::CxFileEdit(Mode mode, QWidget* parent) : QWidget(parent), m_mode(mode) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -17,8 +21,7 @@ CxFileEdit::CxFileEdit(Mode mode, QWidget* parent) : QWidget(parent), m_mode(mod
     layout->addWidget(m_edit, 1);
     m_browse = new QToolButton(this);
     m_browse->setText(QStringLiteral("..."));
-    m_browse->setToolTip(
-        CTarvikApp::TranslateString(QStringLiteral("Выбрать"), QStringLiteral("CxFileEdit")));
+    m_browse->setToolTip(Tr("Выбрать"));
     layout->addWidget(m_browse);
     connect(m_edit, &QLineEdit::textChanged, this, [this] { emit pathChanged(GetPath()); });
     connect(m_browse, &QToolButton::clicked, this, &CxFileEdit::Browse);
@@ -39,9 +42,7 @@ QString CxFileEdit::DialogFilter(const QString& filter) {
     for (qsizetype i = 0; i < parts.size(); i += 2)
         if (!parts[i].isEmpty())
             filters << parts[i];
-    filters << CTarvikApp::TranslateString(QStringLiteral("Все файлы"),
-                                           QStringLiteral("CxFileEdit")) +
-                   QStringLiteral(" (*)");
+    filters << Tr("Все файлы") + QStringLiteral(" (*)");
     return filters.join(QStringLiteral(";;"));
 }
 

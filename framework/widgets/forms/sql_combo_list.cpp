@@ -4,7 +4,7 @@
 #include "framework/core/lists/sql_auto_complete.h"
 #include "framework/core/lists/sql_choice_model.h"
 #include "framework/core/table/cx_table.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -80,8 +80,7 @@ qint64 CxSqlComboList::GetSelectedID() const {
 QString CxSqlComboList::NotInListText() const {
     if (GetSelectedID() != -2)
         return QString();
-    return CTarvikApp::TranslateString(QStringLiteral("«%1» нет в списке «%2»."),
-                                       QStringLiteral("msgNotInList"), 1)
+    return CxTr()("«%1» нет в списке «%2».", "msgNotInList")
         .arg(currentText().trimmed(), GetTable() ? GetTable()->GetCaption() : QString());
 }
 
@@ -89,9 +88,7 @@ void CxSqlComboList::SetSelectedID(qint64 key) {
     m_key = key;
     m_keyText = key >= 0 && m_source ? m_source->TextOfKey(key) : QString();
     if (key >= 0 && m_keyText.isNull())
-        m_keyText = CTarvikApp::TranslateString(QStringLiteral("(нет записи %1)"),
-                                                QStringLiteral("msgNoRow"), 1)
-                        .arg(key);
+        m_keyText = CxTr()("(нет записи %1)", "msgNoRow").arg(key);
     setCurrentIndex(m_list->RowOfKey(key));
     setEditText(m_keyText);
 }
@@ -114,8 +111,7 @@ void CxSqlComboList::DX(CDXX& dx, const CxField* field, int flags) {
         return;
     }
     if (key == -1 && (flags & DXF_REQUIRED)) {
-        dx.Fail(this, CTarvikApp::TranslateString(QStringLiteral("Выберите значение из списка."),
-                                                  QStringLiteral("msgChooseFromList"), 1));
+        dx.Fail(this, CxTr()("Выберите значение из списка.", "msgChooseFromList"));
         return;
     }
     // A stored key that shows no row (the row is gone) stays as it was, and

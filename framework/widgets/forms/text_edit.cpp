@@ -1,6 +1,6 @@
 #include "text_edit.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/errors/error_tip.h"
 
 #include <QKeyEvent>
@@ -40,11 +40,10 @@ void CxTextEdit::SetStoredText(const QString& text) {
     // the database as it is.
     QString shown = text.left(kLongestLineShown);
     const QString note =
-        CTarvikApp::TranslateString(
-            QStringLiteral("Текст слишком длинный, чтобы показать его здесь: {length} знаков. "
-                           "Показано начало; текст хранится без изменений, изменить его в этом "
-                           "поле нельзя."),
-            QStringLiteral("msgLongTextShown"), 1)
+        CxTr()("Текст слишком длинный, чтобы показать его здесь: {length} знаков. "
+               "Показано начало; текст хранится без изменений, изменить его в этом "
+               "поле нельзя.",
+               "msgLongTextShown")
             .replace(QLatin1String("{length}"), QString::number(text.size()));
     setPlainText(note + QStringLiteral("\n\n") + shown + QStringLiteral(" …"));
     setToolTip(note);
@@ -60,10 +59,9 @@ qsizetype CxTextEdit::Room() const {
 }
 
 void CxTextEdit::TellLimit() {
-    ShowErrorTip(this, CTarvikApp::TranslateString(
-                           QStringLiteral("Поле вмещает не больше %1 знаков; лишнее не вставлено."),
-                           QStringLiteral("msgFieldHolds"), 1)
-                           .arg(m_limit));
+    ShowErrorTip(this,
+                 CxTr()("Поле вмещает не больше %1 знаков; лишнее не вставлено.", "msgFieldHolds")
+                     .arg(m_limit));
 }
 
 void CxTextEdit::insertFromMimeData(const QMimeData* source) {

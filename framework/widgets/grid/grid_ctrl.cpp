@@ -2,7 +2,7 @@
 
 #include "framework/core/enums/enum2.h"
 #include "framework/core/lists/sql_auto_complete.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/errors/error_tip.h"
 #include "framework/widgets/forms/combo_list.h"
 #include "framework/widgets/forms/sql_acc_edit.h"
@@ -334,9 +334,7 @@ QString CGridCtrl::LastErrorTip(int* row, int* column) const {
 bool CGridCtrl::CheckValue(int row, int column, QString& text) {
     const CGridColumnDef& def = m_columns[column];
     if (def.integer && !text.trimmed().isEmpty() && !IsInteger(text)) {
-        ShowErrorTip(row, column,
-                     CTarvikApp::TranslateString(QStringLiteral("Введите целое число."),
-                                                 QStringLiteral("msgNeedNumber"), 1));
+        ShowErrorTip(row, column, CxTr()("Введите целое число.", "msgNeedNumber"));
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "list_sel_order.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/forms/dxx.h"
 
 #include <QHBoxLayout>
@@ -77,12 +77,10 @@ CxListSelOrder::CxListSelOrder(QWidget* parent)
     auto* buttons = new QVBoxLayout;
     m_upButton->setObjectName(QStringLiteral("moveUp"));
     m_upButton->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    m_upButton->setToolTip(
-        CTarvikApp::TranslateString(QStringLiteral("Выше"), QStringLiteral("CxListSelOrder"), 1));
+    m_upButton->setToolTip(CxTr()("Выше", "CxListSelOrder"));
     m_downButton->setObjectName(QStringLiteral("moveDown"));
     m_downButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    m_downButton->setToolTip(
-        CTarvikApp::TranslateString(QStringLiteral("Ниже"), QStringLiteral("CxListSelOrder"), 1));
+    m_downButton->setToolTip(CxTr()("Ниже", "CxListSelOrder"));
     buttons->addWidget(m_upButton);
     buttons->addWidget(m_downButton);
     buttons->addStretch(1);
@@ -113,8 +111,7 @@ void CxListSelOrder::DX(CDXX& dx, CxListSelOrderEntries* entries) {
     if (m_bound != entries)
         m_bound = entries;
     if (!Apply())
-        dx.Fail(this, CTarvikApp::TranslateString(QStringLiteral("Список не готов."),
-                                                  QStringLiteral("CxListSelOrder::DX"), 1));
+        dx.Fail(this, CxTr()("Список не готов.", "CxListSelOrder::DX"));
 }
 
 QList<int> CxListSelOrder::ChosenIds() const {

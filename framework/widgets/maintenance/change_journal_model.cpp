@@ -2,7 +2,7 @@
 
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QRegularExpression>
 
@@ -77,8 +77,7 @@ QVariant CvLogRefModel::headerData(int section, Qt::Orientation orientation, int
                                            "Записи"};
     if (section < 0 || section >= kColumns)
         return QVariant();
-    return CTarvikApp::TranslateString(QString::fromUtf8(captions[section]),
-                                       QStringLiteral("CvLogRefModel"));
+    return CxTr()(captions[section], "CvLogRefModel");
 }
 
 bool CvLogRefModel::canFetchMore(const QModelIndex& parent) const {

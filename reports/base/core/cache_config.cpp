@@ -4,7 +4,7 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "rep_base_data.h"
 #include "rep_config.h"
 
@@ -53,11 +53,10 @@ bool EnsureWorkTablesMatchConfig(CxSQL* sql, QString* error) {
     // Other copies' builds still read the tables made with their groups.
     if (any.SFieldValue(0).toInt() > 0 && CacheTablesStale(sql)) {
         if (error)
-            *error = CTarvikApp::TranslateString(
-                QStringLiteral("Рабочие таблицы отчетов построены с другими группами материалов и "
-                               "сейчас используются другой копией программы. Повторите "
-                               "формирование отчета, когда она закончит свой отчет."),
-                QStringLiteral("EnsureWorkTablesMatchConfig"));
+            *error = CxTr()("Рабочие таблицы отчетов построены с другими группами материалов и "
+                            "сейчас используются другой копией программы. Повторите "
+                            "формирование отчета, когда она закончит свой отчет.",
+                            "EnsureWorkTablesMatchConfig");
         return false;
     }
     CxResult create = sql->Execute(

@@ -6,7 +6,7 @@
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "rep_base_data.h"
 #include "rep_config.h"
 
@@ -41,8 +41,7 @@ QString CFastTables::StepTitle(int step) {
     static const char* const titles[kSteps] = {
         "Создание таблицы материлов", "Создание таблицы консультаций", "Создание таблицы итогов.",
         "Расчет даты и пункта первого визита и таблицы клиентов"};
-    return CTarvikApp::TranslateString(QString::fromUtf8(titles[step]),
-                                       QStringLiteral("CFastTables::Exec"));
+    return CxTr()(titles[step], "CFastTables::Exec");
 }
 
 bool CFastTables::TableExists(const QString& name) {
@@ -158,9 +157,8 @@ bool CFastTables::RunStep(int step, CvProgress* progress, QString* error) {
     CxSQLLockGuard lock(m_sql, kLockWaitSeconds);
     if (!lock.Locked()) {
         if (error)
-            *error = CTarvikApp::TranslateString(
-                QStringLiteral("Не удалось получить блокировку базы данных для построения таблицы"),
-                QStringLiteral("msgCantLockForTable"));
+            *error = CxTr()("Не удалось получить блокировку базы данных для построения таблицы",
+                            "msgCantLockForTable");
         return false;
     }
     if (step == 0 && !EnsureWorkTablesMatchConfig(m_sql, error))
@@ -172,9 +170,7 @@ bool CFastTables::RunStep(int step, CvProgress* progress, QString* error) {
     for (const QString& statement : std::as_const(statements)) {
         QString failure;
         if (progress && progress->IsCancelled()) {
-            failure = CTarvikApp::TranslateString(
-                QStringLiteral("Формирование отчета прервано пользователем"),
-                QStringLiteral("msgReportCancelled"));
+            failure = CxTr()("Формирование отчета прервано пользователем", "msgReportCancelled");
         } else {
             CxResult res = m_sql->Execute(statement);
             if (progress)
@@ -197,10 +193,7 @@ bool CFastTables::RunStep(int step, CvProgress* progress, QString* error) {
 bool CFastTables::Process(CvProgress* progress, QString* error) {
     CRepBuildScope scope(m_sql);
     if (progress) {
-        progress->BeginProgress(
-            CTarvikApp::TranslateString(QStringLiteral("Подготовка таблиц ускорения"),
-                                        QStringLiteral("CFastTables::Process")),
-            -1);
+        progress->BeginProgress(CxTr()("Подготовка таблиц ускорения", "CFastTables::Process"), -1);
         progress->SetRange(CountStatements(), QString());
     }
     // The steps read the tables of the steps before them.

@@ -3,7 +3,6 @@
 #include "framework/core/app/record_commands.h"
 
 #include "framework/core/strings/cx_string.h"
-#include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "posh_selection.h"
 #include "rep_base_data.h"
@@ -59,10 +58,7 @@ int CRepBase::DieMessage(const QString& message, const QString& description, con
         loaded.Load(kFatalTemplateID);
         fatal = &loaded;
     }
-    const QString shownTitle =
-        title.isEmpty() ? CTarvikApp::TranslateString(QStringLiteral("Ошибка"),
-                                                      QStringLiteral("CRepBase::DieMessage"))
-                        : title;
+    const QString shownTitle = title.isEmpty() ? Tr("Ошибка", "CRepBase::DieMessage") : title;
     const QString page = CxString::StrTr(fatal->GetSection(QStringLiteral("FATAL")),
                                          {{QStringLiteral("%MESSAGE%"), message},
                                           {QStringLiteral("%DESC%"), description},

@@ -1,14 +1,12 @@
 #include "rep_base_summary.h"
 
 #include "framework/core/strings/cx_string.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "rep_base_data.h"
 #include "rep_field.h"
 
 CRepBaseSummary::CRepBaseSummary(const QString& title, long summaryId) : m_summaryId(summaryId) {
-    m_lines.SetRootTitle(title.isNull() ? CTarvikApp::TranslateString(QStringLiteral("Всего"),
-                                                                      QStringLiteral("msgTotal"))
-                                        : title);
+    m_lines.SetRootTitle(title.isNull() ? CxTr()("Всего", "msgTotal") : title);
     m_keyMap.reserve(1024);
 }
 

@@ -2,7 +2,7 @@
 // three months) that end with the run's period end.
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/strings/cx_string.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "rep_base_data.h"
 
 QDate CRepBaseData::RegularYearStart() const {
@@ -21,13 +21,12 @@ QString CRepBaseData::PrepareRegularClients(const JoinFn& join) {
     const QDate q = RegularQuarterStart();
     const auto ymd = [](const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); };
     const QString name = QStringLiteral("_cache_regc") + ymd(y) + ymd(m_to);
-    const QString title = CxString::StrTr(
-        CTarvikApp::TranslateString(
-            QStringLiteral("Подготовка таблицы регулярных клиентов за период с {startdate} по "
-                           "{enddate}"),
-            QStringLiteral("msgRegCliTbl")),
-        {{QStringLiteral("{startdate}"), DateToText(y)},
-         {QStringLiteral("{enddate}"), DateToText(m_to)}});
+    const QString title =
+        CxString::StrTr(CxTr()("Подготовка таблицы регулярных клиентов за период с {startdate} по "
+                               "{enddate}",
+                               "msgRegCliTbl"),
+                        {{QStringLiteral("{startdate}"), DateToText(y)},
+                         {QStringLiteral("{enddate}"), DateToText(m_to)}});
     BuildTable(name, title, [&](const QString& part) {
         ExecuteStep(QStringLiteral("CREATE TABLE ") + part +
                     QStringLiteral(" (nClientID INT NOT NULL PRIMARY KEY) ") + WorkTableOptions());

@@ -4,7 +4,7 @@
 #include "field_support.h"
 #include "framework/core/enums/yes_no.h"
 #include "framework/core/select/simple_select.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "model/enums/enums.h"
 #include "reports/base/core/rep_base_data.h"
 
@@ -19,7 +19,7 @@ constexpr long kVolunteerBit = 8192;
 constexpr unsigned kAttributeFlags = 0x7; // a row grouping, a detail column
 
 QString ErrorText(const char* context) {
-    return CTarvikApp::TranslateString(QStringLiteral("Ошибка"), QString::fromLatin1(context));
+    return CxTr()("Ошибка", context);
 }
 
 CEnum2* EducationEnum() {

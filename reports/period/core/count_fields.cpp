@@ -7,6 +7,7 @@
 #include "framework/core/sql_result.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "model/config/configuration.h"
 #include "reports/base/core/rep_base_data.h"
 
@@ -303,8 +304,7 @@ void CRF_Project::OnNewRow() {
         return;
     xConfiguration* config = CurrentConfiguration();
     xLanguage* language = config ? config->GetCurrentLanguage() : nullptr;
-    const QString error = CTarvikApp::TranslateString(QStringLiteral("Ошибка"),
-                                                      QStringLiteral("CRF_Project::GetDetValue"));
+    const QString error = CxTr()("Ошибка", "CRF_Project::GetDetValue");
     m_text = language ? language->PrjList.IDToString(m_bits, error) : error;
 }
 

@@ -1,6 +1,6 @@
 #include "field_base.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "reports/base/core/rep_base_data.h"
 
 CRepFieldBase::CRepFieldBase(long id, const char* fieldName, const char* title, const char* key,
@@ -9,15 +9,14 @@ CRepFieldBase::CRepFieldBase(long id, const char* fieldName, const char* title, 
       m_flags(flags), m_css(QString::fromLatin1(css)), m_prefix(titlePrefix) {}
 
 QString CRepFieldBase::GetTitle() {
-    return QString::fromUtf8(m_prefix) +
-           CTarvikApp::TranslateString(QString::fromUtf8(m_title), QString::fromLatin1(m_key));
+    return QString::fromUtf8(m_prefix) + CxTr()(m_title, m_key);
 }
 
 QString CRepFieldBase::DuplicationWarning(CRepBaseData* run) {
     if (!run)
         return QString();
-    const QString number = run->AddFootnote(CTarvikApp::TranslateString(
-        QStringLiteral("Некоторые поля могут привести к дублированию количества клиентов"),
-        QStringLiteral("msgDuplicationMayAccured")));
+    const QString number =
+        run->AddFootnote(CxTr()("Некоторые поля могут привести к дублированию количества клиентов",
+                                "msgDuplicationMayAccured"));
     return QStringLiteral("<sup>") + number + QStringLiteral("</sup>");
 }

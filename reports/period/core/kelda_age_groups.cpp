@@ -1,6 +1,6 @@
 #include "kelda_age_groups.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "model/config/configuration.h"
 
 CKeldaAgeGroups::CKeldaAgeGroups() {
@@ -18,10 +18,10 @@ CKeldaAgeGroups::CKeldaAgeGroups() {
 
 CKeldaAgeGroups2::CKeldaAgeGroups2() {
     const QString context = QStringLiteral("CKeldaAgeGroups2::CKeldaAgeGroups2");
-    const QString range = CTarvikApp::TranslateString(QStringLiteral("%d-%d"), context);
+    const QString range = CxTr()("%d-%d", context);
     for (long lower : {0, 10, 14, 18, 20, 25, 30, 35, 40, 45, 50})
         Add(lower, range);
-    Add(60, CTarvikApp::TranslateString(QStringLiteral("%d и старше"), context));
-    Add(100, CTarvikApp::TranslateString(QStringLiteral("Возраст не определен"), context));
+    Add(60, CxTr()("%d и старше", context));
+    Add(100, CxTr()("Возраст не определен", context));
     ReformatTitles();
 }

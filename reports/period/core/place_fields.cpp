@@ -6,7 +6,7 @@
 #include "framework/core/select/simple_select.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "model/enums/enums.h"
 #include "reports/base/core/rep_base_data.h"
 
@@ -20,8 +20,7 @@ constexpr unsigned kPlaceFlags = 0x7;
 constexpr unsigned kTownFlags = 0x17; // also offered as a grouping of the records
 
 QString ErrorText(const char* prefix, const char* getter) {
-    return CTarvikApp::TranslateString(QStringLiteral("Ошибка"),
-                                       QString::fromLatin1(prefix) + QString::fromLatin1(getter));
+    return CxTr()("Ошибка", QString::fromLatin1(prefix) + QString::fromLatin1(getter));
 }
 
 void JoinPosh(CSimpleSelect& select, CRepBaseData* run) {
@@ -143,9 +142,7 @@ long CRF_POU::GetGroupID() {
 
 void CRF_PointTypeField::OnNewRow() {
     m_type = ColumnLong();
-    m_text = g_pNodeType->IDToString(
-        m_type,
-        CTarvikApp::TranslateString(QStringLiteral("Ошибка"), QString::fromLatin1(ErrorContext())));
+    m_text = g_pNodeType->IDToString(m_type, CxTr()("Ошибка", ErrorContext()));
 }
 
 QString CRF_PointTypeField::GetDetValue() {

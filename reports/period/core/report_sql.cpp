@@ -4,7 +4,7 @@
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "reports/base/core/rep_base_data.h"
 
 namespace ReportSQL {
@@ -15,9 +15,7 @@ QString FailureHTML(const QString& sql, const CxResult& result) {
 
 CxResult Query(CRepBaseData* run, const QString& sql) {
     if (run->GetProgress() && run->GetProgress()->IsCancelled())
-        throw CRepError{CTarvikApp::TranslateString(
-                            QStringLiteral("Формирование отчета прервано пользователем"),
-                            QStringLiteral("msgReportCancelled")),
+        throw CRepError{CxTr()("Формирование отчета прервано пользователем", "msgReportCancelled"),
                         true};
     CxResult result = run->GetSQL()->Execute(sql);
     if (!result.isValid())

@@ -3,7 +3,7 @@
 #include "field_support.h"
 #include "framework/core/select/simple_select.h"
 #include "framework/core/strings/cx_string.h"
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "model/enums/enums.h"
 #include "place_fields.h"
 #include "report_sql.h"
@@ -63,8 +63,7 @@ void CRepYearTableBase::OnGenerateReport(CAccStringT<wchar_t>& html) {
         select.Order(term);
 
     CxResult rows = ReportSQL::Query(run, select.Build(t));
-    const QString error =
-        CTarvikApp::TranslateString(QStringLiteral("Ошибка"), QString::fromLatin1(ErrorContext()));
+    const QString error = CxTr()("Ошибка", ErrorContext());
     QString table = QStringLiteral("<table border=1>");
     while (rows.FetchRow()) {
         const long town = rows.LFieldValue(QStringLiteral("nTownID"));
@@ -104,8 +103,7 @@ void CRepYearTableBase::OnGenerateReport(CAccStringT<wchar_t>& html) {
 // ---- summary by years ----
 
 QString CRep_SvodnyiPoGodam::GetReportTitle() {
-    return CTarvikApp::TranslateString(QStringLiteral("Сводный отчет по годам"),
-                                       QStringLiteral("msgSvodnyiPoGodam"));
+    return CxTr()("Сводный отчет по годам", "msgSvodnyiPoGodam");
 }
 
 QString CRep_SvodnyiPoGodam::SourceTable(CRepBaseData* run) {
@@ -127,8 +125,7 @@ QString CRep_SvodnyiPoGodam::RowCells(CxResult& row, const QString& region, cons
 // ---- extended consultations ----
 
 QString CRepNewConsult::GetReportTitle() {
-    return CTarvikApp::TranslateString(QStringLiteral("Расширенный отчет по консультациям"),
-                                       QStringLiteral("msgExtConsultReport"));
+    return CxTr()("Расширенный отчет по консультациям", "msgExtConsultReport");
 }
 
 QString CRepNewConsult::SourceTable(CRepBaseData* run) {

@@ -5,7 +5,6 @@
 #include "framework/core/select/simple_select.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
-#include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "model/config/configuration.h"
 #include "reports/base/core/fast_tables.h"
@@ -144,12 +143,10 @@ void CRepVisitsBaseDoc::OnLoadMat() {
 void CRepVisitsBaseDoc::OnBuildCommentList() {
     CRepVisitsRunData* run = Run();
     if (run->workerId > 0)
-        run->AddComment(
-            CTarvikApp::TranslateString(
-                QStringLiteral("Отображаются только клиенты, которым предоставил услуги "
-                               "социальный работник: <b>{name}</b>"),
-                QStringLiteral("CRepVisitsBaseDoc::OnBuildCommentList"))
-                .replace(QLatin1String("{name}"), SafeHTML(run->workerText)));
+        run->AddComment(Tr("Отображаются только клиенты, которым предоставил услуги "
+                           "социальный работник: <b>{name}</b>",
+                           "CRepVisitsBaseDoc::OnBuildCommentList")
+                            .replace(QLatin1String("{name}"), SafeHTML(run->workerText)));
     run->AddComment(run->Posh().GetPoshList());
 }
 

@@ -1,7 +1,11 @@
 #include "visits_age_groups.h"
 
-#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "model/config/configuration.h"
+
+namespace {
+constexpr CxTr Tr("CKeldaAgeGroups2::CKeldaAgeGroups2");
+} // namespace
 
 void FillConfiguredAgeGroups(CAgeGroups& groups) {
     xConfiguration* config = CurrentConfiguration();
@@ -19,11 +23,7 @@ void FillConfiguredAgeGroups(CAgeGroups& groups) {
 void FillFixedAgeGroups(CAgeGroups& groups) {
     for (long lower : {0, 10, 14, 18, 20, 25, 30, 35, 40, 45, 50})
         groups.Add(lower, QStringLiteral("%d-%d"));
-    groups.Add(60,
-               CTarvikApp::TranslateString(QStringLiteral("%d и старше"),
-                                           QStringLiteral("CKeldaAgeGroups2::CKeldaAgeGroups2")));
-    groups.Add(100,
-               CTarvikApp::TranslateString(QStringLiteral("Возраст не определен"),
-                                           QStringLiteral("CKeldaAgeGroups2::CKeldaAgeGroups2")));
+    groups.Add(60, Tr("%d и старше"));
+    groups.Add(100, Tr("Возраст не определен"));
     groups.ReformatTitles();
 }
