@@ -65,8 +65,8 @@ bool CKelda2App::OnMapCmdToURL(unsigned id, int code, CxCmdHandlerInfo* info) {
 
 void CKelda2App::OnExportData() {
     QString error;
-    if (HasServicePointWithoutTown(nullptr, &error)) {
-        CxMessage(GetMainWnd(), CxMessageIcon::None, WorkplaceTownNotFilledText());
+    if (HasWorkPlaceWithoutTown(nullptr, &error)) {
+        CxMessage(GetMainWnd(), CxMessageIcon::None, WorkPlaceTownNotFilledText());
         return;
     }
     if (!error.isEmpty()) {

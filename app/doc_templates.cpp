@@ -14,8 +14,8 @@
 #include "clients/directories/material_group_form.h"
 #include "clients/directories/material_pack_form.h"
 #include "clients/directories/training_type_form.h"
+#include "clients/directories/work_place_form.h"
 #include "clients/directories/workers_form.h"
-#include "clients/directories/workplace_form.h"
 #include "clients/trainings/training_form.h"
 #include "clients/trainings/trainings_journal.h"
 #include "diary/daily_report_form.h"
@@ -79,9 +79,9 @@ public:
         reg(IDI_DIARY, CDDiary::GetThisClass(), sqlDoc, form);
         reg(IDI_MATERIAL_GROUPS, CDDirMatPack::GetThisClass(), sqlDoc, form);
         reg(IDI_DOCUMENT, CDDirDonors::GetThisClass(), sqlDoc, form);
-        const QMetaObject* poshView = &CRepPeriodPoshlistView::staticMetaObject;
+        const QMetaObject* workPlaceListView = &CRepPeriodPoshlistView::staticMetaObject;
         const QMetaObject* visitsView = &CRepVisitsView::staticMetaObject;
-        reg(IDI_DOCUMENT, poshView, &CRepRaspredDoc::staticMetaObject, form);
+        reg(IDI_DOCUMENT, workPlaceListView, &CRepRaspredDoc::staticMetaObject, form);
         reg(IDI_DOCUMENT, CRepCompareChanges::GetThisClass(), CRepCompareChangesDoc::GetThisClass(),
             form);
         reg(IDI_DOCUMENT, &CRepTrainings::staticMetaObject, &CRepTrainingsDoc::staticMetaObject,
@@ -90,8 +90,8 @@ public:
             form);
         reg(IDI_DOCUMENT, &CRepClientInfo::staticMetaObject, &CRepClientInfoDoc::staticMetaObject,
             form);
-        reg(IDI_DOCUMENT, poshView, &CRepPeriodKeldaDoc::staticMetaObject, form);
-        reg(IDI_DOCUMENT, poshView, &CRepPeriodKeldaConsDoc::staticMetaObject, form);
+        reg(IDI_DOCUMENT, workPlaceListView, &CRepPeriodKeldaDoc::staticMetaObject, form);
+        reg(IDI_DOCUMENT, workPlaceListView, &CRepPeriodKeldaConsDoc::staticMetaObject, form);
         reg(IDI_DOCUMENT, visitsView, &CRepVisitsDoc::staticMetaObject, form);
         reg(IDI_DOCUMENT, visitsView, &CRepVisitsNewDoc::staticMetaObject, form);
         reg(IDI_DOCUMENT, visitsView, &CRepVisitsRegDoc::staticMetaObject, form);
@@ -101,7 +101,7 @@ public:
         reg(IDI_DOCUMENT, visitsView, &CRep_SvodnyiPoGodam::staticMetaObject, form);
         reg(IDI_DOCUMENT, &CRepBaseView::staticMetaObject, &CRep_OhvatZaPeriod::staticMetaObject,
             form);
-        reg(IDI_DOCUMENT, poshView, &CRep_SvodnyeDannyDlyaKvart::staticMetaObject, form);
+        reg(IDI_DOCUMENT, workPlaceListView, &CRep_SvodnyeDannyDlyaKvart::staticMetaObject, form);
     }
 } g_registerDocTemplates;
 } // namespace

@@ -4,7 +4,7 @@
 #include "framework/core/translation.h"
 #include "model/tables/table_set.h"
 
-bool HasServicePointWithoutTown(CxSQL* sql, QString* error) {
+bool HasWorkPlaceWithoutTown(CxSQL* sql, QString* error) {
     CxTable_WorkPlace* points = g_pWorkPlaceTable.GetPtr();
     if (!points)
         return false;
@@ -24,7 +24,7 @@ bool HasServicePointWithoutTown(CxSQL* sql, QString* error) {
     return res.FetchRow();
 }
 
-QString WorkplaceTownNotFilledText() {
+QString WorkPlaceTownNotFilledText() {
     return CxTr()("Перед экспортом данных, необходимо заполнить поле «Географическое "
                   "расположение ПОУ» в справочнике «Пункты предоставления услуг».\n"
                   "Для этого, зайдите в справочник «Пункты предоставления услуг», "

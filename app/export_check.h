@@ -7,6 +7,6 @@ class CxSQL;
 
 // Whether some service point that is not a folder has no town; false also
 // when the question could not be asked (error set then).
-bool HasServicePointWithoutTown(CxSQL* sql = nullptr, QString* error = nullptr);
+bool HasWorkPlaceWithoutTown(CxSQL* sql = nullptr, QString* error = nullptr);
 // The message that tells the user what to fill in.
-QString WorkplaceTownNotFilledText();
+QString WorkPlaceTownNotFilledText();

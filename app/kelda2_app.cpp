@@ -314,7 +314,7 @@ QString CKelda2App::GetToolTipText(unsigned id, const QString& defaultText) {
 
 void* CKelda2App::GetAppPointer(const QString& name) {
     if (name == QLatin1String("CSelectedPOSH"))
-        return &m_selectedPOSH;
+        return &m_selectedWorkPlaces;
     return CPavoApp::GetAppPointer(name);
 }
 

@@ -71,15 +71,13 @@ public:
     static void SetRestarter(std::function<void()> restarter);
 
     CMainFrame* MainFrame() const;
-    // The service points chosen for reports ("CSelectedPOSH").
-    CxMap<long, QString>& SelectedPOSH() { return m_selectedPOSH; }
-
     // The texts of the credits, with "{ENDYEAR}" replaced.
     static QString CreditsText();
     // The creation script handed to the connection.
     static QByteArray CreationScript();
 
 private:
-    CxMap<long, QString> m_selectedPOSH;
+    // The service points chosen for reports ("CSelectedPOSH").
+    CxMap<long, QString> m_selectedWorkPlaces;
     std::unique_ptr<CCacheClear> m_cacheClear;
 };

@@ -4,7 +4,7 @@
 // load into a folder).
 #include "command_ids.h"
 #include "diary/diary_journal.h"
-#include "diary/excel/xml_trafaret.h"
+#include "diary/excel/xml_stencil.h"
 #include "diary/xml_load.h"
 #include "framework/core/files/user_folders.h"
 #include "framework/core/sql_connection.h"
@@ -28,10 +28,10 @@ void CKelda2App::OnMakeSheetStencil() {
     CxSQL* sql = g_pBaseSQLConnection.get();
     // The name is only offered: without the point it still names the day.
     QString point;
-    XMLTrafaretPoint(sql, COption_Diary::GetLastPlace(), &point, nullptr);
+    XMLStencilWorkPlace(sql, COption_Diary::GetLastPlace(), &point, nullptr);
     QFileDialog dialog(
         GetMainWnd(), StencilText("Сохранить трафарет для MS Excel"),
-        QDir(CxUserFolders::Documents()).filePath(XMLTrafaretFileName(point, QDate::currentDate())),
+        QDir(CxUserFolders::Documents()).filePath(XMLStencilFileName(point, QDate::currentDate())),
         StencilText("Таблицы XML") + QStringLiteral(" (*.xml)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -131,7 +131,7 @@ private slots:
         m_shell.Frame().MDIArea()->closeAllSubWindows();
     }
 
-    void exportNeedsTownsOfServicePoints() {
+    void exportNeedsTownsOfWorkPlaces() {
         m_shell.Db().Exec(QStringLiteral("DELETE FROM dir"));
         QStringList wizards;
         SetModalDriver([&wizards](QDialog* dialog) {
@@ -145,12 +145,12 @@ private slots:
             QStringLiteral("INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,"
                            "bHidden,nTown) VALUES (1,0,1,'Папка',1,0,0),"
                            "(2,0,0,'Без города',2,0,0),(3,1,0,'В городе',1,0,5)"));
-        QVERIFY(!HasServicePointWithoutTown());
+        QVERIFY(!HasWorkPlaceWithoutTown());
         // A service point without a town stops it, with the message.
         m_shell.Db().Exec(
             QStringLiteral("INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,"
                            "bHidden,nTown) VALUES (4,1,0,'Без города',1,0,0)"));
-        QVERIFY(HasServicePointWithoutTown());
+        QVERIFY(HasWorkPlaceWithoutTown());
         m_shell.App().OnExportData();
         SetModalDriver({});
         QCOMPARE(wizards.size(), 1);

@@ -125,9 +125,9 @@ private slots:
 
     void appPointersAndResources() {
         CKelda2App app;
-        auto* posh = static_cast<CxMap<long, QString>*>(app.GetAppPointer("CSelectedPOSH"));
-        QVERIFY(posh);
-        QCOMPARE(posh->GetCount(), 0);
+        auto* selected = static_cast<CxMap<long, QString>*>(app.GetAppPointer("CSelectedPOSH"));
+        QVERIFY(selected);
+        QCOMPARE(selected->GetCount(), 0);
         QVERIFY(!app.GetAppPointer("cselectedposh"));
         CTarvikApp::RegisterAppPointer(QStringLiteral("cselectedposh"), &app);
         QCOMPARE(app.GetAppPointer("cselectedposh"), static_cast<void*>(&app));

@@ -10,7 +10,7 @@
 #include "app/tests/user_paths.h"
 #include "diary/excel/excel_xml.h"
 #include "diary/excel/stencil_layout.h"
-#include "diary/excel/xml_trafaret.h"
+#include "diary/excel/xml_stencil.h"
 #include "diary/xml_load.h"
 #include "framework/core/files/user_folders.h"
 #include "framework/widgets/dialog.h"

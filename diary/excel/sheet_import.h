@@ -1,5 +1,5 @@
 #pragma once
-// The import of daily sheets filled from the stencil (xml_trafaret.h) and
+// The import of daily sheets filled from the stencil (xml_stencil.h) and
 // saved in the Excel 2003 XML format: each readable file becomes a daily
 // report draft (daily_report_draft.h) that the report form shows as a new,
 // unsaved report. The import itself writes nothing to the database, so a

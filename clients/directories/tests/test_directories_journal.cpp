@@ -8,7 +8,7 @@
 #include "clients/directories/material_form.h"
 #include "clients/directories/material_group_form.h"
 #include "clients/directories/material_pack_form.h"
-#include "clients/directories/workplace_form.h"
+#include "clients/directories/work_place_form.h"
 #include "directory_fixture.h"
 #include "framework/core/notify/table_change_notifier.h"
 #include "framework/core/record/rows_fingerprint.h"

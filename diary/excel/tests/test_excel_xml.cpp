@@ -233,7 +233,7 @@ void TestExcelXML::unreadableFile() {
     QCOMPARE(reader.GetCellCount(), 0);
 }
 
-// The stencil that test_xml_trafaret compares with the writer's text, filled
+// The stencil that test_xml_stencil compares with the writer's text, filled
 // and saved by LibreOffice Calc through fixtures/fill_stencil.py: the cells
 // hold what the script typed in, at the places the import reads.
 void TestExcelXML::filledByCalc() {

@@ -9,7 +9,7 @@
 #include "diary/excel/excel_xml.h"
 #include "diary/excel/sheet_import.h"
 #include "diary/excel/stencil_layout.h"
-#include "diary/excel/xml_trafaret.h"
+#include "diary/excel/xml_stencil.h"
 #include "stencil_test_data.h"
 
 #include "framework/core/run_log.h"
@@ -222,14 +222,14 @@ void TestStencilInCalc::cleanupTestCase() {
 }
 
 void TestStencilInCalc::totalsAreComputedAlike() {
-    XMLTrafaretParams params;
+    XMLStencilParams params;
     params.clientRows = kClientRows;
     params.projects = {QStringLiteral("Проект «Альфа»"), QStringLiteral("Проект Бета")};
     params.programName = QStringLiteral("Kelda2");
     params.version = QStringLiteral("2.0.1.14042");
     params.date = QStringLiteral("05.03.2024");
     QString text, error;
-    QVERIFY2(BuildXMLTrafaret(m_db->Connection(), params, &text, &error), qPrintable(error));
+    QVERIFY2(BuildXMLStencil(m_db->Connection(), params, &text, &error), qPrintable(error));
     const QString filled = Fill(text);
     if (QTest::currentTestFailed())
         return;

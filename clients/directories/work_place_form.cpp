@@ -1,4 +1,4 @@
-#include "workplace_form.h"
+#include "work_place_form.h"
 
 #include "core/directory_kinds.h"
 #include "framework/core/tarvik_app.h"

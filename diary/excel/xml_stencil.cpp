@@ -1,4 +1,4 @@
-#include "xml_trafaret.h"
+#include "xml_stencil.h"
 
 #include "stencil_layout.h"
 
@@ -22,7 +22,7 @@
 
 // The template lives in this static library's resources, which a program
 // linking the library registers only when asked.
-static void InitXMLTrafaretResources() {
+static void InitXMLStencilResources() {
     Q_INIT_RESOURCE(excel_templates);
 }
 
@@ -165,8 +165,8 @@ QString Range(int row1, int column1, int row2, int column2) {
 }
 } // namespace
 
-XMLTrafaretParams XMLTrafaretParams::FromApplication() {
-    XMLTrafaretParams p;
+XMLStencilParams XMLStencilParams::FromApplication() {
+    XMLStencilParams p;
     p.clientRows = g_pOption_XMLExcel->m_MaxClientsCountXML.Get();
     if (xConfiguration* config = CurrentConfiguration()) {
         const xPrjList& list = config->GetCurrentLanguage()->PrjList;
@@ -183,9 +183,9 @@ XMLTrafaretParams XMLTrafaretParams::FromApplication() {
     return p;
 }
 
-bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text, QString* error) {
+bool BuildXMLStencil(CxSQL* sql, const XMLStencilParams& params, QString* text, QString* error) {
     using namespace StencilLayout;
-    InitXMLTrafaretResources();
+    InitXMLStencilResources();
     const CHTMLTemplate tpl(kTemplateId);
     // A section the template lacks would read as empty text and leave a
     // stencil without its rows or lists, so each one must be there.
@@ -297,7 +297,7 @@ bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text
         {QStringLiteral("{XML.Program}"), CellText(params.programName)},
         {QStringLiteral("{XML.Version}"), CellText(params.version)},
         {QStringLiteral("{XML.Date}"), CellText(params.date)},
-        {QStringLiteral("{XML.Lists}"), CellText(XMLTrafaretListsSheet())},
+        {QStringLiteral("{XML.Lists}"), CellText(XMLStencilListsSheet())},
         {QStringLiteral("{XML.ListPoints}"),
          CellText(Tr(QStringLiteral("Пункты предоставления услуг")))},
         {QStringLiteral("{XML.ListMaterials}"), CellText(Tr(QStringLiteral("Материалы и услуги")))},
@@ -325,11 +325,11 @@ bool BuildXMLTrafaret(CxSQL* sql, const XMLTrafaretParams& params, QString* text
     return true;
 }
 
-QString XMLTrafaretListsSheet() {
+QString XMLStencilListsSheet() {
     return Tr(QStringLiteral("Списки"));
 }
 
-QString XMLTrafaretFileName(const QString& point, const QDate& date) {
+QString XMLStencilFileName(const QString& point, const QDate& date) {
     // The worker may copy the sheet to Windows: its name holds nothing a
     // file name there cannot.
     QString name = Tr(QStringLiteral("Ведомость"));
@@ -339,7 +339,7 @@ QString XMLTrafaretFileName(const QString& point, const QDate& date) {
     return name + u' ' + date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(".xml");
 }
 
-bool XMLTrafaretPoint(CxSQL* sql, qint64 lastPlace, QString* point, QString* error) {
+bool XMLStencilWorkPlace(CxSQL* sql, qint64 lastPlace, QString* point, QString* error) {
     point->clear();
     const CxTable_WorkPlace* t = g_pWorkPlaceTable.GetPtr();
     if (!sql || !t) {
@@ -368,7 +368,7 @@ bool XMLTrafaretPoint(CxSQL* sql, qint64 lastPlace, QString* point, QString* err
 
 bool MakeXMLTrafaret(CxSQL* sql, const QString& path, QString* error) {
     QString text;
-    if (!BuildXMLTrafaret(sql, XMLTrafaretParams::FromApplication(), &text, error))
+    if (!BuildXMLStencil(sql, XMLStencilParams::FromApplication(), &text, error))
         return false;
     const QString folder = QFileInfo(path).absolutePath();
     if (!CxPrivateFiles::MakeFolder(folder)) {

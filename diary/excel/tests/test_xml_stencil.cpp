@@ -7,7 +7,7 @@
 // writing the file.
 #include "diary/excel/excel_xml.h"
 #include "diary/excel/stencil_layout.h"
-#include "diary/excel/xml_trafaret.h"
+#include "diary/excel/xml_stencil.h"
 #include "stencil_test_data.h"
 
 #include "framework/core/table/self_register.h"
@@ -29,8 +29,8 @@ namespace {
 const QString kFixtures = QStringLiteral(KELDA_EXCEL_FIXTURES);
 
 // Fixed parameters, so the text can be compared.
-XMLTrafaretParams SmallParams() {
-    XMLTrafaretParams p;
+XMLStencilParams SmallParams() {
+    XMLStencilParams p;
     p.clientRows = 6;
     p.projects = {QStringLiteral("Проект «Альфа»"), QStringLiteral("Проект Бета")};
     p.programName = QStringLiteral("Kelda2");
@@ -46,7 +46,7 @@ int Count(const QString& text, const QString& what) {
 
 } // namespace
 
-class TestXMLTrafaret : public QObject {
+class TestXMLStencil : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -63,16 +63,16 @@ private slots:
     void writeFailure();
 
 private:
-    QString Build(const XMLTrafaretParams& params) {
+    QString Build(const XMLStencilParams& params) {
         QString text, error;
-        if (!BuildXMLTrafaret(m_db->Connection(), params, &text, &error))
+        if (!BuildXMLStencil(m_db->Connection(), params, &text, &error))
             qWarning().noquote() << error;
         return text;
     }
     std::unique_ptr<SchemaTestDatabase> m_db;
 };
 
-void TestXMLTrafaret::initTestCase() {
+void TestXMLStencil::initTestCase() {
     m_db = std::make_unique<SchemaTestDatabase>(QStringLiteral("excel"));
     m_db->Exec(QString::fromUtf8(kDirectory));
     auto* config = new xKDConfiguration;
@@ -81,13 +81,13 @@ void TestXMLTrafaret::initTestCase() {
     QVERIFY(InitTables());
 }
 
-void TestXMLTrafaret::cleanupTestCase() {
+void TestXMLStencil::cleanupTestCase() {
     m_db.reset();
     CTarvikApp::SetConfig(nullptr);
     g_SelfTablesKelda.Init(0);
 }
 
-void TestXMLTrafaret::matchesTheCommittedStencil() {
+void TestXMLStencil::matchesTheCommittedStencil() {
     const QString text = Build(SmallParams());
     QFile expected(QDir(kFixtures).filePath(QStringLiteral("stencil_small.xml")));
     QVERIFY(expected.open(QIODevice::ReadOnly));
@@ -102,7 +102,7 @@ void TestXMLTrafaret::matchesTheCommittedStencil() {
     }
 }
 
-void TestXMLTrafaret::readsBack() {
+void TestXMLStencil::readsBack() {
     using namespace StencilLayout;
     const QString text = Build(SmallParams());
     CExcelXML sheet;
@@ -195,7 +195,7 @@ void TestXMLTrafaret::readsBack() {
     QVERIFY(text.contains(QStringLiteral("<Value>R1C3:R5C3</Value>")));
 }
 
-void TestXMLTrafaret::emptyDirectories_data() {
+void TestXMLStencil::emptyDirectories_data() {
     QTest::addColumn<QString>("hide"); // dir types made hidden for the case
     QTest::addColumn<bool>("withProjects");
     QTest::addColumn<int>("dictionaryRows");
@@ -208,7 +208,7 @@ void TestXMLTrafaret::emptyDirectories_data() {
                                 << QStringList{"R1C5:R2C5", "R1C4:R2C4", "R1C2:R2C2", "R1C3:R5C3"};
 }
 
-void TestXMLTrafaret::emptyDirectories() {
+void TestXMLStencil::emptyDirectories() {
     QFETCH(QString, hide);
     QFETCH(bool, withProjects);
     QFETCH(int, dictionaryRows);
@@ -218,7 +218,7 @@ void TestXMLTrafaret::emptyDirectories() {
     m_db->Exec(QStringLiteral("START TRANSACTION"));
     if (!hide.isEmpty())
         m_db->Exec(QStringLiteral("UPDATE dir SET bHidden=1 WHERE nDirType IN (") + hide + u')');
-    XMLTrafaretParams params = SmallParams();
+    XMLStencilParams params = SmallParams();
     if (!withProjects)
         params.projects.clear();
     const QString text = Build(params);
@@ -235,34 +235,34 @@ void TestXMLTrafaret::emptyDirectories() {
     QCOMPARE(offered, lists);
 }
 
-void TestXMLTrafaret::fitsTheFormat() {
-    XMLTrafaretParams params = SmallParams();
+void TestXMLStencil::fitsTheFormat() {
+    XMLStencilParams params = SmallParams();
     // Five dictionary rows and nine header rows leave 65,522 client rows.
     params.clientRows = 65522;
     QString text, error;
-    QVERIFY2(BuildXMLTrafaret(m_db->Connection(), params, &text, &error), qPrintable(error));
+    QVERIFY2(BuildXMLStencil(m_db->Connection(), params, &text, &error), qPrintable(error));
     // The sheet of lists: its captions and the five rows of names.
     QCOMPARE(Count(text, QStringLiteral("<Row ")), 5 + 9 + 65522 + 1);
     QCOMPARE(Count(text, QStringLiteral("<Row>")), 5);
     params.clientRows = 65523;
     text.clear();
-    QVERIFY(!BuildXMLTrafaret(m_db->Connection(), params, &text, &error));
+    QVERIFY(!BuildXMLStencil(m_db->Connection(), params, &text, &error));
     QVERIFY(text.isEmpty());
     QVERIFY2(error.contains(QLatin1String("65523")) && error.contains(QLatin1String("65536")),
              qPrintable(error));
 }
 
-void TestXMLTrafaret::failedQueryIsReported() {
+void TestXMLStencil::failedQueryIsReported() {
     m_db->Exec(QStringLiteral("RENAME TABLE dir TO dir_away"));
     QString text, error;
-    const bool ok = BuildXMLTrafaret(m_db->Connection(), SmallParams(), &text, &error);
+    const bool ok = BuildXMLStencil(m_db->Connection(), SmallParams(), &text, &error);
     m_db->Exec(QStringLiteral("RENAME TABLE dir_away TO dir"));
     QVERIFY(!ok);
     QVERIFY(text.isEmpty());
     QVERIFY2(error.contains(QLatin1String("dir")), qPrintable(error)); // the server's word
 }
 
-void TestXMLTrafaret::writesAClosedFile() {
+void TestXMLStencil::writesAClosedFile() {
     QTemporaryDir dir;
     // The folder chosen may not be there yet.
     const QString path = dir.filePath(QStringLiteral("ведомости/Ведомость 05.03.2024.xml"));
@@ -297,29 +297,29 @@ void TestXMLTrafaret::writesAClosedFile() {
 
 // The stencil is offered under the point and the day; characters that a
 // file name cannot hold become blanks.
-void TestXMLTrafaret::offeredName() {
+void TestXMLStencil::offeredName() {
     const QDate day(2024, 3, 5);
-    QCOMPARE(XMLTrafaretFileName(QStringLiteral("Пункт «Центр»"), day),
+    QCOMPARE(XMLStencilFileName(QStringLiteral("Пункт «Центр»"), day),
              QStringLiteral("Ведомость Пункт «Центр» 05.03.2024.xml"));
-    QCOMPARE(XMLTrafaretFileName(QStringLiteral(" Пункт 1/2: \"Вокзал\"?"), day),
+    QCOMPARE(XMLStencilFileName(QStringLiteral(" Пункт 1/2: \"Вокзал\"?"), day),
              QStringLiteral("Ведомость Пункт 1 2 Вокзал 05.03.2024.xml"));
-    QCOMPARE(XMLTrafaretFileName(QString(), day), QStringLiteral("Ведомость 05.03.2024.xml"));
+    QCOMPARE(XMLStencilFileName(QString(), day), QStringLiteral("Ведомость 05.03.2024.xml"));
 
     // The point: the one last worked at while it is offered, else the only
     // one offered, else none.
     QString point, error;
-    QVERIFY(XMLTrafaretPoint(m_db->Connection(), 2, &point, &error));
+    QVERIFY(XMLStencilWorkPlace(m_db->Connection(), 2, &point, &error));
     QCOMPARE(point, QStringLiteral("Пункт Север"));
-    QVERIFY(XMLTrafaretPoint(m_db->Connection(), 3, &point, &error)); // hidden
+    QVERIFY(XMLStencilWorkPlace(m_db->Connection(), 3, &point, &error)); // hidden
     QCOMPARE(point, QString());
     m_db->Exec(QStringLiteral("START TRANSACTION"));
     m_db->Exec(QStringLiteral("UPDATE dir SET bHidden=1 WHERE ROWID=2"));
-    QVERIFY(XMLTrafaretPoint(m_db->Connection(), -1, &point, &error));
+    QVERIFY(XMLStencilWorkPlace(m_db->Connection(), -1, &point, &error));
     m_db->Exec(QStringLiteral("ROLLBACK"));
     QCOMPARE(point, QStringLiteral("Пункт «Центр»"));
 }
 
-void TestXMLTrafaret::folderFailure() {
+void TestXMLStencil::folderFailure() {
     QTemporaryDir dir;
     QFile blocker(dir.filePath(QStringLiteral("blocker")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -333,7 +333,7 @@ void TestXMLTrafaret::folderFailure() {
 // The disk fills up while the stencil is written: the failure is reported,
 // no half-written file is left for the user to open, and a stencil saved
 // there before stays as it was.
-void TestXMLTrafaret::writeFailure() {
+void TestXMLStencil::writeFailure() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Ведомость.xml"));
     QFile earlier(path);
@@ -359,5 +359,5 @@ void TestXMLTrafaret::writeFailure() {
              QStringList{QStringLiteral("Ведомость.xml")});
 }
 
-QTEST_GUILESS_MAIN(TestXMLTrafaret)
-#include "test_xml_trafaret.moc"
+QTEST_GUILESS_MAIN(TestXMLStencil)
+#include "test_xml_stencil.moc"
