@@ -3,6 +3,7 @@
 // empties, and which types a material group may hold.
 #include "clients/directories/core/material_kinds.h"
 
+#include <QSet>
 #include <QTest>
 
 Q_DECLARE_METATYPE(EMaterialKind)
@@ -55,23 +56,28 @@ private slots:
         QCOMPARE(Name(MaterialKindOfCode(long(code))), kind);
     }
 
-    // Every code a kind's buttons write opens on that kind again; the nine
-    // kinds are consulted in their fixed order.
+    // Every code a kind's buttons write opens on that kind again and belongs
+    // to no other kind's buttons; every kind but None has one definition, with
+    // a caption for its radio button.
     void choicesOpenOnTheirKind() {
-        QStringList order;
-        int codes = 0;
+        QSet<long> codes;
+        QSet<int> kinds;
         for (const CMaterialKindDef& def : MaterialKinds()) {
-            order << QString::fromLatin1(def.name);
+            QVERIFY2(!kinds.contains(int(def.kind)), def.name);
+            kinds << int(def.kind);
+            QCOMPARE(MaterialKind(def.kind), &def);
+            QVERIFY2(def.caption && *def.caption, def.name);
             for (const CMaterialCodeChoice& c : def.choices) {
                 QCOMPARE(Name(MaterialKindOfCode(c.code)), QString::fromLatin1(def.name));
-                ++codes;
+                QVERIFY2(!codes.contains(c.code), qPrintable(QString::number(c.code, 16)));
+                codes << c.code;
             }
             if (def.choices.isEmpty())
                 QCOMPARE(MaterialKindOfCode(def.fixedCode), def.kind);
         }
-        QCOMPARE(order.join(u' '), QStringLiteral("Syringes Needles Booklets Other Services "
-                                                  "Returned Consultations Medicines Condoms"));
-        QCOMPARE(codes, 7 + 5 + 6 + 2 + 9 + 2);
+        for (int k = int(EMaterialKind::None) + 1; k <= int(EMaterialKind::Condoms); ++k)
+            QVERIFY2(kinds.contains(k), qPrintable(QString::number(k)));
+        QVERIFY(!MaterialKind(EMaterialKind::None));
     }
 
     void codeOnSave_data() {

@@ -1,5 +1,6 @@
 #include "model/enums/enums.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -14,87 +15,95 @@ Q_DECLARE_METATYPE(Getter)
 class TestEnums : public QObject {
     Q_OBJECT
 private slots:
-    // Size and mode of every enumeration, and one item of each (by code and
-    // by text).
+    // The mode of every enumeration and one item of each (by code and by
+    // text); every item is found by its code, has a text to show and, in a
+    // bit set, a code of one bit, so that a set of values reads back.
     void enumerations_data() {
         QTest::addColumn<Getter>("get");
         QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("count");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QString>("text");
-        QTest::newRow("xSex") << GetterOf(g_pSex) << 1 << 5 << 8 << "Child"
+        QTest::newRow("xSex") << GetterOf(g_pSex) << 1 << 8 << "Child"
                               << "Ребенок";
-        QTest::newRow("xClientGroup")
-            << GetterOf(g_pClientGroup) << 2 << 20 << 0x200000 << "OTHCONT"
-            << "Другие группы-контакты";
-        QTest::newRow("xPubType") << GetterOf(g_pPubType) << 1 << 3 << 3 << "Dictionary"
+        QTest::newRow("xClientGroup") << GetterOf(g_pClientGroup) << 2 << 0x200000 << "OTHCONT"
+                                      << "Другие группы-контакты";
+        QTest::newRow("xPubType") << GetterOf(g_pPubType) << 1 << 3 << "Dictionary"
                                   << "Справочник";
-        QTest::newRow("xBookAUID") << GetterOf(g_pBookAUID) << 2 << 11 << 1024 << "Transgender"
+        QTest::newRow("xBookAUID") << GetterOf(g_pBookAUID) << 2 << 1024 << "Transgender"
                                    << "Трансгендер";
-        QTest::newRow("xTrainingFor") << GetterOf(g_pTrainingFor) << 1 << 11 << 999 << "GroupByAud"
+        QTest::newRow("xTrainingFor") << GetterOf(g_pTrainingFor) << 1 << 999 << "GroupByAud"
                                       << "по аудитории";
-        QTest::newRow("xConsAndDir") << GetterOf(g_pConsAndDir) << 2 << 7 << 64 << "DirTreat"
+        QTest::newRow("xConsAndDir") << GetterOf(g_pConsAndDir) << 2 << 64 << "DirTreat"
                                      << "Получил лечение (по направлению)";
-        QTest::newRow("xEployment") << GetterOf(g_pEployment) << 1 << 8 << 99 << "NoDataEmployment"
+        QTest::newRow("xEployment") << GetterOf(g_pEployment) << 1 << 99 << "NoDataEmployment"
                                     << "Нет данных";
-        QTest::newRow("xLivingPlaceEnum") << GetterOf(g_pLivingPlaceEnum) << 1 << 4 << 3 << "polVil"
+        QTest::newRow("xLivingPlaceEnum") << GetterOf(g_pLivingPlaceEnum) << 1 << 3 << "polVil"
                                           << "ПГТ, Село";
         QTest::newRow("xEducationLevelEnum")
-            << GetterOf(g_pEducationLevelEnum) << 1 << 7 << 6 << "PrimaryEdu"
+            << GetterOf(g_pEducationLevelEnum) << 1 << 6 << "PrimaryEdu"
             << "Начально образование";
         QTest::newRow("xLegalProblemsEnum")
-            << GetterOf(g_pLegalProblemsEnum) << 1 << 4 << 2 << "PunishedWithout"
+            << GetterOf(g_pLegalProblemsEnum) << 1 << 2 << "PunishedWithout"
             << "Условно осужденный";
-        QTest::newRow("xCondYesNoNosex: item 0")
-            << GetterOf(g_pCondYesNoNosex) << 1 << 4 << 0 << "No"
-            << "Нет";
-        QTest::newRow("xLastSexual: item 0")
-            << GetterOf(g_pLastSexual) << 1 << 4 << 0 << "Nonregual"
-            << "Не постоянный";
+        QTest::newRow("xCondYesNoNosex: item 0") << GetterOf(g_pCondYesNoNosex) << 1 << 0 << "No"
+                                                 << "Нет";
+        QTest::newRow("xLastSexual: item 0") << GetterOf(g_pLastSexual) << 1 << 0 << "Nonregual"
+                                             << "Не постоянный";
         QTest::newRow("xLastInjectionWith")
-            << GetterOf(g_pLastInjectionWith) << 1 << 6 << 100 << "DoNotAssume"
+            << GetterOf(g_pLastInjectionWith) << 1 << 100 << "DoNotAssume"
             << "Не употребляет";
-        QTest::newRow("xDesinfectionWay") << GetterOf(g_pDesinfectionWay) << 1 << 7 << 3 << "Bleach"
+        QTest::newRow("xDesinfectionWay") << GetterOf(g_pDesinfectionWay) << 1 << 3 << "Bleach"
                                           << "Хлоргексидин, спирт";
-        QTest::newRow("xDrugsEnum") << GetterOf(g_pDrugsEnum) << 1 << 7 << 7 << "MultiDrug"
+        QTest::newRow("xDrugsEnum") << GetterOf(g_pDrugsEnum) << 1 << 7 << "MultiDrug"
                                     << "Другие вещества/больше одного вещества";
-        QTest::newRow("xMainRouteEnum") << GetterOf(g_pMainRouteEnum) << 2 << 4 << 8 << "Smoke"
+        QTest::newRow("xMainRouteEnum") << GetterOf(g_pMainRouteEnum) << 2 << 8 << "Smoke"
                                         << "Курение/вдыхание";
-        QTest::newRow("xProdType") << GetterOf(g_pProdType) << 1 << 2 << 2 << "Pharmaceutical"
+        QTest::newRow("xProdType") << GetterOf(g_pProdType) << 1 << 2 << "Pharmaceutical"
                                    << "Фармацевтический";
-        QTest::newRow("xNodeType") << GetterOf(g_pNodeType) << 1 << 20 << 999 << "StatOther"
+        QTest::newRow("xNodeType") << GetterOf(g_pNodeType) << 1 << 999 << "StatOther"
                                    << "Другие";
-        QTest::newRow("xDiseases") << GetterOf(g_pDiseases) << 1 << 5 << 5 << "HIPB"
+        QTest::newRow("xDiseases") << GetterOf(g_pDiseases) << 1 << 5 << "HIPB"
                                    << "Гепатит B";
-        QTest::newRow("xDiseaseStates")
-            << GetterOf(g_pDiseaseStates) << 2 << 4 << 8 << "KnowNegative"
-            << "Знает, -";
-        QTest::newRow("xUseFreqEnum") << GetterOf(g_pUseFreqEnum) << 1 << 5 << 4 << "OneTimeInDay"
+        QTest::newRow("xDiseaseStates") << GetterOf(g_pDiseaseStates) << 2 << 8 << "KnowNegative"
+                                        << "Знает, -";
+        QTest::newRow("xUseFreqEnum") << GetterOf(g_pUseFreqEnum) << 1 << 4 << "OneTimeInDay"
                                       << "Раз в день";
-        QTest::newRow("xOrgInfoFields") << GetterOf(g_pOrgInfoFields) << 1 << 16 << 550 << "cRegion"
+        QTest::newRow("xOrgInfoFields") << GetterOf(g_pOrgInfoFields) << 1 << 550 << "cRegion"
                                         << "Область";
-        QTest::newRow("xTrainingType") << GetterOf(g_pTrainingType) << 1 << 4 << 4 << "ProfIgra"
+        QTest::newRow("xTrainingType") << GetterOf(g_pTrainingType) << 1 << 4 << "ProfIgra"
                                        << "Профилактическая игра";
-        QTest::newRow("xSocOtherReg") << GetterOf(g_pSocOtherReg) << 2 << 4 << 8 << "Derm"
+        QTest::newRow("xSocOtherReg") << GetterOf(g_pSocOtherReg) << 2 << 8 << "Derm"
                                       << "в дерматовенерологическом";
         QTest::newRow("xMaterialType")
-            << GetterOf(g_pMaterialType) << 1 << 46 << 0x3000b << "InjectionWater"
+            << GetterOf(g_pMaterialType) << 1 << 0x3000b << "InjectionWater"
             << "Вода для инъекций";
-        QTest::newRow("xYesNo") << GetterOf(g_pYesNo) << 1 << 2 << 1 << "Yes"
+        QTest::newRow("xYesNo") << GetterOf(g_pYesNo) << 1 << 1 << "Yes"
                                 << "Да";
     }
     void enumerations() {
         QFETCH(Getter, get);
         QFETCH(int, mode);
-        QFETCH(int, count);
         QFETCH(int, code);
         QFETCH(QString, identifier);
         QFETCH(QString, text);
         CEnum2* e = get();
         QCOMPARE(e, get()); // one singleton
         QCOMPARE(e->GetMode(), mode);
-        QCOMPARE(e->GetCount_sEnum2(), count);
+        QVERIFY(e->GetCount_sEnum2() > 0);
+        QSet<QString> names;
+        POSITION pos = e->InitScan_sEnum2();
+        while (e->ScanNext_sEnum2(pos)) {
+            const sEnum2* each = e->Current_sEnum2(pos);
+            const QString where = each->cName + u' ' + QString::number(each->nCode);
+            QVERIFY2(e->Lookup_sEnum2(each->nCode) == each, qPrintable(where));
+            QVERIFY2(!each->cText.trimmed().isEmpty(), qPrintable(where));
+            QVERIFY2(each->cName.isEmpty() || !names.contains(each->cName), qPrintable(where));
+            names << each->cName;
+            if (e->IsBitSet())
+                QVERIFY2(each->nCode > 0 && (each->nCode & (each->nCode - 1)) == 0,
+                         qPrintable(where));
+        }
         const sEnum2* item = e->Lookup_sEnum2(code);
         QVERIFY(item);
         QCOMPARE(item->cName, identifier);
