@@ -247,8 +247,7 @@ void CDDiary::BuildTabs() {
     CDailyReportSheets sheets;
     QString error;
     if (!LoadDailyReportSheets(g_pBaseSQLConnection.get(), ReportKey(), &sheets, &error)) {
-        CTarvikApp::AddErrorMessage(error);
-        CxErrorListWnd::ShowList();
+        CxErrorListWnd::ShowLine(error);
         return;
     }
     m_highest = qMax(m_highest, sheets.highest);
@@ -543,8 +542,7 @@ void CDDiary::ShowFailure(QWidget* control, const QString& text, const QString& 
 }
 
 void CDDiary::ShowErrorList(const QString& line) {
-    CTarvikApp::AddErrorMessage(line);
-    CxErrorListWnd::ShowList();
+    CxErrorListWnd::ShowLine(line);
     // The list takes room from the form: the tip goes where the control
     // stands once the windows are laid out again.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

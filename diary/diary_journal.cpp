@@ -158,8 +158,7 @@ bool CJDiary::DeleteReport() {
     CxRowsFingerprint asked;
     QString error;
     if (!asked.Take(g_pBaseSQLConnection.get(), DailyReportGuardedRows(key), &error)) {
-        CTarvikApp::AddErrorMessage(error);
-        CxErrorListWnd::ShowList();
+        CxErrorListWnd::ShowLine(error);
         return false;
     }
     if (CxAsk(this, CxAskKind::YesNo,

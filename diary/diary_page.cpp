@@ -26,9 +26,8 @@ bool CDDiaryPage::CreatePage() {
         return true;
     QString error;
     if (!OnCreatePage(&error)) {
-        CTarvikApp::AddErrorMessage(
+        CxErrorListWnd::ShowLine(
             DiaryText("Не удалось прочитать ведомость: %1", "CDDiaryPage::CreatePage").arg(error));
-        CxErrorListWnd::ShowList();
         return false;
     }
     m_created = true;

@@ -171,9 +171,8 @@ void CDDiaryVisits::OnSelectID(qint64 packageId, int source) {
     const EPackageRead read =
         ReadMaterialPackage(g_pBaseSQLConnection.get(), packageId, &package, &message, &error);
     if (read == EPackageRead::Missing || read == EPackageRead::Failed) {
-        CTarvikApp::AddErrorMessage(error.isEmpty() ? message
-                                                    : message + QStringLiteral(": ") + error);
-        CxErrorListWnd::ShowList();
+        CxErrorListWnd::ShowLine(error.isEmpty() ? message
+                                                 : message + QStringLiteral(": ") + error);
         message = QStringLiteral("\n<font color=red>") + message.toHtmlEscaped() +
                   QStringLiteral("</font>");
     } else {

@@ -311,6 +311,36 @@ private slots:
         CloseUnsaved();
     }
 
+    // Another client's code typed over the card's own warns; the card's own
+    // code typed back takes the warning away.
+    void warningGoesWithOwnCodeBack() {
+        CDClients* card = OpenCard(kVisitor);
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        auto* code = window->findChild<QLineEdit*>(QStringLiteral("cClientCode"));
+        auto* warning = window->findChild<CHTMLStatic*>(QStringLiteral("duplicateWarning"));
+        QVERIFY(code && warning);
+        code->setFocus();
+        Settle();
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("ДВО0387ч"));
+        Key(Qt::Key_Tab);
+        QTRY_VERIFY(warning->isVisible());
+        code->setFocus();
+        Settle();
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("ВИЗ0286ж"));
+        Key(Qt::Key_Tab);
+        Settle();
+        QVERIFY(!warning->isVisible());
+        // Through a blink's turn: it does not come back.
+        QTest::qWait(500);
+        QVERIFY(!warning->isVisible());
+        card->SetModified(false);
+        Frame().MDIArea()->activeSubWindow()->close();
+        Settle();
+    }
+
     // The visits tab lists the client's visit; Delete and the context menu
     // delete nothing, the tool bar's «Удалить» is not offered, «Изменить»
     // opens the visit's report (the place to change it), «Группировка»

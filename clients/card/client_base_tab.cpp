@@ -207,8 +207,13 @@ void CDClientsBase::CheckDuplicateCode() {
         return;
     }
     const QString code = m_code->text().trimmed();
-    if (code == m_shownCode)
+    // The card's own code typed back: whatever it was warned of before is
+    // gone, and the code it came with is not checked again.
+    if (code == m_shownCode) {
+        m_warningBlink->stop();
+        m_warning->hide();
         return;
+    }
     qint64 other = 0;
     QString error;
     if (!FindOtherClientWithCode(Connection(), code, GetClientID(), &other, &error))

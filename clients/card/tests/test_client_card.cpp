@@ -430,8 +430,8 @@ private slots:
         QVERIFY(base->DuplicateWarning()->isVisibleTo(base));
         QVERIFY(base->DuplicateWarning()->GetHTML().contains("Клиент уже есть в базе данных"));
         base->CodeEdit()->setText(QStringLiteral("ЖЗИ0285т"));
-        base->CheckDuplicateCode(); // the loaded code: nothing is checked
-        QVERIFY(base->DuplicateWarning()->isVisibleTo(base));
+        base->CheckDuplicateCode(); // the card's own code back: no warning
+        QVERIFY(!base->DuplicateWarning()->isVisibleTo(base));
         base->CodeEdit()->setText(QStringLiteral("ЖЗИ1285т"));
         base->CheckDuplicateCode();
         QVERIFY(!base->DuplicateWarning()->isVisibleTo(base));

@@ -108,6 +108,11 @@ void CxErrorListWnd::Install(QMainWindow* frame) {
     g_list->hide();
 }
 
+void CxErrorListWnd::ShowLine(const QString& text) {
+    CTarvikApp::AddErrorMessage(text);
+    ShowList();
+}
+
 void CxErrorListWnd::ShowList() {
     if (CxErrorListWnd* list = Get()) {
         const bool wasHidden = list->isHidden();

@@ -25,6 +25,9 @@ public:
     static void Install(class QMainWindow* frame);
     // Brings the list into view (with its newest line).
     static void ShowList();
+    // Adds a plain line to the application's list and brings the list into
+    // view: a failure the user must see now.
+    static void ShowLine(const QString& text);
 
     QTextBrowser* Browser() const { return m_browser; }
     // The lines shown, as plain text.

@@ -227,9 +227,8 @@ CxSQLListCtrl::CxSQLListCtrl(QWidget* parent)
             m_userSized.insert(column);
     });
     connect(m_model, &CxSQLListModel::loadFailed, this, [](const CxSQLError&) {
-        CTarvikApp::AddErrorMessage(
+        CxErrorListWnd::ShowLine(
             Tr(QStringLiteral("Не удалось прочитать строки списка."), "msgListLoadFailed"));
-        CxErrorListWnd::ShowList();
     });
 }
 
@@ -680,8 +679,7 @@ bool CxSQLListCtrlEdit::NewFolder(const QString& name) {
     OnPreCreateFolder(dx);
     CxDXError error;
     if (!record->ApplyDXRecordAction(EA_NEW, &error)) {
-        CTarvikApp::AddErrorMessage(error.message);
-        CxErrorListWnd::ShowList();
+        CxErrorListWnd::ShowLine(error.message);
         return false;
     }
     model->Reload();
@@ -707,8 +705,7 @@ bool CxSQLListCtrlEdit::DeleteCurrent() {
                                    QStringLiteral("ROWID=") + QString::number(key),
                                    {}}},
                     &error.message)) {
-        CTarvikApp::AddErrorMessage(error.message);
-        CxErrorListWnd::ShowList();
+        CxErrorListWnd::ShowLine(error.message);
         return false;
     }
     if (CxAsk(this, CxAskKind::YesNo, question) != IDYES)
@@ -735,8 +732,7 @@ bool CxSQLListCtrlEdit::DeleteCurrent() {
         if (error.message.isEmpty())
             error.message = Tr(QStringLiteral("Не удалось удалить запись."), "msgDeleteFailed");
         transaction.Rollback(&error.message);
-        CTarvikApp::AddErrorMessage(error.message);
-        CxErrorListWnd::ShowList();
+        CxErrorListWnd::ShowLine(error.message);
         if (!unchanged)
             Model()->Reload(); // the list shows the row as it is now
         return false;
@@ -750,8 +746,7 @@ bool CxSQLListCtrlEdit::TakeGuard(CxRowsFingerprint* guard, const QList<CxGuarde
     CxSQL* sql = Model()->GetConnection() ? Model()->GetConnection() : g_pBaseSQLConnection.get();
     if (sql && guard->Take(sql, parts, &error))
         return true;
-    CTarvikApp::AddErrorMessage(error.isEmpty() ? SQLFailureText(sql, {}) : error);
-    CxErrorListWnd::ShowList();
+    CxErrorListWnd::ShowLine(error.isEmpty() ? SQLFailureText(sql, {}) : error);
     return false;
 }
 
@@ -777,8 +772,7 @@ bool CxSQLListCtrlEdit::DeleteFolder(qint64 key) {
     bool holds = false;
     QString error;
     if (!moves.HoldsRows(key, &holds, &error)) {
-        CTarvikApp::AddErrorMessage(error);
-        CxErrorListWnd::ShowList();
+        CxErrorListWnd::ShowLine(error);
         return false;
     }
     const QString name = RowName(key);
@@ -815,9 +809,8 @@ bool CxSQLListCtrlEdit::MoveSelected() {
         return false;
     QHash<qint64, CxSQLListModel::Folder> folders;
     if (!model->ReadFolders(&folders)) {
-        CTarvikApp::AddErrorMessage(
+        CxErrorListWnd::ShowLine(
             Tr(QStringLiteral("Не удалось прочитать папки списка."), "msgListFoldersFailed"));
-        CxErrorListWnd::ShowList();
         return false;
     }
     // The rows as they are while the user picks the folder.
