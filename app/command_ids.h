@@ -55,9 +55,7 @@ enum KeldaCommand : unsigned {
     ID_SHEET_STENCIL = 1744,
     ID_SHEET_LOAD = 1745,
     ID_CONFIGURATION = 2076,
-    // Standard commands
-    ID_FILE_PRINT = 57607,
-    ID_FILE_PRINT_PREVIEW = 57609,
+    // Standard commands (printing is the report view's: CRepView)
     ID_APP_ABOUT = 57664,
     // Placeholders of the main menu that the menu extension replaces
     ID_PLACEHOLDER_DIR = 3222,

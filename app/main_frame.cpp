@@ -6,6 +6,7 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/icons.h"
+#include "framework/widgets/report_view/rep_view.h"
 #include "framework/widgets/status_bar.h"
 
 #include <QMdiArea>
@@ -44,9 +45,9 @@ const QList<GroupDef>& ToolGroups() {
           {ID_SEARCH_PANEL, "Панель поиска", -VARICON_SEARCH, 6}}},
         {"Отчеты",
          3,
-         {{ID_FILE_PRINT, "Печать", IDI_PRINT, 7},
+         {{CRepView::ID_FILE_PRINT, "Печать", IDI_PRINT, 7},
           {ID_TO_EXCEL, "Передать в Excel", IDI_TO_EXCEL, 7},
-          {ID_FILE_PRINT_PREVIEW, "Просмотр", IDI_PREVIEW, 7}}},
+          {CRepView::ID_FILE_PRINT_PREVIEW, "Просмотр", IDI_PREVIEW, 7}}},
         {"Сервис\x01Панель инструментов",
          0,
          {{ID_BACKUP, "Резервная копия", IDI_BACKUP, 1},

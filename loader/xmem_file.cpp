@@ -35,27 +35,6 @@ void CXMemFile::GrowFile(size_t needed) {
     m_bufferSize = size;
 }
 
-bool CXMemFile::Seek(int64_t offset, int from) {
-    int64_t base;
-    switch (from) {
-    case begin:
-        base = 0;
-        break;
-    case current:
-        base = int64_t(m_position);
-        break;
-    case end:
-        base = int64_t(m_fileSize);
-        break;
-    default:
-        return true;
-    }
-    if ((offset < 0 && base + offset < 0) || (offset > 0 && uint64_t(base + offset) > kMaxLength))
-        return false;
-    m_position = size_t(base + offset);
-    return true;
-}
-
 void CXMemFile::SetLength(uint64_t length) {
     if (length > kMaxLength)
         throw std::bad_alloc();

@@ -9,8 +9,6 @@
 // inflated for reading or gathered before it is deflated.
 class BRENNOCK_EXPORT CXMemFile {
 public:
-    enum SeekFrom { begin = 0, current = 1, end = 2 };
-
     explicit CXMemFile(size_t growBytes = 1024);
     ~CXMemFile();
     CXMemFile(const CXMemFile&) = delete;
@@ -18,8 +16,6 @@ public:
 
     uint64_t GetPosition() const { return m_position; }
     uint64_t GetLength() const { return m_fileSize; }
-    // False (position unchanged) for a target before the start or past 32 bits.
-    bool Seek(int64_t offset, int from);
     // Throws std::bad_alloc when the buffer cannot grow.
     void SetLength(uint64_t length);
     size_t Read(void* buffer, size_t count);

@@ -26,7 +26,7 @@ double Seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-class ConsumingCallback : public CBrennock_Callback {
+class ConsumingCallback final : public CBrennock_Callback {
 public:
     long long statements = 0;
     long long characters = 0;

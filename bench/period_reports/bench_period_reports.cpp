@@ -199,9 +199,9 @@ int main(int argc, char** argv) {
     QStringList pointIds;
     {
         QList<long> ids;
-        QString error;
-        if (!PoshPointsOfType(&sql, -1, ids, &error))
-            return BenchFail(QStringLiteral("service points: ") + error);
+        QString pointsError;
+        if (!PoshPointsOfType(&sql, -1, ids, &pointsError))
+            return BenchFail(QStringLiteral("service points: ") + pointsError);
         QList<QPair<long, QString>> points;
         for (long id : std::as_const(ids)) {
             points.append({id, QString::number(id)});
@@ -437,7 +437,6 @@ int main(int argc, char** argv) {
     }
     if (!saveDir.isEmpty()) {
         QDir().mkpath(saveDir);
-        const Period& year = periods[0];
         int n = 0;
         const auto save = [&](CRepBase& doc) {
             build(doc, year.from, year.to);

@@ -407,10 +407,10 @@ private slots:
                    QStringLiteral("INSERT INTO hostile (ROWID,%1) VALUES (1,'before')").arg(column))
                 .isValid());
         const QString literal = SafeSQL(value);
-        const QStringList writes{
+        const QStringList statements{
             QStringLiteral("INSERT INTO hostile (ROWID,%1) VALUES (2,%2)").arg(column, literal),
             QStringLiteral("UPDATE hostile SET %1=%2 WHERE ROWID=1").arg(column, literal)};
-        for (const QString& write : writes) {
+        for (const QString& write : statements) {
             for (const char* mode : {"alone", "transaction", "locked"}) {
                 const QString how = QString::fromLatin1(mode);
                 QVERIFY(

@@ -139,9 +139,9 @@ struct COldArchiveConverter::Run {
         }
         if (!pairs.isEmpty() &&
             !sql->Execute(QStringLiteral("RENAME TABLE ") + pairs.join(u',')).isValid()) {
-            const QString names = saved.join(QStringLiteral(", "));
+            const QString unsaved = saved.join(QStringLiteral(", "));
             saved.clear();
-            return FailSave(names);
+            return FailSave(unsaved);
         }
         return true;
     }

@@ -34,7 +34,7 @@ class CSQLWizardLog;
 class CvProgress;
 class QLibrary;
 
-class COldArchiveConverter : public CBrennock_Callback {
+class COldArchiveConverter final : public CBrennock_Callback {
 public:
     // log receives the lines of the run (the wizard page); may be null.
     COldArchiveConverter(CxSQL* sql, CSQLWizardLog* log);

@@ -205,6 +205,10 @@ CxModalScope::~CxModalScope() {
     }
 }
 
+QWidget* CxModalScope::Parent() const {
+    return m_parent;
+}
+
 bool CxModalOver(const QWidget* window) {
     if (!window)
         return false;

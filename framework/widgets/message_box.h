@@ -72,7 +72,8 @@ public:
     CxModalScope(const CxModalScope&) = delete;
     CxModalScope& operator=(const CxModalScope&) = delete;
 
-    QWidget* Parent() const { return m_parent; }
+    // Out of line: reading the guarded pointer needs QWidget complete.
+    QWidget* Parent() const;
 
 private:
     QPointer<QWidget> m_parent;

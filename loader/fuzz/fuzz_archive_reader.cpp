@@ -103,7 +103,7 @@ bool IsExpectedStatement(std::u16string_view s) {
     return word == u"CREATE";
 }
 
-class CheckingCallback : public CBrennock_Callback {
+class CheckingCallback final : public CBrennock_Callback {
 public:
     int executed = 0;
     void Message(const char16_t*, int) override {}

@@ -19,7 +19,7 @@ QString FromUtf16(const char16_t* text) {
 
 // Records everything the loader sends. Translate answers from one buffer that
 // every call overwrites, as a caller with a single scratch string would.
-class RecordingCallback : public CBrennock_Callback {
+class RecordingCallback final : public CBrennock_Callback {
 public:
     QStringList statements;
     QList<QPair<int, QString>> messages;

@@ -35,7 +35,7 @@ struct Texts : CvProgress {
 // Asks to stop once a phase under the given caption has made the given
 // number of steps (the loader's phases have no caption).
 struct CancelInPhase : CvProgress {
-    CancelInPhase(const QString& caption, int after) : caption(caption), after(after) {}
+    CancelInPhase(const QString& phase, int stepsBefore) : caption(phase), after(stepsBefore) {}
     QString caption;
     int after;
     bool inPhase = false;

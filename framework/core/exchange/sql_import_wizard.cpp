@@ -66,8 +66,8 @@ bool CSQLImportWizard::LastPackageStamp(CxSQL* sql, const QString& orgID, QStrin
 // One import: the state that the steps share, and the clean-up on every way
 // out (rollback, the load's temporary tables, the lock).
 struct CSQLImportWizard::Run {
-    Run(CSQLImportWizard& wizard, CxSQL* sql, CvProgress* progress, QString* error)
-        : wizard(wizard), sql(sql), progress(progress), error(error) {}
+    Run(CSQLImportWizard& owner, CxSQL* connection, CvProgress* steps, QString* failure)
+        : wizard(owner), sql(connection), progress(steps), error(failure) {}
 
     CSQLImportWizard& wizard;
     CxSQL* sql;
@@ -232,19 +232,19 @@ struct CSQLImportWizard::Run {
             // The index of the key column stays (it may hold the
             // AUTO_INCREMENT column, and the merge joins on it).
             CxResult keys = Exec(QStringLiteral("SHOW INDEX FROM ") + load);
-            QSet<QString> kept, dropped;
+            QSet<QString> keyIndexes, dropped;
             while (keys.FetchRow()) {
                 const QString key = keys.SFieldValue(QStringLiteral("Key_name"));
                 if (keys.LFieldValue(QStringLiteral("Seq_in_index")) == 1 &&
                     keys.SFieldValue(QStringLiteral("Column_name"))
                             .compare(table.key, Qt::CaseInsensitive) == 0)
-                    kept << key;
+                    keyIndexes << key;
                 else
                     dropped << key;
             }
             QStringList drops;
             for (const QString& key : std::as_const(dropped))
-                if (!kept.contains(key))
+                if (!keyIndexes.contains(key))
                     drops << QStringLiteral("DROP INDEX ") + Quoted(key);
             const QString alter = QStringLiteral("ALTER TABLE ") + load + u' ' + drops.join(u',');
             if (!drops.isEmpty() && !Exec(alter).isValid())
@@ -776,11 +776,11 @@ struct CSQLImportWizard::Run {
         }
         if (organisations) {
             bool ok = false;
-            const qint64 kept = Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3")
-                                           .arg(Quoted(table.name), Quoted(table.key))
-                                           .arg(wizard.m_region),
-                                       &ok);
-            if (!ok || kept != 1)
+            const qint64 senderCards = Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3")
+                                                  .arg(Quoted(table.name), Quoted(table.key))
+                                                  .arg(wizard.m_region),
+                                              &ok);
+            if (!ok || senderCards != 1)
                 return Fail(Tr(QStringLiteral("В пакете обмена нет сведений об "
                                               "организации-отправителе"),
                                QStringLiteral("msgExchangeNoSenderCard")));

@@ -42,8 +42,7 @@ void CxTabCalc::CRoot::Clear() {
 QString CxTabCalc::CReformater::Format(double value) const {
     if (value == 0.0)
         return QStringLiteral("&nbsp;");
-    return DoubleToString(value, QStringLiteral("%.") + QString::number(m_digits) + u'f',
-                          m_digits > 0 ? kDoubleTrimZeros | kDoubleTrimPoint : 0,
+    return DoubleToString(value, m_digits, m_digits > 0 ? kDoubleTrimZeros | kDoubleTrimPoint : 0,
                           QStringLiteral("&nbsp;"));
 }
 

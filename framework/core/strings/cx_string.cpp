@@ -100,10 +100,10 @@ QString SafeHTML(const QString& text, int option) {
     return out;
 }
 
-QString DoubleToString(double value, const QString& format, int options, const QString& zeroText) {
+QString DoubleToString(double value, int decimals, int options, const QString& zeroText) {
     if (value == 0.0 || std::isnan(value))
         return zeroText.isNull() ? QStringLiteral("0") : zeroText;
-    QString text = QString::asprintf(format.toLatin1().constData(), value);
+    QString text = QString::number(value, 'f', decimals);
     if ((options & kDoubleTrimZeros) && text.contains(u'.') && !text.contains(u'e')) {
         while (text.endsWith(u'0'))
             text.chop(1);

@@ -40,10 +40,12 @@ enum DoubleToStringOption {
     kDoubleTrimPoint = 2, // "2." -> "2"
 };
 
-// A number for a table cell: printf-style format ("%f", "%.2f"), trailing
+// Digits after the point of a number written as "%f" writes it.
+constexpr int kDoubleDefaultDecimals = 6;
+// A number for a table cell: `decimals` digits after the point, trailing
 // zeros and the point trimmed by the options, and `zeroText` in place of a
 // zero (an empty cell shows "&nbsp;").
-QString DoubleToString(double value, const QString& format = QStringLiteral("%f"),
+QString DoubleToString(double value, int decimals = kDoubleDefaultDecimals,
                        int options = kDoubleTrimZeros | kDoubleTrimPoint,
                        const QString& zeroText = QString());
 

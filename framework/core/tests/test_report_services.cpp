@@ -74,9 +74,9 @@ void TestReportServices::doubleToString_data() {
 void TestReportServices::doubleToString() {
     QFETCH(double, value);
     QFETCH(QString, expected);
-    QCOMPARE(DoubleToString(value, QStringLiteral("%.3f"), kDoubleTrimZeros | kDoubleTrimPoint,
-                            QStringLiteral("&nbsp;")),
-             expected);
+    QCOMPARE(
+        DoubleToString(value, 3, kDoubleTrimZeros | kDoubleTrimPoint, QStringLiteral("&nbsp;")),
+        expected);
 }
 
 void TestReportServices::templateSections() {

@@ -632,8 +632,8 @@ CxSQLListCtrlEdit::CxSQLListCtrlEdit(QWidget* parent) : CxSQLListCtrl(parent) {
 }
 
 bool CxSQLListCtrlEdit::OpenRecord(qint64 key, int mode) {
-    const QMetaObject* form = GetDXEditorClass();
-    if (!form || !GetTable())
+    const QMetaObject* formClass = GetDXEditorClass();
+    if (!formClass || !GetTable())
         return false;
     std::unique_ptr<CDXRecordSQL> record;
     if (mode == EA_NEW) {
@@ -648,7 +648,7 @@ bool CxSQLListCtrlEdit::OpenRecord(qint64 key, int mode) {
         record = AllocateDXRecord(key);
     }
     CxFormView* view = CxDocManager::Instance()->OpenSQLEditForm(
-        QString::fromLatin1(form->className()), key, mode, std::move(record));
+        QString::fromLatin1(formClass->className()), key, mode, std::move(record));
     if (!view)
         return false;
     // A new record, once saved, is the list's current row: the user sees

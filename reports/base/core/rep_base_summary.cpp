@@ -66,8 +66,7 @@ CDoubleArr* CRepBaseSummary::GetLineTotals(long id) {
 }
 
 QString CRepBaseSummary::CellText(double value) {
-    return DoubleToString(value, QStringLiteral("%.3f"), kDoubleTrimZeros | kDoubleTrimPoint,
-                          QStringLiteral("&nbsp;"));
+    return DoubleToString(value, 3, kDoubleTrimZeros | kDoubleTrimPoint, QStringLiteral("&nbsp;"));
 }
 
 QString CRepBaseSummary::LineClass(int level, int depth) const {

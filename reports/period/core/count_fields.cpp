@@ -351,7 +351,7 @@ void CRF_Config::AddSelect(CSimpleSelect& select, CRepBaseData* run) {
 double CRF_Config::GetValue() {
     if (IsNewRow()) {
         m_value = ColumnLong();
-        m_text = DoubleToString(double(m_value), QStringLiteral("%f"),
+        m_text = DoubleToString(double(m_value), kDoubleDefaultDecimals,
                                 kDoubleTrimZeros | kDoubleTrimPoint, QStringLiteral(""));
     }
     return double(m_value);

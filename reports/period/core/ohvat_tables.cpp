@@ -145,7 +145,7 @@ QString COhvatTables::WriteLines(const CHTMLTemplate& tpl, int group,
                 cellTemplate,
                 {{QStringLiteral("%CLASS%"), cls},
                  {QStringLiteral("%BODY%"),
-                  DoubleToString(CellValue(group, line->GetID(), k * n + j), QStringLiteral("%.2f"),
+                  DoubleToString(CellValue(group, line->GetID(), k * n + j), 2,
                                  kDoubleTrimZeros | kDoubleTrimPoint, QStringLiteral("&nbsp;"))}});
     QString html = CxString::StrTr(tpl.GetSection(QStringLiteral("SM.ROW")),
                                    {{QStringLiteral("%CLASS%"), cls},

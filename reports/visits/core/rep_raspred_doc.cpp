@@ -71,8 +71,7 @@ QString CRepRaspredDoc::ChartHTML(const CHTMLTemplate& tpl, const QString& title
             CxString::StrTr(bottom, {{QStringLiteral("%BODY%"), QString::number(counts[i])}});
         const double share = total ? counts[i] * 100.0 / total : 0.0;
         shares += CxString::StrTr(
-            bottom, {{QStringLiteral("%BODY%"),
-                      DoubleToString(share, QStringLiteral("%.2f"), 0, QString()) + u'%'}});
+            bottom, {{QStringLiteral("%BODY%"), DoubleToString(share, 2, 0, QString()) + u'%'}});
         const QString label = i == 0              ? QStringLiteral("&lt;1")
                               : i == kBuckets - 1 ? QStringLiteral("&gt;=7")
                                                   : QString::number(i);

@@ -32,7 +32,7 @@ bool JoinClients(CSimpleSelect& select) {
 } // namespace
 
 QString VisitsNumberCell(double value) {
-    return DoubleToString(value, QStringLiteral("%f"), kDoubleTrimZeros | kDoubleTrimPoint,
+    return DoubleToString(value, kDoubleDefaultDecimals, kDoubleTrimZeros | kDoubleTrimPoint,
                           QStringLiteral("&nbsp;"));
 }
 

@@ -444,10 +444,10 @@ private slots:
             bytes = ReadAll(path);
         } else if (damage == QLatin1String("newer")) {
             // A whole file whose header a later program wrote.
-            CIndexedFile good;
-            QVERIFY(good.Open(FilledBackup().toStdString(), CIndexedFile::modeRead));
+            CIndexedFile filled;
+            QVERIFY(filled.Open(FilledBackup().toStdString(), CIndexedFile::modeRead));
             kbackup::Header header;
-            QVERIFY(ReadHeader(good, &header));
+            QVERIFY(ReadHeader(filled, &header));
             header.formatVersion = kbackup::kFormatVersion + 1;
             const QByteArray newer = kbackup::SerializeHeader(header);
             CIndexedFile file;
