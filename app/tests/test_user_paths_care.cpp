@@ -15,6 +15,7 @@
 #include "framework/widgets/wizard/wizard_dlg.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace UserPath;
 
