@@ -3,7 +3,6 @@
 #include "backup_reminder.h"
 #include "exchange/widgets/org_info_view.h"
 #include "first_steps.h"
-#include "framework/core/report/rep_doc.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -67,13 +66,7 @@ CKelda2View::CKelda2View(QWidget* parent)
     m_stepsTimer = new QTimer(this);
     m_stepsTimer->setSingleShot(true);
     m_stepsTimer->setInterval(100);
-    connect(m_stepsTimer, &QTimer::timeout, this, [this] {
-        // A report being built holds the connection: the steps wait for it.
-        if (CRepDoc::IsBuilding())
-            m_stepsTimer->start();
-        else
-            FillFirstSteps();
-    });
+    connect(m_stepsTimer, &QTimer::timeout, this, &CKelda2View::FillFirstSteps);
     m_news->setObjectName(QStringLiteral("news"));
     m_news->setMinimumHeight(140);
     Content()->addWidget(m_news, 1);

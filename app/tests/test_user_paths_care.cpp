@@ -54,8 +54,7 @@ private:
         auto* report = qobject_cast<CRepView*>(ActiveView(Frame()));
         if (!report)
             return nullptr;
-        Click(report->BuildButton());
-        if (report->GetRepDoc()->GetHTML().isEmpty())
+        if (!BuildReport(report) || report->GetRepDoc()->GetHTML().isEmpty())
             return nullptr;
         if (!TriggerMenu(Frame(),
                          {QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}) ||

@@ -230,7 +230,7 @@ private slots:
         // The window's own button («Формировать», «Сравнить»).
         QAbstractButton* build = view->BuildButton();
         QVERIFY(build && build->isVisible() && build->isEnabled());
-        Click(build);
+        QVERIFY(BuildReport(view));
         const QStringList messages = Answers().Take();
         Answers().Clear();
         for (const QString& message : messages) {
@@ -259,7 +259,7 @@ private slots:
         CRepView* view = OpenReport(path);
         QVERIFY(view);
         Answers().Clear();
-        Click(view->BuildButton());
+        QVERIFY(BuildReport(view));
         QCOMPARE(Answers().Take(), QStringList());
         const QString page = PageText(view->GetRepDoc()->GetHTML());
         QVERIFY2(page.contains(QStringLiteral("В базе данных нет ни одного пункта предоставления "

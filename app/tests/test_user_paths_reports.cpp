@@ -47,6 +47,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -98,6 +99,17 @@ template <class Button> Button* ButtonByText(QWidget* window, const QString& tex
         if (button->text() == text && button->isVisible())
             return button;
     return nullptr;
+}
+
+// Runs `start` (a click that starts the window's build) and waits, with the
+// event loop running, until the build has ended or the window is gone.
+void WaitBuilt(CRepView* view, const std::function<void()>& start) {
+    constexpr int kBuildLimitMs = 60000;
+    QPointer<CRepView> window(view);
+    start();
+    const QDeadlineTimer limit(kBuildLimitMs);
+    while (window && window->IsBuilding() && !limit.hasExpired())
+        QTest::qWait(5);
 }
 
 // While `run` runs, the modal windows of kind T that come up are handed to
@@ -264,7 +276,8 @@ bool TickEntry(CxListSelOrder* pick, const QString& text) {
     return found[0].data(Qt::CheckStateRole).toInt() == Qt::Checked;
 }
 
-// Presses «Прервать» of a build's progress as soon as it shows.
+// Presses «Прервать» of a build's progress in the report window as soon as
+// it shows, before the build's first step.
 class StopOnShow : public QObject {
 public:
     StopOnShow() { qApp->installEventFilter(this); }
@@ -273,12 +286,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            if (auto* progress = qobject_cast<CRepProgressDlg*>(watched);
-                progress && progress->CancelButton()->isEnabled()) {
-                ++stopped;
-                progress->CancelButton()->click();
-            }
+        if (event->type() != QEvent::Show ||
+            watched->objectName() != QLatin1String("buildProgress"))
+            return false;
+        auto* stop = watched->findChild<QPushButton*>(QStringLiteral("cancelBuild"));
+        if (stop && stop->isEnabled() && stop->text() == QStringLiteral("Прервать")) {
+            ++stopped;
+            QTest::mouseClick(stop, Qt::LeftButton);
+        }
         return false;
     }
 };
@@ -319,18 +334,19 @@ class TestUserPathsReports : public QObject {
         return opened();
     }
 
-    // Clicks «Формировать»; the texts of the message boxes that came up go
-    // to `messages`. Answers the page as text.
+    // Clicks «Формировать» and waits for the build's end; the texts of the
+    // message boxes that came up go to `messages`. Answers the page as text.
     QString Build(CRepView* view, QStringList* messages = nullptr) {
         QPushButton* build = ButtonByText<QPushButton>(view, QStringLiteral("Формировать"));
         if (!build)
             return QStringLiteral("no button «Формировать»");
-        WhileModal<QMessageBox>([&] { QTest::mouseClick(build, Qt::LeftButton); },
-                                [&](QMessageBox* box) {
-                                    if (messages)
-                                        *messages << box->text();
-                                    box->buttons().first()->click();
-                                });
+        WhileModal<QMessageBox>(
+            [&] { WaitBuilt(view, [&] { QTest::mouseClick(build, Qt::LeftButton); }); },
+            [&](QMessageBox* box) {
+                if (messages)
+                    *messages << box->text();
+                box->buttons().first()->click();
+            });
         return PageText(view->GetRepDoc()->GetHTML());
     }
 
@@ -947,7 +963,7 @@ void TestUserPathsReports::closedWithItsBoxOpen() {
         [&] {
             QAbstractButton* clicked = ButtonByText<QAbstractButton>(view, button);
             QVERIFY(clicked);
-            QTest::mouseClick(clicked, Qt::LeftButton);
+            WaitBuilt(view, [&] { QTest::mouseClick(clicked, Qt::LeftButton); });
         },
         [&](QMessageBox* box) {
             boxes << box->text();
@@ -971,21 +987,21 @@ void TestUserPathsReports::closedWithItsBoxOpen() {
 }
 
 // «Прервать» during a new build: the figures of the build before stay on
-// the screen, and the status line says the new one was stopped.
+// the screen, and the status line says the new one was stopped; the next
+// build makes the page again.
 void TestUserPathsReports::stoppedBuildKeepsThePage() {
     CRepParamsView* view = Open(QStringLiteral("Охват за период"));
     QVERIFY(view);
     const QString before = Build(view);
     QVERIFY(before.contains(QStringLiteral("Уникальных клиентов")));
     const QString html = view->GetRepDoc()->GetHTML();
-    // The progress shows at once, so «Прервать» is pressed before the build's
-    // first step.
-    CRepProgressDlg::SetDefaultShowDelay(0);
-    const auto delay = qScopeGuard([] { CRepProgressDlg::SetDefaultShowDelay(400); });
-    StopOnShow stop;
     QStringList messages;
-    const QString after = Build(view, &messages);
-    QCOMPARE(stop.stopped, 1);
+    QString after;
+    {
+        StopOnShow stop;
+        after = Build(view, &messages);
+        QCOMPARE(stop.stopped, 1);
+    }
     QCOMPARE(messages, QStringList());
     QCOMPARE(view->GetRepDoc()->GetHTML(), html);
     QVERIFY(!after.contains(QStringLiteral("прервано")));
@@ -995,6 +1011,9 @@ void TestUserPathsReports::stoppedBuildKeepsThePage() {
     QVERIFY(line);
     QCOMPARE(line->currentMessage(),
              QStringLiteral("Формирование отчета прервано пользователем; показан прежний отчет"));
+    QVERIFY(view->BuildButton()->isEnabled());
+    QCOMPARE(Build(view, &messages), before);
+    QCOMPARE(messages, QStringList());
     CloseActiveWindow();
 }
 

@@ -12,6 +12,7 @@
 #include "framework/widgets/mdi_frame_wnd.h"
 #include "framework/widgets/menu_resource.h"
 #include "framework/widgets/message_box.h"
+#include "framework/widgets/report_view/rep_view.h"
 #include "model/config/configuration.h"
 #include "tests/support/typing.h"
 
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -30,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -195,6 +198,22 @@ inline void Click(QWidget* widget) {
     else
         QTest::mouseClick(widget, Qt::LeftButton);
     Settle();
+}
+
+// The longest a report's build may take in a test.
+constexpr int kReportBuildLimitMs = 60000;
+
+// Clicks the report window's «Формировать» and waits, with the event loop
+// running, until the build has ended (it runs off the window's thread);
+// false when the window is gone or still building.
+inline bool BuildReport(CRepView* view) {
+    QPointer<CRepView> window(view);
+    Click(view->BuildButton());
+    const QDeadlineTimer limit(kReportBuildLimitMs);
+    while (window && window->IsBuilding() && !limit.hasExpired())
+        QTest::qWait(5);
+    Settle();
+    return window && !window->IsBuilding();
 }
 
 // The shown, enabled button of `root` with that text, or null.

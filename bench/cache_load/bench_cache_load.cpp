@@ -75,10 +75,9 @@ int Builder(CxMySQL& sql, const Options& o) {
     QList<long> ids;
     if (!PoshPointsOfType(&sql, -1, ids))
         return BenchFail(QStringLiteral("service points"));
-    QList<QPair<long, QString>> points;
+    QMap<long, QString> points;
     for (long id : std::as_const(ids))
-        points.append({id, QString::number(id)});
-    CPoshSelection::Store(points);
+        points.insert(id, QString::number(id));
     QDate from, to;
     if (!Period(sql, &from, &to))
         return BenchFail(QStringLiteral("no reports"));
@@ -92,6 +91,7 @@ int Builder(CxMySQL& sql, const Options& o) {
             return BenchFail(QStringLiteral("the work tables were not dropped"));
         try {
             CRepBaseData run(&sql, from, to);
+            run.SetPoints(points);
             run.HoldWorkTables();
             const QString summary = run.PrepareSummaryTable();
             run.PrepareClientTable();

@@ -197,17 +197,16 @@ int main(int argc, char** argv) {
         }
     }
     QStringList pointIds;
+    QMap<long, QString> points;
     {
         QList<long> ids;
         QString pointsError;
         if (!PoshPointsOfType(&sql, -1, ids, &pointsError))
             return BenchFail(QStringLiteral("service points: ") + pointsError);
-        QList<QPair<long, QString>> points;
         for (long id : std::as_const(ids)) {
-            points.append({id, QString::number(id)});
+            points.insert(id, QString::number(id));
             pointIds << QString::number(id);
         }
-        CPoshSelection::Store(points);
     }
     const QString chosenPoints = pointIds.join(u',');
 
@@ -216,10 +215,11 @@ int main(int argc, char** argv) {
         doc.SetSQL(&sql);
         doc.Params().from = from;
         doc.Params().to = to;
+        doc.Params().points = points;
         QElapsedTimer t;
         t.start();
-        if (!doc.Build(nullptr) ||
-            doc.GetHTML().contains(QStringLiteral("Возникла ошибка при формировании")))
+        doc.Build(nullptr);
+        if (doc.GetHTML().contains(QStringLiteral("Возникла ошибка при формировании")))
             std::fprintf(stderr, "build failed:\n%s\n", qPrintable(doc.GetHTML()));
         return t.nsecsElapsed() / 1e6;
     };

@@ -2,7 +2,7 @@
 // timings: a report of visits and clients per service point and month is
 // built through the window over a year of a generated database, first with
 // every work table to make, then again over unchanged data; pictures of the
-// window, the grouped tree, the progress dialog, the preset editor, the
+// window, the grouped tree, the build's progress, the preset editor, the
 // chooser and the fast-tables window are saved with the page as HTML and PDF.
 //
 // Usage: bench_report_view OUTDIR [--socket PATH] [--database NAME]
@@ -25,7 +25,6 @@
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/mdi_frame_wnd.h"
 #include "framework/widgets/message_box.h"
-#include "framework/widgets/report/rep_progress_dlg.h"
 #include "framework/widgets/report_view/rep_pane.h"
 #include "model/config/configuration.h"
 #include "model/tables/table_set.h"
@@ -42,12 +41,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMdiArea>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
-#include <functional>
 
 namespace {
 QDir g_out;
@@ -75,8 +74,6 @@ public:
     }
     void OnGenerateReport(CAccStringT<wchar_t>& html) override {
         CRepBaseData* run = GetRunData();
-        if (hook)
-            hook();
         const QString summary = run->PrepareSummaryTable();
         const QString points = run->PrepareSelectedPOU();
         const QString compact = run->PrepareCompactTable();
@@ -126,7 +123,6 @@ public:
              {QStringLiteral("%COMMENT%"), QStringLiteral("<sup>1</sup> Клиент считается в "
                                                           "каждом пункте, где он был.")}}));
     }
-    static inline std::function<void()> hook;
 };
 } // namespace
 
@@ -208,19 +204,20 @@ int main(int argc, char** argv) {
     CRepPresetSelList2* presets = view->GetPresetList();
     emit presets->clicked(presets->model()->index(0, 0));
 
-    CRepProgressDlg::SetDefaultShowDelay(0);
-    bool progressShot = false;
-    DemoReport::hook = [&] {
-        if (progressShot)
-            return;
-        progressShot = true;
-        // Let the first work table begin, then look at the dialog.
-        if (QWidget* dialog = QApplication::activeModalWidget())
-            Save(dialog, "progress.png");
-    };
     QElapsedTimer clock;
     clock.start();
-    if (!view->OnBuild())
+    bool built = false;
+    QEventLoop waitBuilt;
+    QObject::connect(view, &CRepView::buildEnded, &waitBuilt, [&](bool ok) {
+        built = ok;
+        waitBuilt.quit();
+    });
+    if (!view->StartBuild())
+        return BenchFail(QStringLiteral("the build did not start"));
+    // The window while it builds: the progress above the page.
+    Save(&frame, "progress.png");
+    waitBuilt.exec();
+    if (!built)
         return BenchFail(QStringLiteral("the build failed"));
     const double first = clock.nsecsElapsed() / 1e6;
     clock.restart();

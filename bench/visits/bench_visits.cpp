@@ -116,15 +116,14 @@ int main(int argc, char** argv) {
     const QDate last = QDate::fromString(span.SFieldValue(1), QStringLiteral("yyyy-MM-dd"));
     std::printf("data: %s visit lines, %s .. %s\n", qPrintable(span.SFieldValue(2)),
                 qPrintable(first.toString(Qt::ISODate)), qPrintable(last.toString(Qt::ISODate)));
-    QList<QPair<long, QString>> allPoints;
+    QMap<long, QString> allPoints;
     {
         QList<long> ids;
         QString error;
         if (!PoshPointsOfType(&sql, -1, ids, &error))
             return Fail(QStringLiteral("service points: ") + error);
         for (long id : std::as_const(ids))
-            allPoints.append({id, QString::number(id)});
-        CPoshSelection::Store(allPoints);
+            allPoints.insert(id, QString::number(id));
     }
 
     const auto visits = [&](const QString& preset, QDate from, QDate to) {
@@ -132,6 +131,7 @@ int main(int argc, char** argv) {
         doc->SetSQL(&sql);
         doc->Params().from = from;
         doc->Params().to = to;
+        doc->Params().points = allPoints;
         doc->CreateColumns();
         doc->GetVisitsPresetList().Fill(-1);
         doc->GetVisitsPresetList().SelectByName(preset);
@@ -182,10 +182,11 @@ int main(int argc, char** argv) {
     // and for the first three: the same choice bench_visits_views makes in
     // the window, so the two benches' figures differ only by the window.
     const QDate month = DistributionMonth(last);
-    const auto distribution = [&](const char* name) {
+    const auto distribution = [&](const char* name, const QMap<long, QString>& points) {
         CRepRaspredDoc doc;
         doc.SetSQL(&sql);
         doc.Params().from = month;
+        doc.Params().points = points;
         report(name, doc);
         std::printf("  %s .. %s, %lld charts, %lld table cells\n",
                     qPrintable(doc.Params().from.toString(Qt::ISODate)),
@@ -193,8 +194,10 @@ int main(int argc, char** argv) {
                     qlonglong(doc.GetHTML().count(QStringLiteral("<table class=\"chart\""))),
                     qlonglong(doc.GetHTML().count(QStringLiteral("<td"))));
     };
-    distribution("distribution of visits, all points");
-    CPoshSelection::Store(allPoints.mid(0, 3));
-    distribution("distribution of visits, 3 points");
+    distribution("distribution of visits, all points", allPoints);
+    QMap<long, QString> firstPoints;
+    for (auto it = allPoints.cbegin(); it != allPoints.cend() && firstPoints.size() < 3; ++it)
+        firstPoints.insert(it.key(), it.value());
+    distribution("distribution of visits, 3 points", firstPoints);
     return 0;
 }

@@ -130,15 +130,15 @@ int main(int argc, char** argv) {
                 qPrintable(Rows(sql.Execute(QStringLiteral("SELECT COUNT(*) FROM dailyvisits")))),
                 qPrintable(Rows(sql.Execute(QStringLiteral("SELECT COUNT(*) FROM dailyreport")))),
                 qPrintable(Rows(sql.Execute(QStringLiteral("SELECT COUNT(*) FROM clientdata")))));
+    // Every point chosen.
+    QMap<long, QString> points;
     {
         QList<long> ids;
         QString error;
         if (!PoshPointsOfType(&sql, -1, ids, &error))
             return BenchFail(QStringLiteral("service points: ") + error);
-        QList<QPair<long, QString>> points;
         for (long id : std::as_const(ids))
-            points.append({id, QString::number(id)});
-        CPoshSelection::Store(points);
+            points.insert(id, QString::number(id));
     }
 
     // The periods end with the last year the daily reports reach: 2015 for
@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) {
             DropCacheTables(&sql);
             CRepBaseData run(&sql, period.from, period.to);
+            run.SetPoints(points);
             CRepBaseData country(&sql, period.from, period.to);
             country.SetNewClientMode(2);
             const QList<CxString::Pair> dates = {
@@ -353,6 +354,7 @@ int main(int argc, char** argv) {
         t.start();
         {
             CRepBaseData again(&sql, period.from, period.to);
+            again.SetPoints(points);
             CRepBaseData againCountry(&sql, period.from, period.to);
             againCountry.SetNewClientMode(2);
             again.PrepareSelectedPOU();

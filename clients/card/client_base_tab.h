@@ -76,7 +76,6 @@ private:
     QPlainTextEdit* m_comment;
     QTimer* m_warningBlink;
     QTimer* m_ageBlink;
-    QTimer* m_codeCheckRetry;
 
     QString m_oldCode;         // cOClientCode as loaded
     QString m_shownCode;       // the code as loaded, for the duplicate check

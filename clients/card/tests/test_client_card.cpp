@@ -13,7 +13,6 @@
 #include "clients/card/history_tabs.h"
 #include "clients/card/visits_tab.h"
 #include "clients/core/client_code_rules.h"
-#include "framework/core/report/rep_doc.h"
 #include "framework/widgets/forms/combo_list.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
@@ -31,9 +30,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTabWidget>
-#include <QTimer>
 
 namespace {
 enum TabIndex { kBase = 0, kDrugs = 1, kSocial = 2, kRisk = 3, kHealth = 4, kVisits = 5 };
@@ -435,22 +432,6 @@ private slots:
         base->CodeEdit()->setText(QStringLiteral("ЖЗИ1285т"));
         base->CheckDuplicateCode();
         QVERIFY(!base->DuplicateWarning()->isVisibleTo(base));
-        // During a report build the check waits: each try puts it off again,
-        // until the build ends and it runs.
-        base->CodeEdit()->setText(QStringLiteral("ГДЕ0190ж"));
-        auto* retry = base->findChild<QTimer*>(QStringLiteral("codeCheckRetry"));
-        QVERIFY(retry);
-        {
-            CRepBuildScope build(nullptr);
-            base->CheckDuplicateCode();
-            QVERIFY(retry->isActive());
-            QSignalSpy tried(retry, &QTimer::timeout);
-            QVERIFY(tried.wait());
-            QVERIFY(retry->isActive());
-            QVERIFY(!base->DuplicateWarning()->isVisibleTo(base));
-        }
-        QTRY_VERIFY(base->DuplicateWarning()->isVisibleTo(base));
-        QVERIFY(!retry->isActive());
     }
 
     // Two copies of the program open one client: the first save goes

@@ -1,7 +1,6 @@
 #include "sql_choice_model.h"
 
 #include "framework/core/notify/table_change_notifier.h"
-#include "framework/core/report/rep_doc.h"
 #include "framework/core/table/cx_table.h"
 
 #include <QTimer>
@@ -10,14 +9,7 @@ CxSQLChoiceModel::CxSQLChoiceModel(QObject* parent)
     : QAbstractListModel(parent), m_reloadTimer(new QTimer(this)) {
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(0);
-    connect(m_reloadTimer, &QTimer::timeout, this, [this] {
-        // A report build holds the connection while it lets window messages
-        // through: the list reads again once it has ended.
-        if (CRepDoc::IsBuilding())
-            m_reloadTimer->start(100);
-        else
-            ReadAgain(int(m_rows.size()));
-    });
+    connect(m_reloadTimer, &QTimer::timeout, this, [this] { ReadAgain(int(m_rows.size())); });
     connect(CxTableChangeNotifier::Instance(), &CxTableChangeNotifier::tableChanged, this,
             &CxSQLChoiceModel::OnTableChanged);
 }

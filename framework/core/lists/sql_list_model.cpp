@@ -1,7 +1,6 @@
 #include "sql_list_model.h"
 
 #include "framework/core/notify/table_change_notifier.h"
-#include "framework/core/report/rep_doc.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/table/cx_table.h"
@@ -46,14 +45,7 @@ CxSQLListModel::CxSQLListModel(QObject* parent)
     m_reloadTimer->setObjectName(QStringLiteral("reloadTimer"));
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(0);
-    connect(m_reloadTimer, &QTimer::timeout, this, [this] {
-        // A report build holds the connection's locks while it lets window
-        // messages through: the list reads again once it has ended.
-        if (CRepDoc::IsBuilding())
-            m_reloadTimer->start(100);
-        else
-            Reload();
-    });
+    connect(m_reloadTimer, &QTimer::timeout, this, &CxSQLListModel::Reload);
     connect(CxTableChangeNotifier::Instance(), &CxTableChangeNotifier::tableChanged, this,
             &CxSQLListModel::OnTableChanged);
 }
@@ -766,9 +758,8 @@ QVariant CxSQLListModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 bool CxSQLListModel::canFetchMore(const QModelIndex& parent) const {
-    // No page is read while a report build holds the connection's locks.
-    return !parent.isValid() && !CRepDoc::IsBuilding() && m_ready && !m_atEnd && !m_changing &&
-           m_error.serverCode == 0 && m_error.text.isEmpty();
+    return !parent.isValid() && m_ready && !m_atEnd && !m_changing && m_error.serverCode == 0 &&
+           m_error.text.isEmpty();
 }
 
 void CxSQLListModel::fetchMore(const QModelIndex& parent) {

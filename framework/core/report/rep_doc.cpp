@@ -8,28 +8,7 @@
 #include "framework/core/tarvik_app.h"
 
 #include <QRegularExpression>
-
-namespace {
-int g_buildDepth = 0;
-} // namespace
-
-CRepBuildScope::CRepBuildScope(CxSQL* sql) : m_sql(sql) {
-    ++g_buildDepth;
-    if (m_sql)
-        m_sql->SuspendWatchdog(0);
-}
-
-CRepBuildScope::~CRepBuildScope() {
-    if (m_sql)
-        m_sql->SuspendWatchdog(1);
-    // Command addresses queued meanwhile run now.
-    if (--g_buildDepth == 0)
-        CTarvikApp::PostAppQueries();
-}
-
-int CRepBuildScope::Depth() {
-    return g_buildDepth;
-}
+#include <QThread>
 
 CRepDoc::CRepDoc(QObject* parent) : CxFormDocument(parent) {}
 CRepDoc::~CRepDoc() = default;
@@ -49,18 +28,7 @@ int CRepDoc::ProcessRepViewCommand(unsigned, int) {
     return 0;
 }
 
-bool CRepDoc::IsBuilding() {
-    return g_buildDepth > 0;
-}
-
-bool CRepDoc::Build(CvProgress* progress, QString* error) {
-    if (IsBuilding()) {
-        if (error)
-            *error =
-                CxTr()("Другой отчет еще формируется. Дождитесь его окончания.", "CRepDoc::Build");
-        return false;
-    }
-    CRepBuildScope scope(GetSQL());
+void CRepDoc::Build(CvProgress* progress) {
     m_checkTitle.clear();
     m_checkText.clear();
     m_stopped = false;
@@ -91,11 +59,10 @@ bool CRepDoc::Build(CvProgress* progress, QString* error) {
     if (m_stopped || (!m_checkText.isEmpty() && m_html.GetLength() == 0)) {
         SetHTML(before);
         m_errorPage = beforeError;
-        return true;
+        return;
     }
     m_text = m_html.ToString();
     m_textMade = true;
-    return true;
 }
 
 QString CRepDoc::GetHTML() const {
@@ -128,7 +95,14 @@ void CRepDoc::SetProgessMessage(const QString& text, int) {
 }
 
 CxSQL* CRepDoc::GetSQL() const {
+    if (CxSQL* run = m_runSql.load(); run && m_runThread.load() == QThread::currentThread())
+        return run;
     return m_sql ? m_sql : g_pBaseSQLConnection.get();
+}
+
+void CRepDoc::AttachRunConnection(CxSQL* sql) {
+    m_runThread.store(sql ? QThread::currentThread() : nullptr);
+    m_runSql.store(sql);
 }
 
 QString CRepDoc::StandalonePage(const QString& html) {

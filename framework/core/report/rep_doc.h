@@ -2,8 +2,8 @@
 // The document side of a report window, without widgets: it builds its page
 // as HTML (OnInitHTML) when the view asks (Build), answers the page's links
 // (OnProcessURL) and the view's report commands, and saves the page as a file
-// any browser opens. The view shows GetHTML() and drives Build behind a modal
-// progress dialog that implements CvProgress.
+// any browser opens. The view shows GetHTML() and has Build run off its
+// thread, on a connection of the build's own (CRepRun, rep_run.h).
 //
 // A report is opened in a window by its document class: a class that a
 // document template names has Q_OBJECT and a Q_INVOKABLE constructor taking
@@ -13,9 +13,11 @@
 
 #include <QDate>
 #include <QString>
+#include <atomic>
 
 class CvProgress;
 class CxSQL;
+class QThread;
 
 // What a report document may ask of the view that shows it: controls are
 // named by their numbers (the period end, the worker filter, ...).
@@ -51,17 +53,14 @@ public:
     // handled. The default handles none.
     virtual int ProcessRepViewCommand(unsigned id, int queryOnly);
 
-    // Builds the page. Answers false without building when another build is
-    // running (a build holds the connection's locks; nothing else may start
-    // on it meanwhile), with the reason in `error`. A build the user stopped
-    // (its progress cancelled) or one a check refused without a page of its
-    // own (RepCheckTrue) keeps the page the document had before it.
-    bool Build(CvProgress* progress, QString* error = nullptr);
+    // Builds the page on the calling thread over GetSQL(); a report turns
+    // its failures into its page. A build the user stopped (its progress
+    // cancelled) or one a check refused without a page of its own
+    // (RepCheckTrue) keeps the page the document had before it.
+    void Build(CvProgress* progress);
     // Whether the last build was stopped by the user (the page is the one
     // before it).
     bool BuildStopped() const { return m_stopped; }
-    // True while a build runs in this process.
-    static bool IsBuilding();
 
     // The page as text, made from the page's buffer once after it changed:
     // a page is megabytes, and the window asks for it as it shows the page
@@ -91,9 +90,13 @@ public:
     // Shows a line of progress.
     void SetProgessMessage(const QString& text, int flag = 1);
 
-    // The connection reports run on: the base connection unless one is set.
+    // The connection reports run on: on the thread of a running build its
+    // own connection (AttachRunConnection); elsewhere the one set, else the
+    // base connection.
     CxSQL* GetSQL() const;
     void SetSQL(CxSQL* sql) { m_sql = sql; }
+    // The connection of a build running on the calling thread; null ends it.
+    void AttachRunConnection(CxSQL* sql);
 
     // Writes the page to a file in UTF-8 that declares its encoding, so a
     // browser shows it as it is shown here.
@@ -109,23 +112,11 @@ private:
     CRepViewLink* m_view = nullptr;
     CvProgress* m_progress = nullptr;
     CxSQL* m_sql = nullptr;
+    // A build's own connection, for the build's thread only.
+    std::atomic<CxSQL*> m_runSql{nullptr};
+    std::atomic<QThread*> m_runThread{nullptr};
     QString m_checkTitle;
     QString m_checkText;
     bool m_stopped = false;
     bool m_errorPage = false;
-};
-
-// Marks a build (or another long run that holds the connection's locks) for
-// its scope: the change watcher waits meanwhile, so its statements and the
-// notices it would send (which drop work tables) come after the run. Nests.
-class CRepBuildScope {
-public:
-    explicit CRepBuildScope(CxSQL* sql);
-    ~CRepBuildScope();
-    static int Depth();
-    CRepBuildScope(const CRepBuildScope&) = delete;
-    CRepBuildScope& operator=(const CRepBuildScope&) = delete;
-
-private:
-    CxSQL* m_sql;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/core/documents/doc_template.h"
 #include "framework/core/files/user_folders.h"
+#include "framework/core/report/rep_run.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/cmd_target.h"
@@ -14,13 +15,17 @@
 #include "framework/widgets/report/rep_progress_dlg.h"
 #include "rep_print.h"
 
+#include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -32,6 +37,8 @@
 
 namespace {
 constexpr CxTr Tr;
+// A long step caption is shown cut to a few lines.
+constexpr int kProgressDetailChars = 300;
 
 QString FileError(const QString& path, const QString& why) {
     return Tr("Не удалось записать файл {file}: {error}", "CRepDoc::SaveHTML")
@@ -79,7 +86,8 @@ CRepView::CRepView(QWidget* parent)
     : CxFormView(parent), m_splitter(new QSplitter(Qt::Horizontal, this)),
       m_paramsPanel(new QWidget(m_splitter)), m_params(new QVBoxLayout),
       m_build(new QPushButton(m_paramsPanel)), m_newWindow(new QPushButton(m_paramsPanel)),
-      m_html(nullptr) {
+      m_html(nullptr), m_tools(nullptr), m_progressPanel(nullptr), m_progressCaption(nullptr),
+      m_progressDetail(nullptr), m_progressBar(nullptr), m_cancelBuild(nullptr) {
     m_splitter->setObjectName(QStringLiteral("repSplitter"));
     m_splitter->setChildrenCollapsible(false);
     auto* panel = new QVBoxLayout(m_paramsPanel);
@@ -106,11 +114,12 @@ CRepView::CRepView(QWidget* parent)
     auto* resultLayout = new QVBoxLayout(result);
     resultLayout->setContentsMargins(0, 0, 0, 0);
     resultLayout->setSpacing(2);
-    auto* tools = new QHBoxLayout;
+    m_tools = new QWidget(result);
+    auto* tools = new QHBoxLayout(m_tools);
     tools->setContentsMargins(0, 0, 0, 0);
     const auto tool = [&](const char* name, const QString& text, const QString& tip,
                           void (CRepView::*slot)()) {
-        auto* b = new QToolButton(result);
+        auto* b = new QToolButton(m_tools);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
         b->setToolTip(tip);
@@ -127,7 +136,9 @@ CRepView::CRepView(QWidget* parent)
     tool("pdf", Tr("PDF", "CRepView::ExportPDF"),
          Tr("Сохранить отчет в файл PDF", "CRepView::ExportPDF"), &CRepView::OnExportPDF);
     tools->addStretch(1);
-    resultLayout->addLayout(tools);
+    resultLayout->addWidget(m_tools);
+    MakeProgressPanel(result);
+    resultLayout->addWidget(m_progressPanel);
     m_html = new CRepPane(result);
     m_html->setObjectName(QStringLiteral("reportHtml"));
     resultLayout->addWidget(m_html, 1);
@@ -141,7 +152,7 @@ CRepView::CRepView(QWidget* parent)
     m_splitter->setSizes({400, 680});
     Body()->addWidget(m_splitter, 1);
 
-    connect(m_build, &QPushButton::clicked, this, [this] { OnBuild(); });
+    connect(m_build, &QPushButton::clicked, this, [this] { StartBuild(); });
     connect(m_newWindow, &QPushButton::clicked, this, [this] { OnCloneReport(); });
     connect(m_html, &CRepPane::linkClicked, this, &CRepView::OnLinkClicked);
     // The page is written and loaded in the background: what went wrong
@@ -151,8 +162,39 @@ CRepView::CRepView(QWidget* parent)
 }
 
 CRepView::~CRepView() {
+    AbandonBuild();
     if (CRepDoc* doc = GetRepDoc(); doc && doc->GetView() == this)
         doc->SetView(nullptr);
+}
+
+void CRepView::MakeProgressPanel(QWidget* parent) {
+    m_progressPanel = new QWidget(parent);
+    m_progressPanel->setObjectName(QStringLiteral("buildProgress"));
+    auto* layout = new QVBoxLayout(m_progressPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_progressCaption = new QLabel(m_progressPanel);
+    m_progressCaption->setObjectName(QStringLiteral("caption"));
+    m_progressCaption->setWordWrap(true);
+    QFont bold = m_progressCaption->font();
+    bold.setBold(true);
+    m_progressCaption->setFont(bold);
+    m_progressDetail = new QLabel(m_progressPanel);
+    m_progressDetail->setObjectName(QStringLiteral("detail"));
+    m_progressDetail->setTextFormat(Qt::PlainText);
+    m_progressDetail->setWordWrap(true);
+    auto* line = new QHBoxLayout;
+    m_progressBar = new QProgressBar(m_progressPanel);
+    m_progressBar->setObjectName(QStringLiteral("bar"));
+    m_progressBar->setTextVisible(false);
+    m_cancelBuild = new QPushButton(Tr("Прервать", "CRepProgressDlg::Cancel"), m_progressPanel);
+    m_cancelBuild->setObjectName(QStringLiteral("cancelBuild"));
+    line->addWidget(m_progressBar, 1);
+    line->addWidget(m_cancelBuild);
+    layout->addWidget(m_progressCaption);
+    layout->addWidget(m_progressDetail);
+    layout->addLayout(line);
+    m_progressPanel->hide();
+    connect(m_cancelBuild, &QPushButton::clicked, this, &CRepView::CancelBuild);
 }
 
 CRepDoc* CRepView::GetRepDoc() const {
@@ -175,35 +217,107 @@ bool CRepView::OnInitialUpdate() {
     return true;
 }
 
-bool CRepView::OnBuild() {
+bool CRepView::StartBuild() {
     CRepDoc* doc = GetRepDoc();
-    if (!doc)
+    if (!doc || m_run || !OnPreBuild())
         return false;
-    if (CRepDoc::IsBuilding()) {
-        CxMessage(this, CxMessageIcon::Warning,
-                  Tr("Другой отчет еще формируется. Дождитесь его окончания.", "CRepDoc::Build"));
+    m_run = std::make_unique<CRepRun>(doc);
+    CRepRun* run = m_run.get();
+    connect(run, &CRepRun::progressBegun, this, [this](const QString& title, int count) {
+        m_progressCaption->setText(title);
+        m_progressBar->setRange(0, count > 0 ? count : 0);
+        m_progressBar->setValue(0);
+    });
+    connect(run, &CRepRun::progressRange, this, [this](int count, const QString& caption) {
+        if (!caption.isEmpty() && !(m_run && m_run->IsCancelled()))
+            m_progressCaption->setText(caption);
+        m_progressBar->setRange(0, count > 0 ? count : 0);
+        m_progressBar->setValue(0);
+    });
+    connect(run, &CRepRun::progressStep, this, [this](const QString& text, int steps) {
+        if (!text.isEmpty())
+            m_progressDetail->setText(text.simplified().left(kProgressDetailChars));
+        if (steps > 0 && m_progressBar->maximum() > 0)
+            m_progressBar->setValue(qMin(m_progressBar->maximum(), m_progressBar->value() + steps));
+    });
+    connect(run, &CRepRun::finished, this, &CRepView::OnBuildFinished);
+    m_progressCaption->setText(doc->GetReportTitle());
+    m_progressDetail->clear();
+    m_progressBar->setRange(0, 0);
+    ShowBuilding(true);
+    OnBuildStarted();
+    run->Start();
+    return true;
+}
+
+bool CRepView::OnBuild() {
+    if (!StartBuild())
         return false;
-    }
-    if (!OnPreBuild())
-        return false;
-    QString error;
     bool built = false;
-    {
-        CRepProgressDlg progress(this);
-        try {
-            built = doc->Build(&progress, &error);
-        } catch (...) {
-            // A report must turn its failures into its page; one that did not
-            // leaves the page it had begun.
-            error = Tr("Внутренняя ошибка при формировании отчета", "CRepView::OnBuild");
-            built = false;
-        }
-    }
+    QEventLoop wait;
+    connect(this, &CRepView::buildEnded, &wait, [&](bool ok) {
+        built = ok;
+        wait.quit();
+    });
+    wait.exec();
+    return built;
+}
+
+void CRepView::CancelBuild() {
+    if (!m_run || m_run->IsCancelled())
+        return;
+    m_run->Cancel();
+    m_cancelBuild->setEnabled(false);
+    m_cancelBuild->setText(Tr("Прерывается...", "CRepProgressDlg::Cancel"));
+    m_progressCaption->setText(Tr("Формирование отчета прерывается, дождитесь окончания "
+                                  "текущего шага",
+                                  "CRepProgressDlg::Cancel"));
+}
+
+void CRepView::AbandonBuild() {
+    if (!m_run)
+        return;
+    m_run->disconnect(this);
+    m_run.reset(); // cancels and waits
+    emit buildEnded(false);
+}
+
+void CRepView::closeEvent(QCloseEvent* event) {
+    AbandonBuild();
+    ShowBuilding(false);
+    CxFormView::closeEvent(event);
+}
+
+void CRepView::ShowBuilding(bool building) {
+    m_cancelBuild->setEnabled(true);
+    m_cancelBuild->setText(Tr("Прервать", "CRepProgressDlg::Cancel"));
+    m_build->setEnabled(!building);
+    m_newWindow->setEnabled(!building);
+    m_tools->setEnabled(!building);
+    // Last: the user may press «Прервать» as soon as it shows.
+    m_progressPanel->setVisible(building);
+}
+
+void CRepView::OnBuildFinished(bool built, const QString& error) {
+    // The end of an abandoned build may still have been on its way.
+    if (!m_run || sender() != m_run.get())
+        return;
+    CRepDoc* doc = GetRepDoc();
+    // The run's thread has ended once it said so; the run goes after this
+    // call, which its signal is delivering.
+    m_run->Wait();
+    m_run.release()->deleteLater();
+    ShowBuilding(false);
+    const bool shown = built && doc && ShowBuilt(doc);
     if (!built) {
         CxMessage(this, CxMessageIcon::Error, error);
         ShowReport();
-        return false;
     }
+    OnBuildEnded(shown);
+    emit buildEnded(shown);
+}
+
+bool CRepView::ShowBuilt(CRepDoc* doc) {
     if (doc->BuildStopped()) {
         // The figures on the screen are the last build's, which the user
         // keeps; the status line says the new one was not made.
@@ -233,7 +347,7 @@ void CRepView::SayInStatusLine(const QString& text) {
 
 CRepView* CRepView::OnCloneReport() {
     CRepDoc* doc = GetRepDoc();
-    if (!doc)
+    if (!doc || IsBuilding())
         return nullptr;
     // The new window reads the choices from the saved state.
     StoreState();
@@ -263,6 +377,9 @@ void CRepView::OnLinkClicked(const QUrl& url) {
     if (url.scheme().isEmpty() && url.path().isEmpty() && !url.fragment().isEmpty()) {
         return; // the pane scrolls to the page's own anchors
     }
+    // The document is the build's until it ends.
+    if (IsBuilding())
+        return;
     CRepDoc* doc = GetRepDoc();
     if (doc && doc->OnProcessURL(CxLinkAddress(url))) {
         // A link may rewrite the page (a pivot opens a row): show it where
@@ -279,10 +396,23 @@ void CRepView::OnLinkClicked(const QUrl& url) {
         CxOpenExternal(url);
 }
 
+bool CRepView::IsOwnCommand(unsigned id) {
+    switch (id) {
+    case ID_FILE_SAVE_AS:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case kIdToExcel:
+    case kIdFileToExcel:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int CRepView::OnProcessURL(const QString& address) {
     static const QLatin1String prefix("command:");
     CRepDoc* doc = GetRepDoc();
-    if (!doc || !address.startsWith(prefix))
+    if (!doc || IsBuilding() || !address.startsWith(prefix))
         return 0;
     bool ok = false;
     const unsigned id = address.mid(prefix.size()).toUInt(&ok);
@@ -459,6 +589,12 @@ void CRepView::OnPrintPreview() {
 }
 
 bool CRepView::CanProcessCommand(unsigned id, CxCmdUI& ui) {
+    if (IsBuilding() &&
+        (IsOwnCommand(id) || (GetRepDoc() && GetRepDoc()->ProcessRepViewCommand(id, 1)))) {
+        // The document is the build's until it ends.
+        ui.enabled = false;
+        return true;
+    }
     switch (id) {
     case ID_FILE_SAVE_AS:
     case ID_FILE_PRINT:
@@ -485,6 +621,9 @@ bool CRepView::CanProcessCommand(unsigned id, CxCmdUI& ui) {
 }
 
 bool CRepView::ProcessCommand(unsigned id) {
+    if (IsBuilding() &&
+        (IsOwnCommand(id) || (GetRepDoc() && GetRepDoc()->ProcessRepViewCommand(id, 1))))
+        return true;
     switch (id) {
     case ID_FILE_SAVE_AS:
         OnSaveAs();

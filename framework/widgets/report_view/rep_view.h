@@ -5,8 +5,11 @@
 // the commands to save the page as a file that any browser opens, to print
 // it and to write it to PDF. The pane is a browser engine (CRepPane).
 //
-// Building runs the document's Build behind a CRepProgressDlg (modal to the
-// whole application, with a cancel button); the page then shows in the pane.
+// A build runs off the window's thread on a connection of its own (CRepRun):
+// the window answers meanwhile and shows the build's progress above the page
+// with «Прервать»; the page then shows in the pane. While it runs, the
+// parameters stay as they were handed over: «Формировать», «Новое окно», the
+// page's links and the page's commands are off.
 // Links of the page go to the document's OnProcessURL (command addresses open
 // records and other reports); links it does not take open in the system's
 // browser, "#name" links scroll the page.
@@ -19,10 +22,15 @@
 
 #include <QHash>
 #include <QPointer>
+#include <memory>
 
+class CRepRun;
 class CvProgress;
+class QCloseEvent;
 class QHBoxLayout;
+class QLabel;
 class QPrinter;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTemporaryFile;
@@ -52,18 +60,31 @@ public:
     // already has (a cloned window).
     bool OnInitialUpdate() override;
 
-    // The build: OnPreBuild hands the parameters to the document, then the
-    // document builds behind the progress dialog and the page is shown.
-    // False when nothing was built (another build runs, the parameters were
-    // refused, the build failed before making a page, the user stopped it:
-    // the page before it stays, and the status line says so).
-    virtual bool OnBuild();
+    // The build, as «Формировать» starts it: OnPreBuild hands the parameters
+    // to the document, then the document builds off the window's thread
+    // (OnBuildStarted); at its end the page is shown, OnBuildEnded and
+    // buildEnded follow. False when no build started (one runs already, the
+    // parameters were refused).
+    bool StartBuild();
+    // The same, waiting for the build's end while the event loop runs (for
+    // scripts and tests). False when nothing was built (no build started,
+    // the build failed before making a page, the user stopped it: the page
+    // before it stays, and the status line says so).
+    bool OnBuild();
+    bool IsBuilding() const { return m_run != nullptr; }
+    // «Прервать»: the build stops at its next step.
+    void CancelBuild();
+    QWidget* BuildProgress() const { return m_progressPanel; }
+    QPushButton* CancelBuildButton() const { return m_cancelBuild; }
     // Opens another window of the same report with the same parameters and
     // a copy of the page; answers the new view.
     CRepView* OnCloneReport();
     // Before a build: the view gives the document what the user chose;
     // false stops the build.
     virtual bool OnPreBuild() { return true; }
+    // The build has started; it has ended (`built` as OnBuild answers).
+    virtual void OnBuildStarted() {}
+    virtual void OnBuildEnded(bool built) { (void)built; }
     // A new window made by OnCloneReport from the source's window.
     virtual void OnCloned(CRepView* source) { (void)source; }
     // The name a saved page is offered under (without extension): the
@@ -116,7 +137,12 @@ public:
     QPushButton* BuildButton() const { return m_build; }
     QPushButton* NewWindowButton() const { return m_newWindow; }
 
+signals:
+    void buildEnded(bool built);
+
 protected:
+    // A window closed while it builds stops the build and waits for its end.
+    void closeEvent(QCloseEvent* event) override;
     // Where a derived view puts its parameter controls, top to bottom.
     QVBoxLayout* ParamsLayout() const { return m_params; }
     QSplitter* Splitter() const { return m_splitter; }
@@ -128,6 +154,25 @@ private:
     QPushButton* m_build;
     QPushButton* m_newWindow;
     CRepPane* m_html;
+    QWidget* m_tools;
+    QWidget* m_progressPanel;
+    QLabel* m_progressCaption;
+    QLabel* m_progressDetail;
+    QProgressBar* m_progressBar;
+    QPushButton* m_cancelBuild;
+    std::unique_ptr<CRepRun> m_run;
+    void MakeProgressPanel(QWidget* parent);
+    // The build's end, as the run tells it.
+    void OnBuildFinished(bool built, const QString& error);
+    // The built page shown (or why not); false when the user stopped it.
+    bool ShowBuilt(CRepDoc* doc);
+    // Save, print and the workbook: off while a build runs.
+    static bool IsOwnCommand(unsigned id);
+    // Stops a running build and waits for it; what it made is dropped.
+    void AbandonBuild();
+    // Shows or hides the build's progress; the window's commands are off
+    // while it builds.
+    void ShowBuilding(bool building);
     // The page's PDF for `printer`'s paper (and orientation, chosen from the
     // page), in a temporary file; false with the reason when none was made
     // (none when the user stopped it).

@@ -3,7 +3,6 @@
 #include "cache_config.h"
 #include "db/schema/cache_tables.h"
 #include "framework/core/progress.h"
-#include "framework/core/report/rep_doc.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/translation.h"
@@ -191,7 +190,17 @@ bool CFastTables::RunStep(int step, CvProgress* progress, QString* error) {
 }
 
 bool CFastTables::Process(CvProgress* progress, QString* error) {
-    CRepBuildScope scope(m_sql);
+    // The steps hold LOCK TABLES on their connection. On the window's
+    // connection (the fast-tables window, whose progress lets the window's
+    // events through) the change watcher, which runs its statements there,
+    // must wait until they are done.
+    struct WatcherWait {
+        CxSQL* sql;
+        explicit WatcherWait(CxSQL* s) : sql(s) { sql->SuspendWatchdog(0); }
+        ~WatcherWait() { sql->SuspendWatchdog(1); }
+        WatcherWait(const WatcherWait&) = delete;
+        WatcherWait& operator=(const WatcherWait&) = delete;
+    } watcherWait(m_sql);
     if (progress) {
         progress->BeginProgress(CxTr()("Подготовка таблиц ускорения", "CFastTables::Process"), -1);
         progress->SetRange(CountStatements(), QString());

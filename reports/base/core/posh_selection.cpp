@@ -248,15 +248,16 @@ CSelectedPOSH::~CSelectedPOSH() {
         m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + m_name);
 }
 
-QString CSelectedPOSH::Create(QString* error) {
+QString CSelectedPOSH::Create(const QMap<long, QString>& points, QString* error) {
     if (!m_name.isEmpty())
         m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + m_name);
     m_name.clear();
     m_names.clear();
+    m_points = points;
     QStringList ids;
-    for (auto* el = CPoshSelection::Get()->GetHead(); el; el = el->next) {
-        ids << QString::number(el->key);
-        m_names << el->value;
+    for (auto it = points.cbegin(); it != points.cend(); ++it) {
+        ids << QString::number(it.key());
+        m_names << it.value();
     }
     const QString name = QStringLiteral("_tmpPP") + MD5HexOfText(ids.join(u','));
     QStringList statements = {QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + name,
@@ -272,6 +273,7 @@ QString CSelectedPOSH::Create(QString* error) {
                 *error = ErrorOf(res);
             m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + name);
             m_names.clear();
+            m_points.clear();
             return QString();
         }
     }
@@ -280,13 +282,12 @@ QString CSelectedPOSH::Create(QString* error) {
 }
 
 QString CSelectedPOSH::GetPoshList() const {
-    return CPoshFilter::GetPoshList(m_sql);
+    return CPoshFilter::GetPoshList(m_sql, m_points);
 }
 
 namespace CPoshFilter {
-QString GetPoshList(CxSQL* sql) {
-    CxMap<long, QString>* selection = CPoshSelection::Get();
-    if (selection->IsEmpty())
+QString GetPoshList(CxSQL* sql, const QMap<long, QString>& points) {
+    if (points.isEmpty())
         return QString();
     CxResult rows = Connection(sql)->Execute(QStringLiteral(
         "SELECT d.nRegionDataID,o.cOrgID,d.cString,d.ROWID FROM dir AS d LEFT JOIN orginf AS o "
@@ -316,9 +317,9 @@ QString GetPoshList(CxSQL* sql) {
             chosen.clear();
             allChosen = true;
         }
-        auto* el = selection->Find(rows.LFieldValue(3));
-        if (el)
-            chosen << el->value;
+        const auto point = points.constFind(rows.LFieldValue(3));
+        if (point != points.cend())
+            chosen << *point;
         else
             allChosen = false;
     }

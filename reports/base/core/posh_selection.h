@@ -1,14 +1,17 @@
 #pragma once
-// The service points chosen for reports: the application keeps one selection
-// for the whole program (point id -> the name shown in the tree), which the
-// tree of the report window that starts a build writes just before it. This
-// file holds everything of the choice that needs no widget: the selection,
-// its grouping into a tree (by organisation, town and point type, as data the
-// tree widget shows), the temporary table that lets SQL join the chosen
-// points, and the paragraph that names them in a report header.
+// The service points chosen for reports. A build takes its own copy of the
+// points its window has ticked (CRepBaseParams::points); the application also
+// keeps the last choice (point id -> the name shown in the tree), which the
+// window that starts a build writes and a new window starts from; no build
+// reads it. This file holds everything of the choice that needs no widget:
+// the application's choice, its grouping into a tree (by organisation, town
+// and point type, as data the tree widget shows), the temporary table that
+// lets SQL join the chosen points, and the paragraph that names them in a
+// report header.
 #include "framework/core/containers/cx_map.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -17,7 +20,7 @@ class CxSQL;
 
 namespace CPoshSelection {
 // The application's selection ("CSelectedPOSH"); a process-wide one when the
-// application has none. Never null.
+// application has none. Never null. The window's thread's alone.
 CxMap<long, QString>* Get();
 // Replaces the selection by the ticked items of the tree: only points (id
 // above 0; group items carry 0) are kept, ordered by id, so one set of points
@@ -77,24 +80,25 @@ public:
     CSelectedPOSH(const CSelectedPOSH&) = delete;
     CSelectedPOSH& operator=(const CSelectedPOSH&) = delete;
 
-    // (Re)makes the table from the application's selection; answers its name,
-    // or an empty text with the reason in `error`.
-    QString Create(QString* error = nullptr);
+    // (Re)makes the table of the points; answers its name, or an empty text
+    // with the reason in `error`.
+    QString Create(const QMap<long, QString>& points, QString* error = nullptr);
     QString GetName() const { return m_name; }
     // The names of the chosen points, in id order.
     const QStringList& GetNames() const { return m_names; }
-    // The header paragraph (CPoshFilter::GetPoshList).
+    // The header paragraph of the points last made (CPoshFilter::GetPoshList).
     QString GetPoshList() const;
 
 private:
     CxSQL* m_sql;
     QString m_name;
     QStringList m_names;
+    QMap<long, QString> m_points;
 };
 
 namespace CPoshFilter {
 // The chosen points for a report header: per organisation, "<b>code:</b> "
 // and "все" when all its points are chosen, else the chosen names; empty when
 // nothing is chosen.
-QString GetPoshList(CxSQL* sql = nullptr);
+QString GetPoshList(CxSQL* sql, const QMap<long, QString>& points);
 } // namespace CPoshFilter

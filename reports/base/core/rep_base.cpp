@@ -22,7 +22,7 @@ CRepBaseData* CRepBase::CreateReportData() {
 }
 
 int CRepBase::CheckSelection() {
-    if (!CPoshSelection::Get()->IsEmpty())
+    if (!m_params.points.isEmpty())
         return 1;
     if (DieWhenNoPoints())
         return 0;
@@ -85,6 +85,7 @@ bool CRepBase::DieWhenNoPoints() {
 
 void CRepBase::OnInitHTML(CAccStringT<wchar_t>& html) {
     std::unique_ptr<CRepBaseData> run(CreateReportData());
+    run->SetPoints(m_params.points);
     m_run = run.get();
     bool checked = false;
     try {

@@ -10,6 +10,8 @@
 #include "preset_list.h"
 
 #include <QDate>
+#include <QMap>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -28,6 +30,9 @@ struct CRepBaseParams {
     QString workerText;
     long project = -1; // -1: every project
     bool projectExact = false;
+    // The chosen service points (id -> the name shown), in id order: the
+    // run's own copy, which the window hands over before the build.
+    QMap<long, QString> points;
 };
 
 // The controls of the report view, by the numbers reports use to enable or

@@ -27,6 +27,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -111,6 +112,9 @@ public:
     void SetNewClientMode(int mode) { m_newClientMode = mode; }
     CxSQL* GetSQL() const { return m_sql; }
     CvProgress* GetProgress() const { return m_progress; }
+    // The chosen service points (id -> the name shown), in id order.
+    const QMap<long, QString>& Points() const { return m_points; }
+    void SetPoints(const QMap<long, QString>& points) { m_points = points; }
     // The user's option to show client codes up to their last back-quote.
     // Read from the settings once per run: every row of a report asks, and
     // each read of a setting is a query to the server.
@@ -222,6 +226,7 @@ private:
     CHTMLTemplate m_fatalTemplate;
     CxObjArray<CRepBaseSummary*> m_summaries;
     CxObjArray<CRepField*> m_fields;
+    QMap<long, QString> m_points;
     QDate m_from;
     QDate m_to;
     QDate m_projectStart;

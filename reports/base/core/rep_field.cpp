@@ -1,6 +1,7 @@
 #include "rep_field.h"
 
 #include "framework/core/sql_result.h"
+#include "rep_base_data.h"
 
 void CRepField::Bind(CxResult* result) {
     m_pResult = result;
@@ -41,4 +42,11 @@ bool CRepField::IsNewRow() {
         return false;
     m_nFetchID = id;
     return true;
+}
+
+QString CRepField::GetWarning(CRepBaseData* run) {
+    const QString text = WarningText();
+    if (text.isEmpty() || !run)
+        return QString();
+    return QStringLiteral("<sup>") + run->AddFootnote(text) + QStringLiteral("</sup>");
 }

@@ -30,12 +30,13 @@ public:
     virtual ~CRepField() = default;
 
     virtual long GetValueKind() { return 0; }
-    // A footnote mark for the column header ("<sup>n</sup>"), entering its
-    // text in the run's footnotes; empty when the field warns of nothing.
-    virtual QString GetWarning(CRepBaseData* run) {
-        (void)run;
-        return QString();
-    }
+    // The text of the footnote the field's column warns with; empty when it
+    // warns of nothing.
+    virtual QString WarningText() { return QString(); }
+    // The footnote mark for the column header ("<sup>n</sup>"), entering
+    // WarningText in the run's footnotes; empty when the field warns of
+    // nothing.
+    QString GetWarning(CRepBaseData* run);
     // Keeps the result, its current row and the field's column in it (found
     // without regard to letter case: the server names a column as the
     // statement spelled it). A field without a name reads column 0.

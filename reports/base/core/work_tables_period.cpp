@@ -7,7 +7,6 @@
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
-#include "posh_selection.h"
 #include "rep_base_data.h"
 #include "rep_config.h"
 
@@ -52,7 +51,7 @@ QString CRepBaseData::PrepareSelectedPOU() {
     auto known = m_tables.constFind(QStringLiteral("POU"));
     if (known != m_tables.constEnd())
         return *known;
-    const QList<long> points = CPoshSelection::SelectedIDs();
+    const QList<long> points = m_points.keys();
     QStringList ids;
     for (long id : points)
         ids << QString::number(id);

@@ -3,7 +3,8 @@
 // their groups in the grouping the user chose ("Settings/PoshMode"); a group
 // shows ticked, unticked or partly ticked after its points, and ticking it
 // ticks or clears all of them. The window that starts a build writes its
-// ticked points into the application's selection (StoreSelection).
+// ticked points into the application's choice (StoreSelection) and hands
+// them to its build.
 #include "reports/base/core/posh_selection.h"
 
 #include <QAbstractItemModel>
@@ -70,7 +71,8 @@ public:
     // (Re)reads the tree in the current grouping, keeping the ticks; false
     // with the reason when the points could not be read.
     bool Build(QString* error = nullptr);
-    // The application's selection becomes the ticked points.
+    // The application's choice becomes the ticked points (where a new window
+    // starts from).
     void StoreSelection();
     // Ticks (check) or clears the points of a type; -1: every point. An
     // empty tree is left alone. False (with the reason, nothing changed)

@@ -165,12 +165,15 @@ bool CRepBaseView::UsesPresets() const {
     return base && !base->GetPresetChoices().isEmpty();
 }
 
-bool CRepBaseView::OnBuild() {
-    const bool enabled = m_presets->isEnabled();
+void CRepBaseView::OnBuildStarted() {
+    CRepParamsView::OnBuildStarted();
+    m_presetsWereEnabled = m_presets->isEnabled();
     m_presets->SetListEnabled(false);
-    const bool built = CRepParamsView::OnBuild();
-    m_presets->SetListEnabled(enabled);
-    return built;
+}
+
+void CRepBaseView::OnBuildEnded(bool built) {
+    m_presets->SetListEnabled(m_presetsWereEnabled);
+    CRepParamsView::OnBuildEnded(built);
 }
 
 bool CRepBaseView::OnPreBuild() {

@@ -41,7 +41,8 @@ public:
     // worker that is not in the list. The dates are taken as typed.
     bool OnPreBuild() override;
     // The preset list takes no clicks while the report is being built.
-    bool OnBuild() override;
+    void OnBuildStarted() override;
+    void OnBuildEnded(bool built) override;
     void OnCloned(CRepView* source) override;
     void StoreState() override;
     void RestoreState() override;
@@ -75,4 +76,5 @@ private:
     CRepPresetSelList2* m_presets;
     QPushButton* m_presetNew;
     QHash<int, QPointer<QWidget>> m_labels;
+    bool m_presetsWereEnabled = false; // the preset list before the build
 };

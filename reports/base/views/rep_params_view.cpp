@@ -210,6 +210,10 @@ bool CRepParamsView::OnPreBuild() {
         const qint64 worker = m_worker ? m_worker->GetSelectedID() : -1;
         params.workerId = m_worker && m_worker->isEnabled() && worker > 0 ? long(worker) : -1;
         params.workerText = params.workerId > 0 ? m_worker->currentText() : QString();
+        params.points.clear();
+        if (m_posh)
+            for (const auto& [id, name] : m_posh->Model()->TickedItems())
+                params.points.insert(id, name);
     }
     return true;
 }

@@ -217,7 +217,7 @@ private:
 class CRF_Project : public CRepFieldBase {
 public:
     CRF_Project();
-    QString GetWarning(CRepBaseData* run) override { return DuplicationWarning(run); }
+    QString WarningText() override { return DuplicationText(); }
     void AddSelect(CSimpleSelect& select, CRepBaseData* run) override;
     double GetValue() override;
     QString GetDetValue() override;

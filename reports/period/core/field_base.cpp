@@ -12,11 +12,7 @@ QString CRepFieldBase::GetTitle() {
     return QString::fromUtf8(m_prefix) + CxTr()(m_title, m_key);
 }
 
-QString CRepFieldBase::DuplicationWarning(CRepBaseData* run) {
-    if (!run)
-        return QString();
-    const QString number =
-        run->AddFootnote(CxTr()("Некоторые поля могут привести к дублированию количества клиентов",
-                                "msgDuplicationMayAccured"));
-    return QStringLiteral("<sup>") + number + QStringLiteral("</sup>");
+QString CRepFieldBase::DuplicationText() {
+    return CxTr()("Некоторые поля могут привести к дублированию количества клиентов",
+                  "msgDuplicationMayAccured");
 }

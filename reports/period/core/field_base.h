@@ -24,9 +24,9 @@ protected:
     }
     // Reads the row's columns into the field's cache.
     virtual void OnNewRow() {}
-    // Enters the duplication footnote in the run's list and answers its mark,
-    // for fields whose grouping may count a client more than once.
-    static QString DuplicationWarning(CRepBaseData* run);
+    // The duplication footnote, for fields whose grouping may count a client
+    // more than once.
+    static QString DuplicationText();
 
     QString m_fieldName;
 

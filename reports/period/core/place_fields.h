@@ -26,7 +26,7 @@ bool LoadTownList(CxSQL* sql, QHash<long, long>& ancestors, QHash<long, QString>
 class CRF_POU : public CRepFieldBase {
 public:
     CRF_POU();
-    QString GetWarning(CRepBaseData* run) override { return DuplicationWarning(run); }
+    QString WarningText() override { return DuplicationText(); }
     void AddSelect(CSimpleSelect& select, CRepBaseData* run) override;
     void Bind(CxResult* result) override;
     QString GetDetValue() override;
@@ -61,7 +61,7 @@ private:
 class CRF_POUTYPE : public CRF_PointTypeField {
 public:
     CRF_POUTYPE();
-    QString GetWarning(CRepBaseData* run) override { return DuplicationWarning(run); }
+    QString WarningText() override { return DuplicationText(); }
     void AddSelect(CSimpleSelect& select, CRepBaseData* run) override;
 
 private:
@@ -113,7 +113,7 @@ public:
 class CRF_Town : public CRepFieldBase {
 public:
     CRF_Town();
-    QString GetWarning(CRepBaseData* run) override { return DuplicationWarning(run); }
+    QString WarningText() override { return DuplicationText(); }
     void AddSelect(CSimpleSelect& select, CRepBaseData* run) override;
     void AddGroup(CSimpleSelect& select, CRepBaseData* run) override { AddSelect(select, run); }
     QString GetDetValue() override;

@@ -14,7 +14,6 @@
 #include "reports/base/core/rep_footnotes.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 using RepFieldSupport::InPeriod;
 using RepFieldSupport::SqlDate;
@@ -146,11 +145,8 @@ std::unique_ptr<COhvatFigures> CRep_OhvatZaPeriod::Gather() {
             pivots << field;
         // A row field that may count a client twice has no header of its
         // own: the title points to its footnote.
-        const QString warning = field->GetWarning(run);
-        static const QRegularExpression number(QStringLiteral("\\d+"));
-        const QString footnote = number.match(warning).captured(0);
-        if (!footnote.isEmpty() && !f.marks.contains(footnote))
-            f.marks << footnote;
+        if (const QString warning = field->WarningText(); !warning.isEmpty())
+            mark(warning);
     }
     if (groups.size() > 1 && groups.last().isEmpty())
         groups.removeLast();
@@ -162,7 +158,10 @@ std::unique_ptr<COhvatFigures> CRep_OhvatZaPeriod::Gather() {
             continue;
         }
         values << field;
-        field->GetWarning(run);
+        // Its column's header carries the mark; the footnote takes its
+        // number in the order the fields come.
+        if (const QString warning = field->WarningText(); !warning.isEmpty())
+            run->AddFootnote(warning);
     }
     f.tables = std::make_unique<COhvatTables>(groups, pivots, values,
                                               Tr("Всего", "CRep_OhvatZaPeriod::OnGenerateReport"));
@@ -184,7 +183,7 @@ std::unique_ptr<COhvatFigures> CRep_OhvatZaPeriod::Gather() {
             mark(WithDate("Дата конца периода принята {date}", "msgEndDateSetTo", "{date}", f.end));
         }
     }
-    const QString chosen = CPoshFilter::GetPoshList(run->GetSQL());
+    const QString chosen = CPoshFilter::GetPoshList(run->GetSQL(), run->Points());
     if (!chosen.isEmpty())
         mark(chosen);
     if (preset.SumGroup.GetCount() > 0)

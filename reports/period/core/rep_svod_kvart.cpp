@@ -214,7 +214,7 @@ std::unique_ptr<CSvodKvartFigures> CRep_SvodnyeDannyDlyaKvart::Gather() {
     CxSQL* sql = run->GetSQL();
     auto figures = std::make_unique<CSvodKvartFigures>();
     Builder b(run, *figures);
-    const QString chosen = CPoshFilter::GetPoshList(sql);
+    const QString chosen = CPoshFilter::GetPoshList(sql, run->Points());
     figures->selectionMark = chosen.isEmpty() ? QString() : run->AddFootnote(chosen);
 
     // The quarter: the end date's month and the two before it.

@@ -295,7 +295,7 @@ void CRepPeriodKeldaDoc::OnGenerateReport(CAccStringT<wchar_t>& html) {
     cols.InitHashTable(10001);
     rows.InitHashTable(10001);
     QString poshError;
-    const QString points = run->Posh().Create(&poshError);
+    const QString points = run->Posh().Create(run->Points(), &poshError);
     if (points.isEmpty())
         throw CRepError{QStringLiteral("<p>") + SafeHTML(poshError) + QStringLiteral("</p>")};
 

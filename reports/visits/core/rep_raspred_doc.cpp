@@ -138,7 +138,7 @@ void CRepRaspredDoc::OnGenerateReport(CAccStringT<wchar_t>& html) {
     Params().to = run->To() = end;
 
     QString poshError;
-    const QString posh = run->Posh().Create(&poshError);
+    const QString posh = run->Posh().Create(run->Points(), &poshError);
     if (posh.isEmpty())
         throw CRepError{QStringLiteral("<p>") + SafeHTML(poshError) + QStringLiteral("</p>")};
     // One row per daily report and client; the client type is the client's

@@ -92,14 +92,14 @@ CRepBaseData* CRepVisitsBaseDoc::CreateReportData() {
 
 int CRepVisitsBaseDoc::CheckSelection() {
     // No point at all: the page every report shows then, not a message.
-    if (CPoshSelection::Get()->IsEmpty() && DieWhenNoPoints())
+    if (Params().points.isEmpty() && DieWhenNoPoints())
         return 0;
     if (UsesPreset() && !RepCheckTrue(m_visitsPresets.GetSelectedPreset(Run()->Preset()),
                                       Tr("Необходимо выбрать один из вариантов формирования отчета",
                                          "CRepVisitsBaseDoc::OnInitHTML"),
                                       Tr("Не заданы настройки", "CRepVisitsBaseDoc::OnInitHTML")))
         return 0;
-    return RepCheckTrue(!CPoshSelection::Get()->IsEmpty(),
+    return RepCheckTrue(!Params().points.isEmpty(),
                         Tr("Необходимо выбрать ПОУ", "CRepVisitsBaseDoc::OnInitHTML"),
                         Tr("Нечего обрабатывать", "CRepVisitsBaseDoc::OnInitHTML"));
 }
@@ -257,7 +257,7 @@ std::unique_ptr<CVisitsFigures> CRepVisitsBaseDoc::Gather() {
     }
     Progress(Tr("Формирование отчета", "CRepVisitsBaseDoc::OnInitHTML"));
     QString poshError;
-    g.points = run->Posh().Create(&poshError);
+    g.points = run->Posh().Create(run->Points(), &poshError);
     if (g.points.isEmpty())
         throw CRepError{QStringLiteral("<p>") + SafeHTML(poshError) + QStringLiteral("</p>")};
     Progress(Tr("Финальный запрос", "CRepVisitsBaseDoc::OnInitHTML"));

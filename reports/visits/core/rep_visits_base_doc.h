@@ -12,8 +12,8 @@
 // (CVisitsFigures, no HTML) and then writes the page from them, so the
 // figures can be read without the page.
 //
-// What a view hands over: Params() (period, worker id and its text), the
-// choice of service points (CPoshSelection), the checked entry of
+// What a view hands over: Params() (period, worker id and its text, the
+// chosen service points), the checked entry of
 // GetVisitsPresetList(). After a build the period in Params() may have been
 // moved by the report (AdjustPeriod); the view shows it back.
 #include "reports/base/core/preset_list.h"

@@ -131,8 +131,8 @@ void CRepVisitsView::SetUpForDocument() {
         base->OnSetupView();
 }
 
-bool CRepVisitsView::OnBuild() {
-    const bool built = CRepParamsView::OnBuild();
+void CRepVisitsView::OnBuildEnded(bool built) {
+    CRepParamsView::OnBuildEnded(built);
     if (built && GetVisitsDoc()) {
         CRepBaseParams& params = GetRepBase()->Params();
         if (params.from.isValid())
@@ -140,7 +140,6 @@ bool CRepVisitsView::OnBuild() {
         if (params.to.isValid() && EndUsed())
             ToEdit()->setDate(params.to);
     }
-    return built;
 }
 
 void CRepVisitsView::StoreState() {

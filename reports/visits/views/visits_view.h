@@ -39,7 +39,7 @@ public:
     bool OnInitialUpdate() override;
     // A report may move the period (the twelve months of the regular
     // clients): the window shows the period it used.
-    bool OnBuild() override;
+    void OnBuildEnded(bool built) override;
     void OnCloned(CRepView* source) override;
     void StoreState() override;
     void RestoreState() override;

@@ -142,35 +142,35 @@ void TestPosh::pointsOfType() {
 }
 
 void TestPosh::temporaryTable() {
-    CPoshSelection::Store({{3, QStringLiteral("Выезд")}, {1, QStringLiteral("Центр")}});
+    const QMap<long, QString> points = {{3, QStringLiteral("Выезд")}, {1, QStringLiteral("Центр")}};
     QString name;
     {
         CSelectedPOSH table(m_db->Connection());
-        name = table.Create();
+        name = table.Create(points);
         QCOMPARE(name, QStringLiteral("_tmpPP") + MD5HexOfText(QStringLiteral("1,3")));
         QCOMPARE(m_db->Rows(QStringLiteral("SELECT ROWID FROM ") + name), QStringLiteral("1;3"));
         QCOMPARE(table.GetNames(), QStringList({QStringLiteral("Центр"), QStringLiteral("Выезд")}));
-        QCOMPARE(table.Create(), name); // made again: the same name
+        QCOMPARE(table.Create(points), name); // made again: the same name
     }
     // Gone with its object.
     QVERIFY(!m_db->Connection()->Execute(QStringLiteral("SELECT 1 FROM ") + name).isValid());
     CTarvikApp::ClearErrorMessages();
-    CPoshSelection::Store({});
     CSelectedPOSH empty(m_db->Connection());
-    QCOMPARE(empty.Create(), QStringLiteral("_tmpPP") + MD5HexOfText(QString()));
+    QCOMPARE(empty.Create({}), QStringLiteral("_tmpPP") + MD5HexOfText(QString()));
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + empty.GetName()),
              QStringLiteral("0"));
 }
 
 void TestPosh::headerParagraph() {
-    CPoshSelection::Store({});
-    QCOMPARE(CPoshFilter::GetPoshList(m_db->Connection()), QString());
+    CxSQL* sql = m_db->Connection();
+    QCOMPARE(CPoshFilter::GetPoshList(sql, {}), QString());
     // Every point of ORG1 chosen: "все"; of ORG5 none: not named.
-    CPoshSelection::Store({{1, QStringLiteral("Центр")}, {2, QStringLiteral("Аптека & Ко")}});
-    QCOMPARE(CPoshFilter::GetPoshList(m_db->Connection()), QStringLiteral("<b>ORG1:</b> все<br/>"));
+    QCOMPARE(CPoshFilter::GetPoshList(
+                 sql, {{1, QStringLiteral("Центр")}, {2, QStringLiteral("Аптека & Ко")}}),
+             QStringLiteral("<b>ORG1:</b> все<br/>"));
     // One point left out: the chosen names instead; the last group counts too.
-    CPoshSelection::Store({{2, QStringLiteral("Аптека & Ко")}, {3, QStringLiteral("Выезд")}});
-    QCOMPARE(CPoshFilter::GetPoshList(m_db->Connection()),
+    QCOMPARE(CPoshFilter::GetPoshList(
+                 sql, {{2, QStringLiteral("Аптека & Ко")}, {3, QStringLiteral("Выезд")}}),
              QStringLiteral("<b>ORG1:</b> Аптека &amp; Ко<br/><b>ORG5:</b> все<br/>"));
 }
 

@@ -7,7 +7,6 @@
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
 #include "rep_test_support.h"
-#include "reports/base/core/posh_selection.h"
 #include "reports/base/core/rep_base.h"
 #include "reports/base/core/rep_base_data.h"
 #include "reports/base/core/rep_base_summary.h"
@@ -92,7 +91,6 @@ private slots:
     void runEndsWithItsBuild_data();
     void runEndsWithItsBuild();
     void footnotes();
-    void oneBuildAtATime();
     void linksAndSavedPage();
 
 private:
@@ -107,9 +105,9 @@ void TestRepRun::initTestCase() {
 
 void TestRepRun::init() {
     InstallConfig(TestMatGroups() + kPreset, QStringLiteral("15.01.2010"));
-    CPoshSelection::Store({{1, QStringLiteral("Центр")}});
     m_doc = std::make_unique<TestReport>();
     m_doc->SetSQL(m_db->Connection());
+    m_doc->Params().points = {{1, QStringLiteral("Центр")}};
     m_doc->Params().from = QDate(2012, 1, 1);
     m_doc->Params().to = QDate(2012, 12, 31);
     m_doc->GetPresetList().Fill(0);
@@ -118,8 +116,8 @@ void TestRepRun::init() {
 }
 
 void TestRepRun::noServicePoint() {
-    CPoshSelection::Store({});
-    QVERIFY(m_doc->Build(nullptr));
+    m_doc->Params().points.clear();
+    m_doc->Build(nullptr);
     const QString page = m_doc->GetHTML();
     QVERIFY(page.contains(QStringLiteral("Вы должны отметить хотя бы один ПОУ")));
     // The way out names the list and the button the window has.
@@ -180,7 +178,7 @@ void TestRepRun::reportPage() {
                                                    {{QStringLiteral("%BODY%"), rows.ToString()}})},
                                   {QStringLiteral("%COMMENT%"), run->GetFootnotesHTML()}}));
     };
-    QVERIFY(m_doc->Build(nullptr));
+    m_doc->Build(nullptr);
     const QString page = m_doc->GetHTML();
     QVERIFY(page.contains(QStringLiteral("<h2 align=\"center\">Тестовый отчет</h2>")));
     // 9 visits of 2012 (a client's distinct reports per point, worker and
@@ -219,13 +217,13 @@ void TestRepRun::failedWorkTable() {
 void TestRepRun::cancelledBuild() {
     // The figures of a build before: a build the user stops keeps them.
     m_doc->body = [](CAccStringT<wchar_t>& html) { html.Add(QStringLiteral("<p>Итого 5</p>")); };
-    QVERIFY(m_doc->Build(nullptr));
+    m_doc->Build(nullptr);
     const QString built = m_doc->GetHTML();
     QVERIFY(built.contains(QStringLiteral("Итого 5")));
     QVERIFY(!m_doc->BuildStopped());
     StopNow stop;
     m_doc->body = [this](CAccStringT<wchar_t>&) { m_doc->GetRunData()->PrepareCompactTable(); };
-    QVERIFY(m_doc->Build(&stop));
+    m_doc->Build(&stop);
     QVERIFY(m_doc->BuildStopped());
     QCOMPARE(m_doc->GetHTML(), built);
     QVERIFY(!m_doc->IsErrorPage());
@@ -243,7 +241,7 @@ void TestRepRun::runEndsWithItsBuild() {
     QFETCH(QString, outcome);
     StopNow stop;
     if (outcome == QStringLiteral("refused"))
-        CPoshSelection::Store({});
+        m_doc->Params().points.clear();
     m_doc->body = [](CAccStringT<wchar_t>&) { QCOMPARE(CountedRun::alive, 1); };
     m_doc->Build(outcome == QStringLiteral("cancelled") ? &stop : nullptr);
     QCOMPARE(m_doc->generated, outcome == QStringLiteral("built"));
@@ -272,20 +270,6 @@ void TestRepRun::footnotes() {
     QCOMPARE(run.AddFootnote(QStringLiteral("первая")), QStringLiteral("1"));
     QCOMPARE(run.GetFootnotesHTML(),
              QStringLiteral("<br><sup>1</sup>первая<br><sup>2</sup>вторая"));
-}
-
-void TestRepRun::oneBuildAtATime() {
-    TestReport other;
-    other.SetSQL(m_db->Connection());
-    QString refused;
-    m_doc->body = [&](CAccStringT<wchar_t>&) {
-        QVERIFY(CRepDoc::IsBuilding());
-        QVERIFY(!other.Build(nullptr, &refused));
-    };
-    m_doc->Build(nullptr);
-    QVERIFY(!refused.isEmpty());
-    QVERIFY(!other.generated);
-    QVERIFY(!CRepDoc::IsBuilding());
 }
 
 void TestRepRun::linksAndSavedPage() {

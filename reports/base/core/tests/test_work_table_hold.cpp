@@ -104,7 +104,6 @@ void TestWorkTableHold::init() {
     InstallConfig(TestMatGroups());
     m_db = std::make_unique<SchemaTestDatabase>(QStringLiteral("wth"));
     LoadWorkTableFixture(*m_db);
-    CPoshSelection::Store({{1, QStringLiteral("Центр")}, {2, QStringLiteral("Аптека")}});
 }
 
 void TestWorkTableHold::cleanup() {

@@ -105,7 +105,6 @@ void TestWorkTables::init() {
     InstallConfig(TestMatGroups());
     m_db = std::make_unique<SchemaTestDatabase>(QStringLiteral("wt"));
     LoadWorkTableFixture(*m_db);
-    CPoshSelection::Store({{1, QStringLiteral("Центр")}, {2, QStringLiteral("Аптека")}});
 }
 
 void TestWorkTables::cleanup() {
@@ -340,20 +339,23 @@ void TestWorkTables::consultationTotals() {
 }
 
 void TestWorkTables::selectedPoints() {
-    CPoshSelection::Store(
-        {{3, QStringLiteral("Выезд")}, {0, QStringLiteral("ORG1")}, {1, QStringLiteral("Центр")}});
-    auto run = Run();
+    const auto withPoints = [this](const QMap<long, QString>& points) {
+        auto run = Run();
+        run->SetPoints(points);
+        return run;
+    };
+    auto run = withPoints({{3, QStringLiteral("Выезд")}, {1, QStringLiteral("Центр")}});
     const QString name = run->PrepareSelectedPOU();
     QVERIFY(name.startsWith(QStringLiteral("_cache_pou_")));
     QCOMPARE(m_db->Rows(QStringLiteral("SELECT ROWID FROM ") + name), QStringLiteral("1;3"));
     QCOMPARE(
         m_db->Scalar(QStringLiteral("SELECT cStr FROM _cache_strtoid WHERE ROWID=") + name.mid(11)),
         QStringLiteral("1,3"));
-    // The same points ticked in another grouping, in another order: one table.
-    CPoshSelection::Store({{1, QStringLiteral("Центр")}, {3, QStringLiteral("Выезд")}});
-    QCOMPARE(Run()->PrepareSelectedPOU(), name);
-    CPoshSelection::Store({{1, QStringLiteral("Центр")}});
-    QVERIFY(Run()->PrepareSelectedPOU() != name);
+    // The same points in another run: one table.
+    QCOMPARE(withPoints({{1, QStringLiteral("Центр")}, {3, QStringLiteral("Выезд")}})
+                 ->PrepareSelectedPOU(),
+             name);
+    QVERIFY(withPoints({{1, QStringLiteral("Центр")}})->PrepareSelectedPOU() != name);
     // Texts above 250 characters are kept by their digests.
     const QString longText(251, u'x');
     const long id = run->StrToID(longText);

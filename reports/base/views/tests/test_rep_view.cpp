@@ -36,18 +36,25 @@
 #include "framework/widgets/forms/date_edit.h"
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMutex>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -126,6 +133,41 @@ public:
 void InModal(std::function<void(QWidget*)> body) {
     QTimer::singleShot(0, [body] { body(QApplication::activeModalWidget()); });
 }
+
+// The longest a test lets a build wait for it.
+constexpr int kBuildWaitMs = 20000;
+
+// Holds a build at its start, on the build's thread, until the test lets it
+// go (or the user stops it): what the window does meanwhile is then certain.
+struct BuildGate {
+    QSemaphore reached;
+    QSemaphore go;
+    // The report's hook: says it is there and waits.
+    void Hold(ViewTestReport* doc) {
+        reached.release();
+        QDeadlineTimer limit(kBuildWaitMs);
+        while (!go.tryAcquire(1, 5))
+            if (limit.hasExpired() || (doc->GetProgress() && doc->GetProgress()->IsCancelled()))
+                return;
+    }
+    // On the window's thread: true once `count` builds wait at the gate.
+    bool WaitReached(int count = 1) {
+        QDeadlineTimer limit(kBuildWaitMs);
+        while (!reached.tryAcquire(count)) {
+            if (limit.hasExpired())
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+};
+
+// Waits for the window's build to end; answers what it said.
+bool WaitBuildEnded(QSignalSpy& ended) {
+    if (ended.isEmpty() && !ended.wait(kBuildWaitMs))
+        return false;
+    return ended.first().first().toBool();
+}
 } // namespace
 
 class TestRepView : public QObject {
@@ -177,6 +219,8 @@ private slots:
     void treeGroupingsAndMarks();
     void presetCommands();
     void fastTablesWindow();
+    void twoWindowsBuildAtOnce();
+    void closedWhileBuilding();
 };
 
 void TestRepView::initTestCase() {
@@ -238,23 +282,55 @@ void TestRepView::buildShowsPage() {
     view->findChild<CxComboList*>(QStringLiteral("project"))->SetCurSelCode(2);
     view->findChild<QCheckBox*>(QStringLiteral("projectExact"))->setChecked(true);
 
-    bool sawDialog = false;
-    ViewTestReport::hook = [&](ViewTestReport*, CRepBaseData* run) {
-        // The build runs behind the progress dialog, modal to the whole
-        // program; the lists read no page meanwhile.
-        auto* dialog = qobject_cast<CRepProgressDlg*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Визиты по пунктам"));
-        QVERIFY(CRepDoc::IsBuilding());
-        QCOMPARE(run->From(), QDate(2012, 1, 1));
-        QCOMPARE(run->GetPreset().Title, QStringLiteral("Годовой"));
-        sawDialog = true;
+    // What the build sees, read on its own thread.
+    BuildGate gate;
+    std::atomic<bool> offTheWindowsThread = false;
+    std::atomic<bool> ownConnection = false;
+    QDate from;
+    QString preset;
+    QList<long> points;
+    ViewTestReport::hook = [&](ViewTestReport* doc, CRepBaseData* run) {
+        offTheWindowsThread = QThread::currentThread() != qApp->thread();
+        ownConnection = run->GetSQL() != g_pBaseSQLConnection.get();
+        from = run->From();
+        preset = run->GetPreset().Title;
+        points = run->Points().keys();
+        gate.Hold(doc);
     };
-    view->BuildButton()->click();
-    QVERIFY(sawDialog);
-    QVERIFY(!CRepDoc::IsBuilding());
+    QSignalSpy ended(view, &CRepView::buildEnded);
+    QTest::mouseClick(view->BuildButton(), Qt::LeftButton);
+    // The progress shows at once, in the window, with «Прервать».
+    QVERIFY(view->BuildProgress()->isVisible());
+    QCOMPARE(view->BuildProgress()->findChild<QLabel*>(QStringLiteral("caption"))->text(),
+             QStringLiteral("Визиты по пунктам"));
+    QCOMPARE(view->CancelBuildButton()->text(), QStringLiteral("Прервать"));
+    QVERIFY(gate.WaitReached());
+    // While the build runs, the window's event loop goes on: its timers
+    // fire, nothing modal stands in the way; the parameters it handed over
+    // stay as they were.
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    QTest::qWait(100);
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
     QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(view->IsBuilding());
+    QVERIFY(!view->BuildButton()->isEnabled());
+    QVERIFY(!view->NewWindowButton()->isEnabled());
+    QVERIFY(!view->GetPresetList()->isEnabled());
+    gate.go.release();
+    QVERIFY(WaitBuildEnded(ended));
+    QVERIFY(offTheWindowsThread);
+    QVERIFY(ownConnection);
+    QCOMPARE(from, QDate(2012, 1, 1));
+    QCOMPARE(preset, QStringLiteral("Годовой"));
+    QCOMPARE(points, QList<long>({1, 2}));
+    QVERIFY(!view->IsBuilding());
+    QVERIFY(view->BuildProgress()->isHidden());
+    QVERIFY(view->BuildButton()->isEnabled());
+    QVERIFY(view->GetPresetList()->isEnabled());
+    // A new window starts from the points of the last build.
     QCOMPARE(CPoshSelection::SelectedIDs(), QList<long>({1, 2}));
     const CRepBaseParams& params = Doc(view)->Params();
     QCOMPARE(params.to, QDate(2012, 12, 31));
@@ -275,6 +351,8 @@ void TestRepView::secondBuildReusesWorkTables() {
     CRepBaseView* view = Open();
     Choose(view, {1});
     QVERIFY(view->OnBuild());
+    QVERIFY2(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")),
+             qPrintable(PaneText(view->HTMLCtrl())));
     const QString table = Doc(view)->summary;
     QVERIFY(table.startsWith(QStringLiteral("_cache_summary")));
     // A mark in the work table: a rebuilt table would not have it.
@@ -296,17 +374,19 @@ void TestRepView::cancelAndErrorPages() {
     QVERIFY(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")));
     // The stopped build finds no work table of the one before.
     QVERIFY(DropCacheTables(g_pBaseSQLConnection.get()));
-    // The user stops the build: it ends at its next step, and the page of
-    // the build before stays.
-    ViewTestReport::hook = [](ViewTestReport*, CRepBaseData* run) {
-        auto* dialog = qobject_cast<CRepProgressDlg*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        QVERIFY(dialog->isVisible());
-        dialog->CancelButton()->click();
-        QVERIFY(!dialog->CancelButton()->isEnabled());
+    // The user stops the build with «Прервать»: it ends at its next step,
+    // and the page of the build before stays.
+    BuildGate gate;
+    ViewTestReport::hook = [&gate](ViewTestReport* doc, CRepBaseData* run) {
+        gate.Hold(doc);
         run->PrepareCompactTable();
     };
-    QVERIFY(!view->OnBuild());
+    QSignalSpy ended(view, &CRepView::buildEnded);
+    QTest::mouseClick(view->BuildButton(), Qt::LeftButton);
+    QVERIFY(gate.WaitReached());
+    QTest::mouseClick(view->CancelBuildButton(), Qt::LeftButton);
+    QVERIFY(!view->CancelBuildButton()->isEnabled());
+    QVERIFY(!WaitBuildEnded(ended));
     QCOMPARE(view->GetRepDoc()->GetHTML(), built);
     QVERIFY2(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")),
              qPrintable(PaneText(view->HTMLCtrl())));
@@ -323,13 +403,13 @@ void TestRepView::cancelAndErrorPages() {
     QVERIFY2(shown.contains(QStringLiteral("Возникла ошибка при формировании отчета")),
              qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("SELECT nNoSuchColumn FROM dir")));
-    QVERIFY(!CRepDoc::IsBuilding());
+    QVERIFY(!view->IsBuilding());
     // A report that throws something else leaves no build running.
     ViewTestReport::hook = [](ViewTestReport*, CRepBaseData*) { throw 42; };
     QVERIFY(!view->OnBuild());
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY(!CRepDoc::IsBuilding());
-    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!view->IsBuilding());
+    QVERIFY(view->BuildButton()->isEnabled());
 }
 
 void TestRepView::checksStopTheBuild() {
@@ -411,12 +491,10 @@ void TestRepView::presetListOffWithoutPresetsAndWhileBuilding() {
     CRepPresetSelList2* presets = view->GetPresetList();
     QVERIFY(presets->isEnabled());
     Choose(view, {1});
-    bool enabledDuringBuild = true;
-    ViewTestReport::hook = [&](ViewTestReport*, CRepBaseData*) {
-        enabledDuringBuild = presets->isEnabled();
-    };
-    QVERIFY(view->OnBuild());
-    QVERIFY(!enabledDuringBuild);
+    QSignalSpy ended(view, &CRepView::buildEnded);
+    QVERIFY(view->StartBuild());
+    QVERIFY(!presets->isEnabled());
+    QVERIFY(WaitBuildEnded(ended));
     QVERIFY(presets->isEnabled());
     CloseAll();
 
@@ -700,7 +778,63 @@ void TestRepView::fastTablesWindow() {
     CFastTablesDlg again;
     QVERIFY(again.Process());
     QCOMPARE(again.Bar()->maximum(), 4);
-    QVERIFY(!CRepDoc::IsBuilding());
+}
+
+// Two windows build at once, each with the points it handed over, each
+// with the whole of its figures.
+void TestRepView::twoWindowsBuildAtOnce() {
+    CRepBaseView* first = Open();
+    Choose(first, {1});
+    CRepBaseView* second = Open();
+    Choose(second, {2});
+    BuildGate gate;
+    QMutex seenLock;
+    QHash<ViewTestReport*, QList<long>> seen;
+    ViewTestReport::hook = [&](ViewTestReport* doc, CRepBaseData* run) {
+        {
+            QMutexLocker lock(&seenLock);
+            seen.insert(doc, run->Points().keys());
+        }
+        gate.Hold(doc);
+    };
+    QSignalSpy firstEnded(first, &CRepView::buildEnded);
+    QSignalSpy secondEnded(second, &CRepView::buildEnded);
+    QVERIFY(first->StartBuild());
+    QVERIFY(second->StartBuild());
+    // Both are under way together: each waits at the gate.
+    QVERIFY(gate.WaitReached(2));
+    gate.go.release(2);
+    QVERIFY(WaitBuildEnded(firstEnded));
+    QVERIFY(WaitBuildEnded(secondEnded));
+    QCOMPARE(seen.value(Doc(first)), QList<long>({1}));
+    QCOMPARE(seen.value(Doc(second)), QList<long>({2}));
+    for (CRepBaseView* view : {first, second}) {
+        const QString shown = PaneText(view->HTMLCtrl());
+        QVERIFY2(shown.contains(QStringLiteral("Центр\t5")) &&
+                     shown.contains(QStringLiteral("Аптека`5\t2")),
+                 qPrintable(shown));
+    }
+    QVERIFY(m_messages.isEmpty());
+}
+
+// A window closed while it builds stops the build and waits for it: nothing
+// of the build outlives the window, and the locks are free.
+void TestRepView::closedWhileBuilding() {
+    CRepBaseView* view = Open();
+    Choose(view, {1});
+    BuildGate gate;
+    std::atomic<bool> stopped = false;
+    ViewTestReport::hook = [&](ViewTestReport* doc, CRepBaseData*) {
+        gate.Hold(doc);
+        stopped = doc->GetProgress()->IsCancelled();
+    };
+    QVERIFY(view->StartBuild());
+    QVERIFY(gate.WaitReached());
+    CloseAll();
+    QVERIFY(CxDocManager::Instance()->Views().isEmpty());
+    QVERIFY(stopped);
+    QVERIFY(!m_db->HoldsDbLock());
+    QVERIFY(m_messages.isEmpty());
 }
 
 QTEST_MAIN(TestRepView)

@@ -8,7 +8,6 @@
 #include "model/options/kelda_options.h"
 #include "period_fixture.h"
 #include "report_pages.h"
-#include "reports/base/core/posh_selection.h"
 #include "reports/base/core/tests/late_cards_fixture.h"
 #include "reports/base/core/tests/rep_test_support.h"
 #include "reports/period/core/field_list.h"
@@ -113,6 +112,8 @@ private:
     std::unique_ptr<SchemaTestDatabase> m_db;
     // Clients whose cards came after their visits (late_cards_fixture.h).
     std::unique_ptr<SchemaTestDatabase> m_late;
+    // The points the reports are built for.
+    QMap<long, QString> m_points;
     SchemaTestDatabase* m_on = nullptr; // the database the reports read, when not m_db
 };
 
@@ -126,8 +127,8 @@ void TestPeriodReports::initTestCase() {
 
 void TestPeriodReports::init() {
     InstallConfig(PeriodTestLists());
-    CPoshSelection::Store(
-        {{1, QStringLiteral("Центр")}, {2, QStringLiteral("Аптека")}, {3, QStringLiteral("Офис")}});
+    m_points = {
+        {1, QStringLiteral("Центр")}, {2, QStringLiteral("Аптека")}, {3, QStringLiteral("Офис")}};
     DropCacheTables(m_db->Connection());
     CTarvikApp::ClearErrorMessages();
 }
@@ -136,9 +137,9 @@ QString TestPeriodReports::Build(CRepBase& doc, const QDate& from, const QDate& 
     doc.SetSQL(Db().Connection());
     doc.Params().from = from;
     doc.Params().to = to;
+    doc.Params().points = m_points;
     DropCacheTables(Db().Connection());
-    if (!doc.Build(nullptr))
-        qFatal("the build did not start");
+    doc.Build(nullptr);
     const QString first = doc.GetHTML();
     doc.Build(nullptr);
     const QString second = doc.GetHTML();
@@ -444,7 +445,8 @@ void TestPeriodReports::failingQueryShowsErrorPage() {
     trainings.SetSQL(m_db->Connection());
     trainings.Params().from = QDate(2012, 1, 1);
     trainings.Params().to = QDate(2012, 12, 31);
-    QVERIFY(trainings.Build(nullptr));
+    trainings.Params().points = m_points;
+    trainings.Build(nullptr);
     const QString trainingsPage = trainings.GetHTML();
     m_db->Exec(QStringLiteral("RENAME TABLE trainingssubdata_away TO trainingssubdata"));
     QVERIFY(trainingsPage.contains(QStringLiteral("trainingssubdata")));
@@ -663,13 +665,12 @@ void TestPeriodReports::extendedConsultations() {
     QVERIFY(Build(doc, QDate(2014, 1, 1), QDate(2014, 12, 31))
                 .contains(QStringLiteral("<table border=1></table>")));
     // Only the chosen points: at the pharmacy alone, client 3's consultation.
-    CPoshSelection::Store({{2, QStringLiteral("Аптека")}});
+    const QMap<long, QString> all = std::exchange(m_points, {{2, QStringLiteral("Аптека")}});
     QCOMPARE(
         PageTables(Build(doc, QDate(2012, 1, 1), QDate(2012, 12, 31)), QStringLiteral(" border=1"))
             .first(),
         (QStringList{"2012|Консультация|Область А|Город Б|РКС|Женский|1|1|0|0|0|0"}));
-    CPoshSelection::Store(
-        {{1, QStringLiteral("Центр")}, {2, QStringLiteral("Аптека")}, {3, QStringLiteral("Офис")}});
+    m_points = all;
     // Client 3 without any group: the consultation still counts, under "Не
     // заполнена".
     m_db->Exec(QStringLiteral("UPDATE clientdatachanges SET nClientID=-3 WHERE nClientID=3"));

@@ -10,7 +10,6 @@
 #include "model/enums/client_enums.h"
 #include "model/enums/directory_enums.h"
 #include "model/options/kelda_options.h"
-#include "reports/base/core/posh_selection.h"
 #include "reports/base/core/tests/late_cards_fixture.h"
 #include "reports/base/core/tests/rep_test_support.h"
 #include "reports/visits/core/rep_period_kelda_doc.h"
@@ -178,6 +177,8 @@ private:
     std::unique_ptr<SchemaTestDatabase> m_db;
     // Clients whose cards came after their visits (late_cards_fixture.h).
     std::unique_ptr<SchemaTestDatabase> m_late;
+    // The points the reports are built for.
+    QMap<long, QString> m_points;
     SchemaTestDatabase* m_on = nullptr; // the database the reports read, when not m_db
 };
 
@@ -190,7 +191,7 @@ void TestVisitsReports::initTestCase() {
 
 void TestVisitsReports::init() {
     InstallConfig(VisitsFixtureLists() + Presets());
-    CPoshSelection::Store({{1, QStringLiteral("Центр <b>")}, {2, QStringLiteral("Аптека")}});
+    m_points = {{1, QStringLiteral("Центр <b>")}, {2, QStringLiteral("Аптека")}};
     DropCacheTables(m_db->Connection());
     CTarvikApp::ClearErrorMessages();
 }
@@ -202,6 +203,7 @@ void TestVisitsReports::Prepare(CRepVisitsBaseDoc& doc, const QString& preset, Q
     doc.Params().to = to;
     doc.Params().workerId = worker;
     doc.Params().workerText = worker > 0 ? QStringLiteral("Иванов <И.>") : QString();
+    doc.Params().points = m_points;
     doc.CreateColumns();
     doc.GetVisitsPresetList().Fill(-1);
     if (!preset.isEmpty())
@@ -210,8 +212,7 @@ void TestVisitsReports::Prepare(CRepVisitsBaseDoc& doc, const QString& preset, Q
 
 QString TestVisitsReports::Build(CRepDoc& doc) {
     doc.SetSQL(Db().Connection());
-    if (!doc.Build(nullptr))
-        return QString();
+    doc.Build(nullptr);
     return doc.GetHTML();
 }
 
@@ -597,10 +598,10 @@ void TestVisitsReports::checksAndFailures() {
     {
         CRepVisitsDoc doc;
         Prepare(doc, QStringLiteral("P2"), QDate(2012, 1, 1), QDate(2012, 12, 31));
-        CPoshSelection::Store({});
+        doc.Params().points.clear();
         QVERIFY(Build(doc).isEmpty());
         QCOMPARE(doc.GetCheckText(), QStringLiteral("Необходимо выбрать ПОУ"));
-        CPoshSelection::Store({{1, QStringLiteral("Центр <b>")}});
+        m_points = {{1, QStringLiteral("Центр <b>")}};
     }
     {
         CRepVisitsDoc doc;
@@ -643,9 +644,10 @@ void TestVisitsReports::checksAndFailures() {
         // and the page it had (none yet).
         CRepRaspredDoc doc;
         doc.SetSQL(m_db->Connection());
+        doc.Params().points = m_points;
         doc.Params().from = QDate(2012, 1, 1);
         StopNow stop;
-        QVERIFY(doc.Build(&stop));
+        doc.Build(&stop);
         QVERIFY(doc.BuildStopped());
         QVERIFY(doc.GetHTML().isEmpty());
         QVERIFY(Build(doc).contains(QStringLiteral("Все пункты предоставления услуг")));
@@ -659,6 +661,7 @@ void TestVisitsReports::checksAndFailures() {
 void TestVisitsReports::distribution() {
     CRepRaspredDoc doc;
     doc.SetSQL(m_db->Connection());
+    doc.Params().points = m_points;
     doc.Params().from = QDate(2012, 1, 15);
     doc.Params().to = QDate(2012, 1, 16);
     const QString page = Build(doc);
@@ -744,6 +747,7 @@ QList<double> Values(CxTabCalc& pivot, CxTabCalc::CLine* row,
 void TestVisitsReports::materialsPivot() {
     CRepPeriodKeldaDoc doc;
     doc.SetSQL(m_db->Connection());
+    doc.Params().points = m_points;
     doc.Params().from = QDate(2012, 1, 1);
     doc.Params().to = QDate(2012, 12, 31);
     const QString page = Build(doc);
@@ -791,6 +795,7 @@ void TestVisitsReports::materialsPivot() {
 void TestVisitsReports::consultationsPivot() {
     CRepPeriodKeldaConsDoc doc;
     doc.SetSQL(m_db->Connection());
+    doc.Params().points = m_points;
     doc.Params().from = QDate(2012, 1, 1);
     doc.Params().to = QDate(2012, 12, 31);
     // The option for the items' names is read once, not once per item and kind.

@@ -1,0 +1,129 @@
+#include "rep_run.h"
+
+#include "framework/core/progress.h"
+#include "framework/core/sql_connection.h"
+#include "framework/core/translation.h"
+#include "rep_doc.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+#include <atomic>
+#include <utility>
+
+namespace {
+constexpr CxTr Tr;
+// A step's text reaches the window at most this often: a build makes
+// thousands of steps, and the window needs only what the eye can follow.
+constexpr qint64 kStepSignalMs = 40;
+} // namespace
+
+// The progress as the build's thread sees it: every call becomes a queued
+// signal of the run; the user's «Прервать» is a flag the build reads.
+class CRepRun::Progress : public CvProgress {
+public:
+    explicit Progress(CRepRun* run) : m_run(run) {}
+
+    void BeginProgress(const QString& title, int count) override {
+        emit m_run->progressBegun(title, count);
+    }
+    void SetRange(int count, const QString& caption) override {
+        Flush();
+        emit m_run->progressRange(count, caption);
+    }
+    void Step(const QString& text, int steps) override {
+        QMutexLocker lock(&m_lock);
+        m_steps += steps;
+        if (!text.isEmpty())
+            m_text = text;
+        if (m_sinceSignal.isValid() && m_sinceSignal.elapsed() < kStepSignalMs)
+            return;
+        m_sinceSignal.start();
+        const QString shown = std::exchange(m_text, QString());
+        const int done = std::exchange(m_steps, 0);
+        lock.unlock();
+        emit m_run->progressStep(shown, done);
+    }
+    void EndProgress(const QString&) override { Flush(); }
+    bool IsCancelled() const override { return m_cancelled.load(); }
+    void Cancel() { m_cancelled.store(true); }
+
+private:
+    void Flush() {
+        QMutexLocker lock(&m_lock);
+        const QString shown = std::exchange(m_text, QString());
+        const int done = std::exchange(m_steps, 0);
+        lock.unlock();
+        if (done != 0 || !shown.isEmpty())
+            emit m_run->progressStep(shown, done);
+    }
+
+    CRepRun* m_run;
+    std::atomic<bool> m_cancelled{false};
+    QMutex m_lock;
+    QElapsedTimer m_sinceSignal;
+    QString m_text;
+    int m_steps = 0;
+};
+
+CRepRun::CRepRun(CRepDoc* doc, QObject* parent)
+    : QObject(parent), m_doc(doc), m_progress(std::make_unique<Progress>(this)) {}
+
+CRepRun::~CRepRun() {
+    Cancel();
+    Wait();
+    delete m_thread;
+}
+
+void CRepRun::Start() {
+    if (m_thread)
+        return;
+    // The clone is made from a copy of the connection's facts taken here, on
+    // the window's thread, which alone uses that connection.
+    CxSQL* base = m_doc->GetSQL();
+    auto facts = std::make_shared<SQLConnectXML>();
+    if (base && base->GetConnectInfo())
+        facts->Copy(*base->GetConnectInfo());
+    m_thread = QThread::create([this, base, facts] {
+        bool built = false;
+        QString error;
+        std::unique_ptr<CxSQL> own(base ? base->Clone(facts.get()) : nullptr);
+        if (!own) {
+            error = Tr("Не удалось открыть соединение с базой данных для формирования отчета",
+                       "CRepRun::Start");
+        } else {
+            m_doc->AttachRunConnection(own.get());
+            try {
+                m_doc->Build(m_progress.get());
+                built = true;
+            } catch (...) {
+                // A report must turn its failures into its page; one that did
+                // not leaves the page it had begun.
+                error = Tr("Внутренняя ошибка при формировании отчета", "CRepView::OnBuild");
+                built = false;
+            }
+            m_doc->AttachRunConnection(nullptr);
+            own->Close();
+        }
+        emit finished(built, error);
+    });
+    m_thread->setObjectName(QStringLiteral("report build"));
+    m_thread->start();
+}
+
+void CRepRun::Cancel() {
+    m_progress->Cancel();
+}
+
+bool CRepRun::IsCancelled() const {
+    return m_progress->IsCancelled();
+}
+
+bool CRepRun::IsRunning() const {
+    return m_thread && m_thread->isRunning();
+}
+
+void CRepRun::Wait() {
+    if (m_thread)
+        m_thread->wait();
+}
