@@ -2,19 +2,26 @@
 // program's own main window: cascading leaves each window at its form's
 // size, a card opened afterwards shows its fields, the tabs come back on
 // request and the choice is kept; the icons are arranged only when there
-// are any.
+// are any. On a laptop's screen a form whose save is refused keeps its OK
+// and Отмена in view above the «Сообщения» list.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "clients/card/client_card.h"
 #include "clients/card/clients_journal.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/widgets/forms/sql_edit_form.h"
 
+#include <QDockWidget>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTextBrowser>
 
 using namespace UserPath;
 
 namespace {
 const QString kJournalTitle = QStringLiteral("Клиенты проекта");
+// The screen of the laptops most outreach workers carry.
+constexpr QSize kLaptopScreen(1366, 768);
 
 void Seed(SchemaTestDatabase& db) {
     db.Exec(QStringLiteral(
@@ -121,6 +128,69 @@ private slots:
         QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Окно"), QStringLiteral("Вкладками")}));
         Frame().EnableMDITabs(false);
         QCOMPARE(Area()->viewMode(), QMdiArea::TabbedView);
+    }
+
+    // On the common laptop screen a refused save brings «Сообщения» up below
+    // the form, in tabs and in windows alike: the field the refusal names,
+    // OK and Отмена stay in view inside the main window above the list, and
+    // Отмена takes the click (it asks about the change and closes the form).
+    void refusedSaveOnLaptopScreen_data() {
+        QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("field"); // typed into: the form holds a change
+        QTest::addColumn<QString>("arrangement");
+        const QString diary = QStringLiteral("Ежедневные учетные формы");
+        const QString cards = QStringLiteral("Карточки клиентов");
+        const QString tabs = QStringLiteral("Вкладками");
+        const QString windows = QStringLiteral("Окнами");
+        QTest::newRow("daily report, tabs") << diary << QStringLiteral("cComment") << tabs;
+        QTest::newRow("daily report, windows") << diary << QStringLiteral("cComment") << windows;
+        QTest::newRow("client card, tabs") << cards << QStringLiteral("cClientCode") << tabs;
+        QTest::newRow("client card, windows") << cards << QStringLiteral("cClientCode") << windows;
+    }
+    void refusedSaveOnLaptopScreen() {
+        QFETCH(QString, journal);
+        QFETCH(QString, field);
+        QFETCH(QString, arrangement);
+        const QSize usual = Frame().size();
+        const auto restore = qScopeGuard([&] {
+            Frame().resize(usual);
+            CTarvikApp::ClearErrorMessages();
+            if (auto* dock = Frame().findChild<QDockWidget*>(QStringLiteral("ErrorList")))
+                dock->hide();
+            QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Окно"), QStringLiteral("Вкладками")}));
+        });
+        Frame().resize(kLaptopScreen);
+        Settle();
+        QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Журналы"), journal}));
+        QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Окно"), arrangement}));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        auto* form = qobject_cast<CxSQLEditForm*>(ActiveView(Frame()));
+        QVERIFY(form);
+        auto* edit = form->findChild<QWidget*>(field);
+        QVERIFY(edit);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        Type(QStringLiteral("АБ"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QCOMPARE(ActiveView(Frame()), form);
+        auto* messages = Frame().findChild<QDockWidget*>(QStringLiteral("ErrorList"));
+        QVERIFY(messages && messages->isVisible());
+        QVERIFY(!messages->findChild<QTextBrowser*>()->toPlainText().isEmpty());
+
+        QWidget* room = Area()->viewport();
+        const auto inView = [room](QWidget* w) {
+            return w && w->isVisible() &&
+                   room->rect().contains(QRect(w->mapTo(room, QPoint(0, 0)), w->size()));
+        };
+        QWidget* refused = QApplication::focusWidget();
+        QVERIFY(refused && form->isAncestorOf(refused));
+        QVERIFY2(inView(refused), qPrintable(refused->objectName()));
+        QVERIFY(inView(form->OKButton()));
+        QVERIFY(inView(form->CancelButton()));
+        Answers().Answer(QStringLiteral("Нет"));
+        Click(form->CancelButton());
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked, QStringList{QStringLiteral("Данные изменены. Сохранить изменения?")});
+        QVERIFY(!FindView<CxSQLEditForm>(Frame()));
     }
 };
 

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTextEdit>
@@ -31,10 +32,45 @@
 
 namespace {
 constexpr CxTr Tr;
+
+// Where a form's fields stand: at the form's own size when the window has
+// the room, scrolling when the window is smaller (a laptop's screen, the
+// «Сообщения» list below the form), so OK and Отмена below it stay in view.
+class CxFieldsArea : public QScrollArea {
+public:
+    explicit CxFieldsArea(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // Tab goes from field to field, never to the area around them.
+        setFocusPolicy(Qt::NoFocus);
+        // A field the keys or the program move to comes into view; one the
+        // mouse picks stays where the user aims, nothing moves under it.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && widget() && widget()->isAncestorOf(now) &&
+                QApplication::mouseButtons() == Qt::NoButton)
+                ensureWidgetVisible(now);
+        });
+    }
+    // The window opens at the form's full size: the scroll area's own hint
+    // would cut a tall form short on any screen.
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
 } // namespace
 
 CxSQLEditForm::CxSQLEditForm(QWidget* parent) : CxFormView(parent) {
+    QWidget* fields = Body()->parentWidget();
+    auto* outer = qobject_cast<QVBoxLayout*>(layout());
+    auto* area = new CxFieldsArea(this);
+    area->setObjectName(QStringLiteral("fieldsArea"));
+    delete outer->replaceWidget(fields, area);
+    area->setWidget(fields);
+    outer->setStretchFactor(area, 1);
     auto* buttons = new QHBoxLayout;
+    const QMargins around = Body()->contentsMargins();
+    buttons->setContentsMargins(around.left(), 0, around.right(), around.bottom());
     buttons->addStretch(1);
     m_ok = new QPushButton(Tr(QStringLiteral("ОК"), "CxSQLEditForm"), this);
     m_ok->setObjectName(QStringLiteral("ok"));
@@ -46,7 +82,7 @@ CxSQLEditForm::CxSQLEditForm(QWidget* parent) : CxFormView(parent) {
         button->setProperty("cxNoMnemonic", true);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
-    Body()->addLayout(buttons);
+    outer->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &CxSQLEditForm::OnOK);
     connect(m_cancel, &QPushButton::clicked, this, &CxSQLEditForm::OnCancel);
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
