@@ -63,14 +63,14 @@ QList<QPair<qint64, QString>> CSQLAutoComplete::Match(const QString& prefix, int
     return rows;
 }
 
-qint64 CSQLAutoComplete::KeyOfText(const QString& text) const {
-    CxSQL* sql = Connection();
-    const CxField* key = m_table ? m_table->GetKeyField() : nullptr;
+bool CSQLAutoComplete::KeyOfText(const QString& text, qint64* key, QString* error) const {
+    *key = -1;
+    const CxField* keyField = m_table ? m_table->GetKeyField() : nullptr;
     const CxField* name = m_table ? m_table->GetNameField() : nullptr;
-    if (!sql || !key || !name || text.trimmed().isEmpty())
-        return -1;
+    if (!keyField || !name || text.trimmed().isEmpty())
+        return true;
     CxSelectOptions options;
-    options.expressions << m_table->GetFieldSQL(key);
+    options.expressions << m_table->GetFieldSQL(keyField);
     QStringList where{BaseCondition(false),
                       m_table->GetFieldSQL(name) + u'=' + SafeSQL(text.trimmed())};
     // A folder is never a value, even when its name is typed in full.
@@ -78,10 +78,14 @@ qint64 CSQLAutoComplete::KeyOfText(const QString& text) const {
         where << QStringLiteral("IFNULL(") + m_table->GetFieldSQL(mark) + QStringLiteral(",0)=0");
     where.removeAll(QString());
     options.where = where.join(QStringLiteral(" AND "));
-    options.orderBy = m_table->GetFieldSQL(key);
+    options.orderBy = m_table->GetFieldSQL(keyField);
     options.limit = QStringLiteral("1");
-    CxResult res = sql->Execute(m_table->BuildSelect(options));
-    return res.FetchRow() ? res.SFieldValue(0).toLongLong() : -1;
+    CxResult res;
+    if (!RunSQL(Connection(), m_table->BuildSelect(options), &res, error))
+        return false;
+    if (res.FetchRow())
+        *key = res.SFieldValue(0).toLongLong();
+    return true;
 }
 
 QString CSQLAutoComplete::TextOfKey(qint64 key) const {

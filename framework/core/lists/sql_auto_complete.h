@@ -27,10 +27,11 @@ public:
     // regard to case), in name order; after (key, name) continues a list.
     QList<QPair<qint64, QString>> Match(const QString& prefix, int limit,
                                         const QPair<qint64, QString>* after = nullptr) const;
-    // The key of the row with exactly that name (without regard to case),
-    // -1 when none (or several: then the first by key). Folders are not
-    // found; hidden rows are.
-    qint64 KeyOfText(const QString& text) const;
+    // The key of the row with exactly that name (without regard to case) in
+    // *key, -1 when none (or several: then the first by key). Folders are not
+    // found; hidden rows are. False with *error when the look-up failed: the
+    // text may well name a row then.
+    [[nodiscard]] bool KeyOfText(const QString& text, qint64* key, QString* error) const;
     // The name of the row with that key, whatever its flags; a null text
     // when there is no such row.
     QString TextOfKey(qint64 key) const;

@@ -42,8 +42,11 @@ int CxOldEditSQLAcc::GetValueAsROWID(QString* value) {
     const QString text = this->text().trimmed();
     if (text.isEmpty())
         return VALUE_EMPTY;
-    const qint64 key = m_source ? m_source->KeyOfText(text) : -1;
-    if (key < 0)
+    qint64 key = -1;
+    QString error;
+    // A look-up that failed keeps the text unresolved as well: the save
+    // refuses it, and the failure is on the user's list.
+    if (!m_source || !m_source->KeyOfText(text, &key, &error) || key < 0)
         return VALUE_NOT_FOUND;
     if (value)
         *value = QString::number(key);

@@ -67,21 +67,41 @@ void CxSqlComboList::TextEdited(const QString& text) {
     m_matches->SetPrefix(text.trimmed());
 }
 
-qint64 CxSqlComboList::GetSelectedID() const {
+bool CxSqlComboList::ResolveSelectedID(qint64* key, QString* error) const {
+    *key = -1;
     const QString text = currentText().trimmed();
     if (text.isEmpty())
-        return -1;
-    if (m_key >= 0 && text == m_keyText.trimmed())
-        return m_key;
-    const qint64 key = m_source ? m_source->KeyOfText(text) : -1;
-    return key >= 0 ? key : -2;
+        return true;
+    if (m_key >= 0 && text == m_keyText.trimmed()) {
+        *key = m_key;
+        return true;
+    }
+    qint64 found = -1;
+    if (m_source && !m_source->KeyOfText(text, &found, error))
+        return false;
+    *key = found >= 0 ? found : -2;
+    return true;
+}
+
+qint64 CxSqlComboList::GetSelectedID() const {
+    qint64 key = -1;
+    QString error;
+    // Unresolved either way: nothing the form could store.
+    return ResolveSelectedID(&key, &error) ? key : -2;
 }
 
 QString CxSqlComboList::NotInListText() const {
-    if (GetSelectedID() != -2)
+    qint64 key = -1;
+    QString error;
+    const QString typed = currentText().trimmed();
+    const QString list = GetTable() ? GetTable()->GetCaption() : QString();
+    // A look-up that failed says so: the text may well be in the list.
+    if (!ResolveSelectedID(&key, &error))
+        return CxTr()("Не удалось проверить, есть ли «%1» в списке «%2»: %3", "msgListLookupFailed")
+            .arg(typed, list, error);
+    if (key != -2)
         return QString();
-    return CxTr()("«%1» нет в списке «%2».", "msgNotInList")
-        .arg(currentText().trimmed(), GetTable() ? GetTable()->GetCaption() : QString());
+    return CxTr()("«%1» нет в списке «%2».", "msgNotInList").arg(typed, list);
 }
 
 void CxSqlComboList::SetSelectedID(qint64 key) {

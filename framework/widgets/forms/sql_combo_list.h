@@ -25,10 +25,12 @@ public:
     void SetControlInfo(CxTable* table, const QString& condition = QString());
     CxTable* GetTable() const;
 
-    // The key of the chosen row: -1 for none, -2 when the text names no row.
+    // The key of the chosen row: -1 for none, -2 when the text names no row
+    // or its look-up failed (NotInListText tells which).
     qint64 GetSelectedID() const;
     // The refusal of a typed text that names no row ("«…» нет в списке
-    // «…»."); empty while the text names a row or is empty.
+    // «…»."), or whose look-up failed (that, with the server's reason);
+    // empty while the text names a row or is empty.
     QString NotInListText() const;
     // Shows the row of the key (-1: none).
     void SetSelectedID(qint64 key);
@@ -37,6 +39,9 @@ public:
     void DX(CDXX& dx, const CxField* field, int flags = 0);
 
 private:
+    // The key of the chosen row in *key (-1 none, -2 the text names no row);
+    // false with *error when the typed text could not be looked up.
+    bool ResolveSelectedID(qint64* key, QString* error) const;
     void TextEdited(const QString& text);
 
     std::unique_ptr<CSQLAutoComplete> m_source;

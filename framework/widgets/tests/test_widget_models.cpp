@@ -210,6 +210,26 @@ private slots:
         m_db->Exec(QStringLiteral("DELETE FROM dir WHERE ROWID=400"));
     }
 
+    // A typed name whose look-up fails (here its table is gone for the
+    // moment) is refused for that failure, never as a name missing from the
+    // list; both are unresolved for whoever stores the key.
+    void comboLookupFails() {
+        CxSqlComboList combo;
+        combo.SetControlInfo(m_table.get());
+        combo.setEditText(QStringLiteral("материал 007"));
+        QCOMPARE(combo.NotInListText(), QString());
+        m_db->Exec(QStringLiteral("RENAME TABLE dir TO dir_away"));
+        const QString refusal = combo.NotInListText();
+        const qint64 key = combo.GetSelectedID();
+        m_db->Exec(QStringLiteral("RENAME TABLE dir_away TO dir"));
+        CTarvikApp::ClearErrorMessages();
+        QVERIFY2(refusal.startsWith(
+                     QStringLiteral("Не удалось проверить, есть ли «материал 007» в списке")),
+                 qPrintable(refusal));
+        QCOMPARE(key, qint64(-2));
+        QCOMPARE(combo.GetSelectedID(), qint64(8));
+    }
+
     void orderedChooser() {
         CxListSelOrderEntries entries{{false, QStringLiteral("А"), 1},
                                       {true, QStringLiteral("Б"), 2},
