@@ -278,8 +278,10 @@ CRepPane::CRepPane(QWidget* parent) : QWebEngineView(parent) {
             return;
         }
         // Only the end of the load of the page given last counts (not a page
-        // given before it, not a move to an anchor of the page).
-        if (!m_loading || m_url.isEmpty() || info.url().adjusted(QUrl::RemoveFragment) != m_url ||
+        // given before it, even while the last one is still being written;
+        // not a move to an anchor of the page).
+        if (!m_loading || m_url.isEmpty() || m_urlSerial != m_serial ||
+            info.url().adjusted(QUrl::RemoveFragment) != m_url ||
             info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             return;
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
@@ -288,7 +290,9 @@ CRepPane::CRepPane(QWidget* parent) : QWebEngineView(parent) {
             OnLoaded(false, Tr("Не удалось показать страницу отчета", "CRepPane::WaitLoaded"));
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        if (m_loading && !m_url.isEmpty() && m_started)
+        // A page still being written starts a renderer of its own when it
+        // is loaded.
+        if (m_loading && !m_url.isEmpty() && m_started && m_urlSerial == m_serial)
             OnLoaded(false, RendererGone());
         // A renderer that ended before the empty page was shown starts
         // again with the page written meanwhile.
@@ -390,6 +394,7 @@ void CRepPane::OnWritten(QFutureWatcher<Written>* watcher, quint64 serial) {
         QFile::remove(m_path);
     m_path = written.path;
     m_url = QUrl::fromLocalFile(m_path);
+    m_urlSerial = serial;
     if (m_started)
         load(m_url);
 }

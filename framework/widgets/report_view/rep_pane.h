@@ -125,6 +125,7 @@ private:
     QString m_path;                            // the file of the page shown or loading
     QString m_html;                            // the report's HTML given last
     QUrl m_url;
+    quint64 m_urlSerial = 0; // the number of the page m_url holds
     QPointF m_scroll;
     bool m_loading = false;
     bool m_started = false; // the engine has shown its empty page
