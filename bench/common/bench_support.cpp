@@ -6,6 +6,7 @@
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/table/self_register.h"
 #include "framework/core/tarvik_app.h"
 #include "model/config/configuration.h"
 
@@ -152,4 +153,27 @@ bool CreateBenchDatabase(CxSQL* sql, const SQLConnectXML& server, const QString&
         return false;
     }
     return true;
+}
+
+CxMySQL* OpenGeneratedBase(const QString& socket, const QString& database, QDate* lastReport,
+                           QString* error) {
+    SQLConnectXML info = BenchServerInfo(socket, database);
+    auto* sql = new CxMySQL;
+    if (!sql->Connect(&info)) {
+        delete sql;
+        *error = QStringLiteral("cannot open ") + database;
+        return nullptr;
+    }
+    g_pBaseSQLConnection.reset(sql);
+    if (!InitTables()) {
+        *error = QStringLiteral("the table set did not start");
+        return nullptr;
+    }
+    CxResult span = sql->Execute(QStringLiteral("SELECT MAX(dDate) FROM dailyreport"));
+    if (!span.FetchRow()) {
+        *error = QStringLiteral("no daily reports");
+        return nullptr;
+    }
+    *lastReport = QDate::fromString(span.SFieldValue(0), QStringLiteral("yyyy-MM-dd"));
+    return sql;
 }

@@ -4,6 +4,7 @@
 #include "db/mysql_connection.h"
 #include "framework/core/sql/sql_connect.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -39,6 +40,12 @@ inline bool CreateBenchDatabase(CxSQL* sql, const QString& socket, const QString
 // The same, connected as the program's base connection (the schema updater
 // works through it); null when the database cannot be made.
 CxMySQL* CreateBaseBenchDatabase(const QString& socket, const QString& name, QString* error);
+
+// Opens a generated database as the program's base connection, starts the
+// table set and finds the last day with daily reports; null with the reason
+// when any of it fails.
+CxMySQL* OpenGeneratedBase(const QString& socket, const QString& database, QDate* lastReport,
+                           QString* error);
 
 // Drops `name`; answers the server's verdict.
 bool DropBenchDatabase(const QString& socket, const QString& name);

@@ -152,21 +152,15 @@ int main(int argc, char** argv) {
     }
     if (!UseConfiguration())
         return BenchFail(QStringLiteral("the configuration does not read"));
-    SQLConnectXML info = BenchServerInfo(socket, database);
-    auto* sql = new CxMySQL;
-    if (!sql->Connect(&info))
-        return BenchFail(QStringLiteral("cannot open ") + database);
-    g_pBaseSQLConnection.reset(sql);
-    if (!InitTables())
-        return BenchFail(QStringLiteral("the table set did not start"));
+    QDate last;
+    QString failed;
+    CxMySQL* sql = OpenGeneratedBase(socket, database, &last, &failed);
+    if (!sql)
+        return BenchFail(failed);
     SetMessageAnswerer([](CxAskKind, const QString& text) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return IDOK;
     });
-    CxResult span = sql->Execute(QStringLiteral("SELECT MAX(dDate) FROM dailyreport"));
-    if (!span.FetchRow())
-        return BenchFail(QStringLiteral("no daily reports"));
-    const QDate last = QDate::fromString(span.SFieldValue(0), QStringLiteral("yyyy-MM-dd"));
 
     CxMDIFrameWnd frame;
     frame.OnCreate();
