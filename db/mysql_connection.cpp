@@ -594,10 +594,9 @@ bool CxMySQL::RefusedWrite(const QString& statement, CxSQLError* refusal) {
     if (kind == LengthIfText) {
         const QString table = SQLWrittenTables(statement).value(0);
         QString type;
-        const QByteArray show =
-            QStringLiteral("SHOW COLUMNS FROM `%1` WHERE Field=%2")
-                .arg(QString(table).replace(u'`', QStringLiteral("``")), SafeSQL(column))
-                .toUtf8();
+        const QByteArray show = QStringLiteral("SHOW COLUMNS FROM %1 WHERE Field=%2")
+                                    .arg(SafeSQLName(table), SafeSQL(column))
+                                    .toUtf8();
         if (!table.isEmpty() && mysql_real_query(m_handle, show.constData(),
                                                  static_cast<unsigned long>(show.size())) == 0) {
             if (MYSQL_RES* columns = mysql_store_result(m_handle)) {
@@ -687,9 +686,10 @@ void CxMySQL::ScheduleReconnect() {
         QObject::connect(m_reconnectTimer.get(), &QTimer::timeout,
                          [this] { StartBackgroundAttempt(); });
     }
-    m_backoffMs =
-        m_backoffMs ? qMin(m_backoffMs * 2, kLongestReconnectPauseMs) : kFirstReconnectPauseMs;
-    m_reconnectTimer->start(m_backoffMs);
+    const int last = m_backoffMs.load();
+    const int pause = last ? qMin(last * 2, kLongestReconnectPauseMs) : kFirstReconnectPauseMs;
+    m_backoffMs = pause;
+    m_reconnectTimer->start(pause);
 }
 
 void CxMySQL::StartBackgroundAttempt() {

@@ -29,6 +29,7 @@
 
 #include <QMutex>
 #include <QSet>
+#include <atomic>
 #include <memory>
 #include <mysql.h>
 
@@ -111,7 +112,9 @@ private:
     unsigned ServerStatus() const;
 
     MYSQL* m_handle = nullptr;
-    State m_state = State::Closed;
+    // Set under the statement lock by whichever thread runs a statement;
+    // read without it by the reconnection on the application's thread.
+    std::atomic<State> m_state{State::Closed};
     Timeouts m_timeouts;
     SQLConnectXML m_info;
     CxSQLError m_lastError;
@@ -128,7 +131,9 @@ private:
     // that a refused write rolled back: its later statements fail with this
     // error until the caller ends it. Not set otherwise.
     CxSQLError m_transactionBroken;
-    int m_backoffMs = 0;
+    // The pause before the next attempt: grown on the application's thread,
+    // set back by a statement on any thread that loses or regains the session.
+    std::atomic<int> m_backoffMs{0};
     std::unique_ptr<QTimer> m_reconnectTimer;
     std::unique_ptr<Attempt> m_attempt;
 };

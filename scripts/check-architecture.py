@@ -4,7 +4,12 @@
 What a script can check, it checks:
 - every name in backticks that looks like code (a class, function, macro,
   table or file name) occurs in the tree, so a rename or a removal that
-  leaves the map behind fails here;
+  leaves the map behind fails here; so does every name of ours in the code
+  blocks (the pictures): a qualified name, a name with our prefixes or one
+  in CamelCase;
+- a member named with its class (`Class::Member`) is a word of a file that
+  declares that class (or the literal text is in the tree), so a member that
+  never existed fails too;
 - every path in backticks or in the "where is" table exists;
 - the layer picture lists the layers in the order of the top CMakeLists.txt,
   which scripts/check-includes.py holds the includes to;
@@ -47,6 +52,42 @@ def words_of_tree(files):
     return words
 
 
+# In the code blocks (pictures, commands): the words that are names of ours.
+PICTURE_NAME = re.compile(r"(?<![\w.\-/])(?:[A-Za-z_]\w*::[A-Za-z_~]\w*|"
+                          r"(?:C|Cx|Cv|CD|CJ|CRep|CRF_|Cxrp|g_p)[A-Z_]\w*|"
+                          r"[A-Z][a-z0-9]+(?:[A-Z][A-Za-z0-9]*)+)(?![\w])")
+
+
+def declarations(files):
+    """Class, struct and namespace name -> the files that declare it."""
+    declared = {}
+    for name in files:
+        if not name.endswith((".h", ".cpp")):
+            continue
+        try:
+            with open(os.path.join(ROOT, name), encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except (IsADirectoryError, FileNotFoundError):
+            continue
+        for kind_name in re.findall(r"\b(?:class|struct|namespace)\s+([A-Za-z_]\w*)", text):
+            declared.setdefault(kind_name, []).append(text)
+    return declared
+
+
+def member_missing(token, declared, tree_text):
+    """For `Class::Member`: true when no file declaring Class has the word Member
+    and the text is nowhere in the tree. Classes the tree does not declare
+    (Qt's, the standard library's) are not ours to check."""
+    parts = token.rstrip("()").split("::")
+    if len(parts) != 2 or parts[0] not in declared:
+        return False
+    owner, member = parts
+    word = re.compile(r"\b" + re.escape(member) + r"\b")
+    if any(word.search(text) for text in declared[owner]):
+        return False
+    return token.rstrip("()") not in tree_text
+
+
 def layers_of_cmake():
     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
         match = re.search(r"foreach\(dir\s+([^)]*)\)", f.read())
@@ -68,8 +109,19 @@ def main():
     top = {f.split("/")[0] for f in files if "/" in f}
     faults = []
 
-    # Code blocks hold pictures and commands; only the prose is read here.
+    declared = declarations(files)
+    tree_text = "\n".join(t for texts in declared.values() for t in texts)
+
+    # Code blocks hold pictures and commands: the names of ours in them are
+    # checked as names; the prose's backticks are read below.
+    blocks = re.findall(r"(?ms)^```.*?^```$", text)
     prose = re.sub(r"(?ms)^```.*?^```$", "", text)
+    for token in sorted({t for block in blocks for t in PICTURE_NAME.findall(block)}):
+        missing = [p for p in re.findall(r"[A-Za-z_][A-Za-z0-9_]*", token) if p not in words]
+        if missing:
+            faults.append(f"`{token}` (in a picture): {missing[0]} is nowhere in the tree")
+        elif "::" in token and member_missing(token, declared, tree_text):
+            faults.append(f"`{token}` (in a picture): no such member")
     for token in sorted(set(re.findall(r"`([^`\n]+)`", prose))):
         token = token.strip()
         if "/" in token and " " not in token:
@@ -88,6 +140,9 @@ def main():
                 if part not in words:
                     faults.append(f"`{token}`: {part} is nowhere in the tree")
                     break
+            else:
+                if "::" in token and member_missing(token, declared, tree_text):
+                    faults.append(f"`{token}`: no such member")
 
     picture = re.search(r"(?ms)^```\n(.*?)^```$", text[text.find("## Layers"):])
     if picture:

@@ -6,13 +6,16 @@
 // daily report.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
+#include "db/schema/cache_clear.h"
 #include "diary/daily_report_form.h"
 #include "diary/excel/excel_xml.h"
 #include "diary/excel/stencil_layout.h"
 #include "diary/excel/tests/sheet_file.h"
 #include "diary/xml_load.h"
 #include "exchange/transfer/exchange_helper.h"
+#include "framework/core/sql_writes.h"
 #include "framework/widgets/forms/file_edit.h"
+#include "framework/widgets/grid/grid_ctrl.h"
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
 #include "framework/widgets/wizard/wizard_pane.h"
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -183,6 +187,29 @@ class TestDataPaths : public QObject {
         TypeText(field, text);
         UserPath::Settle();
     }
+    // Makes a change the change watcher counts (a town added and removed
+    // through the program's connection) and waits until it is counted: a
+    // change made before it is counted by then too. `counters`: every
+    // table's counter then.
+    bool CountersSettled(QString* counters) {
+        SchemaTestDatabase& db = m_shell.Db();
+        const QString town = QStringLiteral("SELECT nChangeID FROM watchdog WHERE cTable='TOWNS'");
+        const QString before = db.Scalar(town);
+        {
+            CxSQL* sql = g_pBaseSQLConnection.get();
+            const CxSQLWrites writes(sql, {QStringLiteral("towns")});
+            if (!sql->Execute(QStringLiteral("INSERT INTO towns (ROWID,nGroupID,cShortName) "
+                                             "VALUES (9999,0,'Проба')"))
+                     .isValid() ||
+                !sql->Execute(QStringLiteral("DELETE FROM towns WHERE ROWID=9999")).isValid())
+                return false;
+        }
+        if (!QTest::qWaitFor([&] { return db.Scalar(town) != before; }, 10000))
+            return false;
+        *counters =
+            db.Rows(QStringLiteral("SELECT cTable,nChangeID FROM watchdog ORDER BY cTable"));
+        return true;
+    }
     // Makes the program's base connection one to `info`'s database, as the
     // program of another installation has it.
     static bool Connect(SQLConnectXML info) {
@@ -295,6 +322,65 @@ private slots:
         }));
         QCOMPARE(shown, 77);
         QCOMPARE(g_pOption_ClientData->m_MaxAge.Get(), 77);
+    }
+
+    // «ОК» in the options writes only what changed: with nothing changed no
+    // row is written and nothing is announced, so the report work tables
+    // stay for the next build; a changed value of the own organisation's
+    // card is written and announced, and still leaves the work tables, which
+    // hold nothing of the card.
+    void settingsOkWritesOnlyChanges() {
+        const QStringList path{kServices, QStringLiteral("Параметры программы")};
+        SchemaTestDatabase& db = m_shell.Db();
+        CCacheClear clear(g_pBaseSQLConnection.get()); // as the schema update makes it
+        db.Exec(QStringLiteral("CREATE TABLE _cache_probe (x INT)"));
+        const auto stored = [&db] {
+            return db.Rows(QStringLiteral("CHECKSUM TABLE orginf,profiles"));
+        };
+        const QString storedBefore = stored();
+        QString countersBefore;
+        QVERIFY(CountersSettled(&countersBefore));
+        QVERIFY(Choose(
+            path, [](QDialog* dialog) { QVERIFY(UserPath::Press(dialog, QStringLiteral("ОК"))); }));
+        QString countersAfter;
+        QVERIFY(CountersSettled(&countersAfter));
+        QCOMPARE(stored(), storedBefore);
+        const auto orgCounter = [](const QString& all) {
+            static const QRegularExpression row(QStringLiteral("(^|;)ORGINF\\|([^;]*)"));
+            return row.match(all).captured(2);
+        };
+        QCOMPARE(orgCounter(countersAfter), orgCounter(countersBefore));
+        QVERIFY(db.Rows(QStringLiteral("SHOW TABLES LIKE '\\_cache\\_probe'")).size() > 0);
+
+        // The card's name changed in its tab.
+        QVERIFY(Choose(path, [](QDialog* dialog) {
+            auto* tabs = dialog->findChild<QTabWidget*>();
+            QVERIFY(tabs);
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == QStringLiteral("Информация об организации"))
+                    tabs->setCurrentIndex(i);
+            auto* grid = tabs->currentWidget()->findChild<CGridCtrl*>();
+            QVERIFY(grid);
+            const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            UserPath::Settle();
+            auto* editor = grid->viewport()->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            editor->selectAll();
+            TypeText(editor, QStringLiteral("Фонд «Мост»"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            UserPath::Settle();
+            QVERIFY(UserPath::Press(dialog, QStringLiteral("ОК")));
+        }));
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT cOrgName FROM orginf WHERE ROWID=0")),
+                 QStringLiteral("Фонд «Мост»"));
+        QString countersChanged;
+        QVERIFY(CountersSettled(&countersChanged));
+        QVERIFY(orgCounter(countersChanged) != orgCounter(countersAfter));
+        QVERIFY(db.Rows(QStringLiteral("SHOW TABLES LIKE '\\_cache\\_probe'")).size() > 0);
+        db.Exec(QStringLiteral("UPDATE orginf SET cOrgName='Фонд ORG-A' WHERE ROWID=0"));
+        db.Exec(QStringLiteral("DROP TABLE _cache_probe"));
     }
 
     // The tests run to their end, repair the history row without its client

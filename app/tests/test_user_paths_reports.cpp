@@ -416,6 +416,7 @@ private slots:
     void deletedVariantIsAsked();
     void visitsSummaryMakesNoVariant();
     void visitsVariantWithDetails();
+    void visitsVariantsOffWhileBuilding();
     void printSetupShapesThePdf();
 };
 
@@ -1190,6 +1191,50 @@ void TestUserPathsReports::visitsVariantWithDetails() {
     if (before >= 0)
         TickVariant(view,
                     view->findChild<CRepPresetSelListBase*>()->Model()->List()->Title(before));
+    CloseActiveWindow();
+}
+
+// While «Итоги по визитам за период» builds, its variants take no click or
+// key: the variant ticked at «Формировать» is the one built, and stays
+// ticked; the period and the points are off too, «Редактировать» with them.
+void TestUserPathsReports::visitsVariantsOffWhileBuilding() {
+    CRepParamsView* view = Open(QStringLiteral("Итоги по визитам за период"));
+    QVERIFY(view);
+    const int before = TickVariant(view, QStringLiteral("Список клиентов"));
+    QVERIFY(before >= -1);
+    auto* list = view->findChild<CRepPresetSelListBase*>();
+    const int ticked = list->GetChecked();
+    int other = -1;
+    for (int row = 0; row < list->Model()->rowCount() && other < 0; ++row)
+        if (row != ticked)
+            other = row;
+    QVERIFY(other >= 0);
+    QStringList offWhileBuilding;
+    WaitBuilt(view, [&] {
+        QTest::mouseClick(ButtonByText<QPushButton>(view, QStringLiteral("Формировать")),
+                          Qt::LeftButton);
+        // The build's end reaches the window only through its event loop,
+        // which has not run yet: the window is building now.
+        const QModelIndex index = list->Model()->index(other, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        QTest::keyClick(list, Qt::Key_Space);
+        for (QWidget* control :
+             {static_cast<QWidget*>(list),
+              static_cast<QWidget*>(view->findChild<CTypedDateEdit*>(QStringLiteral("fromDate"))),
+              static_cast<QWidget*>(view->GetPoshList()),
+              static_cast<QWidget*>(
+                  ButtonByText<QPushButton>(view, QStringLiteral("Редактировать")))})
+            if (!control->isEnabled())
+                offWhileBuilding << control->metaObject()->className();
+    });
+    QVERIFY(!view->IsBuilding());
+    QCOMPARE(offWhileBuilding.size(), 4);
+    QCOMPARE(list->GetChecked(), ticked);
+    QVERIFY(list->isEnabled());
+    QVERIFY(PageText(view->GetRepDoc()->GetHTML())
+                .contains(QStringLiteral("Дата первого визита (за период)")));
+    if (before >= 0)
+        TickVariant(view, list->Model()->List()->Title(before));
     CloseActiveWindow();
 }
 

@@ -1,6 +1,7 @@
 #include "client_health_store.h"
 
 #include "framework/core/sql_writes.h"
+#include "framework/core/table/safe_sql.h"
 #include "sql_run.h"
 
 #include <QSet>
@@ -82,9 +83,7 @@ bool CClientHealthStore::Save(CxSQL* sql, qint64 clientId, const CClientHealth& 
     // its ROWID, its organisation and its date of update; a changed row is
     // updated in place with today's date; the rest goes or comes.
     const QString client_ = QString::number(clientId);
-    const QString date = today.isValid() ? QStringLiteral("STR_TO_DATE('%1','%Y%m%d')")
-                                               .arg(today.toString(QStringLiteral("yyyyMMdd")))
-                                         : QStringLiteral("NULL");
+    const QString date = today.isValid() ? DateSQL(today) : QStringLiteral("NULL");
     QStringList gone, inserts;
     for (const CHealthRow& old : stored.rows) {
         bool kept = false;

@@ -16,11 +16,6 @@ bool HasUpdateDate(EClientHistory history) {
     return history != EClientHistory::ClientDataChanges;
 }
 
-QString DateSQL(const QDate& date) {
-    return QStringLiteral("STR_TO_DATE('%1','%Y%m%d')")
-        .arg(date.toString(QStringLiteral("yyyyMMdd")));
-}
-
 QString ValueSQL(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return QStringLiteral("NULL");

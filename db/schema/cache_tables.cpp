@@ -2,6 +2,7 @@
 
 #include "framework/core/progress.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 
@@ -85,9 +86,7 @@ bool DropAll(CxSQL* sql) {
     }
     bool all = true;
     for (const QString& name : names) {
-        QString quoted = name;
-        quoted.replace(u'`', QStringLiteral("``"));
-        if (!sql->Execute(QStringLiteral("DROP TABLE `%1`").arg(quoted)).isValid())
+        if (!sql->Execute(QStringLiteral("DROP TABLE ") + SafeSQLName(name)).isValid())
             all = false;
     }
     return all;

@@ -6,6 +6,7 @@
 #include "tests/support/test_database.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <arpa/inet.h>
@@ -392,6 +393,48 @@ private slots:
         CxResult res = sql->Execute(QStringLiteral("SELECT c FROM literal"));
         QVERIFY(res.FetchRow());
         QCOMPARE(res.Base()->RawTextOrEmpty(0), text);
+    }
+    // A name quoted for SQL names exactly that table and column, whatever
+    // back-quotes, blanks or letters it holds; only plain names pass as
+    // identifiers from outside.
+    void namesQuotedReadBack_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("identifier");
+        QTest::newRow("plain") << QStringLiteral("cName_2") << true;
+        QTest::newRow("back-quote") << QStringLiteral("a`b") << false;
+        QTest::newRow("back-quotes at the ends") << QStringLiteral("`x``") << false;
+        QTest::newRow("a statement inside") << QStringLiteral("x` INT); DROP TABLE t; --") << false;
+        QTest::newRow("blank and cyrillic") << QStringLiteral("Имя клиента") << false;
+        QTest::newRow("leading digit") << QStringLiteral("1st") << false;
+        QTest::newRow("64 letters") << QString(64, u'n') << true;
+        QTest::newRow("65 letters") << QString(65, u'n') << false;
+    }
+    void namesQuotedReadBack() {
+        QFETCH(QString, name);
+        QFETCH(bool, identifier);
+        QCOMPARE(IsSQLIdentifier(name), identifier);
+        if (name.size() > 64)
+            return; // the server's limit for a name
+        const QString table = SafeSQLName(QStringLiteral("q ") + name.left(60));
+        sql->ExecuteCleanup(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        QVERIFY(
+            sql->Execute(QStringLiteral("CREATE TABLE %1 (%2 INT)").arg(table, SafeSQLName(name)))
+                .isValid());
+        const auto drop = qScopeGuard(
+            [&] { sql->ExecuteCleanup(QStringLiteral("DROP TABLE IF EXISTS ") + table); });
+        CxResult columns = sql->Execute(QStringLiteral("SHOW COLUMNS FROM ") + table);
+        QVERIFY(columns.FetchRow());
+        QCOMPARE(columns.SFieldValue(0), name);
+        QVERIFY(!columns.FetchRow());
+    }
+    // A date written for SQL is that date whatever the session's formats.
+    void datesReadBack() {
+        for (const QDate& date : {QDate(2012, 1, 1), QDate(1999, 12, 31), QDate(2024, 2, 29)}) {
+            CxResult res = sql->Execute(
+                QStringLiteral("SELECT DATE_FORMAT(%1,'%Y-%m-%d')").arg(DateSQL(date)));
+            QVERIFY(res.FetchRow());
+            QCOMPARE(res.SFieldValue(0), date.toString(Qt::ISODate));
+        }
     }
     void writesAreKeptOrRefused() {
         QFETCH(QString, column);

@@ -5,6 +5,7 @@
 #include "daily_report_store.h"
 #include "diary_sql.h"
 #include "framework/core/sql_writes.h"
+#include "framework/core/table/safe_sql.h"
 #include "sheet_materials.h"
 
 #include <QRegularExpression>
@@ -79,11 +80,6 @@ bool GatherCells(CxSQL* sql, const QList<CClientVisitLine>& lines, QList<VisitCe
         }
     }
     return true;
-}
-
-QString DateSQL(const QDate& date) {
-    return QStringLiteral("STR_TO_DATE('%1','%Y%m%d')")
-        .arg(date.toString(QStringLiteral("yyyyMMdd")));
 }
 
 // The report of the day, service point and main worker among the own

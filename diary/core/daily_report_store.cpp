@@ -9,11 +9,6 @@
 #include "framework/core/table/safe_sql.h"
 
 namespace {
-QString DateSQL(const QDate& date) {
-    return QStringLiteral("STR_TO_DATE('%1','%Y%m%d')")
-        .arg(date.toString(QStringLiteral("yyyyMMdd")));
-}
-
 QString DirRowSQL(qint64 id) {
     return QString::number(id > 0 ? id : kNoDirRow);
 }

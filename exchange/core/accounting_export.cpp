@@ -6,6 +6,7 @@
 #include "framework/core/files/user_folders.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
+#include "framework/core/select/temp_table.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
@@ -17,7 +18,6 @@
 #include "model/enums/material_type.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 
 namespace {
 
@@ -118,22 +118,13 @@ bool CAccountingExport::ExportQuery(const QString& folder, const QString& select
     };
     // The rows in the server's order, numbered, so they can be read page by
     // page and the column types are the server's own.
-    const QString table = QStringLiteral("tmp_acc_%1")
-                              .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
-    CxResult made = m_sql->Execute(
-        QStringLiteral("CREATE TEMPORARY TABLE %1 (`__row` BIGINT NOT NULL AUTO_INCREMENT PRIMARY "
-                       "KEY) ")
-            .arg(table) +
-        select);
-    if (!made.isValid())
-        return fail(ErrorOf(made));
-    struct Dropper {
-        CxSQL* sql;
-        QString table;
-        ~Dropper() {
-            sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + table);
-        }
-    } dropper{m_sql.get(), table};
+    CxSQLTempTable rowsTable(
+        m_sql.get(), QString(),
+        QStringLiteral("(`__row` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY) ") + select);
+    CxSQLError madeError;
+    if (!rowsTable.Create(&madeError))
+        return fail(DescribeSQLError(madeError));
+    const QString table = rowsTable.GetName();
 
     CxResult columns = m_sql->Execute(QStringLiteral("SHOW FULL COLUMNS FROM ") + table);
     if (!columns.isValid())
@@ -193,23 +184,15 @@ bool CAccountingExport::ExportList(const QString& folder, const CEnum2& list, co
                                    QString* error) {
     if (!Connect(error))
         return false;
-    const QString table = QStringLiteral("tmp_acclist_%1")
-                              .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
-    CxResult made = m_sql->Execute(
-        QStringLiteral("CREATE TEMPORARY TABLE %1 (id INT NOT NULL,string varchar(255))")
-            .arg(table));
-    if (!made.isValid()) {
+    CxSQLTempTable listTable(m_sql.get(), QString(),
+                             QStringLiteral("(id INT NOT NULL,string varchar(255))"));
+    CxSQLError madeError;
+    if (!listTable.Create(&madeError)) {
         if (error)
-            *error = ErrorOf(made);
+            *error = DescribeSQLError(madeError);
         return false;
     }
-    struct Dropper {
-        CxSQL* sql;
-        QString table;
-        ~Dropper() {
-            sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + table);
-        }
-    } dropper{m_sql.get(), table};
+    const QString table = listTable.GetName();
     QStringList rows;
     POSITION pos = list.InitScan_sEnum2();
     while (list.ScanNext_sEnum2(pos))

@@ -11,11 +11,6 @@
 #include "model/tables/table_set.h"
 
 namespace {
-QString Quoted(const QString& column) {
-    QString c = column;
-    return u'`' + c.replace(u'`', QStringLiteral("``")) + u'`';
-}
-
 const QList<CxGuardedRows>& OwnCardRows() {
     static const QList<CxGuardedRows> rows{
         CxGuardedRows{QStringLiteral("orginf"), QStringLiteral("ROWID=0"), {}}};
@@ -53,9 +48,9 @@ bool COrgInfoCard::Load(CxSQL* sql, QString* error) {
 bool COrgInfoCard::Save(CxSQL* sql, QString* error) {
     QStringList columns, values, assignments;
     for (const COrgFact& fact : m_facts) {
-        columns << Quoted(fact.column);
+        columns << SafeSQLName(fact.column);
         values << SafeSQL(fact.value);
-        assignments << Quoted(fact.column) + u'=' + SafeSQL(fact.value);
+        assignments << SafeSQLName(fact.column) + u'=' + SafeSQL(fact.value);
     }
     m_changedMeanwhile = false;
     CxResult res;

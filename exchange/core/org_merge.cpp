@@ -7,17 +7,13 @@
 #include "framework/core/run_steps.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/translation.h"
 
 #include <QSet>
 #include <optional>
 
 namespace {
-
-QString QuoteName(const QString& name) {
-    QString n = name;
-    return u'`' + n.replace(u'`', QStringLiteral("``")) + u'`';
-}
 
 // One run's transaction and its reporting: a failure rolls back and keeps the
 // first reason.
@@ -48,7 +44,7 @@ public:
         CxResult res;
         QString error;
         if (!RunSQL(m_sql,
-                    QStringLiteral("SELECT * FROM ") + QuoteName(table) +
+                    QStringLiteral("SELECT * FROM ") + SafeSQLName(table) +
                         QStringLiteral(" LIMIT 1"),
                     &res, &error))
             return Fail(Tr(QStringLiteral("Ошибка чтения таблицы {table}"))
@@ -284,7 +280,7 @@ bool PlanMerge(CxSQL* sql, CMergePlan* plan, QString* error) {
             table.compare(QLatin1String("orginfo"), Qt::CaseInsensitive) == 0 ||
             table.compare(QLatin1String("cmp_loadids"), Qt::CaseInsensitive) == 0)
             continue;
-        const QString statement = QStringLiteral("SELECT 1 FROM ") + QuoteName(table) +
+        const QString statement = QStringLiteral("SELECT 1 FROM ") + SafeSQLName(table) +
                                   QStringLiteral(" WHERE nRegionDataID<>0 LIMIT 1");
         CxResult any;
         if (!RunSQL(sql, statement, &any, error))
@@ -483,7 +479,7 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
         if (log)
             log->AddInfoMessage(QStringLiteral("."), 0);
         if (HasColumn(columns, QStringLiteral("nRegionDataID")))
-            ok = run.Query(QStringLiteral("update ") + QuoteName(table) +
+            ok = run.Query(QStringLiteral("update ") + SafeSQLName(table) +
                            QStringLiteral(" set nRegionDataID=0 WHERE NOT (nRegionDataID<=>0)"));
     }
     ok = ok && run.Commit();
@@ -567,7 +563,7 @@ bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* l
             condition = QStringLiteral("nLoadID IN (") + loads.join(u',') + u')';
         if (condition.isEmpty())
             continue;
-        if (!(ok = run.Query(QStringLiteral("DELETE FROM ") + QuoteName(table) +
+        if (!(ok = run.Query(QStringLiteral("DELETE FROM ") + SafeSQLName(table) +
                              QStringLiteral(" WHERE ") + condition))) {
             run.NameTable(table);
             break;

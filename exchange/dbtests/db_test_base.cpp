@@ -1,4 +1,6 @@
 #include "framework/core/dbtest/change_journal.h"
+#include "framework/core/run_log.h"
+#include "framework/core/select/temp_table.h"
 #include "framework/core/translation.h"
 #include "kelda_db_tests.h"
 
@@ -9,9 +11,10 @@ bool CKDDBTest_Base::Finish(bool ok) {
 
 bool CKDDBTest_Base::RunShared(const Repair& repair) {
     BeginProgress(GetTestName());
-    TempTable ids(this);
-    if (!ids.Create(repair.tempTable) || !ids.CreateIndex(QStringLiteral("r1"), true))
-        return Finish(false);
+    CxSQLTempTable ids(GetSQL(), QString(), repair.tempTable);
+    CxSQLError error;
+    if (!ids.Create(&error) || !ids.CreateIndex(QStringLiteral("r1"), true, &error))
+        return Finish(Fail(DescribeSQLError(error)));
     auto named = [&](QString text) { return text.replace(QLatin1String("%TMP%"), ids.GetName()); };
     CxResult rows = Query(named(repair.select));
     if (!rows.isValid())

@@ -7,6 +7,7 @@
 #include "framework/core/exchange/sql_import_wizard_helper.h"
 #include "framework/core/progress.h"
 #include "framework/core/sql_writes.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "old_data_conversion.h"
@@ -24,12 +25,6 @@ using BeginFn = CBrennock* (*)(const char16_t*, CBrennock_Callback*);
 using EndFn = void (*)(CBrennock*);
 
 constexpr CxTr Tr;
-
-QString Quoted(const QString& name) {
-    QString out = name;
-    out.replace(u'`', QStringLiteral("``"));
-    return u'`' + out + u'`';
-}
 
 QString HtmlEscaped(const QString& text) {
     return text.toHtmlEscaped();
@@ -104,13 +99,14 @@ struct COldArchiveConverter::Run {
         if (!savedNames.isEmpty())
             drop += made;
         for (const QString& name : std::as_const(drop))
-            if (!sql->Execute(QStringLiteral("DROP TABLE ") + Quoted(name)).isValid())
+            if (!sql->Execute(QStringLiteral("DROP TABLE ") + SafeSQLName(name)).isValid())
                 return false;
         if (savedNames.isEmpty())
             return true;
         QStringList pairs;
         for (const QString& name : std::as_const(savedNames))
-            pairs << Quoted(name) + QStringLiteral(" TO ") + Quoted(name.mid(SavedPrefix().size()));
+            pairs << SafeSQLName(name) + QStringLiteral(" TO ") +
+                         SafeSQLName(name.mid(SavedPrefix().size()));
         if (!sql->Execute(QStringLiteral("RENAME TABLE ") + pairs.join(u',')).isValid())
             return false;
         host.Warning(Tr(QStringLiteral("Прошлое восстановление архива было прервано: таблицы "
@@ -134,7 +130,7 @@ struct COldArchiveConverter::Run {
             // Both names it takes during the run must fit the server's 64.
             if ((DroppedPrefix() + name).size() > 64)
                 return FailSave(name);
-            pairs << Quoted(name) + QStringLiteral(" TO ") + Quoted(SavedPrefix() + name);
+            pairs << SafeSQLName(name) + QStringLiteral(" TO ") + SafeSQLName(SavedPrefix() + name);
             saved << name;
         }
         if (!pairs.isEmpty() &&
@@ -175,10 +171,10 @@ struct COldArchiveConverter::Run {
         bool back = Tables(&names);
         for (const QString& name : std::as_const(names))
             if (back && !before.contains(name.toLower()))
-                back = sql->Execute(QStringLiteral("DROP TABLE ") + Quoted(name)).isValid();
+                back = sql->Execute(QStringLiteral("DROP TABLE ") + SafeSQLName(name)).isValid();
         QStringList pairs;
         for (const QString& name : std::as_const(saved))
-            pairs << Quoted(SavedPrefix() + name) + QStringLiteral(" TO ") + Quoted(name);
+            pairs << SafeSQLName(SavedPrefix() + name) + QStringLiteral(" TO ") + SafeSQLName(name);
         if (back && !pairs.isEmpty())
             back = sql->Execute(QStringLiteral("RENAME TABLE ") + pairs.join(u',')).isValid();
         if (!back)
@@ -447,8 +443,8 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
     if (!run.saved.isEmpty()) {
         QStringList pairs;
         for (const QString& name : std::as_const(run.saved))
-            pairs << Quoted(SavedPrefix() + name) + QStringLiteral(" TO ") +
-                         Quoted(DroppedPrefix() + name);
+            pairs << SafeSQLName(SavedPrefix() + name) + QStringLiteral(" TO ") +
+                         SafeSQLName(DroppedPrefix() + name);
         if (!Query(QStringLiteral("RENAME TABLE ") + pairs.join(u',')).isValid())
             return stop(Tr(QStringLiteral("Ошибка обработки временных таблиц"),
                            QStringLiteral("msgErrorProcessingTempTable")));
@@ -459,7 +455,7 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
         if (schema.contains(name.toLower()) || name.compare(kWatchdog, Qt::CaseInsensitive) == 0)
             continue;
         Info(QStringLiteral(" -") + name);
-        Query(QStringLiteral("DROP TABLE ") + Quoted(name));
+        Query(QStringLiteral("DROP TABLE ") + SafeSQLName(name));
     }
     // Only now is the database another: the program must start again on it.
     m_needRestart = true;

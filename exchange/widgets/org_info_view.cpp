@@ -103,8 +103,18 @@ bool COrgInfoView::OnApply() {
         return false;
     }
     QList<COrgFact>& facts = m_card.Facts();
-    for (int row = 0; row < facts.size(); ++row)
-        facts[row].value = m_grid->GetItemText(row, 1);
+    bool changed = m_card.IsNew();
+    for (int row = 0; row < facts.size(); ++row) {
+        const QString value = m_grid->GetItemText(row, 1);
+        changed = changed || value != facts[row].value;
+        facts[row].value = value;
+    }
+    // «ОК» with the card as it was writes nothing: every write of the card
+    // is a change other copies' lists reload for.
+    if (!changed) {
+        m_modified = false;
+        return true;
+    }
     QString error;
     if (!m_card.Save(m_sql, &error)) {
         CTarvikApp::AddErrorMessage(Tr(QStringLiteral("Не удалось сохранить сведения об "

@@ -19,7 +19,8 @@ public:
     // sql null: the application's base connection. Reads the card at once.
     explicit COrgInfoView(QWidget* parent = nullptr, CxSQL* sql = nullptr);
 
-    // Writes the grid to the card; false when nothing could be written (the
+    // Writes the grid to the card when a value differs from the card as read
+    // (or there is no card yet); false when nothing could be written (the
     // reason goes to the application's error list).
     bool OnApply();
 

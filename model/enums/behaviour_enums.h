@@ -1,5 +1,6 @@
 #pragma once
 // Enumerations of drug use, risk behaviour and health.
+#include "framework/core/containers/cx_obj.h"
 #include "framework/core/enums/enum2.h"
 
 struct sCondYesNoNosex : sEnum2 {};

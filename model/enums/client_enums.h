@@ -1,5 +1,6 @@
 #pragma once
 // Enumerations of a client's card: sex, vulnerable groups and social status.
+#include "framework/core/containers/cx_obj.h"
 #include "framework/core/enums/enum2.h"
 
 struct sSex : sEnum2 {};

@@ -1,5 +1,6 @@
 #pragma once
 // Enumerations of the directories, trainings and the organisation card.
+#include "framework/core/containers/cx_obj.h"
 #include "framework/core/enums/enum2.h"
 
 struct sPubType : sEnum2 {};

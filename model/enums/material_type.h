@@ -3,6 +3,7 @@
 // and the kind within the group in the low 16 bits; each item also names the
 // group item it belongs to (the medicines, with codes of group 3, belong to
 // the group item 0x90000).
+#include "framework/core/containers/cx_obj.h"
 #include "framework/core/enums/enum2.h"
 
 struct sMaterialType : sEnum2 {

@@ -4,6 +4,7 @@
 // look-up, insertion and removal a bisection; a one-element cache makes
 // repeated look-ups of one key constant-time.
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,11 @@ public:
     // greater key when the key is absent.
     ELSTR* Find(KEY key, int nearest = 0) const { return FindKey(key, nearest); }
     ELSTR* FindKey(const KEY& key, int nearest = 0) const {
-        if (m_bCache && m_pLastFound && m_pLastFound->key == key)
-            return m_pLastFound;
+        if (ELSTR* last = m_pLastFound.load(std::memory_order_relaxed);
+            m_bCache && last && last->key == key)
+            return last;
         if (!m_nCount) {
-            m_pLastFound = nullptr;
+            m_pLastFound.store(nullptr, std::memory_order_relaxed);
             return nullptr;
         }
         ELSTR* result = nullptr;
@@ -56,7 +58,7 @@ public:
             for (; el; el = el->next) {
                 int cmp = CompareKeys(&key, &el->key);
                 if (cmp == 0) {
-                    m_pLastFound = el;
+                    m_pLastFound.store(el, std::memory_order_relaxed);
                     return el;
                 }
                 if (cmp < 0)
@@ -68,7 +70,7 @@ public:
             if (pos >= 0 && pos < m_nCount)
                 result = m_index[pos];
         }
-        m_pLastFound = result;
+        m_pLastFound.store(result, std::memory_order_relaxed);
         return result;
     }
 
@@ -83,7 +85,7 @@ public:
     // missing; null only when no element could be made.
     virtual ELSTR* FindOrAdd(KEY key, int clear = 0) {
         (void)clear; // a new value is always value-initialised
-        m_pLastFound = nullptr;
+        m_pLastFound.store(nullptr, std::memory_order_relaxed);
         ELSTR* pred = nullptr;
         int pos = -1;
         if (m_nIndexStep) {
@@ -137,17 +139,17 @@ public:
         if (m_nIndexStep) {
             int pos = BinarySearch(key, 0, m_nCount - 1, 1);
             if (pos < 0) {
-                m_pLastFound = nullptr;
+                m_pLastFound.store(nullptr, std::memory_order_relaxed);
                 return 0;
             }
             el = m_index[pos];
             std::copy(m_index.begin() + pos + 1, m_index.begin() + m_nCount, m_index.begin() + pos);
             m_index[m_nCount - 1] = nullptr;
         } else {
-            m_pLastFound = nullptr;
+            m_pLastFound.store(nullptr, std::memory_order_relaxed);
             el = FindKey(key, 0);
         }
-        m_pLastFound = nullptr;
+        m_pLastFound.store(nullptr, std::memory_order_relaxed);
         if (!el)
             return 0;
         Unlink(el);
@@ -155,7 +157,7 @@ public:
     }
 
     virtual void RemoveAll() {
-        m_pLastFound = nullptr;
+        m_pLastFound.store(nullptr, std::memory_order_relaxed);
         int step = DropIndex();
         for (ELSTR* el = m_pFirst; el;) {
             ELSTR* next = el->next;
@@ -275,7 +277,7 @@ private:
             m_pLast = el->prev;
         delete el;
         --m_nCount;
-        m_pLastFound = nullptr;
+        m_pLastFound.store(nullptr, std::memory_order_relaxed);
     }
     void CopyFrom(const CxMap& other) {
         for (ELSTR* el = other.m_pFirst; el; el = el->next)
@@ -288,6 +290,11 @@ private:
     int m_nCount = 0;
     int m_nIndexStep = 0;
     int m_nIndexCapacity = 0;
-    mutable ELSTR* m_pLastFound = nullptr;
+    // The element found last, asked for again more often than not. Maps that
+    // are filled once and then only read (the enumerations) are read from
+    // report builds' threads and the window's at once: the pointer is read
+    // once into a local and written atomically, so a look-up never answers
+    // another thread's element.
+    mutable std::atomic<ELSTR*> m_pLastFound{nullptr};
     int m_bCache = 1;
 };

@@ -8,8 +8,6 @@
 #include "framework/core/sql_writes.h"
 #include "framework/core/translation.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <memory>
 
@@ -103,29 +101,6 @@ void CvDBTest::EndProgress(const QString& text) {
 
 bool CvDBTest::IsCancelled() const {
     return m_progress && m_progress->IsCancelled();
-}
-
-CvDBTest::TempTable::~TempTable() {
-    if (!m_name.isEmpty())
-        m_test->GetSQL()->ExecuteCleanup(
-            QStringLiteral("DROP TEMPORARY TABLE IF EXISTS `%1`").arg(m_name));
-}
-
-bool CvDBTest::TempTable::Create(const QString& statement) {
-    const QString name = QStringLiteral("tmp_dbtest_%1")
-                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
-    QString text = statement;
-    if (!m_test->Query(text.replace(QStringLiteral("$$$"), name)).isValid())
-        return false;
-    m_name = name;
-    return true;
-}
-
-bool CvDBTest::TempTable::CreateIndex(const QString& column, bool unique) {
-    return m_test
-        ->Query(QStringLiteral("ALTER TABLE `%1` ADD %2 INDEX (`%3`)")
-                    .arg(m_name, unique ? QStringLiteral("UNIQUE") : QString(), column))
-        .isValid();
 }
 
 bool TestDB(CxSQL* sql, CvProgress* progress, QList<CvDBTestResult>* results, QString* error) {

@@ -57,23 +57,6 @@ protected:
     void EndProgress(const QString& text);
     bool IsCancelled() const;
 
-    // A session temporary table for a test's row ids: the statement names it
-    // "$$$", which becomes a unique name; dropped when the object goes.
-    class TempTable {
-    public:
-        explicit TempTable(CvDBTest* test) : m_test(test) {}
-        ~TempTable();
-        bool Create(const QString& statement);
-        bool CreateIndex(const QString& column, bool unique);
-        const QString& GetName() const { return m_name; }
-        TempTable(const TempTable&) = delete;
-        TempTable& operator=(const TempTable&) = delete;
-
-    private:
-        CvDBTest* m_test;
-        QString m_name;
-    };
-
 private:
     CxSQL* m_sql = nullptr;
     CvProgress* m_progress = nullptr;

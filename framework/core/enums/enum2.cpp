@@ -47,9 +47,10 @@ int CEnum2::GetValueText(quint32 value, QString& out, const QString& def) const 
 
 QString CEnum2::GetSQL(const QString& column, const QString& def) const {
     const QString cacheKey = column + QChar(0) + def;
-    if (m_cache.GetPtr()) {
-        auto it = m_cache->sql.constFind(cacheKey);
-        if (it != m_cache->sql.constEnd())
+    {
+        QMutexLocker lock(&m_cacheLock);
+        const auto it = m_sqlCache.constFind(cacheKey);
+        if (it != m_sqlCache.constEnd())
             return *it;
     }
     QString sql;
@@ -75,8 +76,7 @@ QString CEnum2::GetSQL(const QString& column, const QString& def) const {
         sql = parts.isEmpty() ? SafeSQL(QString())
                               : QStringLiteral("CONCAT_WS(', ',") + parts.join(u',') + u')';
     }
-    if (!m_cache.GetPtr())
-        m_cache.Attach(new CEnum2Cache);
-    m_cache->sql.insert(cacheKey, sql);
+    QMutexLocker lock(&m_cacheLock);
+    m_sqlCache.insert(cacheKey, sql);
     return sql;
 }

@@ -5,9 +5,9 @@
 // is a bit set whose items are powers of two. Table columns, combo lists and
 // reports reach an enumeration through the CEnum2 interface.
 #include "framework/core/containers/cx_map.h"
-#include "framework/core/containers/cx_obj.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
 
 // The item record; each enumeration derives its own (sSex, sClientGroup...).
@@ -21,12 +21,6 @@ struct sEnum2 {
     const QString& GetName() const { return cName; }
     const QString& GetText() const { return cText; }
     const QString& GetDesc() const { return cDesc; }
-};
-
-// What an enumeration keeps derived from its items (built SQL texts); it is
-// dropped whenever an item is added.
-struct CEnum2Cache {
-    QHash<QString, QString> sql;
 };
 
 class CEnum2 {
@@ -69,10 +63,21 @@ public:
     QString GetSQL(const QString& column, const QString& def = QString()) const;
 
 protected:
-    void DropCache() { m_cache.Attach(nullptr); }
+    void DropCache() {
+        QMutexLocker lock(&m_cacheLock);
+        m_sqlCache.clear();
+    }
 
     int m_nMode;
-    mutable CxObj<CEnum2Cache*> m_cache;
+
+private:
+    // The SQL texts built (by column and default), dropped whenever an item
+    // is added. Report builds ask for them on their own threads while the
+    // window's lists do on theirs, hence the lock; the items themselves are
+    // only added at start and when the configuration is loaded, before any
+    // build.
+    mutable QMutex m_cacheLock;
+    mutable QHash<QString, QString> m_sqlCache;
 };
 
 // The name other layers use for the enumeration interface.

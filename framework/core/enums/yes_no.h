@@ -1,6 +1,7 @@
 #pragma once
 // The yes/no enumeration that flag columns bind to.
 #include "enum2.h"
+#include "framework/core/containers/cx_obj.h"
 
 struct sYesNo : sEnum2 {};
 

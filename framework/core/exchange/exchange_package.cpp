@@ -2,6 +2,7 @@
 
 #include "framework/core/files/leftovers.h"
 #include "framework/core/files/private_files.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "indexed_file.h"
@@ -93,13 +94,6 @@ std::string PartName(const QString& table) {
     return kTablePartPrefix + table.toStdString();
 }
 
-// Table and column names travel in the package and end up in statements:
-// only plain identifiers are accepted.
-bool IsIdentifier(const QString& name) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
-    return identifier.match(name).hasMatch();
-}
-
 void WriteText(CIndexedFile& file, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     file.WriteInt(int32_t(utf8.size()));
@@ -164,7 +158,7 @@ bool CSQLExchangePackageWriter::Open(const QString& path, QString* error) {
 bool CSQLExchangePackageWriter::BeginTable(const QString& name,
                                            const QList<CSQLExchangeColumn>& columns,
                                            QString* error) {
-    if (!m_file || m_inTable || !IsIdentifier(name) || !m_file->SeekToPart(PartName(name), true))
+    if (!m_file || m_inTable || !IsSQLIdentifier(name) || !m_file->SeekToPart(PartName(name), true))
         return Fail(error, CannotWrite() + u'\n' + name);
     m_tables.append({name, columns, 0});
     m_inTable = true;
@@ -361,16 +355,18 @@ bool CSQLExchangePackageReader::Open(const QString& path, QString* error) {
         m_attributes.insert(name, value);
     }
     ok = ok && m_file->ReadInt(count) == 4 && count >= 0;
+    // Table and column names travel in the package and end up in
+    // statements: only plain identifiers are accepted.
     for (int32_t i = 0; ok && i < count; ++i) {
         CSQLExchangeTableInfo table;
         int32_t columns = 0;
-        ok = ReadText(*m_file, table.name) && IsIdentifier(table.name) &&
+        ok = ReadText(*m_file, table.name) && IsSQLIdentifier(table.name) &&
              m_file->ReadInt(columns) == 4 && columns > 0 &&
              uint64_t(columns) <= m_file->PartBytesLeft() / 5;
         for (int32_t c = 0; ok && c < columns; ++c) {
             CSQLExchangeColumn column;
             uint8_t numeric = 0;
-            ok = ReadText(*m_file, column.name) && IsIdentifier(column.name) &&
+            ok = ReadText(*m_file, column.name) && IsSQLIdentifier(column.name) &&
                  m_file->ReadByte(numeric) == 1;
             column.numeric = numeric != 0;
             table.columns.append(column);

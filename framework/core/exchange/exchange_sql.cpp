@@ -2,19 +2,14 @@
 
 #include "exchange_package.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 
 namespace ExchangeSQL {
-
-QString Quoted(const QString& name) {
-    QString out = name;
-    out.replace(u'`', QStringLiteral("``"));
-    return u'`' + out + u'`';
-}
 
 bool TableColumns(CxSQL* sql, const QString& table, QList<CSQLExchangeColumn>* columns,
                   QString* error) {
     columns->clear();
-    const QString statement = QStringLiteral("SHOW COLUMNS FROM ") + Quoted(table);
+    const QString statement = QStringLiteral("SHOW COLUMNS FROM ") + SafeSQLName(table);
     CxResult res = sql->Execute(statement);
     if (!res.isValid()) {
         if (error)
@@ -69,7 +64,7 @@ bool HighestKey(CxSQL* sql, const QString& from, const QString& column, qint64* 
                 QString* error) {
     *highest = 0;
     const QString statement =
-        QStringLiteral("SELECT IFNULL(MAX(%1),0) FROM %2").arg(Quoted(column), from);
+        QStringLiteral("SELECT IFNULL(MAX(%1),0) FROM %2").arg(SafeSQLName(column), from);
     CxResult res = sql->Execute(statement);
     bool ok = res.isValid() && res.FetchRow();
     if (ok)
@@ -80,10 +75,10 @@ bool HighestKey(CxSQL* sql, const QString& from, const QString& column, qint64* 
 }
 
 bool BulkInsertAllowed(CxSQL* sql, const QString& table, const QString& key) {
-    CxResult any = sql->Execute(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(Quoted(table)));
+    CxResult any = sql->Execute(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(SafeSQLName(table)));
     if (!any.isValid() || any.FetchRow())
         return false;
-    CxResult keys = sql->Execute(QStringLiteral("SHOW INDEX FROM %1").arg(Quoted(table)));
+    CxResult keys = sql->Execute(QStringLiteral("SHOW INDEX FROM %1").arg(SafeSQLName(table)));
     if (!keys.isValid())
         return false;
     while (keys.FetchRow()) {

@@ -9,8 +9,6 @@ struct CSQLExchangeColumn;
 
 namespace ExchangeSQL {
 
-// `name` with back-quotes doubled inside.
-QString Quoted(const QString& name);
 // The columns of a table as the server lists them; false when the table is
 // missing or the statement failed (error set).
 bool TableColumns(CxSQL* sql, const QString& table, QList<CSQLExchangeColumn>* columns,

@@ -3,6 +3,7 @@
 #include "exchange_sql.h"
 #include "framework/core/progress.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -83,7 +84,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
         Planned p{table, {}, 0};
         if (!TableColumns(sql, table.name, &p.columns, error))
             return false;
-        const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + Quoted(table.name);
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + SafeSQLName(table.name);
         CxResult res = sql->Execute(count);
         if (!res.isValid() || !res.FetchRow())
             return Fail(error, StatementError(sql, count));
@@ -109,9 +110,9 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
             return false;
         QStringList names;
         for (const CSQLExchangeColumn& c : p.columns)
-            names << Quoted(c.name);
+            names << SafeSQLName(c.name);
         const QString head = QStringLiteral("SELECT ") + names.join(u',') +
-                             QStringLiteral(" FROM ") + Quoted(p.table.name);
+                             QStringLiteral(" FROM ") + SafeSQLName(p.table.name);
         values.resize(size_t(p.columns.size()));
         lengths.resize(size_t(p.columns.size()));
         int keyIndex = -1;
@@ -120,7 +121,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
                 p.columns[i].numeric)
                 keyIndex = int(i);
         const QString pageColumn =
-            p.table.pageColumn.isEmpty() ? QString() : Quoted(p.table.pageColumn);
+            p.table.pageColumn.isEmpty() ? QString() : SafeSQLName(p.table.pageColumn);
 
         // Pages in key order, each after the last key of the one before. A
         // table without a key is read by ranges of its page column (first
@@ -168,7 +169,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
                                           : pageColumn + u'>' + lastBound;
                 const QString bound = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1 "
                                                      "LIMIT 1 OFFSET %4")
-                                          .arg(pageColumn, Quoted(p.table.name), after)
+                                          .arg(pageColumn, SafeSQLName(p.table.name), after)
                                           .arg(kPageRows - 1);
                 CxResult boundRes = sql->Execute(bound);
                 if (!boundRes.isValid()) {

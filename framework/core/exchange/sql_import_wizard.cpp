@@ -200,7 +200,7 @@ struct CSQLImportWizard::Run {
         for (const CSQLExchangeTable& table : std::as_const(tables)) {
             const QString load = helper()->LoadTable(table.name);
             const QString create = QStringLiteral("CREATE TEMPORARY TABLE ") + load +
-                                   QStringLiteral(" LIKE ") + Quoted(table.name);
+                                   QStringLiteral(" LIKE ") + SafeSQLName(table.name);
             Exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + load);
             if (!Exec(create).isValid())
                 return FailStatement(create);
@@ -245,7 +245,7 @@ struct CSQLImportWizard::Run {
             QStringList drops;
             for (const QString& key : std::as_const(dropped))
                 if (!keyIndexes.contains(key))
-                    drops << QStringLiteral("DROP INDEX ") + Quoted(key);
+                    drops << QStringLiteral("DROP INDEX ") + SafeSQLName(key);
             const QString alter = QStringLiteral("ALTER TABLE ") + load + u' ' + drops.join(u',');
             if (!drops.isEmpty() && !Exec(alter).isValid())
                 return FailStatement(alter);
@@ -266,7 +266,7 @@ struct CSQLImportWizard::Run {
                 return false;
             QStringList names;
             for (const CSQLExchangeColumn& c : info->columns)
-                names << Quoted(c.name);
+                names << SafeSQLName(c.name);
             // The rows go in under the receiver's numbers of their
             // organisations (MapOrigins), also where the package lacks the
             // column.
@@ -278,7 +278,7 @@ struct CSQLImportWizard::Run {
                                                       Qt::CaseInsensitive) == 0)
                         region = i;
                 if (region < 0) {
-                    names << Quoted(QString::fromLatin1(kRegionColumn));
+                    names << SafeSQLName(QString::fromLatin1(kRegionColumn));
                     missingRegion = ',' + QByteArray::number(Receiving(0));
                 }
             }
@@ -394,17 +394,17 @@ struct CSQLImportWizard::Run {
     // The load's own rows of a table (those the receiver sent out itself)
     // paired with the receiver's rows they are.
     QString OwnMapTable(const QString& table) const {
-        return Quoted(CSQLImportWizard::LoadPrefix() + QStringLiteral("own_") + table);
+        return SafeSQLName(CSQLImportWizard::LoadPrefix() + QStringLiteral("own_") + table);
     }
 
     QString WasTable(const QString& table) const {
-        return Quoted(CSQLImportWizard::LoadPrefix() + QStringLiteral("was_") + table);
+        return SafeSQLName(CSQLImportWizard::LoadPrefix() + QStringLiteral("was_") + table);
     }
     QString NowTable(const QString& table) const {
-        return Quoted(CSQLImportWizard::LoadPrefix() + QStringLiteral("now_") + table);
+        return SafeSQLName(CSQLImportWizard::LoadPrefix() + QStringLiteral("now_") + table);
     }
     QString KeptTable(const QString& table) const {
-        return Quoted(CSQLImportWizard::LoadPrefix() + QStringLiteral("kept_") + table);
+        return SafeSQLName(CSQLImportWizard::LoadPrefix() + QStringLiteral("kept_") + table);
     }
     static QString NumberList(const QList<int>& numbers) {
         QStringList texts;
@@ -425,8 +425,9 @@ struct CSQLImportWizard::Run {
             QStringLiteral("INSERT IGNORE INTO %1 (nRowID,nRegion,nOrigin) SELECT %2,"
                            "nRegionDataID,o FROM (SELECT %2,nRegionDataID,%3 AS o FROM %4 WHERE "
                            "nRegionDataID IN (%5)) AS r WHERE o IS NOT NULL")
-                .arg(place, Quoted(table.key), helper()->GetOriginRowExpression(table.name, false),
-                     Quoted(table.name), list);
+                .arg(place, SafeSQLName(table.key),
+                     helper()->GetOriginRowExpression(table.name, false), SafeSQLName(table.name),
+                     list);
         return Exec(note).isValid() || FailStatement(note);
     }
     bool NoteReplacedRows(const CSQLExchangeTable& table, const QString& place) {
@@ -454,8 +455,8 @@ struct CSQLImportWizard::Run {
                                        "ON n.nRegion=w.nRegion AND n.nOrigin=w.nOrigin SET "
                                        "r.%3=n.nRowID WHERE IFNULL(r.nRegionDataID,0) NOT IN (%5) "
                                        "AND r.%3<>n.nRowID")
-                            .arg(Quoted(table.name), WasTable(target.name), Quoted(ref.column),
-                                 NowTable(target.name), ReplacedList());
+                            .arg(SafeSQLName(table.name), WasTable(target.name),
+                                 SafeSQLName(ref.column), NowTable(target.name), ReplacedList());
                     if (!Exec(follow).isValid())
                         return FailStatement(follow);
                 }
@@ -615,8 +616,8 @@ struct CSQLImportWizard::Run {
                 QStringLiteral("INSERT INTO %1 (nFrom,nTo) SELECT x.nFrom,t.%2 FROM (SELECT %2 AS "
                                "nFrom,%3 AS nOrigin FROM %4 AS %5 WHERE nRegionDataID=0) AS x "
                                "JOIN %5 AS t ON t.%2=x.nOrigin WHERE IFNULL(t.nRegionDataID,0)=0")
-                    .arg(OwnMapTable(table.name), Quoted(table.key), origin,
-                         helper()->LoadTable(table.name), Quoted(table.name));
+                    .arg(OwnMapTable(table.name), SafeSQLName(table.key), origin,
+                         helper()->LoadTable(table.name), SafeSQLName(table.name));
             if (!Exec(pair).isValid())
                 return FailStatement(pair);
             // The kept organisations' rows of the load are the receiver's rows
@@ -629,9 +630,9 @@ struct CSQLImportWizard::Run {
                                    "(SELECT %2 AS nFrom,nRegionDataID AS nRegion,%3 AS nOrigin "
                                    "FROM %4 AS %5 WHERE nRegionDataID IN (%6)) AS x JOIN %7 AS k "
                                    "ON k.nRegion=x.nRegion AND k.nOrigin=x.nOrigin")
-                        .arg(OwnMapTable(table.name), Quoted(table.key), origin,
-                             helper()->LoadTable(table.name), Quoted(table.name), NumberList(kept),
-                             KeptTable(table.name));
+                        .arg(OwnMapTable(table.name), SafeSQLName(table.key), origin,
+                             helper()->LoadTable(table.name), SafeSQLName(table.name),
+                             NumberList(kept), KeptTable(table.name));
                 if (!Exec(pairKept).isValid())
                     return FailStatement(pairKept);
             }
@@ -673,7 +674,7 @@ struct CSQLImportWizard::Run {
                 !HasColumn(table.name, QStringLiteral("nRegionDataID")))
                 continue;
             const QString remove =
-                QStringLiteral("DELETE FROM ") + Quoted(table.name) +
+                QStringLiteral("DELETE FROM ") + SafeSQLName(table.name) +
                 QStringLiteral(" WHERE nRegionDataID IN (%1)").arg(ReplacedList());
             if (!Exec(remove).isValid())
                 return FailStatement(remove);
@@ -684,7 +685,7 @@ struct CSQLImportWizard::Run {
             // Each read is checked on its own: a failed one stops the merge
             // and never passes for an empty table whose highest id is 0.
             qint64 offset = 0, highest = 0;
-            if (!HighestKey(sql, Quoted(table.name), table.key, &offset, error) ||
+            if (!HighestKey(sql, SafeSQLName(table.name), table.key, &offset, error) ||
                 !HighestKey(sql, helper()->LoadTable(table.name), table.key, &highest, error))
                 return false;
             if (!table.wideKey && highest > std::numeric_limits<int>::max() - offset)
@@ -709,7 +710,7 @@ struct CSQLImportWizard::Run {
     }
 
     QString Proposed(const CSQLExchangeTable& table, const QString& column, bool organisations) {
-        const QString quoted = Quoted(column);
+        const QString quoted = SafeSQLName(column);
         if (column.compare(table.key, Qt::CaseInsensitive) == 0)
             return organisations
                        ? QString::number(wizard.m_region)
@@ -740,7 +741,7 @@ struct CSQLImportWizard::Run {
                                              QStringLiteral("msgExchangeNoSenderCard")));
         QStringList names, expressions;
         for (const CSQLExchangeColumn& c : info->columns) {
-            names << Quoted(c.name);
+            names << SafeSQLName(c.name);
             expressions << helper()->GetFieldExpression(table.name, c.name,
                                                         Proposed(table, c.name, organisations));
         }
@@ -749,14 +750,14 @@ struct CSQLImportWizard::Run {
             hasRegion |= c.name.compare(QStringLiteral("nRegionDataID"), Qt::CaseInsensitive) == 0;
         const bool placed = HasColumn(table.name, QString::fromLatin1(kRegionColumn));
         if (!hasRegion && !organisations && placed) {
-            names << Quoted(QString::fromLatin1(kRegionColumn));
-            expressions << Quoted(QString::fromLatin1(kRegionColumn));
+            names << SafeSQLName(QString::fromLatin1(kRegionColumn));
+            expressions << SafeSQLName(QString::fromLatin1(kRegionColumn));
         }
-        const QString head = QStringLiteral("INSERT INTO ") + Quoted(table.name) +
+        const QString head = QStringLiteral("INSERT INTO ") + SafeSQLName(table.name) +
                              QStringLiteral(" (") + names.join(u',') + QStringLiteral(") ");
         QString select = QStringLiteral("SELECT ") + expressions.join(u',') +
                          QStringLiteral(" FROM ") + helper()->LoadTable(table.name) +
-                         QStringLiteral(" AS ") + Quoted(table.name);
+                         QStringLiteral(" AS ") + SafeSQLName(table.name);
         // The receiver's own rows sent back to it, and the kept ones of others,
         // stay as the receiver has them.
         if (placed && !organisations)
@@ -764,8 +765,8 @@ struct CSQLImportWizard::Run {
         if (organisations) {
             // The sender's card replaces the row that holds its number.
             const QString remove =
-                QStringLiteral("DELETE FROM ") + Quoted(table.name) +
-                QStringLiteral(" WHERE %1=%2").arg(Quoted(table.key)).arg(wizard.m_region);
+                QStringLiteral("DELETE FROM ") + SafeSQLName(table.name) +
+                QStringLiteral(" WHERE %1=%2").arg(SafeSQLName(table.key)).arg(wizard.m_region);
             if (!Exec(remove).isValid())
                 return FailStatement(remove);
         }
@@ -776,10 +777,11 @@ struct CSQLImportWizard::Run {
         }
         if (organisations) {
             bool ok = false;
-            const qint64 senderCards = Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3")
-                                                  .arg(Quoted(table.name), Quoted(table.key))
-                                                  .arg(wizard.m_region),
-                                              &ok);
+            const qint64 senderCards =
+                Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3")
+                           .arg(SafeSQLName(table.name), SafeSQLName(table.key))
+                           .arg(wizard.m_region),
+                       &ok);
             if (!ok || senderCards != 1)
                 return Fail(Tr(QStringLiteral("В пакете обмена нет сведений об "
                                               "организации-отправителе"),
@@ -794,12 +796,12 @@ struct CSQLImportWizard::Run {
                 const QString card =
                     head + QStringLiteral("SELECT ") + cardExpressions.join(u',') +
                     QStringLiteral(" FROM ") + helper()->LoadTable(table.name) +
-                    QStringLiteral(" AS ") + Quoted(table.name) +
-                    QStringLiteral(" WHERE %1=%2").arg(Quoted(table.key)).arg(it.key());
+                    QStringLiteral(" AS ") + SafeSQLName(table.name) +
+                    QStringLiteral(" WHERE %1=%2").arg(SafeSQLName(table.key)).arg(it.key());
                 bool present = false;
                 const qint64 rows =
                     Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=%3")
-                               .arg(helper()->LoadTable(table.name), Quoted(table.key))
+                               .arg(helper()->LoadTable(table.name), SafeSQLName(table.key))
                                .arg(it.key()),
                            &present);
                 if (!present)
@@ -807,8 +809,8 @@ struct CSQLImportWizard::Run {
                 if (rows != 1)
                     continue;
                 const QString remove =
-                    QStringLiteral("DELETE FROM ") + Quoted(table.name) +
-                    QStringLiteral(" WHERE %1=%2").arg(Quoted(table.key)).arg(it.value());
+                    QStringLiteral("DELETE FROM ") + SafeSQLName(table.name) +
+                    QStringLiteral(" WHERE %1=%2").arg(SafeSQLName(table.key)).arg(it.value());
                 if (!Exec(remove).isValid())
                     return FailStatement(remove);
                 if (!Exec(card).isValid())

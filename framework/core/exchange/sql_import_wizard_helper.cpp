@@ -1,6 +1,7 @@
 #include "sql_import_wizard_helper.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 
 QString CSQLImportWizard_Helper::GetFieldExpression(const QString&, const QString&,
                                                     const QString& proposed) {
@@ -36,5 +37,5 @@ bool CSQLImportWizard_Helper::SaveLoadSnapshot(int, const CSQLExchangeAttributes
 }
 
 QString CSQLImportWizard_Helper::LoadTable(const QString& table) const {
-    return u'`' + m_loadPrefix + table + u'`';
+    return SafeSQLName(m_loadPrefix + table);
 }

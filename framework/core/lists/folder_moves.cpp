@@ -4,6 +4,7 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/cx_table.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/translation.h"
 
 #include <QHash>
@@ -12,10 +13,6 @@
 
 namespace {
 constexpr CxTr Tr;
-
-QString Quoted(QString name) {
-    return u'`' + name.replace(u'`', QStringLiteral("``")) + u'`';
-}
 
 QString KeyList(const QList<qint64>& keys) {
     QStringList texts;
@@ -33,12 +30,12 @@ CxSQL* CxFolderMoves::Connection() const {
 }
 
 QString CxFolderMoves::Table() const {
-    return Quoted(m_table->GetSQLTable());
+    return SafeSQLName(m_table->GetSQLTable());
 }
 
 QString CxFolderMoves::KeyColumn() const {
     const CxField* key = m_table->GetKeyField();
-    return Quoted(key ? key->GetColumn() : QStringLiteral("ROWID"));
+    return SafeSQLName(key ? key->GetColumn() : QStringLiteral("ROWID"));
 }
 
 QList<CxGuardedRows> CxFolderMoves::RowsGuard(const QList<qint64>& keys) const {
@@ -49,7 +46,7 @@ QList<CxGuardedRows> CxFolderMoves::RowsGuard(const QList<qint64>& keys) const {
 QList<CxGuardedRows> CxFolderMoves::FolderGuard(qint64 folder) const {
     return {CxGuardedRows{m_table->GetSQLTable(), KeyColumn() + u'=' + QString::number(folder), {}},
             CxGuardedRows{m_table->GetSQLTable(),
-                          Quoted(m_parent->GetColumn()) + u'=' + QString::number(folder),
+                          SafeSQLName(m_parent->GetColumn()) + u'=' + QString::number(folder),
                           {}}};
 }
 
@@ -61,7 +58,7 @@ bool CxFolderMoves::HoldsRows(qint64 folder, bool* holds, QString* error) const 
     CxResult res;
     if (!RunSQL(sql,
                 QStringLiteral("SELECT 1 FROM %1 WHERE %2=%3 LIMIT 1")
-                    .arg(Table(), Quoted(m_parent->GetColumn()))
+                    .arg(Table(), SafeSQLName(m_parent->GetColumn()))
                     .arg(folder),
                 &res, error))
         return false;
@@ -95,8 +92,8 @@ bool CxFolderMoves::Move(const QList<qint64>& keys, qint64 target, const CxRowsF
         *error = MoveRefusalText(why);
         return false;
     };
-    const QString parent = Quoted(m_parent->GetColumn());
-    const QString mark = Quoted(m_mark->GetColumn());
+    const QString parent = SafeSQLName(m_parent->GetColumn());
+    const QString mark = SafeSQLName(m_mark->GetColumn());
     return Transacted(
         [&](CxSQL* sql) {
             bool unchanged = true;
@@ -150,7 +147,7 @@ bool CxFolderMoves::DeleteFolder(qint64 folder, const CxRowsFingerprint& asked,
                                  CxFolderRefusal* refusal, QString* error) {
     *refusal = CxFolderRefusal::None;
     error->clear();
-    const QString parent = Quoted(m_parent->GetColumn());
+    const QString parent = SafeSQLName(m_parent->GetColumn());
     return Transacted(
         [&](CxSQL* sql) {
             bool unchanged = true;

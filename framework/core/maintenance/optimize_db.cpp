@@ -3,6 +3,7 @@
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 
@@ -41,9 +42,7 @@ bool OptimizeDB(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString* error)
             failures << Tr(QStringLiteral("Оптимизация прервана пользователем"));
             return finish(false);
         }
-        QString quoted = table;
-        quoted.replace(u'`', QStringLiteral("``"));
-        CxResult res = sql->Execute(QStringLiteral("OPTIMIZE TABLE `%1`").arg(quoted));
+        CxResult res = sql->Execute(QStringLiteral("OPTIMIZE TABLE ") + SafeSQLName(table));
         QStringList problems;
         if (!res.isValid())
             problems << res.Error().text;

@@ -17,15 +17,6 @@ const QString kKey = QStringLiteral("ROWID");
 // packet limit even with long texts.
 constexpr int kBatchRows = 200;
 
-bool IsIdentifier(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
-
-QString Quoted(const QString& name) {
-    return u'`' + name + u'`';
-}
-
 constexpr CxTr Tr;
 } // namespace
 
@@ -65,13 +56,14 @@ CxSQL* CDXRecordSQL::GetSQL() const {
 }
 
 bool CDXRecordSQL::Load(qint64 key, CxDXError* error) {
-    if (!IsIdentifier(m_table))
+    if (!IsSQLIdentifier(m_table))
         return false;
     CxSQL* sql = GetSQL();
     if (!sql)
         return false;
-    const QString statement = QStringLiteral("SELECT * FROM %1 WHERE %2=%3")
-                                  .arg(Quoted(m_table), Quoted(kKey), QString::number(key));
+    const QString statement =
+        QStringLiteral("SELECT * FROM %1 WHERE %2=%3")
+            .arg(SafeSQLName(m_table), SafeSQLName(kKey), QString::number(key));
     CxResult res = sql->Execute(statement);
     if (!res.isValid()) {
         DescribeFailure(res.Error(), error);
@@ -193,9 +185,9 @@ QString CDXRecordSQL::BuildInsert(const QList<const Row*>& rows, bool orUpdate) 
         return QString();
     QStringList quoted;
     for (const QString& c : columns) {
-        if (!IsIdentifier(c))
+        if (!IsSQLIdentifier(c))
             return QString();
-        quoted << Quoted(c);
+        quoted << SafeSQLName(c);
     }
     QStringList tuples;
     for (const Row* row : rows) {
@@ -212,7 +204,7 @@ QString CDXRecordSQL::BuildInsert(const QList<const Row*>& rows, bool orUpdate) 
         tuples << u'(' + values.join(u',') + u')';
     }
     QString statement = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                            .arg(Quoted(m_table), quoted.join(u','), tuples.join(u','));
+                            .arg(SafeSQLName(m_table), quoted.join(u','), tuples.join(u','));
     if (orUpdate) {
         QStringList updates;
         for (const QString& q : quoted)
@@ -221,7 +213,7 @@ QString CDXRecordSQL::BuildInsert(const QList<const Row*>& rows, bool orUpdate) 
         // updated comes back as the insert id either way (tables without a
         // ROWID column have no key to hand back).
         if (!columns.contains(kKey, Qt::CaseInsensitive) && HasKeyColumn())
-            updates << QStringLiteral("%1=LAST_INSERT_ID(%1)").arg(Quoted(kKey));
+            updates << QStringLiteral("%1=LAST_INSERT_ID(%1)").arg(SafeSQLName(kKey));
         statement += QStringLiteral(" ON DUPLICATE KEY UPDATE ") + updates.join(u',');
     }
     return statement;
@@ -238,8 +230,8 @@ bool CDXRecordSQL::HasKeyColumn() const {
         CxSQL* sql = GetSQL();
         if (!sql)
             return false;
-        CxResult res = sql->Execute(
-            QStringLiteral("SHOW COLUMNS FROM %1 LIKE %2").arg(Quoted(m_table), SafeSQL(kKey)));
+        CxResult res = sql->Execute(QStringLiteral("SHOW COLUMNS FROM %1 LIKE %2")
+                                        .arg(SafeSQLName(m_table), SafeSQL(kKey)));
         if (!res.isValid())
             return false;
         m_hasKeyColumn = res.FetchRow() ? 1 : 0;
@@ -256,14 +248,14 @@ QString CDXRecordSQL::BuildUpdate(const Row& row) const {
     for (const Value& v : row.values) {
         if (!v.changed || v.name.compare(kKey, Qt::CaseInsensitive) == 0)
             continue;
-        if (!IsIdentifier(v.name))
+        if (!IsSQLIdentifier(v.name))
             return QString();
-        sets << Quoted(v.name) + u'=' + Literal(v.text, v.null);
+        sets << SafeSQLName(v.name) + u'=' + Literal(v.text, v.null);
     }
     if (sets.isEmpty())
         return QString();
     return QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4")
-        .arg(Quoted(m_table), sets.join(u','), Quoted(kKey), QString::number(key));
+        .arg(SafeSQLName(m_table), sets.join(u','), SafeSQLName(kKey), QString::number(key));
 }
 
 QString CDXRecordSQL::BuildDelete(const Row& row) const {
@@ -272,11 +264,11 @@ QString CDXRecordSQL::BuildDelete(const Row& row) const {
     if (!ok)
         return QString();
     return QStringLiteral("DELETE FROM %1 WHERE %2=%3")
-        .arg(Quoted(m_table), Quoted(kKey), QString::number(key));
+        .arg(SafeSQLName(m_table), SafeSQLName(kKey), QString::number(key));
 }
 
 QString CDXRecordSQL::BuildStatement(int action) const {
-    if (!IsIdentifier(m_table))
+    if (!IsSQLIdentifier(m_table))
         return QString();
     switch (action) {
     case EA_EDIT:
@@ -307,7 +299,7 @@ void CDXRecordSQL::DescribeFailure(const CxSQLError& sql, CxDXError* error) {
     QStringList keyColumns;
     if (m.hasMatch() && GetSQL()) {
         CxResult res = GetSQL()->Execute(QStringLiteral("SHOW INDEX FROM %1 WHERE Key_name=%2")
-                                             .arg(Quoted(m_table), SafeSQL(m.captured(1))));
+                                             .arg(SafeSQLName(m_table), SafeSQL(m.captured(1))));
         while (res.isValid() && res.FetchRow())
             keyColumns << res.SFieldValue(QStringLiteral("Column_name"));
     }
@@ -347,14 +339,14 @@ bool CDXRecordSQL::Run(const QString& statement, CxDXError* error, qint64* inser
 }
 
 bool CDXRecordSQL::ApplyDXRecordAction(int action, CxDXError* error) {
-    if (!IsIdentifier(m_table)) {
+    if (!IsSQLIdentifier(m_table)) {
         if (error)
             error->message = QStringLiteral("CDXRecordSQL: bad table name %1").arg(m_table);
         return false;
     }
     for (const Row& row : m_rows)
         for (const Value& v : row.values)
-            if (v.changed && !IsIdentifier(v.name)) {
+            if (v.changed && !IsSQLIdentifier(v.name)) {
                 if (error)
                     error->message = QStringLiteral("CDXRecordSQL: bad field name %1").arg(v.name);
                 return false;
@@ -387,7 +379,7 @@ bool CDXRecordSQL::ApplyDXRecordAction(int action, CxDXError* error) {
         if (affected == 0) {
             CxResult res = GetSQL()->Execute(
                 QStringLiteral("SELECT 1 FROM %1 WHERE %2=%3")
-                    .arg(Quoted(m_table), Quoted(kKey), QString::number(GetKey())));
+                    .arg(SafeSQLName(m_table), SafeSQLName(kKey), QString::number(GetKey())));
             if (!res.isValid()) {
                 DescribeFailure(res.Error(), error);
                 return false;
@@ -498,7 +490,7 @@ static QList<const CxLink*> LinksTo(const CxTable* table, bool owned) {
         const CxTable* detail = link.detail->GetTable();
         if (link.master->GetTable()->GetSQLTable().compare(table->GetSQLTable(),
                                                            Qt::CaseInsensitive) == 0 &&
-            link.detail->IsPlainColumn() && IsIdentifier(detail->GetSQLTable()) &&
+            link.detail->IsPlainColumn() && IsSQLIdentifier(detail->GetSQLTable()) &&
             IsOwnedDetail(link.master->GetTable(), detail) == owned)
             links << &link;
     }
@@ -516,8 +508,8 @@ bool DeleteOwnedRows(CxTable* table, qint64 key, CxSQL* sql, QString* error) {
         const CxSQLWrites writes(sql, {link->detail->GetTable()->GetSQLTable()});
         CxResult res =
             sql->Execute(QStringLiteral("DELETE FROM %1 WHERE %2=%3")
-                             .arg(Quoted(link->detail->GetTable()->GetSQLTable()),
-                                  Quoted(link->detail->GetColumn()), QString::number(key)));
+                             .arg(SafeSQLName(link->detail->GetTable()->GetSQLTable()),
+                                  SafeSQLName(link->detail->GetColumn()), QString::number(key)));
         if (!res.isValid()) {
             if (error)
                 *error = res.Error().text;
@@ -537,9 +529,10 @@ bool IsSafeToDelete(CxTable* table, qint64 key, int, QString* reason, CxSQL* sql
     for (const CxLink* linkPtr : LinksTo(table, false)) {
         const CxLink& link = *linkPtr;
         CxTable* detail = link.detail->GetTable();
-        const QString statement = QStringLiteral("SELECT 1 FROM %1 WHERE %2=%3 LIMIT 1")
-                                      .arg(Quoted(detail->GetSQLTable()),
-                                           Quoted(link.detail->GetColumn()), QString::number(key));
+        const QString statement =
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2=%3 LIMIT 1")
+                .arg(SafeSQLName(detail->GetSQLTable()), SafeSQLName(link.detail->GetColumn()),
+                     QString::number(key));
         CxResult res = sql->Execute(statement);
         if (!res.isValid()) {
             if (reason)

@@ -2,6 +2,7 @@
 
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/translation.h"
 
 namespace {
@@ -11,21 +12,18 @@ bool Failed(const CxResult& r, QString* error) {
     return false;
 }
 
-QString Quoted(QString name) {
-    return u'`' + name.replace(u'`', QStringLiteral("``")) + u'`';
-}
 } // namespace
 
 bool CxRowsFingerprint::Compute(CxSQL* sql, const CxGuardedRows& part, bool lock, QString* value,
                                 QString* error) {
-    CxResult columns = sql->Execute(QStringLiteral("SHOW COLUMNS FROM ") + Quoted(part.table));
+    CxResult columns = sql->Execute(QStringLiteral("SHOW COLUMNS FROM ") + SafeSQLName(part.table));
     if (!columns.isValid())
         return Failed(columns, error);
     QStringList quoted;
     while (columns.FetchRow()) {
         const QString column = columns.SFieldValue(0);
         if (!part.ignored.contains(column, Qt::CaseInsensitive))
-            quoted << QStringLiteral("QUOTE(") + Quoted(column) + u')';
+            quoted << QStringLiteral("QUOTE(") + SafeSQLName(column) + u')';
     }
     // QUOTE writes NULL bare and every other value quoted and escaped, so the
     // joined text of a row is unambiguous; each row's digest contributes 64
@@ -33,7 +31,7 @@ bool CxRowsFingerprint::Compute(CxSQL* sql, const CxGuardedRows& part, bool lock
     CxResult r = sql->Execute(
         QStringLiteral("SELECT COUNT(*),IFNULL(BIT_XOR(CAST(CONV(LEFT(MD5(CONCAT_WS(',',%1)),16),"
                        "16,10) AS UNSIGNED)),0) FROM %2 WHERE %3%4")
-            .arg(quoted.join(u','), Quoted(part.table), part.where,
+            .arg(quoted.join(u','), SafeSQLName(part.table), part.where,
                  lock ? QStringLiteral(" FOR UPDATE") : QString()));
     if (!r.isValid())
         return Failed(r, error);

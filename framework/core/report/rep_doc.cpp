@@ -29,6 +29,11 @@ int CRepDoc::ProcessRepViewCommand(unsigned, int) {
 }
 
 void CRepDoc::Build(CvProgress* progress) {
+    TakeRunValues();
+    RunBuild(progress);
+}
+
+void CRepDoc::RunBuild(CvProgress* progress) {
     m_checkTitle.clear();
     m_checkText.clear();
     m_stopped = false;

@@ -53,11 +53,23 @@ public:
     // handled. The default handles none.
     virtual int ProcessRepViewCommand(unsigned id, int queryOnly);
 
-    // Builds the page on the calling thread over GetSQL(); a report turns
-    // its failures into its page. A build the user stopped (its progress
-    // cancelled) or one a check refused without a page of its own
-    // (RepCheckTrue) keeps the page the document had before it.
+    // Builds the page on the calling thread over GetSQL(): TakeRunValues,
+    // then RunBuild.
     void Build(CvProgress* progress);
+    // Reads, on the calling thread, everything besides the database that the
+    // next build reads: the user's options and the chosen preset, kept as the
+    // build's own values like its period and points. Options and presets are
+    // read through the window's connection, which a build running on a
+    // thread of its own must never use; and a change made while it runs
+    // (another window saving a preset, the options dialog) shows from the
+    // next build on. CRepRun calls it on the window's thread before the
+    // build's thread starts.
+    virtual void TakeRunValues() {}
+    // The build with the values taken: a report turns its failures into its
+    // page. A build the user stopped (its progress cancelled) or one a check
+    // refused without a page of its own (RepCheckTrue) keeps the page the
+    // document had before it.
+    void RunBuild(CvProgress* progress);
     // Whether the last build was stopped by the user (the page is the one
     // before it).
     bool BuildStopped() const { return m_stopped; }

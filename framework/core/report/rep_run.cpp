@@ -78,6 +78,9 @@ CRepRun::~CRepRun() {
 void CRepRun::Start() {
     if (m_thread)
         return;
+    // The options and the preset are read here, on the window's thread: the
+    // build reads only its own connection.
+    m_doc->TakeRunValues();
     // The clone is made from a copy of the connection's facts taken here, on
     // the window's thread, which alone uses that connection.
     CxSQL* base = m_doc->GetSQL();
@@ -94,7 +97,7 @@ void CRepRun::Start() {
         } else {
             m_doc->AttachRunConnection(own.get());
             try {
-                m_doc->Build(m_progress.get());
+                m_doc->RunBuild(m_progress.get());
                 built = true;
             } catch (...) {
                 // A report must turn its failures into its page; one that did

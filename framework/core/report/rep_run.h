@@ -1,6 +1,7 @@
 #pragma once
-// One build of a report document off the window's thread: the document's
-// Build runs on a thread of its own over a connection of its own, a clone of
+// One build of a report document off the window's thread: Start takes the
+// document's options and preset on the window's thread (TakeRunValues), then
+// its RunBuild runs on a thread of its own over a connection of its own, a clone of
 // the document's connection (same server, socket, TLS, database, and the
 // session settings every connection of the program opens with), so the
 // window answers all the while and two windows build at once. Temporary
@@ -9,7 +10,7 @@
 // The run hands its progress out as queued signals and takes «Прервать»
 // (Cancel) at the document's next step; finished() says how it ended. The
 // document must not be touched by the window meanwhile (the window keeps its
-// build button and its page's commands off); its page, check texts and
+// parameters, its build button and its page's commands off); its page, check texts and
 // figures are the window's again once finished() has come. Destroying a run
 // that is still going cancels it and waits for its end.
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "temp_table.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 
 #include <QRandomGenerator>
 
@@ -13,7 +14,8 @@ CxSQLTempTable::CxSQLTempTable(CxSQL* sql, const QString& name, const QString& c
 
 CxSQLTempTable::~CxSQLTempTable() {
     if (m_created && m_sql)
-        m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS `%1`").arg(m_name));
+        m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") +
+                              SafeSQLName(m_name));
 }
 
 bool CxSQLTempTable::Create(CxSQLError* error) {
@@ -23,7 +25,8 @@ bool CxSQLTempTable::Create(CxSQLError* error) {
     if (statement.contains(QStringLiteral("$$$")))
         statement.replace(QStringLiteral("$$$"), m_name);
     else
-        statement = QStringLiteral("CREATE TEMPORARY TABLE `%1` ").arg(m_name) + statement;
+        statement =
+            QStringLiteral("CREATE TEMPORARY TABLE ") + SafeSQLName(m_name) + u' ' + statement;
     CxResult res = m_sql->Execute(statement);
     if (!res.isValid()) {
         if (error)
@@ -37,9 +40,9 @@ bool CxSQLTempTable::Create(CxSQLError* error) {
 bool CxSQLTempTable::CreateIndex(const QString& fields, bool unique, CxSQLError* error) {
     if (!m_sql || !m_created)
         return false;
-    CxResult res =
-        m_sql->Execute(QStringLiteral("ALTER TABLE `%1` ADD %2INDEX (%3)")
-                           .arg(m_name, unique ? QStringLiteral("UNIQUE ") : QString(), fields));
+    CxResult res = m_sql->Execute(
+        QStringLiteral("ALTER TABLE %1 ADD %2INDEX (%3)")
+            .arg(SafeSQLName(m_name), unique ? QStringLiteral("UNIQUE ") : QString(), fields));
     if (!res.isValid() && error)
         *error = res.Error();
     return res.isValid();

@@ -1,6 +1,7 @@
 #include "schema_expectation.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 
 #include <QSet>
 #include <algorithm>
@@ -59,10 +60,6 @@ QList<Tokens> SplitAtCommas(const Tokens& t, qsizetype from, qsizetype to) {
         parts.last().append(t[k]);
     }
     return parts;
-}
-
-QString QuoteName(const QString& name) {
-    return u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`';
 }
 
 QSet<QString> LowerColumn(CxSQL* sql, const QString& statement, int column, bool* ok) {
@@ -414,7 +411,7 @@ bool CxSchemaExpectation::Holds(CxSQL* sql, QString* difference) const {
             if (part.map->isEmpty())
                 continue;
             const QSet<QString> present = LowerColumn(
-                sql, QString::fromLatin1(part.show).arg(QuoteName(state.name)), part.column, &ok);
+                sql, QString::fromLatin1(part.show).arg(SafeSQLName(state.name)), part.column, &ok);
             if (!ok)
                 return differs(sql->GetSqlErrorString());
             for (auto c = part.map->cbegin(); c != part.map->cend(); ++c)

@@ -16,12 +16,6 @@ constexpr int kUnknownDatabase = 3; // the server's "unknown database" (1049)
 // has run to its end.
 const QString kCreationMarker = QStringLiteral("dbcreating");
 
-QString QuotedName(const QString& name) {
-    QString out = name;
-    out.replace(u'`', QStringLiteral("``"));
-    return u'`' + out + u'`';
-}
-
 bool Fail(CxSQL* sql, const QString& statement, QString* errorText) {
     if (errorText)
         *errorText = (statement.isEmpty() ? QString() : statement.left(250) + u'\n') +
@@ -33,7 +27,7 @@ bool Fail(CxSQL* sql, const QString& statement, QString* errorText) {
 // attempt starts clean; when even the drop fails, the user hears that the
 // unfinished database stays.
 void DropUnfinished(CxSQL* server, const QString& database, QString* errorText) {
-    if (server->Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuotedName(database)))
+    if (server->Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(database)))
             .isValid() ||
         !errorText)
         return;
@@ -59,7 +53,7 @@ QStringList ScriptBody(const QStringList& statements) {
 // creation cut off half way is recognised at the next start.
 bool RunBody(CxSQL* sql, const QStringList& body, QString* errorText) {
     const QString mark =
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (x int)").arg(QuotedName(kCreationMarker));
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (x int)").arg(SafeSQLName(kCreationMarker));
     if (!sql->Execute(mark).isValid())
         return Fail(sql, mark, errorText);
     for (const QString& statement : body) {
@@ -71,7 +65,7 @@ bool RunBody(CxSQL* sql, const QStringList& body, QString* errorText) {
             return false;
         }
     }
-    const QString unmark = QStringLiteral("DROP TABLE %1").arg(QuotedName(kCreationMarker));
+    const QString unmark = QStringLiteral("DROP TABLE %1").arg(SafeSQLName(kCreationMarker));
     if (!sql->Execute(unmark).isValid())
         return Fail(sql, unmark, errorText);
     return true;
@@ -100,7 +94,7 @@ bool FinishCreation(CxSQL* sql, const QString& database, const QStringList& stat
     for (const QString& table : std::as_const(tables)) {
         if (table.compare(kCreationMarker, Qt::CaseInsensitive) == 0)
             continue;
-        const QString drop = QStringLiteral("DROP TABLE %1").arg(QuotedName(table));
+        const QString drop = QStringLiteral("DROP TABLE %1").arg(SafeSQLName(table));
         if (!sql->Execute(drop).isValid())
             return Fail(sql, drop, errorText);
     }
@@ -109,7 +103,7 @@ bool FinishCreation(CxSQL* sql, const QString& database, const QStringList& stat
 
 QStringList ScriptStatements(const QByteArray& creationScript, const QString& database) {
     QString script = QString::fromUtf8(creationScript);
-    script.replace(QStringLiteral("$$$DATABASENAME$$$"), QuotedName(database));
+    script.replace(QStringLiteral("$$$DATABASENAME$$$"), SafeSQLName(database));
     return CxSQL::SplitScript(script);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "safe_sql.h"
 
 #include <QReadWriteLock>
+#include <QRegularExpression>
 
 namespace {
 QReadWriteLock g_escaperLock;
@@ -96,4 +97,20 @@ QString LongToString(long value, const QString& format) {
     if (out.contains(QStringLiteral("%ld")))
         return out.replace(QStringLiteral("%ld"), number);
     return out.replace(QStringLiteral("%d"), number);
+}
+
+QString SafeSQLName(const QString& name) {
+    QString quoted = name;
+    quoted.replace(u'`', QStringLiteral("``"));
+    return u'`' + quoted + u'`';
+}
+
+bool IsSQLIdentifier(const QString& name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    return identifier.match(name).hasMatch();
+}
+
+QString DateSQL(const QDate& date) {
+    return QStringLiteral("STR_TO_DATE('%1','%Y%m%d')")
+        .arg(date.toString(QStringLiteral("yyyyMMdd")));
 }

@@ -3,6 +3,7 @@
 // these helpers, so a quote or a backslash in a name can never end a literal.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDate>
 #include <QString>
 #include <functional>
 
@@ -17,6 +18,18 @@ QString SafeSQLString(const QString& text);
 // byte by byte, without a detour through QString: for statements built from
 // many values.
 void AppendSQLLiteral(QByteArray& statement, QByteArrayView utf8);
+// A table or column name as SQL names it: between back-quotes, a
+// back-quote inside doubled, so no name (one read from a file, a server's
+// list or a configuration) can end it early.
+QString SafeSQLName(const QString& name);
+// Whether a name is a plain identifier (a letter or underscore, then
+// letters, digits and underscores, at most the server's 64): names that come
+// from outside the program (a package, a descriptor) must be one before they
+// enter a statement.
+bool IsSQLIdentifier(const QString& name);
+// A date as an SQL expression of the DATE type, whatever the session's
+// date format.
+QString DateSQL(const QDate& date);
 // A number as decimal text; the format takes one "%d" (or "%ld").
 QString LongToString(long value, const QString& format = QStringLiteral("%d"));
 

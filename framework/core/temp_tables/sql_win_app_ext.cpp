@@ -1,6 +1,7 @@
 #include "sql_win_app_ext.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QCryptographicHash>
@@ -69,7 +70,8 @@ QStringList CSQLWinAppExt::ParseTemporaryScript(const QString& script, const QSt
 
 void CSQLWinAppExt::DropTable(CxSQL* connection, const QString& name) {
     if (connection && connection->IsConnected())
-        connection->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS `%1`").arg(name));
+        connection->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") +
+                                   SafeSQLName(name));
 }
 
 QString CSQLWinAppExt::RegisterTemporaryTable(const QString& script, CxSQL* connection) {

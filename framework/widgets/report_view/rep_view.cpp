@@ -245,7 +245,6 @@ bool CRepView::StartBuild() {
     m_progressDetail->clear();
     m_progressBar->setRange(0, 0);
     ShowBuilding(true);
-    OnBuildStarted();
     run->Start();
     return true;
 }
@@ -291,8 +290,11 @@ void CRepView::closeEvent(QCloseEvent* event) {
 void CRepView::ShowBuilding(bool building) {
     m_cancelBuild->setEnabled(true);
     m_cancelBuild->setText(Tr("Прервать", "CRepProgressDlg::Cancel"));
-    m_build->setEnabled(!building);
-    m_newWindow->setEnabled(!building);
+    // The parameters with «Формировать» and «Новое окно»: the build has
+    // taken them, and a choice made meanwhile (a preset ticked, a date
+    // typed) would show beside figures that were not built from it. A
+    // control a report keeps off stays off.
+    m_paramsPanel->setEnabled(!building);
     m_tools->setEnabled(!building);
     // Last: the user may press «Прервать» as soon as it shows.
     m_progressPanel->setVisible(building);

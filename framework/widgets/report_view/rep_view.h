@@ -8,8 +8,8 @@
 // A build runs off the window's thread on a connection of its own (CRepRun):
 // the window answers meanwhile and shows the build's progress above the page
 // with «Прервать»; the page then shows in the pane. While it runs, the
-// parameters stay as they were handed over: «Формировать», «Новое окно», the
-// page's links and the page's commands are off.
+// parameters stay as they were handed over: the parameters, «Формировать»,
+// «Новое окно», the page's links and the page's commands are off.
 // Links of the page go to the document's OnProcessURL (command addresses open
 // records and other reports); links it does not take open in the system's
 // browser, "#name" links scroll the page.
@@ -62,7 +62,7 @@ public:
 
     // The build, as «Формировать» starts it: OnPreBuild hands the parameters
     // to the document, then the document builds off the window's thread
-    // (OnBuildStarted); at its end the page is shown, OnBuildEnded and
+    // with the window's parameters off; at its end the page is shown, OnBuildEnded and
     // buildEnded follow. False when no build started (one runs already, the
     // parameters were refused).
     bool StartBuild();
@@ -82,8 +82,7 @@ public:
     // Before a build: the view gives the document what the user chose;
     // false stops the build.
     virtual bool OnPreBuild() { return true; }
-    // The build has started; it has ended (`built` as OnBuild answers).
-    virtual void OnBuildStarted() {}
+    // The build has ended (`built` as OnBuild answers).
     virtual void OnBuildEnded(bool built) { (void)built; }
     // A new window made by OnCloneReport from the source's window.
     virtual void OnCloned(CRepView* source) { (void)source; }

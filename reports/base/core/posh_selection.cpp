@@ -243,15 +243,10 @@ bool PoshPointTypes(CxSQL* sql, QList<long>& types, QString* error) {
 
 CSelectedPOSH::CSelectedPOSH(CxSQL* sql) : m_sql(Connection(sql)) {}
 
-CSelectedPOSH::~CSelectedPOSH() {
-    if (!m_name.isEmpty() && m_sql && m_sql->IsConnected())
-        m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + m_name);
-}
+CSelectedPOSH::~CSelectedPOSH() = default;
 
 QString CSelectedPOSH::Create(const QMap<long, QString>& points, QString* error) {
-    if (!m_name.isEmpty())
-        m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + m_name);
-    m_name.clear();
+    m_table.reset(); // the table made before goes first
     m_names.clear();
     m_points = points;
     QStringList ids;
@@ -260,25 +255,32 @@ QString CSelectedPOSH::Create(const QMap<long, QString>& points, QString* error)
         m_names << it.value();
     }
     const QString name = QStringLiteral("_tmpPP") + MD5HexOfText(ids.join(u','));
-    QStringList statements = {QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + name,
-                              QStringLiteral("CREATE TEMPORARY TABLE ") + name +
-                                  QStringLiteral(" (ROWID INT NOT NULL PRIMARY KEY)")};
-    for (qsizetype at = 0; at < ids.size(); at += 1000)
-        statements << QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES (") +
-                          ids.mid(at, 1000).join(QStringLiteral("),(")) + u')';
-    for (const QString& statement : std::as_const(statements)) {
-        CxResult res = m_sql->Execute(statement);
-        if (!res.isValid()) {
-            if (error)
-                *error = ErrorOf(res);
-            m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + name);
-            m_names.clear();
-            m_points.clear();
-            return QString();
-        }
+    auto table = std::make_unique<CxSQLTempTable>(
+        m_sql, name, QStringLiteral("(ROWID INT NOT NULL PRIMARY KEY)"));
+    CxSQLError failure;
+    bool ok = table->Create(&failure);
+    for (qsizetype at = 0; ok && at < ids.size(); at += 1000) {
+        CxResult res =
+            m_sql->Execute(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES (") +
+                           ids.mid(at, 1000).join(QStringLiteral("),(")) + u')');
+        ok = res.isValid();
+        if (!ok)
+            failure = res.Error();
     }
-    m_name = name;
-    return m_name;
+    if (!ok) {
+        // The half-made table goes with its object.
+        if (error)
+            *error = failure.text;
+        m_names.clear();
+        m_points.clear();
+        return QString();
+    }
+    m_table = std::move(table);
+    return name;
+}
+
+QString CSelectedPOSH::GetName() const {
+    return m_table ? m_table->GetName() : QString();
 }
 
 QString CSelectedPOSH::GetPoshList() const {

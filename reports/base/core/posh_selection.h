@@ -9,12 +9,14 @@
 // lets SQL join the chosen points, and the paragraph that names them in a
 // report header.
 #include "framework/core/containers/cx_map.h"
+#include "framework/core/select/temp_table.h"
 
 #include <QList>
 #include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class CxSQL;
 
@@ -83,7 +85,7 @@ public:
     // (Re)makes the table of the points; answers its name, or an empty text
     // with the reason in `error`.
     QString Create(const QMap<long, QString>& points, QString* error = nullptr);
-    QString GetName() const { return m_name; }
+    QString GetName() const;
     // The names of the chosen points, in id order.
     const QStringList& GetNames() const { return m_names; }
     // The header paragraph of the points last made (CPoshFilter::GetPoshList).
@@ -91,7 +93,7 @@ public:
 
 private:
     CxSQL* m_sql;
-    QString m_name;
+    std::unique_ptr<CxSQLTempTable> m_table;
     QStringList m_names;
     QMap<long, QString> m_points;
 };

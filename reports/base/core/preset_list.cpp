@@ -1,8 +1,10 @@
 #include "preset_list.h"
 
+#include "db/digests.h"
 #include "framework/core/record/rows_fingerprint.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "rep_config.h"
@@ -192,6 +194,43 @@ QString PresetsBusy() {
     return Tr("Заготовки отчетов сейчас сохраняет другая копия программы; попробуйте ещё раз.",
               "msgPresetsBusy");
 }
+
+// How long a save waits for another copy's save of the presets: a read and a
+// write of one settings entry.
+constexpr int kPresetLockSeconds = 10;
+
+// The user presets are read and written back under a named lock of their
+// own, one per database: no other copy's save of them comes between the read
+// and the write, and nothing else waits for it or makes it wait (a report
+// build holds "dblock" for as long as it makes a work table). The same
+// session takes it again at once, so two windows of one copy never wait for
+// each other. Without a connection (a settings store of its own) there is
+// nothing to share.
+class PresetStoreLock {
+public:
+    explicit PresetStoreLock(CxSQL* sql) : m_sql(sql) {
+        if (!m_sql)
+            return;
+        const SQLConnectXML* info = m_sql->GetConnectInfo();
+        m_name = QStringLiteral("presets ") +
+                 MD5HexOfText(info ? info->get_Database().toLower() : QString());
+        CxResult res = m_sql->Execute(
+            QStringLiteral("SELECT GET_LOCK(%1,%2)").arg(SafeSQL(m_name)).arg(kPresetLockSeconds));
+        m_locked = res.FetchRow() && !res.IsNull(0) && res.LFieldValue(0) == 1;
+    }
+    ~PresetStoreLock() {
+        if (m_locked && m_sql->IsConnected())
+            m_sql->ExecuteCleanup(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(SafeSQL(m_name)));
+    }
+    bool Locked() const { return !m_sql || m_locked; }
+    PresetStoreLock(const PresetStoreLock&) = delete;
+    PresetStoreLock& operator=(const PresetStoreLock&) = delete;
+
+private:
+    CxSQL* m_sql;
+    QString m_name;
+    bool m_locked = false;
+};
 } // namespace
 
 bool CRepPresetList2::DeleteUserPreset(int index, QString* error) {
@@ -203,11 +242,8 @@ bool CRepPresetList2::DeleteUserPreset(int index, QString* error) {
             *error = text;
         return false;
     };
-    // The read and the write under one lock, so no other copy's save comes
-    // between them.
-    CxSQL* sql = g_pBaseSQLConnection.get();
-    CxSQLLockGuard lock(sql, 60);
-    if (sql && !lock.Locked())
+    const PresetStoreLock lock(g_pBaseSQLConnection.get());
+    if (!lock.Locked())
         return fail(PresetsBusy());
     xKDReportPresets2 list;
     if (!LoadStoreForChange(list, error))
@@ -246,9 +282,8 @@ bool CRepPresetList2::SaveUserPreset(const KDRepPresetEx2& edited, const QString
     const QString name = edited.Title;
     if (name.trimmed().isEmpty())
         return fail(Tr("Имя отчета обязательное поле", "CRepPresetEdit2::Apply"));
-    CxSQL* sql = g_pBaseSQLConnection.get();
-    CxSQLLockGuard lock(sql, 60);
-    if (sql && !lock.Locked())
+    const PresetStoreLock lock(g_pBaseSQLConnection.get());
+    if (!lock.Locked())
         return fail(PresetsBusy());
     xKDReportPresets2 list;
     QString why;

@@ -68,7 +68,8 @@ public:
     // entry's title differs from the entry or is gone: another copy of the
     // program changed or deleted it since the list was filled (the refusal
     // says so in the words of every such refusal, rows_fingerprint.h). The
-    // read and the write run under the lock "dblock".
+    // read and the write run under the presets' own named lock, never behind
+    // a report build.
     bool DeleteUserPreset(int index, QString* error = nullptr);
 
     // Saves an edited preset among the user's presets: the entry that had
@@ -81,8 +82,9 @@ public:
     // for a new preset): when the stored preset of the opening title differs
     // from it or is gone, another copy of the program changed or deleted it
     // meanwhile and the save is refused (in the words of every such refusal,
-    // rows_fingerprint.h). The read and the write run under the lock
-    // "dblock", so no other copy's save comes between them.
+    // rows_fingerprint.h). The read and the write run under the presets' own
+    // named lock, so no other copy's save comes between them and no report
+    // build (which holds "dblock" while it makes a work table) delays them.
     [[nodiscard]] static bool SaveUserPreset(const KDRepPresetEx2& edited,
                                              const QString& openingTitle, const QString& openedText,
                                              QString* error);

@@ -4,6 +4,7 @@
 
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/translation.h"
+#include "model/options/kelda_options.h"
 #include "posh_selection.h"
 #include "rep_base_data.h"
 #include "rep_base_summary.h"
@@ -33,10 +34,15 @@ int CRepBase::CheckSelection() {
     return 0;
 }
 
+void CRepBase::TakeRunValues() {
+    m_params.clipClientCodes = g_pOption_RepParam->m_ClipClientCode.Get() != 0;
+    m_runPreset.Clear();
+    m_runPresetChosen = m_presetList.GetSelectedPreset(m_runPreset);
+}
+
 int CRepBase::CheckPreset() {
-    KDRepPresetEx2 preset;
-    if (m_presetList.GetSelectedPreset(preset)) {
-        m_run->SetPreset(preset);
+    if (m_runPresetChosen) {
+        m_run->SetPreset(m_runPreset);
         return 1;
     }
     DieMessage(Tr("Необходимо выбрать один из вариантов формирования отчета", "msgNoRepType"),
@@ -86,6 +92,7 @@ bool CRepBase::DieWhenNoPoints() {
 void CRepBase::OnInitHTML(CAccStringT<wchar_t>& html) {
     std::unique_ptr<CRepBaseData> run(CreateReportData());
     run->SetPoints(m_params.points);
+    run->SetClipClientCodes(m_params.clipClientCodes);
     m_run = run.get();
     bool checked = false;
     try {

@@ -33,6 +33,9 @@ struct CRepBaseParams {
     // The chosen service points (id -> the name shown), in id order: the
     // run's own copy, which the window hands over before the build.
     QMap<long, QString> points;
+    // The user's option to show client codes up to their last back-quote,
+    // as it stood when the build was started (TakeRunValues).
+    bool clipClientCodes = false;
 };
 
 // The controls of the report view, by the numbers reports use to enable or
@@ -67,6 +70,8 @@ public:
     explicit CRepBase(QObject* parent = nullptr);
     ~CRepBase() override;
 
+    // The option of client codes and the checked preset, as they stand now.
+    void TakeRunValues() override;
     // The build: CheckSelection, CheckPreset, LoadTemplate, OnGenerateReport;
     // a CRepError thrown anywhere below becomes the error page.
     void OnInitHTML(CAccStringT<wchar_t>& html) override;
@@ -88,7 +93,8 @@ public:
     virtual QList<CRepPresetChoice> GetPresetChoices() { return {}; }
     virtual void OnGenerateReport(CAccStringT<wchar_t>& html) { (void)html; }
     virtual int CheckSelection();
-    // Reports without a preset answer 1.
+    // The preset taken at the build's start goes to the run; without one the
+    // error page says to choose one. Reports without a preset answer 1.
     virtual int CheckPreset();
     virtual int LoadTemplate();
     virtual CRepBaseData* CreateReportData();
@@ -118,6 +124,10 @@ public:
 private:
     CRepBaseParams m_params;
     CRepPresetList2 m_presetList;
+    // The checked preset as TakeRunValues read it (user presets live in the
+    // settings store); m_runPresetChosen false when none was checked.
+    KDRepPresetEx2 m_runPreset;
+    bool m_runPresetChosen = false;
     PresetEditor m_presetEditor;
     QString m_presetError;
     CRepBaseData* m_run = nullptr;

@@ -11,7 +11,6 @@
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
-#include "model/options/kelda_options.h"
 #include "rep_base_summary.h"
 #include "rep_config.h"
 #include "rep_field.h"
@@ -120,12 +119,6 @@ void CRepBaseData::ThrowCancelled() {
 }
 
 // ---- the work-table protocol ----
-
-bool CRepBaseData::ClipClientCodes() {
-    if (!m_clipClientCodes)
-        m_clipClientCodes = g_pOption_RepParam->m_ClipClientCode.Get() != 0;
-    return *m_clipClientCodes;
-}
 
 int CRepBaseData::TableExists(const QString& table) {
     CxResult res = m_sql->Execute(QStringLiteral("SHOW TABLES LIKE ") + LikeExactly(table));

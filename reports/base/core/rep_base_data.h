@@ -30,7 +30,6 @@
 #include <QMap>
 #include <QStringList>
 #include <functional>
-#include <optional>
 #include <utility>
 
 class CRepBaseSummary;
@@ -115,10 +114,11 @@ public:
     // The chosen service points (id -> the name shown), in id order.
     const QMap<long, QString>& Points() const { return m_points; }
     void SetPoints(const QMap<long, QString>& points) { m_points = points; }
-    // The user's option to show client codes up to their last back-quote.
-    // Read from the settings once per run: every row of a report asks, and
-    // each read of a setting is a query to the server.
-    bool ClipClientCodes();
+    // The user's option to show client codes up to their last back-quote,
+    // handed in when the run starts (the build never reads a setting: that
+    // is a query on the window's connection).
+    bool ClipClientCodes() const { return m_clipClientCodes; }
+    void SetClipClientCodes(bool clip) { m_clipClientCodes = clip; }
 
     // ---- period work tables ----
     QString PrepareSelectedPOU();
@@ -233,7 +233,7 @@ private:
     KDRepPresetEx2 m_preset;
     CHTMLTemplate m_reportTemplate;
     int m_newClientMode = 0;
-    std::optional<bool> m_clipClientCodes;
+    bool m_clipClientCodes = false;
     int m_lockDepth = 0;              // BeginTable calls not yet ended
     bool m_updatesWereEnabled = true; // before the outermost BeginTable
     bool m_configChecked = false;     // the work tables match the configuration

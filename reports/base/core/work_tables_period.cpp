@@ -29,9 +29,6 @@ QString Ymd(const QDate& date) {
     return date.toString(QStringLiteral("yyyyMMdd"));
 }
 
-QString SqlDate(const QDate& date) {
-    return QStringLiteral("STR_TO_DATE('") + Ymd(date) + QStringLiteral("','%Y%m%d')");
-}
 } // namespace
 
 QString CRepBaseData::GroupCaseList(bool consultations) const {
@@ -243,8 +240,8 @@ QString CRepBaseData::PrepareSummarySet() {
                         values + QStringLiteral(",nProject FROM (SELECT ") + which +
                         QStringLiteral(" AS nPeriod,c.* FROM ") + c +
                         QStringLiteral(" AS c WHERE dDate BETWEEN ") +
-                        SqlDate(m_plannedPeriods.first().first) + QStringLiteral(" AND ") +
-                        SqlDate(m_plannedPeriods.last().second) +
+                        DateSQL(m_plannedPeriods.first().first) + QStringLiteral(" AND ") +
+                        DateSQL(m_plannedPeriods.last().second) +
                         QStringLiteral(") AS t GROUP BY nPeriod,nClientID,nWorkPlace,nWorker1,"
                                        "nProject"));
         },
@@ -283,8 +280,8 @@ QString CRepBaseData::PrepareSummaryTable() {
                     QStringLiteral(" SELECT SQL_BIG_RESULT nClientID,nWorkPlace,nWorker1, "
                                    "COUNT(DISTINCT nReportID) AS nVisits") +
                     values + QStringLiteral(",nProject FROM ") + c +
-                    QStringLiteral(" WHERE dDate BETWEEN ") + SqlDate(m_from) +
-                    QStringLiteral(" AND ") + SqlDate(m_to) +
+                    QStringLiteral(" WHERE dDate BETWEEN ") + DateSQL(m_from) +
+                    QStringLiteral(" AND ") + DateSQL(m_to) +
                     QStringLiteral(" GROUP BY nClientID,nWorkPlace,nWorker1,nProject"));
     });
 }

@@ -2,6 +2,7 @@
 // three months) that end with the run's period end.
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/strings/cx_string.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/translation.h"
 #include "rep_base_data.h"
 
@@ -36,9 +37,6 @@ QString CRepBaseData::PrepareRegularClients(const JoinFn& join) {
         // need the snapshot join it themselves.
         const QString state = PrepareStateClients();
         const QString compact = PrepareCompactTable();
-        const auto date = [&](const QDate& d) {
-            return QStringLiteral("STR_TO_DATE('") + ymd(d) + QStringLiteral("','%Y%m%d')");
-        };
         // Groups other than 2 and 4: visits in at least 12 distinct months of
         // the year. Groups 2 and 4: at least 4 daily reports in at least 2
         // distinct months of the quarter. The risk group is the state on To:
@@ -51,13 +49,14 @@ QString CRepBaseData::PrepareRegularClients(const JoinFn& join) {
             QStringLiteral("INSERT INTO ") + part +
             QStringLiteral(" (nClientID) SELECT t.nClientID FROM (SELECT nClientID,COUNT(DISTINCT "
                            "SUBSTR(dDate,1,7)) AS nRegVis FROM ") +
-            compact + QStringLiteral(" WHERE dDate BETWEEN ") + date(y) + QStringLiteral(" AND ") +
-            date(m_to) + QStringLiteral(" GROUP BY nClientID HAVING nRegVis>11) AS t") + onTo +
+            compact + QStringLiteral(" WHERE dDate BETWEEN ") + DateSQL(y) +
+            QStringLiteral(" AND ") + DateSQL(m_to) +
+            QStringLiteral(" GROUP BY nClientID HAVING nRegVis>11) AS t") + onTo +
             QStringLiteral(" WHERE tt1.nClientType NOT IN (2,4) UNION SELECT t.nClientID FROM "
                            "(SELECT nClientID,COUNT(DISTINCT nReportID) AS nRegVis,COUNT(DISTINCT "
                            "SUBSTR(dDate,1,7)) AS nMonthes FROM ") +
-            compact + QStringLiteral(" WHERE dDate BETWEEN ") + date(q) + QStringLiteral(" AND ") +
-            date(m_to) +
+            compact + QStringLiteral(" WHERE dDate BETWEEN ") + DateSQL(q) +
+            QStringLiteral(" AND ") + DateSQL(m_to) +
             QStringLiteral(" GROUP BY nClientID HAVING nRegVis>3 AND nMonthes>1) AS t") + onTo +
             QStringLiteral(" WHERE tt1.nClientType IN (2,4)"));
     });

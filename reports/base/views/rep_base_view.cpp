@@ -165,17 +165,6 @@ bool CRepBaseView::UsesPresets() const {
     return base && !base->GetPresetChoices().isEmpty();
 }
 
-void CRepBaseView::OnBuildStarted() {
-    CRepParamsView::OnBuildStarted();
-    m_presetsWereEnabled = m_presets->isEnabled();
-    m_presets->SetListEnabled(false);
-}
-
-void CRepBaseView::OnBuildEnded(bool built) {
-    m_presets->SetListEnabled(m_presetsWereEnabled);
-    CRepParamsView::OnBuildEnded(built);
-}
-
 bool CRepBaseView::OnPreBuild() {
     if (!CRepParamsView::OnPreBuild())
         return false;

@@ -40,9 +40,6 @@ public:
     // period date that is no date, a period that ends before it begins or a
     // worker that is not in the list. The dates are taken as typed.
     bool OnPreBuild() override;
-    // The preset list takes no clicks while the report is being built.
-    void OnBuildStarted() override;
-    void OnBuildEnded(bool built) override;
     void OnCloned(CRepView* source) override;
     void StoreState() override;
     void RestoreState() override;
@@ -76,5 +73,4 @@ private:
     CRepPresetSelList2* m_presets;
     QPushButton* m_presetNew;
     QHash<int, QPointer<QWidget>> m_labels;
-    bool m_presetsWereEnabled = false; // the preset list before the build
 };

@@ -13,6 +13,7 @@
 
 using RepFieldSupport::ClientTable;
 using RepFieldSupport::InPeriod;
+using RepFieldSupport::JoinFirstPoint;
 using RepFieldSupport::StateTable;
 using RepFieldSupport::SummaryTable;
 using RepFieldSupport::Tr;
@@ -25,17 +26,11 @@ constexpr long kPharmacy = 3;                // the service-point type of pharma
 constexpr quint32 kKindMask = 0x0FFFFFFF;    // the group's id within a field's id
 constexpr quint32 kClientsTag = 0xF0000000u; // the top bits that mark a clients field
 
-// The service point of the summary row, and the client's first one.
+// The service point of the summary row.
 void JoinPoint(CSimpleSelect& select, CRepBaseData* run) {
     select.Join(QStringLiteral("LEFT"), QStringLiteral("dir AS wrkpl"),
                 QStringLiteral("wrkpl.ROWID=") + SummaryTable(run) +
                     QStringLiteral(".nWorkplace AND NOT wrkpl.bIsFolder AND wrkpl.nDirType=1"));
-}
-void JoinFirstPoint(CSimpleSelect& select, CRepBaseData* run) {
-    select.Join(QStringLiteral("LEFT"), QStringLiteral("dir AS FirstWorkplace"),
-                QStringLiteral("FirstWorkplace.ROWID=") + StateTable(select, run) +
-                    QStringLiteral(".nFirstWorkplace AND NOT FirstWorkplace.bIsFolder AND "
-                                   "FirstWorkplace.nDirType=1"));
 }
 } // namespace
 

@@ -13,14 +13,15 @@ class CSimpleSelect;
 
 namespace RepFieldSupport {
 inline constexpr CxTr Tr;
-// "STR_TO_DATE('yyyymmdd','%Y%m%d')"
-QString SqlDate(const QDate& date);
 // "<column> BETWEEN <From> AND <To>" over the run's period.
 QString InPeriod(const QString& column, CRepBaseData* run);
 // S: the run's period summary table.
 QString SummaryTable(CRepBaseData* run);
 // D: the state table at the run's period end, joined into the select.
 QString StateTable(CSimpleSelect& select, CRepBaseData* run);
+// The client's first service point (a leaf of the points' directory), joined
+// into the select as "FirstWorkplace" by D's first point.
+void JoinFirstPoint(CSimpleSelect& select, CRepBaseData* run);
 // C: the client records (code, sex, birth year, person key), joined into the
 // select; a field that reads nothing else takes them from here, not from D.
 QString ClientTable(CSimpleSelect& select, CRepBaseData* run);

@@ -10,6 +10,7 @@
 #include "model/enums/enums.h"
 #include "reports/base/core/rep_base_data.h"
 
+using RepFieldSupport::JoinFirstPoint;
 using RepFieldSupport::StateTable;
 using RepFieldSupport::SummaryTable;
 using RepFieldSupport::Tr;
@@ -26,13 +27,6 @@ QString ErrorText(const char* prefix, const char* getter) {
 void JoinPosh(CSimpleSelect& select, CRepBaseData* run) {
     select.Join(QStringLiteral("LEFT"), QStringLiteral("dir AS Posh"),
                 QStringLiteral("Posh.ROWID=") + SummaryTable(run) + QStringLiteral(".nWorkplace"));
-}
-
-void JoinFirstPoint(CSimpleSelect& select, CRepBaseData* run) {
-    select.Join(QStringLiteral("LEFT"), QStringLiteral("dir AS FirstWorkplace"),
-                QStringLiteral("FirstWorkplace.ROWID=") + StateTable(select, run) +
-                    QStringLiteral(".nFirstWorkplace AND NOT FirstWorkplace.bIsFolder AND "
-                                   "FirstWorkplace.nDirType=1"));
 }
 } // namespace
 

@@ -16,7 +16,6 @@
 #include <QHash>
 
 using RepFieldSupport::InPeriod;
-using RepFieldSupport::SqlDate;
 using RepFieldSupport::Tr;
 using ReportSQL::ShownDate;
 

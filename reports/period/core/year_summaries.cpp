@@ -3,6 +3,7 @@
 #include "field_support.h"
 #include "framework/core/select/simple_select.h"
 #include "framework/core/strings/cx_string.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/translation.h"
 #include "model/enums/enums.h"
 #include "place_fields.h"
@@ -30,8 +31,8 @@ void CRepYearTableBase::OnGenerateReport(CAccStringT<wchar_t>& html) {
                         SafeHTML(failed.text) + QStringLiteral("</b>")};
     // The state at the year's end, or at the period's end within its last year.
     const QString stateDate = QStringLiteral("LEAST(STR_TO_DATE(CONCAT(YEAR(") + t +
-                              QStringLiteral(".dDate),'1231'),'%Y%m%d'),") +
-                              RepFieldSupport::SqlDate(run->To()) + u')';
+                              QStringLiteral(".dDate),'1231'),'%Y%m%d'),") + DateSQL(run->To()) +
+                              u')';
 
     CSimpleSelect select;
     select.Select(QStringLiteral("YEAR(") + t + QStringLiteral(".dDate) AS nYear"));

@@ -83,6 +83,12 @@ int CRepVisitsBaseDoc::ProcessRepViewCommand(unsigned id, int queryOnly) {
     return 1;
 }
 
+void CRepVisitsBaseDoc::TakeRunValues() {
+    CRepBase::TakeRunValues();
+    m_runVisitsPreset.Clear();
+    m_runVisitsPresetChosen = UsesPreset() && m_visitsPresets.GetSelectedPreset(m_runVisitsPreset);
+}
+
 CRepBaseData* CRepVisitsBaseDoc::CreateReportData() {
     auto* run = new CRepVisitsRunData(GetSQL(), Params().from, Params().to, GetProgress());
     run->workerId = Params().workerId;
@@ -94,7 +100,9 @@ int CRepVisitsBaseDoc::CheckSelection() {
     // No point at all: the page every report shows then, not a message.
     if (Params().points.isEmpty() && DieWhenNoPoints())
         return 0;
-    if (UsesPreset() && !RepCheckTrue(m_visitsPresets.GetSelectedPreset(Run()->Preset()),
+    if (m_runVisitsPresetChosen)
+        Run()->Preset().Copy(m_runVisitsPreset);
+    if (UsesPreset() && !RepCheckTrue(m_runVisitsPresetChosen,
                                       Tr("Необходимо выбрать один из вариантов формирования отчета",
                                          "CRepVisitsBaseDoc::OnInitHTML"),
                                       Tr("Не заданы настройки", "CRepVisitsBaseDoc::OnInitHTML")))

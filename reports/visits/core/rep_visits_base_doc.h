@@ -113,6 +113,8 @@ public:
     int ProcessRepViewCommand(unsigned id, int queryOnly) override;
 
     // ---- the build ----
+    // The base's values and the checked visits preset, as they stand now.
+    void TakeRunValues() override;
     CRepBaseData* CreateReportData() override;
     // The preset (when the report uses one), then the service points.
     int CheckSelection() override;
@@ -180,6 +182,9 @@ private:
 
     std::vector<std::unique_ptr<Cxrp>> m_columns;
     CRepPresetList m_visitsPresets;
+    // The checked preset as TakeRunValues found it; chosen false when none.
+    KDRepPresetEx m_runVisitsPreset;
+    bool m_runVisitsPresetChosen = false;
     PresetChooser m_presetChooser;
     CxResult* m_rows = nullptr;
     std::unique_ptr<CVisitsFigures> m_figures;

@@ -43,10 +43,8 @@ int CRepVisitsRunData::AddComment(const QString& text) {
 }
 
 QString CRepVisitsRunData::GetPeriodCondition(const QString& field) {
-    return field + QStringLiteral(" BETWEEN STR_TO_DATE('") +
-           From().toString(QStringLiteral("yyyy-MM-dd")) +
-           QStringLiteral("','%Y-%m-%d') AND STR_TO_DATE('") +
-           To().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("','%Y-%m-%d')");
+    return field + QStringLiteral(" BETWEEN ") + DateSQL(From()) + QStringLiteral(" AND ") +
+           DateSQL(To());
 }
 
 QString CRepVisitsRunData::CreateTempTable(const QString& statement, const QString& indexFields,

@@ -467,9 +467,11 @@ void TestWorkTables::changeNoticesDropTables_data() {
     QTest::addColumn<bool>("drops");
     for (const char* table :
          {"dir", "dailyreport", "dailyvisits", "clientdata", "traininglist", "clientdatachanges",
-          "drugusedata", "riskbehavior", "socialstatus", "healthstatus", "towns", "orginf"})
+          "drugusedata", "riskbehavior", "socialstatus", "healthstatus"})
         QTest::newRow(table) << QString::fromLatin1(table).toUpper() << true;
-    QTest::newRow("profiles") << QStringLiteral("PROFILES") << false;
+    // Read by the reports as they run, never kept in a work table.
+    for (const char* table : {"profiles", "towns", "orginf"})
+        QTest::newRow(table) << QString::fromLatin1(table).toUpper() << false;
 }
 
 void TestWorkTables::changeNoticesDropTables() {

@@ -20,6 +20,7 @@
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/report/rep_progress_dlg.h"
+#include "model/options/kelda_options.h"
 #include "model/tables/table_set.h"
 #include "reports/base/core/rep_base.h"
 #include "reports/base/core/rep_base_data.h"
@@ -37,6 +38,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +79,11 @@ public:
         if (withoutPresets)
             return {};
         return {{20581, QStringLiteral("Пункт"), 0x7}, {20568, QStringLiteral("Визитов"), 0xC}};
+    }
+    int CheckSelection() override {
+        if (atStart)
+            atStart(this);
+        return CRepBase::CheckSelection();
     }
     int OnProcessURL(const QString& url) override {
         if (url == QLatin1String("rewrite:")) {
@@ -126,6 +133,8 @@ public:
     static inline bool disableEnd = false;
     static inline bool withoutPresets = false;
     static inline std::function<void(ViewTestReport*, CRepBaseData*)> hook;
+    // Called on the build's thread before its first check.
+    static inline std::function<void(ViewTestReport*)> atStart;
 };
 
 // Runs `body` inside the next modal dialog's event loop (the dialog is
@@ -221,6 +230,8 @@ private slots:
     void fastTablesWindow();
     void twoWindowsBuildAtOnce();
     void closedWhileBuilding();
+    void settingsTakenAtTheClick();
+    void presetSavedBesideABuild();
 };
 
 void TestRepView::initTestCase() {
@@ -265,6 +276,7 @@ void TestRepView::init() {
     CTarvikApp::SetProfileManager(new CxProfileManager);
     CPoshSelection::Store({});
     ViewTestReport::hook = nullptr;
+    ViewTestReport::atStart = nullptr;
     ViewTestReport::disableEnd = false;
     ViewTestReport::withoutPresets = false;
     StorePoshGrouping(kPoshByOrg);
@@ -835,6 +847,85 @@ void TestRepView::closedWhileBuilding() {
     QVERIFY(stopped);
     QVERIFY(!m_db->HoldsDbLock());
     QVERIFY(m_messages.isEmpty());
+}
+
+// What a build reads besides the database is read at the click: a preset
+// saved in another window and the option of client codes changed while the
+// build runs show from the next build on. Meanwhile every parameter is off,
+// and afterwards a control the report keeps off stays off.
+void TestRepView::settingsTakenAtTheClick() {
+    KDRepPresetEx2 mine;
+    mine.Title = QStringLiteral("Мой");
+    mine.Comment = QStringLiteral("до");
+    QString error;
+    QVERIFY2(CRepPresetList2::SaveUserPreset(mine, QString(), QString(), &error),
+             qPrintable(error));
+    g_pOption_RepParam->m_ClipClientCode.Set(1);
+    const auto restore = qScopeGuard([] { g_pOption_RepParam->m_ClipClientCode.Set(0); });
+    ViewTestReport::disableEnd = true;
+    CRepBaseView* view = Open();
+    Choose(view, {1, 2});
+    QVERIFY(view->GetPresetList()->SelectByName(mine.Title));
+    BuildGate gate;
+    ViewTestReport::atStart = [&](ViewTestReport* doc) { gate.Hold(doc); };
+    QString comment;
+    bool clip = false;
+    ViewTestReport::hook = [&](ViewTestReport*, CRepBaseData* run) {
+        comment = run->GetPreset().Comment;
+        clip = run->ClipClientCodes();
+    };
+    QSignalSpy ended(view, &CRepView::buildEnded);
+    QTest::mouseClick(view->BuildButton(), Qt::LeftButton);
+    QVERIFY(gate.WaitReached());
+    for (const char* name : {"fromDate", "clientKind", "project", "projectExact"})
+        QVERIFY2(!view->findChild<QWidget*>(QString::fromLatin1(name))->isEnabled(), name);
+    QVERIFY(!view->GetPoshList()->isEnabled());
+    QVERIFY(!view->GetPresetList()->isEnabled());
+    KDRepPresetEx2 edited;
+    edited.Copy(mine);
+    edited.Comment = QStringLiteral("после");
+    QVERIFY2(CRepPresetList2::SaveUserPreset(edited, mine.Title, CRepPresetList2::PresetText(mine),
+                                             &error),
+             qPrintable(error));
+    g_pOption_RepParam->m_ClipClientCode.Set(0);
+    gate.go.release();
+    QVERIFY(WaitBuildEnded(ended));
+    QCOMPARE(comment, QStringLiteral("до"));
+    QVERIFY(clip);
+    QVERIFY(view->findChild<QWidget*>(QStringLiteral("fromDate"))->isEnabled());
+    QVERIFY(view->GetPresetList()->isEnabled());
+    QVERIFY(!view->findChild<QWidget*>(QStringLiteral("toDate"))->isEnabled());
+
+    ViewTestReport::atStart = nullptr;
+    QVERIFY(view->OnBuild());
+    QCOMPARE(comment, QStringLiteral("после"));
+    QVERIFY(!clip);
+    QVERIFY(m_messages.isEmpty());
+}
+
+// A preset saved or deleted while a build makes a work table (under
+// "dblock", here another copy's) is neither delayed nor refused: the presets
+// have a lock of their own.
+void TestRepView::presetSavedBesideABuild() {
+    CxMySQL other;
+    SQLConnectXML info = m_db->Info();
+    QVERIFY(other.Connect(&info));
+    QVERIFY(other.Lock(0));
+    const auto unlock = qScopeGuard([&] { other.Unlock(); });
+    KDRepPresetEx2 preset;
+    preset.Title = QStringLiteral("Рядом со сборкой");
+    QElapsedTimer took;
+    took.start();
+    QString error;
+    QVERIFY2(CRepPresetList2::SaveUserPreset(preset, QString(), QString(), &error),
+             qPrintable(error));
+    CRepPresetList2 list;
+    list.Fill(-1);
+    QVERIFY(list.SelectByName(preset.Title));
+    QVERIFY2(list.DeleteUserPreset(list.GetSelected(), &error), qPrintable(error));
+    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+    list.Fill(-1);
+    QVERIFY(!list.SelectByName(preset.Title));
 }
 
 QTEST_MAIN(TestRepView)

@@ -14,7 +14,6 @@
 #include "reports/period/core/field_list.h"
 #include "reports/period/core/kelda_age_groups.h"
 #include "reports/period/core/place_fields.h"
-#include "tests/support/profile_reads.h"
 #include "tests/support/schema_test_database.h"
 
 #include <QTest>
@@ -430,18 +429,14 @@ void TestPeriodFields::clientCodeCut() {
     QString plain = QStringLiteral("ABC0180M");
     QCOMPARE(ClipClientCode(plain, true), QStringLiteral("ABC0180M"));
 
-    // A run reads the option once, however many rows ask: a change while it
-    // runs shows from the next run on.
-    ProfileReads reads(QStringLiteral("ClipClientCode"));
+    // A run never reads the option itself (a query on the window's
+    // connection): it answers what it was handed, however the option stands.
     g_pOption_RepParam->m_ClipClientCode.Set(1);
     auto run = Run2012();
-    for (int row = 0; row < 3; ++row)
-        QVERIFY(run->ClipClientCodes());
+    QVERIFY(!run->ClipClientCodes());
+    run->SetClipClientCodes(true);
     g_pOption_RepParam->m_ClipClientCode.Set(0);
     QVERIFY(run->ClipClientCodes());
-    QCOMPARE(reads.Count(), 1);
-    QVERIFY(!Run2012()->ClipClientCodes());
-    QCOMPARE(reads.Count(), 2);
 }
 
 void TestPeriodFields::stateOnDate() {
