@@ -16,6 +16,7 @@
 #include "framework/core/backup/sql_backup.h"
 #include "framework/core/backup/sql_restore.h"
 #include "framework/core/sql/sql_connect.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ void Fill(const QString& name, qint64 visits) {
     CxMySQL server;
     if (!server.Connect(&g_server))
         Die(QStringLiteral("server"));
-    Exec(server, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+    Exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(name)));
     CxMySQL sql;
     QString error;
     CSQLDBUpdater updater;
@@ -146,7 +147,7 @@ QMap<QString, QString> Checksums(const QString& database) {
     for (const QString& t : tables) {
         if (t.startsWith(QLatin1String("_cache_"), Qt::CaseInsensitive))
             continue;
-        CxResult r = sql.Execute(QStringLiteral("CHECKSUM TABLE `%1`").arg(t));
+        CxResult r = sql.Execute(QStringLiteral("CHECKSUM TABLE %1").arg(SafeSQLName(t)));
         out.insert(t.toLower(), r.FetchRow() ? r.SFieldValue(1) : QStringLiteral("?"));
     }
     return out;
@@ -218,8 +219,8 @@ int main(int argc, char** argv) {
             Die(error);
         backup << Seconds(t);
 
-        Exec(server, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(restored));
-        Exec(server, QStringLiteral("CREATE DATABASE `%1`").arg(restored));
+        Exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(restored)));
+        Exec(server, QStringLiteral("CREATE DATABASE %1").arg(SafeSQLName(restored)));
         CxMySQL target;
         SQLConnectXML targetInfo = Info(restored);
         if (!target.Connect(&targetInfo))
@@ -232,8 +233,8 @@ int main(int argc, char** argv) {
 
         refBackup << RunShell(QStringLiteral("'%1' %2 --single-transaction '%3' | gzip > '%4'")
                                   .arg(dumpBinary, connection, database, dump));
-        Exec(server, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(reference));
-        Exec(server, QStringLiteral("CREATE DATABASE `%1`").arg(reference));
+        Exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(reference)));
+        Exec(server, QStringLiteral("CREATE DATABASE %1").arg(SafeSQLName(reference)));
         refRestore << RunShell(QStringLiteral("gunzip -c '%1' | '%2' %3 '%4'")
                                    .arg(dump, clientBinary, connection, reference));
     }
@@ -252,8 +253,8 @@ int main(int argc, char** argv) {
                 Median(backup) / Median(refBackup), Median(restore) / Median(refRestore));
     std::printf("restored copy equals the source: %s; reference copy: %s\n", same ? "yes" : "NO",
                 refSame ? "yes" : "NO");
-    Exec(server, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(restored));
-    Exec(server, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(reference));
+    Exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(restored)));
+    Exec(server, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(reference)));
     QFile::remove(ours);
     QFile::remove(dump);
     return same ? 0 : 1;

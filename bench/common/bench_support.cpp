@@ -81,7 +81,8 @@ bool DropBenchDatabase(const QString& socket, const QString& name) {
     SQLConnectXML info = BenchServerInfo(socket);
     CxMySQL server;
     return server.Connect(&info) &&
-           server.Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name)).isValid();
+           server.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(name)))
+               .isValid();
 }
 
 bool BenchExec(CxSQL& sql, const QString& statement) {
@@ -132,7 +133,8 @@ bool CreateBenchDatabase(CxSQL* sql, const SQLConnectXML& server, const QString&
             return false;
         }
         if (exists) {
-            CxResult drop = admin->Execute(QStringLiteral("DROP DATABASE `%1`").arg(name));
+            CxResult drop =
+                admin->Execute(QStringLiteral("DROP DATABASE %1").arg(SafeSQLName(name)));
             if (!drop.isValid()) {
                 *error = DescribeSQLError(drop.Error());
                 return false;

@@ -31,6 +31,7 @@
 #include "framework/core/exchange/sql_export_wizard.h"
 #include "framework/core/exchange/sql_import_wizard.h"
 #include "framework/core/sql/sql_connect.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "indexed_file.h"
 
@@ -121,7 +122,7 @@ int Receiver(const QString& database) {
     SQLConnectXML info = Info(QString());
     if (!server.Connect(&info))
         return Fail(server.GetSqlErrorString());
-    server.ExecuteCleanup(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(database));
+    server.ExecuteCleanup(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(database)));
     CxMySQL sql;
     QString error;
     if (SQLConnectOrCreate(&sql, Info(database), QByteArray(kDatabaseCreationScript), &error) !=
@@ -551,8 +552,9 @@ int Compare(const QString& database, qint64 visits, const QString& folder, int r
     const QString mapping = dir.filePath(QStringLiteral("dir3converter.txt"));
     const QString restoredDump = dir.filePath(QStringLiteral("restored.sql"));
     auto load = [&](const QString& target, const QString& file) {
-        if (!ServerStatement(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target)) ||
-            !ServerStatement(QStringLiteral("CREATE DATABASE `%1`").arg(target)))
+        if (!ServerStatement(
+                QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(target))) ||
+            !ServerStatement(QStringLiteral("CREATE DATABASE %1").arg(SafeSQLName(target))))
             return -1.0;
         return RunShell(QStringLiteral("%1 %2 %3 < %4")
                             .arg(ShellQuoted(clientBinary), connection, ShellQuoted(target),
@@ -630,7 +632,7 @@ int Compare(const QString& database, qint64 visits, const QString& folder, int r
     PrintComparison("restore (mariadb < dump of the same rows)", restoreOurs, restoreRef,
                     restorePeak, kTarget);
     for (const QString& name : {receiver, old, refImport, refRestore})
-        ServerStatement(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+        ServerStatement(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(name)));
     for (const QString& file :
          {package, dump, dump + QStringLiteral(".gz"), archive, mapping, restoredDump})
         QFile::remove(file);

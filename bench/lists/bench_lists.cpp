@@ -18,6 +18,7 @@
 #include "framework/core/record/dx_record.h"
 #include "framework/core/sql/sql_connect.h"
 #include "framework/core/table/cx_table.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/table/self_register.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/lists/list_sel_order.h"
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
     // KELDA_BENCH_KEEP=1 keeps the database for a closer look at its queries.
     if (qEnvironmentVariableIsEmpty("KELDA_BENCH_KEEP"))
         g_pBaseSQLConnection->ExecuteCleanup(
-            QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+            QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(name)));
     g_pBaseSQLConnection.reset();
     return 0;
 }

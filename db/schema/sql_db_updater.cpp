@@ -3,6 +3,7 @@
 #include "cache_tables.h"
 #include "framework/core/backup/sql_restore.h"
 #include "framework/core/sql/sql_init.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "schema_steps.h"
@@ -15,7 +16,7 @@ QString ColumnsToNotNull(const QString& table, const QString& columns) {
     QStringList clauses;
     for (const QString& c : columns.split(u','))
         clauses << QStringLiteral("CHANGE %1 %1 INT NOT NULL DEFAULT 0").arg(c);
-    return QStringLiteral("ALTER TABLE `%1` ").arg(table) + clauses.join(u',');
+    return QStringLiteral("ALTER TABLE ") + SafeSQLName(table) + u' ' + clauses.join(u',');
 }
 
 struct Registrar {
@@ -229,7 +230,7 @@ void CSQLDBUpdater::CheckStorageEngines() {
         for (const QString& name : names) {
             if (IsCacheTableName(name))
                 continue;
-            CxResult create = Query(QStringLiteral("SHOW CREATE TABLE `%1`").arg(name));
+            CxResult create = Query(QStringLiteral("SHOW CREATE TABLE ") + SafeSQLName(name));
             if (!create.isValid() || !create.FetchRow()) {
                 Fail(Tr(QStringLiteral("Ошибка получения информации о создании базы данных"),
                         QStringLiteral("msgTableCreateInfoReadError")));
@@ -244,7 +245,8 @@ void CSQLDBUpdater::CheckStorageEngines() {
     if (!notInnoDB(&tables))
         return;
     for (const QString& name : tables) {
-        if (!Query(QStringLiteral("alter table `%1` ENGINE=InnoDB").arg(name)).isValid()) {
+        if (!Query(QStringLiteral("ALTER TABLE %1 ENGINE=InnoDB").arg(SafeSQLName(name)))
+                 .isValid()) {
             Fail(Tr(QStringLiteral("Ошибка обновления 2")));
             return;
         }
@@ -276,7 +278,7 @@ void CSQLDBUpdater::DropStagingTables() {
     for (const QString& name : names) {
         SetInfoMessage(Tr(QStringLiteral("Удаление временной таблицы {table}"))
                            .replace(QStringLiteral("{table}"), name));
-        Query(QStringLiteral("DROP TABLE `%1`").arg(name));
+        Query(QStringLiteral("DROP TABLE ") + SafeSQLName(name));
     }
 }
 

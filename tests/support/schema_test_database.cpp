@@ -4,6 +4,7 @@
 #include "db/schema/schema_steps.h"
 #include "db/schema/sql_db_updater.h"
 #include "framework/core/sql/sql_connect.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 
 #include <stdexcept>
@@ -42,14 +43,14 @@ std::unique_ptr<CxMySQL> ServerConnection() {
 
 bool TemplateReady(CxMySQL* server) {
     CxResult res = server->Execute(
-        QStringLiteral("SELECT cValue FROM `%1`.dbsettings WHERE cVariable='DatabaseVersion'")
-            .arg(SchemaTestDatabase::TemplateName()));
+        QStringLiteral("SELECT cValue FROM %1.dbsettings WHERE cVariable='DatabaseVersion'")
+            .arg(SafeSQLName(SchemaTestDatabase::TemplateName())));
     return res.isValid() && res.FetchRow() && res.LFieldValue(0) == kCurrentSchemaVersion;
 }
 
 void Build(CxMySQL* server) {
     const QString name = SchemaTestDatabase::TemplateName();
-    server->ExecuteCleanup(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+    server->ExecuteCleanup(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(name)));
     CxMySQL sql;
     SQLConnectXML info = TestDatabase::ServerInfo();
     info.put_Database(name);
@@ -83,18 +84,17 @@ void SchemaTestDatabase::EnsureTemplate() {
 SchemaTestDatabase::SchemaTestDatabase(const QString& purpose) : TestDatabase(purpose) {
     EnsureTemplate();
     // The program's databases default to ucs2, which tables made later rely on.
-    Exec(QStringLiteral("ALTER DATABASE `%1` CHARACTER SET ucs2 COLLATE ucs2_unicode_ci")
-             .arg(Name()));
-    CxResult tables =
-        Exec(QStringLiteral("SHOW FULL TABLES FROM `%1` WHERE Table_type='BASE TABLE'")
-                 .arg(TemplateName()));
+    Exec(QStringLiteral("ALTER DATABASE %1 CHARACTER SET ucs2 COLLATE ucs2_unicode_ci")
+             .arg(SafeSQLName(Name())));
+    CxResult tables = Exec(QStringLiteral("SHOW FULL TABLES FROM %1 WHERE Table_type='BASE TABLE'")
+                               .arg(SafeSQLName(TemplateName())));
     QStringList names;
     while (tables.FetchRow())
         names << tables.SFieldValue(0);
     for (const QString& t : names) {
-        Exec(
-            QStringLiteral("CREATE TABLE `%1`.`%3` LIKE `%2`.`%3`").arg(Name(), TemplateName(), t));
-        Exec(QStringLiteral("INSERT INTO `%1`.`%3` SELECT * FROM `%2`.`%3`")
-                 .arg(Name(), TemplateName(), t));
+        const QString to = SafeSQLName(Name()) + u'.' + SafeSQLName(t);
+        const QString from = SafeSQLName(TemplateName()) + u'.' + SafeSQLName(t);
+        Exec(QStringLiteral("CREATE TABLE %1 LIKE %2").arg(to, from));
+        Exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(to, from));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_writes.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QCoreApplication>
@@ -36,10 +37,10 @@ TestDatabase::TestDatabase(const QString& purpose) {
     SQLConnectXML server = ServerInfo();
     if (!m_admin->Connect(&server))
         throw std::runtime_error(CTarvikApp::TakeErrorMessages().toStdString());
-    m_admin->ExecuteCleanup(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+    m_admin->ExecuteCleanup(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(m_name)));
     if (!m_admin
-             ->Execute(
-                 QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET utf8").arg(m_name))
+             ->Execute(QStringLiteral("CREATE DATABASE %1 DEFAULT CHARACTER SET utf8")
+                           .arg(SafeSQLName(m_name)))
              .isValid())
         throw std::runtime_error(CTarvikApp::TakeErrorMessages().toStdString());
     m_connection = std::make_unique<CxMySQL>();
@@ -51,7 +52,8 @@ TestDatabase::TestDatabase(const QString& purpose) {
 TestDatabase::~TestDatabase() {
     m_connection.reset();
     if (m_admin)
-        m_admin->ExecuteCleanup(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+        m_admin->ExecuteCleanup(
+            QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(m_name)));
 }
 
 SQLConnectXML TestDatabase::Info() const {

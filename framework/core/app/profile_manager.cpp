@@ -99,9 +99,10 @@ QString CxSQLProfileManager::GetProfileString(const QString& section, const QStr
                                               const QString& defaultValue) {
     if (!m_sql)
         return defaultValue;
-    CxResult res = m_sql->Execute(
-        QStringLiteral("SELECT cValue FROM `%1` WHERE cUser=%2 AND cPath=%3")
-            .arg(m_table, SafeSQL(m_user), SafeSQL(StoredPath(MakePath(section, entry)))));
+    CxResult res =
+        m_sql->Execute(QStringLiteral("SELECT cValue FROM %1 WHERE cUser=%2 AND cPath=%3")
+                           .arg(SafeSQLName(m_table), SafeSQL(m_user),
+                                SafeSQL(StoredPath(MakePath(section, entry)))));
     if (!res.isValid() || !res.FetchRow() || res.IsNull(0))
         return defaultValue;
     return res.SFieldValue(0);
@@ -115,9 +116,9 @@ bool CxSQLProfileManager::WriteProfileString(const QString& section, const QStri
     // leave one row (the unique key on cUser, cPath).
     const CxSQLWrites writes(m_sql, {m_table});
     CxResult res =
-        m_sql->Execute(QStringLiteral("INSERT INTO `%1` (cUser,cPath,cValue) VALUES (%2,%3,%4) "
+        m_sql->Execute(QStringLiteral("INSERT INTO %1 (cUser,cPath,cValue) VALUES (%2,%3,%4) "
                                       "ON DUPLICATE KEY UPDATE cValue=VALUES(cValue)")
-                           .arg(m_table, SafeSQL(m_user),
+                           .arg(SafeSQLName(m_table), SafeSQL(m_user),
                                 SafeSQL(StoredPath(MakePath(section, entry))), SafeSQL(value)));
     return res.isValid();
 }

@@ -9,6 +9,7 @@
 #include "framework/core/run_log.h"
 #include "framework/core/run_steps.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -203,8 +204,8 @@ bool BackupRun::ReadSnapshotFacts() {
         if (plan.name.compare(QLatin1String("dbsettings"), Qt::CaseInsensitive) != 0)
             continue;
         CxResult version;
-        if (!Query(QStringLiteral("SELECT cValue FROM `%1` WHERE cVariable='DatabaseVersion'")
-                       .arg(plan.name),
+        if (!Query(QStringLiteral("SELECT cValue FROM %1 WHERE cVariable='DatabaseVersion'")
+                       .arg(SafeSQLName(plan.name)),
                    &version))
             return false;
         if (version.FetchRow())

@@ -540,7 +540,8 @@ void CxSQLListModel::FindUniqueSort() {
         m_sortColumnUnique = true;
         return;
     }
-    CxResult res = sql->Execute(QStringLiteral("SHOW INDEX FROM `%1`").arg(m_table->GetSQLTable()));
+    CxResult res =
+        sql->Execute(QStringLiteral("SHOW INDEX FROM ") + SafeSQLName(m_table->GetSQLTable()));
     QMap<QString, QStringList> unique;
     while (res.isValid() && res.FetchRow())
         if (res.LFieldValue(QStringLiteral("Non_unique")) == 0)
