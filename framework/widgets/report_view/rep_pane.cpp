@@ -267,44 +267,35 @@ CRepPane::CRepPane(QWidget* parent) : QWebEngineView(parent) {
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     setPage(page);
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        if (info.url() == Blank()) {
-            // The engine has started; a page written meanwhile waited for it
-            // (a load given while the empty page still loads is lost).
-            if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && !m_started) {
-                m_started = true;
-                if (m_loading && !m_url.isEmpty())
-                    load(m_url);
-            }
+        // Only the end of the pane's own load counts (not a move to an anchor
+        // of the page).
+        if (m_requested.isEmpty() || info.status() == QWebEngineLoadingInfo::LoadStartedStatus ||
+            info.url().adjusted(QUrl::RemoveFragment) != m_requested)
+            return;
+        const QUrl ended = std::exchange(m_requested, QUrl());
+        if (ended == m_url && m_urlSerial == m_serial && m_loading) {
+            if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                OnLoaded(true);
+            else
+                OnLoaded(false, Tr("Не удалось показать страницу отчета", "CRepPane::WaitLoaded"));
             return;
         }
-        // Only the end of the load of the page given last counts (not a page
-        // given before it, even while the last one is still being written;
-        // not a move to an anchor of the page).
-        if (!m_loading || m_url.isEmpty() || m_urlSerial != m_serial ||
-            info.url().adjusted(QUrl::RemoveFragment) != m_url ||
-            info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-            return;
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
-            OnLoaded(true);
-        else
-            OnLoaded(false, Tr("Не удалось показать страницу отчета", "CRepPane::WaitLoaded"));
+        // A page written while another loaded waited for its end.
+        LoadGiven();
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        // A page still being written starts a renderer of its own when it
-        // is loaded.
-        if (m_loading && !m_url.isEmpty() && m_started && m_urlSerial == m_serial)
+        const QUrl ended = std::exchange(m_requested, QUrl());
+        if (!ended.isEmpty() && ended == m_url && m_urlSerial == m_serial && m_loading) {
             OnLoaded(false, RendererGone());
-        // A renderer that ended before the empty page was shown starts
-        // again with the page written meanwhile.
-        if (!m_started) {
-            m_started = true;
-            if (m_loading && !m_url.isEmpty())
-                load(m_url);
+            return;
         }
+        // A page written meanwhile starts a renderer of its own.
+        LoadGiven();
     });
     // The engine's renderer takes a second or two to start: it starts now,
     // while the user chooses what to build, not when the first page comes.
-    load(Blank());
+    m_requested = Blank();
+    load(m_requested);
 }
 
 CRepPane::~CRepPane() {
@@ -395,8 +386,18 @@ void CRepPane::OnWritten(QFutureWatcher<Written>* watcher, quint64 serial) {
     m_path = written.path;
     m_url = QUrl::fromLocalFile(m_path);
     m_urlSerial = serial;
-    if (m_started)
-        load(m_url);
+    LoadGiven();
+}
+
+void CRepPane::LoadGiven() {
+    // The engine may tell the end of a load given while another is under
+    // way under the other's address, or not at all, so a page goes to it
+    // only once the load before has ended; the page given last is loaded
+    // then.
+    if (!m_requested.isEmpty() || !m_loading || m_url.isEmpty() || m_urlSerial != m_serial)
+        return;
+    m_requested = m_url;
+    load(m_requested);
 }
 
 void CRepPane::OnLoaded(bool ok, const QString& error) {
@@ -412,9 +413,10 @@ void CRepPane::OnLoaded(bool ok, const QString& error) {
 }
 
 bool CRepPane::IsOwnPage(const QUrl& url) const {
-    if (m_url.isEmpty())
-        return url == Blank();
-    return url.adjusted(QUrl::RemoveFragment) == m_url;
+    const QUrl page = url.adjusted(QUrl::RemoveFragment);
+    if (!m_requested.isEmpty() && page == m_requested)
+        return true;
+    return m_url.isEmpty() ? url == Blank() : page == m_url;
 }
 
 bool CRepPane::WaitLoaded(QString* error) {

@@ -118,17 +118,19 @@ private:
     // is the pane's start with an empty page.
     bool IsOwnPage(const QUrl& url) const;
     void OnWritten(QFutureWatcher<Written>* watcher, quint64 serial);
+    // Hands the page given last to the engine unless a load is under way.
+    void LoadGiven();
     void OnLoaded(bool ok, const QString& error = QString());
 
     QList<QFutureWatcher<Written>*> m_writing; // files still being written
     quint64 m_serial = 0;                      // the number of the page given last
     QString m_path;                            // the file of the page shown or loading
     QString m_html;                            // the report's HTML given last
-    QUrl m_url;
-    quint64 m_urlSerial = 0; // the number of the page m_url holds
+    QUrl m_url;                                // the file of the page given last, once written
+    quint64 m_urlSerial = 0;                   // the number of the page m_url holds
     QPointF m_scroll;
     bool m_loading = false;
-    bool m_started = false; // the engine has shown its empty page
-    QString m_error;        // why the page given last could not be shown
+    QUrl m_requested; // the load under way in the engine; empty when none
+    QString m_error;  // why the page given last could not be shown
     SheetsFit m_fit;
 };

@@ -61,6 +61,7 @@ private slots:
     void bigPageShowsWhole();
     void pageFileGoesWithPage();
     void newerPageWins();
+    void pageGivenAsOneLoads();
     void failedWriteReported();
     void longTableLooksTheSame();
     void narrowedPaneLeavesNoStrip();
@@ -146,6 +147,28 @@ void TestRepPane::newerPageWins() {
              pane.url().toLocalFile());
     QCOMPARE(PaneText(&pane), QStringLiteral("короткая"));
     QCOMPARE(loaded.size(), 1);
+}
+
+// A page given while the engine still loads the one before (a new window's
+// first page and another at once, on a busy machine): the engine may tell
+// the end of the later load under the earlier page's address, or not at
+// all; the pane shows the later page and says so all the same.
+void TestRepPane::pageGivenAsOneLoads() {
+    // The later page comes a little later each round (its file takes longer
+    // to write), so the engine is at another point of the first load.
+    QString rows;
+    for (int round = 0; round < 20; ++round) {
+        CRepPane pane;
+        QSignalSpy blank(pane.page(), &QWebEnginePage::loadFinished);
+        QVERIFY(blank.wait(30000));
+        pane.ShowPage(Page(QStringLiteral("<p>первая</p>")));
+        const QString later = QStringLiteral("вторая %1").arg(round);
+        pane.ShowPage(Page(QStringLiteral("<p>") + later + QStringLiteral("</p>") + rows));
+        for (int i = 0; i < 100; ++i)
+            rows += QStringLiteral("<div>строка</div>");
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.IsLoading(), 30000);
+        QVERIFY(PaneText(&pane).startsWith(later));
+    }
 }
 
 void TestRepPane::failedWriteReported() {
