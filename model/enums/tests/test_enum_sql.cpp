@@ -2,6 +2,9 @@
 #include "tests/support/test_database.h"
 
 #include <QTest>
+#include <QThread>
+#include <memory>
+#include <vector>
 
 // The SQL that turns stored codes into texts, run by the server.
 class TestEnumSql : public QObject {
@@ -33,6 +36,49 @@ private slots:
             db->Scalar(
                 QStringLiteral("SELECT %1 FROM (SELECT %2 AS nCount) AS t").arg(sql).arg(value)),
             text);
+    }
+
+    // Report builds ask for texts and SQL on their own threads while the
+    // window's lists do on theirs: each thread gets its own answers, the
+    // same as one thread alone gets.
+    void askedFromManyThreadsAtOnce() {
+        CEnum2* e = g_pTrainingFor.Get();
+        constexpr int kThreads = 4;
+        constexpr int kColumns = 400;
+        const auto column = [](int thread, int i) {
+            return QStringLiteral("t%1.c%2").arg(thread).arg(i);
+        };
+        QList<long> codes;
+        POSITION pos = e->InitScan_sEnum2();
+        while (e->ScanNext_sEnum2(pos))
+            codes << e->Index_sEnum2(pos);
+        QVERIFY(codes.size() >= 2);
+        std::vector<QStringList> got(kThreads);
+        std::vector<int> wrongTexts(kThreads, 0);
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back(QThread::create([&, t] {
+                for (int i = 0; i < kColumns; ++i) {
+                    got[size_t(t)] << e->GetSQL(column(t, i));
+                    // Each thread looks up its own code: the element found
+                    // last is shared by all of them.
+                    const long code = codes.at((t + i) % codes.size());
+                    if (e->IDToString(code) != e->Lookup_sEnum2(code)->GetText())
+                        ++wrongTexts[size_t(t)];
+                }
+            }));
+        }
+        for (auto& thread : threads)
+            thread->start();
+        for (auto& thread : threads)
+            QVERIFY(thread->wait(30000));
+        for (int t = 0; t < kThreads; ++t) {
+            QCOMPARE(wrongTexts[size_t(t)], 0);
+            QCOMPARE(got[size_t(t)].size(), kColumns);
+            for (int i = 0; i < kColumns; i += 97)
+                QCOMPARE(got[size_t(t)].at(i), e->GetSQL(column(t, i)));
+            QVERIFY(got[size_t(t)].at(1).contains(column(t, 1) + u' '));
+        }
     }
 };
 
