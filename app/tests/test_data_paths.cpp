@@ -384,7 +384,8 @@ private slots:
     }
 
     // The tests run to their end, repair the history row without its client
-    // and say so in their report.
+    // and say so in their report: what and how many rows, and that data were
+    // changed.
     void databaseTestsRunToTheirReport() {
         m_shell.Db().Exec(QStringLiteral("INSERT INTO clientdatachanges (ROWID,nClientID,dDate) "
                                          "VALUES (900,99999,'2020-01-01')"));
@@ -396,7 +397,13 @@ private slots:
                                     QStringLiteral("Тестирование базы данных"));
                            log = RunJob(dialog, QStringLiteral("Начать проверку"));
                        }));
-        QVERIFY2(log.contains(QStringLiteral("Все проверки выполнены успешно")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Клиенты: изменение уязвимой группы: исправлено\n"
+                                             "Удалены записи, не привязанные ни к одному "
+                                             "клиенту: 1")),
+                 qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("В базе данных сделаны исправления")),
+                 qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("Все проверки выполнены успешно")), qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("Ok")), qPrintable(log));
         QCOMPARE(m_shell.Db().Scalar(
                      QStringLiteral("SELECT COUNT(*) FROM clientdatachanges WHERE ROWID=900")),

@@ -4,13 +4,19 @@
 // code, the page before the run names both clashes and says what the merge
 // does with them, and the run keeps every client with all its visits and
 // history; merged once, the database holds one organisation and the wizard
-// says there is nothing to merge, without offering the run.
+// says there is nothing to merge, without offering the run. The wizard's
+// first page says what the merge will do. In «Организации» a double-click on
+// the received organisation opens its card to read, and its removal tells
+// what went without a table's name.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
+#include "framework/widgets/grid/grid_ctrl.h"
+#include "framework/widgets/lists/sql_list_ctrl.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
 #include "framework/widgets/wizard/wizard_pane.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 
 using namespace UserPath;
@@ -48,7 +54,8 @@ const QStringList kMerge = {QStringLiteral("Услуги"), QStringLiteral("Об
 
 // What the wizard showed and did, read while it is open.
 struct WizardSeen {
-    QString page; // the page before the run, as text
+    QString first; // the first page, as text
+    QString page;  // the page before the run, as text
     bool runOffered = false;
     QString log; // the run's log, empty when it did not run
     bool succeeded = false;
@@ -62,6 +69,9 @@ WizardSeen GoThrough(QWidget* dialog, bool run) {
     auto* wizard = qobject_cast<CWizardDlg*>(dialog);
     if (!wizard)
         return seen;
+    for (QTextBrowser* text : wizard->CurrentPage()->findChildren<QTextBrowser*>())
+        if (text->isVisibleTo(wizard))
+            seen.first += text->toPlainText();
     while (wizard->CurrentPage() != wizard->GetProcessorPage() &&
            Press(wizard, QStringLiteral("Далее >"))) {
     }
@@ -86,7 +96,42 @@ class TestUserPathsOrgs : public UserPathTest {
 public:
     TestUserPathsOrgs() : UserPathTest(QStringLiteral("uporgs"), Seed, Windows::Closed) {}
 
+private:
+    // «Организации» opened from the menu: its list, null when it did not
+    // open.
+    CxSQLListCtrl* OpenOrgList() {
+        if (!TriggerMenu(Frame(), {QStringLiteral("Справочники"), QStringLiteral("Организации")}))
+            return nullptr;
+        QWidget* view = ActiveView(Frame());
+        return view ? view->findChild<CxSQLListCtrl*>() : nullptr;
+    }
+
 private slots:
+    // A double-click on the received organisation opens its card: its
+    // facts, to read only; nothing of it can be typed over.
+    void receivedOrganisationCard() {
+        CxSQLListCtrl* list = OpenOrgList();
+        QVERIFY(list);
+        QTRY_VERIFY(list->Model()->FindRow(5) >= 0);
+        const QModelIndex row = list->View()->model()->index(list->Model()->FindRow(5), 1);
+        QString shown;
+        bool editable = true;
+        ModalWatcher modals([&](QWidget* dialog) {
+            if (auto* grid = dialog->findChild<CGridCtrl*>()) {
+                for (int r = 0; r < grid->model()->rowCount(); ++r)
+                    shown += grid->model()->index(r, 1).data().toString() + u';';
+                editable = grid->model()->flags(grid->model()->index(1, 1)) & Qt::ItemIsEditable;
+            }
+            Press(dialog, QStringLiteral("Закрыть"));
+        });
+        const QRect cell = list->View()->visualRect(row);
+        QTest::mouseClick(list->View()->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list->View()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(modals.Take(), QStringList{QStringLiteral("Информация об организации")});
+        QVERIFY2(shown.startsWith(QStringLiteral("ORG5;Северный филиал;")), qPrintable(shown));
+        QVERIFY(!editable);
+    }
+
     // The same folder and the same client code in both organisations: the
     // page names them and what becomes of them; the run makes one folder,
     // keeps the two clients apart with their visits and history, and every
@@ -102,6 +147,11 @@ private slots:
         ModalWatcher modals([&](QWidget* dialog) { seen = GoThrough(dialog, true); });
         QVERIFY(TriggerMenu(Frame(), kMerge));
         QCOMPARE(modals.Take(), QStringList{QStringLiteral("Объединение организаций")});
+        for (const char* said : {"станут данными собственной организации",
+                                 "пакеты обмена этих организаций в эту базу больше не загружаются",
+                                 "обязательно сделайте резервную копию"})
+            QVERIFY2(seen.first.contains(QString::fromUtf8(said)),
+                     qPrintable(QString::fromUtf8(said) + u'\n' + seen.first));
         for (const char* said :
              {"«Северный филиал (ORG5)»",
               "Папки клиентов с одинаковым названием станут одной папкой",
@@ -147,6 +197,25 @@ private slots:
         QVERIFY(!seen.runOffered);
         QVERIFY(seen.log.isEmpty());
         QCOMPARE(Db().Rows(data), before);
+    }
+
+    // The received organisation removed from «Организации»: its card goes,
+    // and the log tells what went as the user knows it, never a table's
+    // name.
+    void removeOrganisation() {
+        CxSQLListCtrl* list = OpenOrgList();
+        QVERIFY(list);
+        QTRY_VERIFY(list->SelectKey(5));
+        WizardSeen seen;
+        ModalWatcher modals([&](QWidget* dialog) { seen = GoThrough(dialog, true); });
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Удалить")));
+        QCOMPARE(modals.Take(), QStringList{QStringLiteral("Удаление организации")});
+        QVERIFY2(seen.succeeded, qPrintable(seen.log));
+        QVERIFY2(seen.log.contains(QStringLiteral("Удалено записей:")), qPrintable(seen.log));
+        QVERIFY2(!seen.log.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                 qPrintable(seen.log));
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT ROWID FROM orginf ORDER BY ROWID")),
+                 QStringLiteral("0"));
     }
 };
 

@@ -675,8 +675,9 @@ void TestUserPathsReports::periodTypedAndKept() {
 // Print preview shows the page on sheets; the PDF button writes a file of
 // pages where the user typed its name.
 // «Сохранить» and «PDF» offer the report's title and the period it covered
-// in the documents folder, and write the file the user's alone; then each
-// kind of file offers the folder it went to last.
+// in the documents folder, and write the file the user's alone; a kind not
+// saved yet offers the folder the other went to; then each kind of file
+// offers the folder it went to last.
 void TestUserPathsReports::savedFilesOfferTitleAndPeriod() {
     CRepParamsView* view = Open(QStringLiteral("Охват за период"));
     QVERIFY(view);
@@ -698,7 +699,8 @@ void TestUserPathsReports::savedFilesOfferTitleAndPeriod() {
         const QString problem = SaveFromButton(view, button, path, &offered, &folder);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(offered, name + u'.' + extension);
-        QCOMPARE(folder, Documents());
+        QCOMPARE(folder, extension == QLatin1String("html") ? Documents()
+                                                            : folderOf(QStringLiteral("html")));
         const QFileDevice::Permissions mode = QFile(path).permissions();
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         QVERIFY(!(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |

@@ -9,18 +9,33 @@
 //   a made-up page of ROWS rows (10000 when not given), or a saved page
 //   (bench_visits_views leaves some in its OUTDIR); the picture shows the
 //   window with the page.
+// Usage: bench_report_page --limit [FIRST_MB [LAST_MB [SECONDS]]]
+//   where the engine gives up: made-up pages of FIRST_MB (10), doubled up to
+//   LAST_MB (320), as the screen would show them were they not cut
+//   (CRepScreenPage::kMaxChars), each in a bare engine view until it is
+//   shown, the renderer ends or SECONDS (600) pass; the time and the
+//   renderer's peak memory of each.
 // Run it under a display (xvfb-run) or with QT_QPA_PLATFORM=offscreen.
 #include "bench/common/pane_timing.h"
 #include "framework/core/report/rep_doc.h"
+#include "framework/core/report/rep_screen_page.h"
 #include "framework/widgets/report_view/rep_view.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 class PageDoc : public CRepDoc {
@@ -81,9 +96,64 @@ void Chromium(const QString& page) {
 }
 } // namespace
 
+// The renderer's peak resident memory (MB).
+double PeakMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+int Limit(int firstMb, int lastMb, int seconds) {
+    constexpr qsizetype kBytesPerRow = 183; // a row of Page() as UTF-8
+    for (int mb = firstMb; mb <= lastMb; mb *= 2) {
+        const QString html = Page(int(qint64(mb) * 1024 * 1024 / kBytesPerRow));
+        QTemporaryFile file(QDir::temp().filePath(QStringLiteral("kelda-limit-XXXXXX.html")));
+        if (!file.open() ||
+            file.write(CRepScreenPage::Make(html, std::numeric_limits<qsizetype>::max())) < 0) {
+            std::fprintf(stderr, "could not write the page\n");
+            return 1;
+        }
+        file.close();
+        QWebEngineView view;
+        view.resize(1280, 800);
+        view.show();
+        QEventLoop loop;
+        enum { kWaiting, kShown, kFailed, kRendererEnded } outcome = kWaiting;
+        double peak = 0;
+        QObject::connect(view.page(), &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+            outcome = ok ? kShown : kFailed;
+            peak = PeakMb(view.page()->renderProcessPid());
+            loop.quit();
+        });
+        QObject::connect(view.page(), &QWebEnginePage::renderProcessTerminated, &loop, [&] {
+            outcome = kRendererEnded;
+            loop.quit();
+        });
+        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+        QElapsedTimer clock;
+        clock.start();
+        view.load(QUrl::fromLocalFile(file.fileName()));
+        loop.exec();
+        const char* said[] = {"not shown in time", "shown", "not shown", "RENDERER ENDED"};
+        std::printf("%d MB page (%lld characters): %s after %.0f s, renderer peak %.0f MB\n", mb,
+                    qlonglong(html.size()), said[outcome], clock.elapsed() / 1000.0, peak);
+        std::fflush(stdout);
+        if (outcome != kShown)
+            return 0;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     CRepPane::PrepareApplication();
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--limit") == 0)
+        return Limit(argc > 2 ? atoi(argv[2]) : 10, argc > 3 ? atoi(argv[3]) : 320,
+                     argc > 4 ? atoi(argv[4]) : 600);
     const QString arg = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("10000");
     bool isNumber = false;
     int rows = arg.toInt(&isNumber);

@@ -7,6 +7,7 @@
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/translation.h"
 #include "model/enums/directory_enums.h"
 #include "model/tables/table_set.h"
 
@@ -18,18 +19,27 @@ const QList<CxGuardedRows>& OwnCardRows() {
 }
 } // namespace
 
-bool COrgInfoCard::Load(CxSQL* sql, QString* error) {
+bool COrgInfoCard::Load(CxSQL* sql, QString* error, qint64 orgId) {
+    m_orgId = orgId;
     // The fingerprint first: a change arriving while the card is read makes
     // its save refuse rather than overwrite it.
-    if (!m_guard.Take(sql, OwnCardRows(), error))
+    if (orgId == 0 && !m_guard.Take(sql, OwnCardRows(), error))
         return false;
-    CxResult res = sql->Execute(QStringLiteral("SELECT * FROM orginf WHERE orginf.ROWID=0"));
+    CxResult res =
+        sql->Execute(QStringLiteral("SELECT * FROM orginf WHERE orginf.ROWID=%1").arg(orgId));
     if (!res.isValid()) {
         if (error)
             *error = DescribeSQLError(res.Error());
         return false;
     }
     m_new = !res.FetchRow();
+    if (m_new && orgId != 0) {
+        if (error)
+            *error = CxTr()("Этой организации больше нет в базе данных: ее удалили, пока был "
+                            "открыт список организаций.",
+                            "COrgInfoCard::Load");
+        return false;
+    }
     m_facts.clear();
     const xOrgInfoFields* fields = g_pOrgInfoFields.Get();
     POSITION pos = fields->InitScan_sEnum2();
@@ -53,6 +63,13 @@ bool COrgInfoCard::Save(CxSQL* sql, QString* error) {
         assignments << SafeSQLName(fact.column) + u'=' + SafeSQL(fact.value);
     }
     m_changedMeanwhile = false;
+    if (m_orgId != 0) {
+        if (error)
+            *error = CxTr()("Сведения другой организации изменяет только она сама; они приходят "
+                            "с ее пакетами обмена.",
+                            "COrgInfoCard::Save");
+        return false;
+    }
     CxResult res;
     const CxSQLWrites writes(sql, {QStringLiteral("orginf")});
     CxSQLTransaction transaction(sql);
@@ -113,6 +130,7 @@ QString OrgListSelect() {
 bool OrgListCommandEnabled(int command, qint64 selectedId, bool ownCardExists) {
     switch (command) {
     case ID_RECORD_EDIT:
+        return selectedId >= 0;
     case kOrgCmdOpenCard2:
         return selectedId == 0;
     case ID_RECORD_NEW:

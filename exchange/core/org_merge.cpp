@@ -2,12 +2,14 @@
 
 #include "clients/directories/core/directory_kinds.h"
 #include "db/schema/cache_tables.h"
+#include "framework/core/exchange/sql_import_wizard.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/run_steps.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/table/table_captions.h"
 #include "framework/core/translation.h"
 
 #include <QSet>
@@ -48,7 +50,7 @@ public:
                         QStringLiteral(" LIMIT 1"),
                     &res, &error))
             return Fail(Tr(QStringLiteral("Ошибка чтения таблицы {table}"))
-                            .replace(QLatin1String("{table}"), table) +
+                            .replace(QLatin1String("{table}"), TableCaption(table)) +
                         u'\n' + error);
         for (int i = 0; i < res.FieldsCount(); ++i)
             *columns << res.FieldName(i);
@@ -82,9 +84,11 @@ public:
         return false;
     }
     using CvRunSteps::Fail;
-    // The failure happened on this table: its name goes before the reason.
+    // The failure happened on this table: what it holds goes before the
+    // reason.
     void NameTable(const QString& table) {
-        m_error = Tr(QStringLiteral("Ошибка обработки таблицы")) + u' ' + table + u'\n' + m_error;
+        m_error = Tr(QStringLiteral("Ошибка обработки таблицы")) + QStringLiteral(" «") +
+                  TableCaption(table) + QStringLiteral("»\n") + m_error;
     }
     // Rolls back, tells the log and the caller; answers false.
     bool Finish(bool ok, QString* error) {
@@ -482,6 +486,18 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
             ok = run.Query(QStringLiteral("update ") + SafeSQLName(table) +
                            QStringLiteral(" set nRegionDataID=0 WHERE NOT (nRegionDataID<=>0)"));
     }
+    // The organisations' rows are own data now: a later package of theirs
+    // would bring them in a second time, so the exchange refuses it.
+    if (ok) {
+        CxResult cards;
+        ok = run.Query(QStringLiteral("SELECT cOrgID FROM orginf WHERE ROWID<>0"), &cards);
+        while (ok && cards.FetchRow()) {
+            const QString org = cards.SFieldValue(0).trimmed();
+            QString markError;
+            if (!org.isEmpty() && !CSQLImportWizard::MarkMerged(sql, org, &markError))
+                ok = run.Fail(markError);
+        }
+    }
     ok = ok && run.Commit();
     if (ok) {
         run.DropWorkTables();
@@ -536,19 +552,23 @@ bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* l
         while (ok && res.FetchRow())
             loads << QString::number(res.LFieldValue(0));
     }
+    // What went, told as the user knows the data (clients, daily reports,
+    // directories), never by the tables' names.
+    CxTableRowTally removed;
     for (const QString& table : tables) {
         if (!ok || run.Cancelled()) {
             ok = false;
             break;
         }
-        if (progress)
-            progress->Step();
-        if (IsCacheTableName(table))
+        if (IsCacheTableName(table)) {
+            if (progress)
+                progress->Step();
             continue;
-        if (log)
-            log->AddInfoMessage(CxTr()("Обработка таблицы {table}...", "msgProcessingTable")
-                                    .replace(QLatin1String("{table}"), table),
-                                1);
+        }
+        if (progress)
+            progress->Step(CxTr()("Обработка: {table}", "msgProcessingTable")
+                               .replace(QLatin1String("{table}"), TableCaption(table)),
+                           1);
         QStringList columns;
         if (!(ok = run.Columns(table, &columns)))
             break;
@@ -563,17 +583,27 @@ bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* l
             condition = QStringLiteral("nLoadID IN (") + loads.join(u',') + u')';
         if (condition.isEmpty())
             continue;
+        CxResult deleted;
         if (!(ok = run.Query(QStringLiteral("DELETE FROM ") + SafeSQLName(table) +
-                             QStringLiteral(" WHERE ") + condition))) {
+                                 QStringLiteral(" WHERE ") + condition,
+                             &deleted))) {
             run.NameTable(table);
             break;
         }
-        if (log)
-            log->AddInfoMessage(u' ' + run.Tr(QStringLiteral("Обработано")), 0);
+        if (deleted.AffectedRows() > 0)
+            removed.Add(table, deleted.AffectedRows());
     }
     ok = ok && run.Commit();
-    if (ok)
+    if (ok) {
         run.DropWorkTables();
+        if (log)
+            log->AddInfoMessage(
+                removed.Total() == 0
+                    ? run.Tr(QStringLiteral("Данных этой организации в базе не было"))
+                    : run.Tr(QStringLiteral("Удалено записей:")) + u'\n' +
+                          removed.Lines().join(u'\n'),
+                1);
+    }
     return run.Finish(ok, error);
 }
 

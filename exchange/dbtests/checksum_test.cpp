@@ -15,8 +15,24 @@ QString CKDDBTest_CalcCRC::GetTestName() const {
 bool CKDDBTest_CalcCRC::FullTest() {
     // The computation shows its own progress. Checksums stored before a
     // failure stay: they are right, and the next run skips them.
-    CxSQLError error;
-    if (BuildCRC(GetProgress(), false, GetSQL(), &error))
+    const QString missing = QStringLiteral(
+        "SELECT COUNT(*) FROM dailyreport WHERE IFNULL(nCrc,0)=0 AND nRegionDataID=0");
+    const auto count = [&](qint64* reports) {
+        CxResult res = Query(missing);
+        if (!res.isValid() || !res.FetchRow())
+            return false;
+        *reports = res.LFieldValue(0);
         return true;
-    return Fail(DescribeSQLError(error));
+    };
+    qint64 before = 0, after = 0;
+    if (!count(&before))
+        return false;
+    CxSQLError error;
+    const bool ok = BuildCRC(GetProgress(), false, GetSQL(), &error);
+    // What was stored stays, also when a later report failed.
+    if (count(&after))
+        NoteRepair(Tr(QStringLiteral("Рассчитаны недостающие контрольные суммы ведомостей: {num}"),
+                      QStringLiteral("CKDDBTest_CalcCRC::FullTest")),
+                   before - after);
+    return ok || Fail(DescribeSQLError(error));
 }

@@ -39,21 +39,29 @@ bool CKDDBTest_ClientsFolders::FullTest() {
     repair.repairCaption = Tr(QStringLiteral("перенос ведомостей"), context);
     repair.statements << QStringLiteral(
         "UPDATE clientdata,%TMP% SET nGroupID=0 WHERE clientdata.ROWID=r1");
+    repair.done = Tr(
+        QStringLiteral("Клиенты из удаленных папок перенесены в корневую папку: {num}"), context);
     // Whatever was found: codes that follow the rules of new codes (three
     // letters, day, two digits of the birth year, sex letter; the
     // organisation suffix aside) are marked as such. Never cleared here.
-    repair.after = [this] {
+    repair.after = [this, context] {
         const CxSQLWrites writes(GetSQL(), {QStringLiteral("clientdata")});
-        return Query(QStringLiteral(
-                         "update `clientdata`,(select * from (select ROWID,nBirthYear,nSex,"
-                         "upper(if(locate('`',cClientCode),substr(cClientCode,1,locate('`',"
-                         "cClientCode)-1),cClientCode)) as cClientCode from clientdata) as t1 "
-                         "where CHAR_LENGTH(cClientCode)=8 and substr(cClientCode,1,3)>'999' and "
-                         "substr(cClientCode,4,2) between 1 and 31 and "
-                         "substr(cClientCode,6,2)=(nBirthYear%100) and (case nSex when 1 then "
-                         "'Ч' when 2 then 'Ж' when 3 then 'Т' end)=substr(cClientCode,8,1)) as "
-                         "t2 set bNewCode=1 where clientdata.rowid=t2.rowid"))
-            .isValid();
+        CxResult marked = Query(
+            QStringLiteral("update `clientdata`,(select * from (select ROWID,nBirthYear,nSex,"
+                           "upper(if(locate('`',cClientCode),substr(cClientCode,1,locate('`',"
+                           "cClientCode)-1),cClientCode)) as cClientCode from clientdata) as t1 "
+                           "where CHAR_LENGTH(cClientCode)=8 and substr(cClientCode,1,3)>'999' and "
+                           "substr(cClientCode,4,2) between 1 and 31 and "
+                           "substr(cClientCode,6,2)=(nBirthYear%100) and (case nSex when 1 then "
+                           "'Ч' when 2 then 'Ж' when 3 then 'Т' end)=substr(cClientCode,8,1)) as "
+                           "t2 set bNewCode=1 where clientdata.rowid=t2.rowid"));
+        if (!marked.isValid())
+            return false;
+        NoteRepair(Tr(QStringLiteral("Клиентам с кодом нового образца поставлен признак "
+                                     "нового кода: {num}"),
+                      context),
+                   marked.AffectedRows());
+        return true;
     };
     return RunShared(repair);
 }
@@ -79,6 +87,8 @@ bool CKDDBTest_ClientsSubData::FullTest() {
     repair.repairCaption = Tr(QStringLiteral("удаление данных непривязанных к клиенту"), context);
     repair.statements
         << QStringLiteral("DELETE FROM %1 USING %1,%TMP% WHERE %1.ROWID=r1").arg(table);
+    repair.done =
+        Tr(QStringLiteral("Удалены записи, не привязанные ни к одному клиенту: {num}"), context);
     return RunShared(repair);
 }
 

@@ -36,6 +36,8 @@ bool CKDDBTest_Base::RunShared(const Repair& repair) {
     QStringList statements;
     for (const QString& s : repair.statements)
         statements << named(s);
-    return Finish(RunRepair(repair.repairCaption, statements, &journal) &&
-                  (!repair.after || repair.after()));
+    if (!RunRepair(repair.repairCaption, statements, &journal))
+        return Finish(false);
+    NoteRepair(repair.done, count);
+    return Finish(!repair.after || repair.after());
 }

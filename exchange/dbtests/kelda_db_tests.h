@@ -25,6 +25,9 @@ protected:
         std::function<QPair<QString, QString>(const CxResult&)> row;
         QString repairCaption;
         QStringList statements; // "%TMP%" as above
+        // What the user is told was changed; "{num}" becomes the number of
+        // rows.
+        QString done;
         // Runs after the repair, or when nothing was found, before the
         // progress ends; false (with the failure set) fails the test.
         std::function<bool()> after;

@@ -68,6 +68,9 @@ bool CKDDBTest_Worker::FullTest() {
         repair.statements << QStringLiteral("UPDATE dailyreport,%TMP% SET nWorker%1=-1 WHERE "
                                             "nWorker%1=r1 AND NOT dailyreport.bIsFolder")
                                  .arg(n);
+    repair.done = Tr(QStringLiteral("Ведомости со ссылкой на несуществующего социального "
+                                    "работника: {num}; ссылка снята"),
+                     context);
     return RunShared(repair);
 }
 
@@ -102,6 +105,11 @@ bool CKDDBTest_WorkPlace::FullTest() {
     repair.statements << QStringLiteral(
         "UPDATE dailyreport,%TMP% SET nWorkPlace=-1 WHERE nWorkPlace=r1 AND NOT "
         "dailyreport.bIsFolder");
+    repair.done = Tr(QStringLiteral("Ведомости со ссылкой на несуществующий пункт предоставления "
+                                    "услуг: {num}; ссылка снята, и визиты этих ведомостей не "
+                                    "войдут в отчеты по пунктам, пока пункт не будет указан "
+                                    "заново"),
+                     context);
     return RunShared(repair);
 }
 
@@ -131,6 +139,9 @@ bool CKDDBTest_Folders::FullTest() {
     repair.repairCaption = Tr(QStringLiteral("перенос ведомостей"), context);
     repair.statements << QStringLiteral(
         "UPDATE dailyreport,%TMP% SET nGroupID=0 WHERE dailyreport.ROWID=r1");
+    repair.done = Tr(QStringLiteral("Ведомости из удаленных папок перенесены в корневую папку: "
+                                    "{num}"),
+                     context);
     return RunShared(repair);
 }
 
@@ -170,7 +181,13 @@ bool CKDDBTest_VisitsNPP::FullTest() {
                           "n.ROWID=dailyvisits.ROWID SET dailyvisits.NPP=n.nNew")
                           .arg(report);
     }
-    return Finish(RunRepair(caption, statements, &journal));
+    if (!RunRepair(caption, statements, &journal))
+        return Finish(false);
+    NoteRepair(Tr(QStringLiteral("Ведомости с повторяющимися номерами строк: {num}; строки "
+                                 "перенумерованы"),
+                  context),
+               groups.RowsCount());
+    return Finish(true);
 }
 
 QString CKDDBTest_ReportCliTest::GetTestName() const {
@@ -216,6 +233,9 @@ bool CKDDBTest_ReportCliTest::FullTest() {
     repair.repairCaption = repair.summaryCaption;
     repair.statements << QStringLiteral(
         "DELETE dailyvisits FROM dailyvisits JOIN %TMP% ON dailyvisits.ROWID=r1");
+    repair.done = Tr(QStringLiteral("Удалены строки визитов без ведомости, клиента или "
+                                    "материала: {num}"),
+                     context);
     // The work tables are built from these rows; stale ones would give wrong
     // reports. Dropped whether or not a row was found.
     repair.after = [this, context] {

@@ -8,11 +8,13 @@
 #include "framework/core/progress.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "old_data_conversion.h"
 
 #include <QLibrary>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -263,9 +265,11 @@ bool COldArchiveConverter::IsCancelled() const {
 CxResult COldArchiveConverter::Query(const QString& statement) {
     CxResult res = m_sql->Execute(statement);
     if (!res.isValid()) {
+        // The server's reason; the statement is the program's own and tells
+        // the user nothing.
         Warning(Tr(QStringLiteral("Ошибка выполнения запроса:"),
                    QStringLiteral("CSQLRestoreWizard_Converter_Kelda1::Query")) +
-                    QStringLiteral("\r\n") + statement.left(2000) + u'\n' + res.Error().text,
+                    QStringLiteral("\r\n") + res.Error().text,
                 0);
         return res;
     }
@@ -280,8 +284,25 @@ CxResult COldArchiveConverter::Query(const QString& statement) {
     return res;
 }
 
+namespace {
+// The loader names the staging tables ("orvel_" and the old table's name) in
+// its texts; the user reads what the table holds instead.
+QString NamedAsTheUserKnows(const QString& text) {
+    static const QRegularExpression staging(QStringLiteral("\\borvel_(\\w+)"));
+    QString named;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = staging.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        named += QStringView(text).sliced(done, m.capturedStart() - done);
+        named += u'«' + TableCaption(m.captured(1)) + u'»';
+        done = m.capturedEnd();
+    }
+    return named + text.mid(done);
+}
+} // namespace
+
 void COldArchiveConverter::Message(const char16_t* text, int level) {
-    const QString translated = QString::fromUtf16(Translate(text));
+    const QString translated = NamedAsTheUserKnows(QString::fromUtf16(Translate(text)));
     switch (level) {
     case levelInfo:
         Info(translated);
@@ -313,7 +334,7 @@ void COldArchiveConverter::SetProgressRange(int, int upper) {
 
 void COldArchiveConverter::StepProgress(const char16_t* text) {
     if (m_progress)
-        m_progress->Step(text ? QString::fromUtf16(text) : QString());
+        m_progress->Step(text ? NamedAsTheUserKnows(QString::fromUtf16(text)) : QString());
 }
 
 bool COldArchiveConverter::Execute(const char16_t* sql) {
@@ -451,12 +472,17 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
         run.saved.clear();
     }
     run.Tables(&names);
+    int dropped = 0;
     for (const QString& name : std::as_const(names)) {
         if (schema.contains(name.toLower()) || name.compare(kWatchdog, Qt::CaseInsensitive) == 0)
             continue;
-        Info(QStringLiteral(" -") + name);
-        Query(QStringLiteral("DROP TABLE ") + SafeSQLName(name));
+        if (Query(QStringLiteral("DROP TABLE ") + SafeSQLName(name)).isValid())
+            ++dropped;
     }
+    if (dropped > 0)
+        Info(Tr(QStringLiteral("Удалены данные старой версии, которых нет в текущей: {count}"),
+                kProcess)
+                 .replace(QLatin1String("{count}"), QString::number(dropped)));
     // Only now is the database another: the program must start again on it.
     m_needRestart = true;
     // Other running copies see every table change and reload (a failure is

@@ -126,11 +126,14 @@ public:
         const QString context = QStringLiteral(
             "CSQLRestoreWizard_Converter_Kelda1::CConvertingTable::CConvertingTable");
         conversion->m_target = target;
+        // Told as the user knows the data, never by the tables' names.
         if (target.isEmpty())
-            m_host->Info(Fill(Tr(QStringLiteral("Удаление таблицы %s"), context), {source}));
+            m_host->Info(Tr(QStringLiteral("Пропуск данных старой версии, которые больше не "
+                                           "используются"),
+                            context));
         else
-            m_host->Info(Fill(Tr(QStringLiteral("Преобразование таблицы %s в %s."), context),
-                              {source, target}));
+            m_host->Info(Fill(Tr(QStringLiteral("Преобразование данных: %s"), context),
+                              {TableCaption(target)}));
     }
     ~CConvertingTable() {
         if (!m_source.isEmpty())

@@ -9,8 +9,10 @@
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/settings_dialog.h"
 
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -39,12 +41,21 @@ bool CSettingsSelfReg_COrgInfoView::StoreData(QWidget* page) {
 
 CSettingsSelfReg_COrgInfoView g_OrgInfoSettingsPage;
 
-COrgInfoView::COrgInfoView(QWidget* parent, CxSQL* sql)
-    : QWidget(parent), m_sql(sql ? sql : g_pBaseSQLConnection.get()) {
+COrgInfoView::COrgInfoView(QWidget* parent, CxSQL* sql, qint64 orgId)
+    : QWidget(parent), m_sql(sql ? sql : g_pBaseSQLConnection.get()), m_orgId(orgId) {
     setObjectName(QStringLiteral("OrgInfo"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        Tr(QStringLiteral("Информация об организации:"), QStringLiteral("COrgInfoView")), this));
+    auto* label = new QLabel(
+        orgId == 0
+            ? Tr(QStringLiteral("Информация об организации:"), QStringLiteral("COrgInfoView"))
+            : Tr(QStringLiteral("Сведения организации, чьи данные загружены в эту базу. "
+                                "Изменить их может только сама организация в своей "
+                                "программе: новые сведения придут с ее следующим "
+                                "пакетом обмена."),
+                 QStringLiteral("COrgInfoView")),
+        this);
+    label->setWordWrap(true);
+    layout->addWidget(label);
     m_grid = new CGridCtrl(this);
     layout->addWidget(m_grid, 1);
     m_error = new CxErrorText(this, 3);
@@ -58,9 +69,12 @@ bool COrgInfoView::Load() {
     m_grid->RegisterColumn(Tr(QStringLiteral("Показатель"), QStringLiteral("msgPokazatel")), 200);
     m_grid->GetColumnDef(0)->SetReadOnly();
     m_grid->RegisterColumn(Tr(QStringLiteral("Значение"), QStringLiteral("msgValue")), 300);
+    // A received organisation's card is its sender's.
+    if (m_orgId != 0)
+        m_grid->GetColumnDef(1)->SetReadOnly();
     m_grid->End();
     QString error;
-    m_loaded = m_sql && m_card.Load(m_sql, &error);
+    m_loaded = m_sql && m_card.Load(m_sql, &error, m_orgId);
     if (!m_loaded) {
         m_error->SetText(Tr(QStringLiteral("Не удалось прочитать сведения об организации:"),
                             QStringLiteral("COrgInfoView")) +
@@ -129,6 +143,22 @@ bool COrgInfoView::OnApply() {
     }
     m_modified = false;
     return true;
+}
+
+void ShowReceivedOrgCard(qint64 orgId, QWidget* parent, CxSQL* sql) {
+    CxDialog dialog(parent);
+    dialog.setWindowTitle(
+        Tr(QStringLiteral("Информация об организации"), QStringLiteral("msgOrgInfo")));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* view = new COrgInfoView(&dialog, sql, orgId);
+    layout->addWidget(view, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    buttons->button(QDialogButtonBox::Close)
+        ->setText(Tr(QStringLiteral("Закрыть"), QStringLiteral("COrgInfoView")));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(view->sizeHint().width(), dialog.sizeHint().height());
+    CxDoModal(&dialog);
 }
 
 void ShowOrgInfoSettings() {

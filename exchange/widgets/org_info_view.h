@@ -16,8 +16,10 @@ class CxSQL;
 class COrgInfoView : public QWidget {
     Q_OBJECT
 public:
-    // sql null: the application's base connection. Reads the card at once.
-    explicit COrgInfoView(QWidget* parent = nullptr, CxSQL* sql = nullptr);
+    // sql null: the application's base connection. Reads the card of
+    // organisation `orgId` at once: the own one (0) to edit, a received one
+    // to read only.
+    explicit COrgInfoView(QWidget* parent = nullptr, CxSQL* sql = nullptr, qint64 orgId = 0);
 
     // Writes the grid to the card when a value differs from the card as read
     // (or there is no card yet); false when nothing could be written (the
@@ -37,6 +39,7 @@ private:
     bool Load();
 
     CxSQL* m_sql;
+    qint64 m_orgId;
     COrgInfoCard m_card;
     bool m_loaded = false;
     bool m_modified = false;
@@ -60,3 +63,5 @@ extern CSettingsSelfReg_COrgInfoView g_OrgInfoSettingsPage;
 // The settings dialog with the card's page alone, modal over the main
 // window.
 void ShowOrgInfoSettings();
+// The card of a received organisation, to read only, modal over `parent`.
+void ShowReceivedOrgCard(qint64 orgId, QWidget* parent, CxSQL* sql = nullptr);

@@ -84,6 +84,12 @@ bool CJOrgListView::CanProcessCommand(unsigned id, CxCmdUI& ui) {
 bool CJOrgListView::ProcessCommand(unsigned id) {
     switch (id) {
     case ID_RECORD_EDIT:
+        // A received organisation's card is shown to read.
+        if (const qint64 key = m_list->CurrentKey(); key >= 1) {
+            ShowReceivedOrgCard(key, this, m_list->Model()->GetConnection());
+            return true;
+        }
+        [[fallthrough]];
     case kOrgCmdOpenCard2:
     case ID_RECORD_NEW:
         ShowOrgInfoSettings();

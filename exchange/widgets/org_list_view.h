@@ -2,7 +2,8 @@
 // The journal of the organisations whose data the database holds: the own
 // card (row 0) and one card per organisation whose data were received. The
 // own card opens in the settings dialog (open, or new while it is missing);
-// a received organisation can be removed with all its data.
+// a received organisation's card opens to be read (its sender owns it), and
+// the organisation can be removed with all its data.
 #include "framework/widgets/documents/form_view.h"
 #include "framework/widgets/lists/sql_list_ctrl.h"
 

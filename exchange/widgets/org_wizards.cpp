@@ -34,7 +34,17 @@ CMergeOrgsWizard::CMergeOrgsWizard(QWidget* parent, CxSQL* sql)
 void CMergeOrgsWizard::OnInitPages() {
     RegisterPage(new CPreStart(
         QStringLiteral("<h1>") + GetTitle().toHtmlEscaped() + QStringLiteral("</h1>\n") +
-        Tr(QStringLiteral("Объединение"), QStringLiteral("msgMergOrgText"))));
+        Tr(QStringLiteral(
+               "Данные, загруженные из других организаций, станут данными собственной "
+               "организации: у кодов клиентов и названий в справочниках будет убран суффикс "
+               "организации, база данных перестанет делиться на организации и станет доступной "
+               "для редактирования.\n\nПосле объединения пакеты обмена этих организаций в эту "
+               "базу больше не загружаются: их данные уже будут собственными данными базы.\n\n"
+               "Операция необратима: перед ней обязательно сделайте резервную копию. На "
+               "следующей странице будет показано, какие организации будут объединены и что "
+               "станет с совпадающими кодами клиентов и названиями."),
+           QStringLiteral("msgMergOrgText"))
+            .toHtmlEscaped()));
     SetProcessorPage(new CMergeProcessor(this));
 }
 

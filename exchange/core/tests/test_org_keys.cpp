@@ -220,12 +220,34 @@ private slots:
         g_SelfTablesKelda.Init(0);
     }
 
+    // A received organisation's card is read as it came and never written:
+    // its sender owns it. One removed meanwhile says so.
+    void receivedCard() {
+        SchemaTestDatabase db;
+        db.Exec(QStringLiteral("INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES "
+                               "(0,'OWN','Своя'),(7,'ORG7','Седьмая')"));
+        COrgInfoCard card;
+        QString error;
+        QVERIFY2(card.Load(db.Connection(), &error, 7), qPrintable(error));
+        QVERIFY(!card.IsNew());
+        QCOMPARE(card.Facts()[1].value, QStringLiteral("Седьмая"));
+        card.Facts()[1].value = QStringLiteral("Другая");
+        QVERIFY(!card.Save(db.Connection(), &error));
+        QVERIFY2(error.contains(QStringLiteral("изменяет только она сама")), qPrintable(error));
+        QCOMPARE(db.Rows(QStringLiteral("SELECT ROWID,cOrgName FROM orginf ORDER BY ROWID")),
+                 QStringLiteral("0|Своя;7|Седьмая"));
+        QVERIFY(!card.Load(db.Connection(), &error, 8));
+        QVERIFY2(error.contains(QStringLiteral("больше нет")), qPrintable(error));
+    }
+
     void listCommands_data() {
         QTest::addColumn<int>("command");
         QTest::addColumn<qint64>("selected");
         QTest::addColumn<bool>("ownCard");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("open own card") << int(ID_RECORD_EDIT) << qint64(0) << true << true;
+        // A received organisation's card opens to be read.
+        QTest::newRow("open received card") << int(ID_RECORD_EDIT) << qint64(5) << true << true;
         QTest::newRow("open other card") << int(kOrgCmdOpenCard2) << qint64(5) << true << false;
         QTest::newRow("open nothing") << int(ID_RECORD_EDIT) << qint64(-1) << true << false;
         QTest::newRow("remove other") << int(ID_RECORD_DELETE) << qint64(5) << true << true;

@@ -2,11 +2,16 @@
 // what changes and what does not; a failure half way or a table that cannot
 // be read leaves everything as it was.
 #include "exchange/core/org_merge.h"
+#include "framework/core/exchange/sql_import_wizard.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
+#include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
+#include "model/config/configuration.h"
+#include "model/tables/table_set.h"
 #include "tests/support/schema_test_database.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -88,6 +93,14 @@ class TestOrgMerge : public QObject {
     Q_OBJECT
 
 private slots:
+    // The tables' captions come from the program's table set.
+    void initTestCase() {
+        auto* config = new xKDConfiguration;
+        QVERIFY(config->ParseConfig(QStringLiteral("<CONFIGURATION><LANGUAGE/></CONFIGURATION>"),
+                                    QStringLiteral("test")));
+        CTarvikApp::SetConfig(config);
+        g_SelfTablesKelda.Init(0);
+    }
     void cleanup() { CTarvikApp::ClearErrorMessages(); }
 
     void mergeMakesEverythingOwnData() {
@@ -99,8 +112,15 @@ private slots:
         QVERIFY2(MergeOrganisations(db.Connection(), nullptr, &log, &error), qPrintable(error));
         const auto after = Checksums(db);
         QCOMPARE(Changed(before, after),
-                 (QStringList{"_cache_fast", "clientdata", "dailyreport", "dailyvisits", "dir",
-                              "extra-data", "strtoid"}));
+                 (QStringList{"_cache_fast", "clientdata", "dailyreport", "dailyvisits",
+                              "dbsettings", "dir", "extra-data", "strtoid"}));
+        // The organisations merged are marked: their later packages are
+        // refused by the exchange.
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM dbsettings WHERE cVariable IN "
+                                          "('%1','%2')")
+                               .arg(CSQLImportWizard::MergedVariable(QStringLiteral("ORG5")),
+                                    CSQLImportWizard::MergedVariable(QStringLiteral("ORG6")))),
+                 QStringLiteral("2"));
         QCOMPARE(db.Rows(QStringLiteral(
                      "SELECT ROWID,cClientCode,IFNULL(cOClientCode,'-'),"
                      "IFNULL(cGlobalCode,'-'),nRegionDataID FROM clientdata ORDER BY ROWID")),
@@ -248,7 +268,13 @@ private slots:
         for (const char* t : {"cmp_dailyreport", "cmp_visits", "cmp_dir", "cmp_clients"})
             QCOMPARE(db.Rows(QStringLiteral("SELECT DISTINCT nLoadID FROM %1").arg(t)),
                      QStringLiteral("2"));
-        QVERIFY(log.lines.contains(QStringLiteral("Обработка таблицы dailyvisits...")));
+        // The log tells what went as the user knows it, never by a table's
+        // name: the received organisation's client, visit and card among it.
+        const QString text = log.lines.join(u'\n');
+        for (const char* t : {"clientdata", "dailyvisits", "orginf"})
+            QVERIFY2(text.contains(TableCaption(QString::fromLatin1(t)) + QStringLiteral(": 1")),
+                     qPrintable(text));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(text));
     }
 
     void ownOrganisationIsNotRemoved() {
@@ -275,12 +301,13 @@ private slots:
             "DROP TABLE m_part";
         QTest::newRow("merge: statement refused")
             << true << trigger.arg("UPDATE") << "refused half way";
-        QTest::newRow("merge: table unreadable") << true << unreadable << "m_unreadable";
+        // A table is named by what it holds; one without a caption as such.
+        QTest::newRow("merge: table unreadable") << true << unreadable << "Служебные данные";
         QTest::newRow("merge: stopped") << true << "stop"
                                         << "";
         QTest::newRow("removal: statement refused")
             << false << trigger.arg("DELETE") << "refused half way";
-        QTest::newRow("removal: table unreadable") << false << unreadable << "m_unreadable";
+        QTest::newRow("removal: table unreadable") << false << unreadable << "Служебные данные";
         QTest::newRow("removal: stopped") << false << "stop"
                                           << "";
     }
@@ -306,7 +333,9 @@ private slots:
         QVERIFY(!ok);
         QVERIFY2(error.contains(expected), qPrintable(error));
         // The server's words and what became of the data; not the statement.
-        QVERIFY2(!error.contains(QLatin1String("nRegionDataID")), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("nRegionDataID")) &&
+                     !error.contains(QLatin1String("m_unreadable")),
+                 qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("база данных не изменена")) ||
                      error.contains(QStringLiteral("база данных осталась такой, какой была")),
                  qPrintable(error));

@@ -10,6 +10,7 @@
 #include "exchange/oldarchive/old_archive_converter.h"
 #include "framework/core/exchange/sql_import_wizard_helper.h"
 #include "framework/core/progress.h"
+#include "framework/core/table/table_captions.h"
 #include "old_archive_fixture.h"
 #include "tests/support/schema_test_database.h"
 #include "tests/support/table_fingerprint.h"
@@ -229,9 +230,12 @@ private slots:
                  QString());
         QCOMPARE(db.Scalar("SELECT nChangeID FROM watchdog WHERE cTable='DIR'"),
                  QStringLiteral("6"));
-        QVERIFY(log.lines.contains(QStringLiteral("i:Преобразование таблицы orvel_dailyvisits в "
-                                                  "dailyvisits.")));
-        QVERIFY(log.lines.contains(QStringLiteral("i:Удаление таблицы orvel_settings")));
+        QVERIFY(log.lines.contains(QStringLiteral("i:Преобразование данных: ") +
+                                   TableCaption(QStringLiteral("dailyvisits"))));
+        QVERIFY(log.lines.contains(
+            QStringLiteral("i:Пропуск данных старой версии, которые больше не используются")));
+        for (const QString& line : std::as_const(log.lines))
+            QVERIFY2(!line.contains(QLatin1String("orvel_")), qPrintable(line));
         QCOMPARE(db.Scalar("SELECT IFNULL(IS_USED_LOCK('dblock'),0)<>CONNECTION_ID()"),
                  QStringLiteral("1"));
         QCOMPARE(QFile(mapping).size(), qint64(sizeof(kMapping) - 1));

@@ -3,7 +3,9 @@
 // received rows, their keys, folders and snapshot are checked against values
 // worked out by hand; a second import of the same package changes nothing; a
 // later load replaces the earlier one; a bad or foreign package, a failing
-// snapshot or a cancel leave B exactly as it was.
+// snapshot, a cancel or a package of an organisation B merged leave B
+// exactly as it was.
+#include "exchange/core/org_merge.h"
 #include "exchange/transfer/exchange_helper.h"
 #include "framework/core/exchange/exchange_sql.h"
 #include "framework/core/exchange/sql_export_wizard.h"
@@ -482,6 +484,54 @@ private slots:
         QCOMPARE(m_b->Rows("SELECT dDate=CURDATE() FROM cmp_loadids"), QStringLiteral("1"));
         QCOMPARE(m_b->Scalar("SELECT COUNT(*) FROM cmp_dailyreport"), QStringLiteral("0"));
         QCOMPARE(m_b->Scalar("SELECT COUNT(*) FROM cmp_dir"), QStringLiteral("5"));
+    }
+
+    // B merged A's data into its own: A's later package, or one that passes
+    // A's rows on, would bring them in a second time. Refused in words that
+    // say what to do, never with a statement, and B stays as it was; also
+    // once A's card was removed after the merge.
+    void packageAfterMerge_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("next package") << "";
+        QTest::newRow("next package after removal") << "remove";
+        QTest::newRow("passed on by another organisation") << "passed on";
+    }
+    void packageAfterMerge() {
+        QFETCH(QString, then);
+        QString error;
+        // D received A's package before: its packages pass A's rows on.
+        SchemaTestDatabase d(QStringLiteral("xd"));
+        d.Exec(OrgRow(0, "ORG-D", "Организация Г"));
+        {
+            CKeldaSQLImportWizard_Helper helper;
+            CSQLImportWizard wizard(&helper);
+            QVERIFY2(wizard.Import(d.Connection(), m_package, nullptr, nullptr, &error),
+                     qPrintable(error));
+        }
+        QVERIFY2(Import(m_package, &error), qPrintable(error));
+        QVERIFY2(MergeOrganisations(m_b->Connection(), nullptr, nullptr, &error),
+                 qPrintable(error));
+        if (then == QLatin1String("remove"))
+            QVERIFY2(RemoveOrganisation(m_b->Connection(), 2, nullptr, nullptr, &error),
+                     qPrintable(error));
+        m_a->Exec("UPDATE dailyreport SET nCrc=112 WHERE ROWID=1");
+        const QString later = m_dir.filePath(QStringLiteral("later.k2x"));
+        QVERIFY2(then == QLatin1String("passed on") ? Export(d, later, &error)
+                                                    : Export(*m_a, later, &error),
+                 qPrintable(error));
+        const QString before = TableFingerprint(*m_b);
+        QVERIFY(!Import(later, &error));
+        QVERIFY2(error.contains(QStringLiteral("Данные организации ORG-A объединены")) ||
+                     error.contains(QStringLiteral("данные организации ORG-A, которые "
+                                                   "объединены")),
+                 qPrintable(error));
+        QVERIFY2(error.contains(then == QLatin1String("passed on")
+                                    ? QStringLiteral("попросите ее удалить у себя организацию")
+                                    : QStringLiteral("восстановите резервную копию")),
+                 qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("INSERT")) && !error.contains(QLatin1String("dir")),
+                 qPrintable(error));
+        QCOMPARE(TableFingerprint(*m_b), before);
     }
 };
 

@@ -166,7 +166,7 @@ private slots:
 
         QVERIFY(view.List()->SelectKey(5));
         QVERIFY(Enabled(&view, 2057));
-        QVERIFY(!Enabled(&view, 2055) && !Enabled(&view, 2059));
+        QVERIFY(Enabled(&view, 2055) && !Enabled(&view, 2059));
 
         // New: the card opens, is filled and saved; the list shows it.
         SetModalDriver([&](QDialog* dialog) {

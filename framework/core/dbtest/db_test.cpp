@@ -49,6 +49,11 @@ bool CvDBTest::Fail(const QString& text) {
     return false;
 }
 
+void CvDBTest::NoteRepair(const QString& text, qint64 rows) {
+    if (rows > 0)
+        m_repairs << QString(text).replace(QLatin1String("{num}"), QString::number(rows));
+}
+
 bool CvDBTest::RunRepair(const QString& caption, const QStringList& statements, CvLogRef* journal) {
     if (IsCancelled())
         return Fail(Cancelled());
@@ -126,6 +131,7 @@ bool TestDB(CxSQL* sql, CvProgress* progress, QList<CvDBTestResult>* results, QS
         result.name = test->GetTestName();
         result.order = test->GetOrder();
         result.ok = test->FullTest();
+        result.repairs = test->GetRepairs();
         if (!result.ok) {
             result.failure = test->GetFailure();
             all = false;

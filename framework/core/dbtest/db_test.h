@@ -35,6 +35,10 @@ public:
     }
     CxSQL* GetSQL() const { return m_sql; }
     const QString& GetFailure() const { return m_failure; }
+    // What the test changed in the data since it was made (the runner makes
+    // a test for each run), one line per repair naming what and how many
+    // rows; empty when it changed nothing.
+    const QStringList& GetRepairs() const { return m_repairs; }
 
 protected:
     // Runs one statement on the test's connection; a failure becomes the
@@ -42,6 +46,9 @@ protected:
     CxResult Query(const QString& statement);
     // Keeps the text as the test's failure and answers false.
     bool Fail(const QString& text);
+    // Tells what a repair changed: `text` with "{num}" replaced by the number
+    // of rows. Nothing is told of no row.
+    void NoteRepair(const QString& text, qint64 rows);
 
     // Runs the repair statements, then writes the journal's queued entries,
     // in one transaction: all of it stays, or (a statement failed, the user
@@ -61,6 +68,7 @@ private:
     CxSQL* m_sql = nullptr;
     CvProgress* m_progress = nullptr;
     QString m_failure;
+    QStringList m_repairs;
 };
 
 // The factory of one test class; its global object registers it on
@@ -93,7 +101,8 @@ struct CvDBTestResult {
     QString name;
     int order = 0;
     bool ok = false;
-    QString failure; // empty when ok
+    QString failure;     // empty when ok
+    QStringList repairs; // what the test changed (CvDBTest::GetRepairs)
 };
 
 // Runs FullTest of every registered test in ascending order number (tests of

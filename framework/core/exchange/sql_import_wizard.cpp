@@ -63,6 +63,25 @@ bool CSQLImportWizard::LastPackageStamp(CxSQL* sql, const QString& orgID, QStrin
     return true;
 }
 
+QString CSQLImportWizard::MergedVariable(const QString& orgID) {
+    return QStringLiteral("ExchangeMerged.") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(orgID.trimmed().toLower().toUtf8(), QCryptographicHash::Md5)
+                   .toHex());
+}
+
+bool CSQLImportWizard::MarkMerged(CxSQL* sql, const QString& orgID, QString* error) {
+    const QString statement =
+        QStringLiteral("REPLACE INTO dbsettings (cVariable,cValue) VALUES (%1,%2)")
+            .arg(SafeSQL(MergedVariable(orgID)),
+                 SafeSQL(QDate::currentDate().toString(Qt::ISODate)));
+    if (sql->Execute(statement).isValid())
+        return true;
+    if (error)
+        *error = StatementError(sql, statement);
+    return false;
+}
+
 // One import: the state that the steps share, and the clean-up on every way
 // out (rollback, the load's temporary tables, the lock).
 struct CSQLImportWizard::Run {
@@ -465,6 +484,44 @@ struct CSQLImportWizard::Run {
         return true;
     }
 
+    // The rows of an organisation merged into the receiver's own are the
+    // receiver's own now: a package that brings them again is refused, with
+    // what the user can do.
+    bool RefuseMerged(const QString& org) {
+        const QString statement = QStringLiteral("SELECT cValue FROM dbsettings WHERE cVariable=%1")
+                                      .arg(SafeSQL(CSQLImportWizard::MergedVariable(org)));
+        CxResult res = Exec(statement);
+        if (!res.isValid())
+            return !FailStatement(statement);
+        if (!res.FetchRow())
+            return false;
+        const QDate day = QDate::fromString(res.SFieldValue(0).trimmed(), Qt::ISODate);
+        const QString when = day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+        if (org.compare(wizard.m_sender, Qt::CaseInsensitive) == 0)
+            return !Fail(
+                Tr(QStringLiteral("Данные организации {org} объединены с данными этой базы "
+                                  "(«Объединение организаций» {date}) и стали ее собственными "
+                                  "данными, поэтому пакеты этой организации сюда больше не "
+                                  "загружаются: пакет повторил бы ее клиентов, ведомости и "
+                                  "справочники. Новые данные этой организации вносите прямо в "
+                                  "эту базу. Чтобы снова получать ее пакеты, восстановите "
+                                  "резервную копию, сделанную до объединения."),
+                   QStringLiteral("msgExchangeMergedSender"))
+                    .replace(QStringLiteral("{org}"), org)
+                    .replace(QStringLiteral("{date}"), when));
+        return !Fail(Tr(QStringLiteral("Пакет организации {sender} содержит данные организации "
+                                       "{org}, которые объединены с данными этой базы "
+                                       "(«Объединение организаций» {date}) и стали ее "
+                                       "собственными данными: пакет повторил бы их, поэтому он не "
+                                       "загружен. Чтобы принимать пакеты организации {sender}, "
+                                       "попросите ее удалить у себя организацию {org} "
+                                       "(«Организации», «Удалить») и выгрузить пакет заново."),
+                        QStringLiteral("msgExchangeMergedOrigin"))
+                         .replace(QStringLiteral("{sender}"), wizard.m_sender)
+                         .replace(QStringLiteral("{org}"), org)
+                         .replace(QStringLiteral("{date}"), when));
+    }
+
     // A package older than the last one received from its sender would bring
     // back what later packages changed: refused unless the user confirmed it.
     bool CheckStamp() {
@@ -578,6 +635,8 @@ struct CSQLImportWizard::Run {
                 origins.insert(number, region);
                 continue;
             }
+            if (RefuseMerged(org))
+                return false;
             QString orgError;
             const int known = helper()->FindOrgNumber(org, QString(), &orgError);
             if (!orgError.isEmpty())
@@ -851,7 +910,7 @@ bool CSQLImportWizard::Import(CxSQL* sql, const QString& path, CvProgress* progr
         return run.Fail(Tr(QStringLiteral("База данных занята другой операцией. Повторите "
                                           "загрузку позже."),
                            QStringLiteral("msgExchangeBusy")));
-    if (!run.CheckStamp() || !run.CreateLoadTables())
+    if (run.RefuseMerged(m_sender) || !run.CheckStamp() || !run.CreateLoadTables())
         return false;
     run.transaction.emplace(sql);
     if (!run.transaction->IsOpen())

@@ -43,6 +43,14 @@ public:
     static QString LastPackageVariable(const QString& orgID);
     // The stamp LastPackageVariable keeps, as stored; empty when none is.
     static bool LastPackageStamp(CxSQL* sql, const QString& orgID, QString* stamp, QString* error);
+    // An organisation whose received data were merged into the receiver's
+    // own is marked under this settings variable (the day of the merge): its
+    // rows are the receiver's own since, so a later package of it, or one
+    // that passes its rows on, would bring them in a second time and is
+    // refused, also after its card was removed.
+    static QString MergedVariable(const QString& orgID);
+    // Marks the organisation merged, inside the caller's transaction.
+    static bool MarkMerged(CxSQL* sql, const QString& orgID, QString* error);
 
     // After a successful import.
     QString SenderOrgID() const { return m_sender; }

@@ -13,9 +13,15 @@ QString CxUserFolders::Documents() {
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-QString CxUserFolders::Last(const QString& section, const QString& entry) {
-    const QString folder = CTarvikApp::GetProfileString(section, entry, QString());
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : Documents();
+QString CxUserFolders::Last(const QString& section, const QString& entry,
+                            const QString& nearEntry) {
+    for (const QString& e : {entry, nearEntry}) {
+        const QString folder =
+            e.isEmpty() ? QString() : CTarvikApp::GetProfileString(section, e, QString());
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return Documents();
 }
 
 void CxUserFolders::Remember(const QString& section, const QString& entry, const QString& folder) {

@@ -4,6 +4,7 @@
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 
@@ -37,6 +38,9 @@ bool OptimizeDB(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString* error)
     }
     if (progress)
         progress->SetRange(int(tables.size()), Tr(QStringLiteral("Оптимизация таблиц")));
+    // The log names data as the user knows them (tables of one caption
+    // once), never by the tables' names.
+    QStringList done;
     for (const QString& table : tables) {
         if (progress && progress->IsCancelled()) {
             failures << Tr(QStringLiteral("Оптимизация прервана пользователем"));
@@ -51,11 +55,14 @@ bool OptimizeDB(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString* error)
             if (res.SFieldValue(QStringLiteral("Msg_type"))
                     .compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)
                 problems << res.SFieldValue(QStringLiteral("Msg_text"));
-        if (problems.isEmpty()) {
+        const QString caption = TableCaption(table);
+        if (!problems.isEmpty())
+            failures << caption + QStringLiteral(": ") + problems.join(QStringLiteral("; "));
+        else if (!done.contains(caption)) {
+            done << caption;
             if (log)
-                log->AddInfoMessage(table + QStringLiteral(": OK"), 1);
-        } else {
-            failures << table + QStringLiteral(": ") + problems.join(QStringLiteral("; "));
+                log->AddInfoMessage(caption + QStringLiteral(": ") + Tr(QStringLiteral("готово")),
+                                    1);
         }
         if (progress)
             progress->Step();

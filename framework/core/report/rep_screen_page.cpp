@@ -1,5 +1,6 @@
 #include "rep_screen_page.h"
 
+#include "framework/core/translation.h"
 #include "rep_doc.h"
 
 #include <QList>
@@ -420,10 +421,46 @@ void AddGrouped(Pieces& out, const QString& html, const Table& table) {
         out.Add(sizerText);
     }
 }
+// The word that a page is shown cut: how many of its rows are shown, and
+// where the whole report is.
+QString CutNotice(qsizetype shown, qsizetype rows) {
+    return QStringLiteral("<p class=\"%1\" style=\"border:1px solid #c00;padding:4px 8px;"
+                          "background:#fff4f4\"><b>%2</b> %3</p>")
+        .arg(QLatin1String(CRepScreenPage::kCutNoticeClass),
+             CxTr()("Отчет слишком велик, чтобы показать его здесь целиком: показано его "
+                    "начало (строк таблиц: {shown} из {rows}).",
+                    "CRepScreenPage::Cut")
+                 .replace(QLatin1String("{shown}"), QString::number(shown))
+                 .replace(QLatin1String("{rows}"), QString::number(rows)),
+             CxTr()("Весь отчет записывается кнопкой «Сохранить» (страница HTML) и передается в "
+                    "книгу MS Excel.",
+                    "CRepScreenPage::Cut"));
+}
+
+// The beginning of a page longer than `maxChars`: cut after the last whole
+// table row that fits (or before the last tag that does), the tables left
+// open closed, with the notice at the top of its body and at its end.
+QString Beginning(const QString& page, qsizetype maxChars) {
+    const QLatin1String rowEnd("</tr>");
+    qsizetype cut = page.lastIndexOf(rowEnd, maxChars - rowEnd.size(), Qt::CaseInsensitive);
+    cut = cut >= 0 ? cut + rowEnd.size() : page.lastIndexOf(u'<', maxChars);
+    QString shown = page.left(std::max<qsizetype>(cut, 0));
+    static const QRegularExpression openTag(QStringLiteral("<table\\b"), kNoCase);
+    static const QRegularExpression closeTag(QStringLiteral("</table\\s*>"), kNoCase);
+    for (qsizetype n = shown.count(openTag) - shown.count(closeTag); n > 0; --n)
+        shown += QStringLiteral("</table>");
+    const QString notice = CutNotice(shown.count(rowEnd, Qt::CaseInsensitive),
+                                     page.count(rowEnd, Qt::CaseInsensitive));
+    static const QRegularExpression body(QStringLiteral("<body[^>]*>"), kNoCase);
+    if (const QRegularExpressionMatch b = body.match(shown); b.hasMatch())
+        shown.insert(b.capturedEnd(), notice);
+    return shown + notice + QStringLiteral("</body></html>");
+}
 } // namespace
 
-QByteArray CRepScreenPage::Make(const QString& html) {
-    const QString page = CRepDoc::StandalonePage(html);
+QByteArray CRepScreenPage::Make(const QString& html, qsizetype maxChars) {
+    const QString whole = CRepDoc::StandalonePage(html);
+    const QString page = whole.size() > maxChars ? Beginning(whole, maxChars) : whole;
     // The pane's style goes at the end of the head.
     static const QRegularExpression headEnd(QStringLiteral("</head\\s*>"), kNoCase);
     static const QRegularExpression body(QStringLiteral("<body[^>]*>"), kNoCase);

@@ -21,6 +21,12 @@
 //
 // The root's kWholeLayout attribute lays every part out as printed: for a
 // question about the whole page (its width, its text).
+//
+// A page longer than kMaxChars is not handed to the engine whole (the
+// engine's renderer runs out of memory on it and ends): the screen shows its
+// beginning, cut after a whole table row, with a word above and below it
+// that the rest is in the saved file and the workbook, which get the whole
+// report.
 #include <QByteArray>
 #include <QString>
 
@@ -35,8 +41,21 @@ public:
     static constexpr const char* kGroupClass = "kelda-rows";
     static constexpr const char* kCutClass = "kelda-cut";
     static constexpr const char* kSizerClass = "kelda-sizer";
+    // The word above and below a page shown cut.
+    static constexpr const char* kCutNoticeClass = "kelda-cut-notice";
 
     // The screen's page of a report's HTML, in UTF-8: the bytes of the file
-    // the pane shows.
-    static QByteArray Make(const QString& html);
+    // the pane shows; only its beginning when it is longer than `maxChars`.
+    static QByteArray Make(const QString& html, qsizetype maxChars = kMaxChars);
+
+    // The longest report page (characters of its HTML) the engine is given.
+    // Measured with bench_report_page --limit on a client list: the renderer
+    // takes some 150 MB more for every million characters, its peak 1.3 GB
+    // at 7.7 million (shown after 22 s), 1.6 GB at 9.7 million and 3.1 GB
+    // at 19.4 million (87 s); the 165 MB list that ended it would have
+    // needed some 25 GB. This length keeps it near 1.4 GB, which an office
+    // computer has to spare.
+    static constexpr qsizetype kMaxChars = 8 * 1024 * 1024;
+    // Whether the screen shows only the beginning of the page.
+    static bool IsCut(const QString& html) { return html.size() > kMaxChars; }
 };

@@ -48,16 +48,31 @@ CTestDBDlg::CTestDBDlg(CxSQL* sql, QWidget* parent)
 bool CTestDBDlg::Process() {
     QString error;
     const bool ok = TestDB(m_sql, this, &m_results, &error);
+    int repaired = 0;
     for (const CvDBTestResult& result : std::as_const(m_results)) {
-        if (result.ok)
-            AddInfoMessage(result.name + QStringLiteral(": ") + Tr("в порядке"));
-        else
+        // A repair changed the user's data: it is told as a warning, with
+        // what changed, never as "в порядке".
+        if (!result.repairs.isEmpty()) {
+            ++repaired;
+            AddWarning(result.name + QStringLiteral(": ") + Tr("исправлено") + u'\n' +
+                           result.repairs.join(u'\n'),
+                       1);
+        }
+        if (!result.ok)
             AddWarning(result.name + QStringLiteral(": ") + result.failure, 0);
+        else if (result.repairs.isEmpty())
+            AddInfoMessage(result.name + QStringLiteral(": ") + Tr("в порядке"));
     }
     if (!ok)
         AddWarning(error, 0);
-    else
-        AddInfoMessage(Tr("Все проверки выполнены успешно"));
+    if (repaired > 0)
+        AddWarning(Tr("В базе данных сделаны исправления (проверок с исправлениями: {count}). "
+                      "Что именно изменено, записано в «Журнал изменений».")
+                       .replace(QLatin1String("{count}"), QString::number(repaired)),
+                   1);
+    else if (ok)
+        AddInfoMessage(Tr("Все проверки выполнены успешно: ошибок не найдено, данные не "
+                          "изменены"));
     return ok;
 }
 

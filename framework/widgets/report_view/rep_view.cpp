@@ -460,15 +460,17 @@ constexpr char kPageFolderEntry[] = "SaveFolder";
 constexpr char kPdfFolderEntry[] = "PdfFolder";
 
 // Asks where the page goes in one format, under the report's name in the
-// folder where that kind of file went last, and writes it there; a failure
-// is shown, a cancel does nothing.
+// folder where that kind of file went last (the first time, where the other
+// kind went), and writes it there; a failure is shown, a cancel does nothing.
 void WriteToChosenFile(QWidget* parent, const QString& caption, const QString& name,
                        const QString& extension, const QString& filter, const char* folderEntry,
                        const std::function<bool(const QString&, QString*)>& write) {
     const QString section = QLatin1String(kFolderSection);
     const QString entry = QLatin1String(folderEntry);
+    const QString nearEntry =
+        QLatin1String(folderEntry == kPageFolderEntry ? kPdfFolderEntry : kPageFolderEntry);
     const QString offered =
-        QDir(CxUserFolders::Last(section, entry)).filePath(name + u'.' + extension);
+        QDir(CxUserFolders::Last(section, entry, nearEntry)).filePath(name + u'.' + extension);
     const QString path = QFileDialog::getSaveFileName(parent, caption, offered, filter);
     if (path.isEmpty())
         return;

@@ -44,8 +44,11 @@ public:
         while (rows.FetchRow())
             journal.Log(QStringLiteral("Перенос в корень"),
                         QStringLiteral("Запись ") + rows.SFieldValue(0));
-        return RunRepair(QStringLiteral("перенос"),
-                         {QStringLiteral("UPDATE items SET parent=0 WHERE parent=99")}, &journal);
+        if (!RunRepair(QStringLiteral("перенос"),
+                       {QStringLiteral("UPDATE items SET parent=0 WHERE parent=99")}, &journal))
+            return false;
+        NoteRepair(QStringLiteral("Перенесено в корень: {num}"), rows.RowsCount());
+        return true;
     }
 };
 IMPLEMENT_DBTEST(FolderRepair);
@@ -269,7 +272,8 @@ private slots:
 
     // The tests run in their order; a repair the server refuses shows as a
     // failure with its reason and leaves neither its change nor its journal
-    // lines; the journal shows what the other repair did.
+    // lines; the other repair is told with what it changed, and the journal
+    // shows it row by row. A run that finds nothing says nothing changed.
     void testWindow() {
         m_db->Exec(QStringLiteral("UPDATE items SET parent=99 WHERE id IN (2,3)"));
         CTestDBDlg dialog(m_db->Connection());
@@ -282,8 +286,13 @@ private slots:
         QVERIFY(dialog.Results()[0].ok);
         QVERIFY(!dialog.Results()[1].ok);
         const QString log = dialog.GetProcessorPage()->GetLogText();
-        QVERIFY2(log.contains(QStringLiteral("Папки: в порядке")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Папки: исправлено\nПеренесено в корень: 2")),
+                 qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("в порядке")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("Коды: Duplicate entry")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("В базе данных сделаны исправления (проверок с "
+                                             "исправлениями: 1)")),
+                 qPrintable(log));
         QVERIFY(dialog.GetProcessorPage()->ErrorCount() >= 1);
         QCOMPARE(m_db->Rows(QStringLiteral("SELECT id,parent,code FROM items ORDER BY id")),
                  QStringLiteral("1|0|a;2|0|b;3|0|c"));
@@ -374,7 +383,10 @@ private slots:
         COptimizeDBDlg dialog(m_db->Connection());
         dialog.show();
         QVERIFY(dialog.Run());
-        QVERIFY(dialog.GetProcessorPage()->GetLogText().contains(QStringLiteral("items: OK")));
+        const QString log = dialog.GetProcessorPage()->GetLogText();
+        QVERIFY2(log.contains(QStringLiteral("Служебные данные: готово")) &&
+                     !log.contains(QLatin1String("items")),
+                 qPrintable(log));
     }
 };
 

@@ -1,8 +1,9 @@
 // Optimisation keeps every row, goes on past a table the server cannot
-// optimise and names it.
+// optimise and names it by what it holds, never by its SQL name.
 #include "framework/core/maintenance/optimize_db.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
+#include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
 
@@ -22,7 +23,17 @@ class TestOptimizeDB : public QObject {
     };
 
 private slots:
-    void cleanup() { CTarvikApp::ClearErrorMessages(); }
+    void init() {
+        SetTableCaptionLookup([](const QString& table) {
+            return table == QLatin1String("towns") ? QStringLiteral("Города")
+                   : table == QLatin1String("m_broken") ? QStringLiteral("Сломанные данные")
+                                                        : QString();
+        });
+    }
+    void cleanup() {
+        SetTableCaptionLookup({});
+        CTarvikApp::ClearErrorMessages();
+    }
 
     void optimisesEveryTable() {
         SchemaTestDatabase db;
@@ -37,8 +48,8 @@ private slots:
         QString error;
         QVERIFY2(OptimizeDB(db.Connection(), &progress, &log, &error), qPrintable(error));
         QCOMPARE(progress.range, tables - 1); // not the work table
-        QCOMPARE(log.lines.size(), tables - 1);
-        QVERIFY(log.lines.contains(QStringLiteral("towns: OK")));
+        // The tables without a caption read as one.
+        QCOMPARE(log.lines, (QStringList{"Служебные данные: готово", "Города: готово"}));
         QCOMPARE(db.Rows(QStringLiteral("SELECT * FROM towns")), QStringLiteral("1|0|Город|Город"));
     }
 
@@ -51,10 +62,10 @@ private slots:
         CvRunLogLines log;
         QString error;
         QVERIFY(!OptimizeDB(db.Connection(), &progress, &log, &error));
-        QVERIFY2(error.startsWith(QLatin1String("m_broken: ")), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("Сломанные данные: ")), qPrintable(error));
         QCOMPARE(progress.steps, progress.range); // the others were done
-        QVERIFY(log.lines.contains(QStringLiteral("towns: OK")));
-        QVERIFY(log.lines.last().startsWith(QLatin1String("error: m_broken")));
+        QVERIFY(log.lines.contains(QStringLiteral("Города: готово")));
+        QVERIFY(log.lines.last().startsWith(QStringLiteral("error: Сломанные данные")));
 
         progress = Stop();
         progress.stopAt = 3;

@@ -2,7 +2,8 @@
 // its long tables cut into groups of rows, nothing else: undone, both are the
 // same text. A table is cut only where it may be (rows alone, collapsed
 // borders, no cell spanning across a cut), and every group carries the rows
-// that make the table's columns as wide as the widest cells make them.
+// that make the table's columns as wide as the widest cells make them. A
+// page too long for the engine shows its beginning with a word about it.
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/report/rep_screen_page.h"
 
@@ -58,6 +59,8 @@ private slots:
     void onlyStyleAndGroups_data();
     void onlyStyleAndGroups();
     void widestCellsInEveryGroup();
+    void longPageShowsItsBeginning_data();
+    void longPageShowsItsBeginning();
 };
 
 void TestRepScreenPage::onlyStyleAndGroups_data() {
@@ -169,6 +172,67 @@ void TestRepScreenPage::widestCellsInEveryGroup() {
         QVERIFY(rows.count(QStringLiteral("<tr>")) <= 1 + 3 * 8);
     }
     QCOMPARE(seen, 6);
+}
+
+void TestRepScreenPage::longPageShowsItsBeginning_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("shown");  // the rows shown of all, "" when whole
+    QTest::addColumn<int>("lastRow");    // the last row of the table shown, -1 none
+    QTest::addColumn<QString>("beyond"); // a text of the page past the limit
+    const QString list = kHead + QStringLiteral("<h2>Клиенты</h2>") + Table(kRep, 1000, Plain) +
+                         QStringLiteral("<p>Итого: 1000</p></body></html>");
+    const QString saved = CRepDoc::StandalonePage(list);
+    QTest::newRow("page within the limit") << list << int(saved.size()) << "" << -1 << "";
+    // The limit falls inside a row: the row before is the last shown.
+    const int row500 = int(saved.indexOf(QStringLiteral("<tr><td>500</td>")));
+    QTest::newRow("cut inside a long table")
+        << list << row500 + 10 << "500 из 1001" << 499 << "Итого";
+    // The limit falls in the text below the table: the whole table is shown.
+    QTest::newRow("cut below the table") << list << int(saved.indexOf(QStringLiteral("Итого"))) + 3
+                                         << "1001 из 1001" << 1000 << "Итого";
+    // No table at all: cut before the tag the limit falls in.
+    QString text = kHead;
+    for (int i = 0; i < 500; ++i)
+        text += QStringLiteral("<p>Абзац %1</p>").arg(i);
+    text += QStringLiteral("</body></html>");
+    QTest::newRow("text without tables") << text << 4000 << "0 из 0" << -1 << "Абзац 499";
+}
+
+// A page too long for the engine shows its beginning: whole rows only, its
+// tables closed, and a word at its top and its end with the rows shown of
+// all and where the whole report is. A shorter page is not touched.
+void TestRepScreenPage::longPageShowsItsBeginning() {
+    QFETCH(QString, page);
+    QFETCH(int, limit);
+    QFETCH(QString, shown);
+    QFETCH(int, lastRow);
+    QFETCH(QString, beyond);
+    const QString screen = QString::fromUtf8(CRepScreenPage::Make(page, limit));
+    const QString notice =
+        QStringLiteral("<p class=\"%1\"").arg(QLatin1String(CRepScreenPage::kCutNoticeClass));
+    if (shown.isEmpty()) {
+        QCOMPARE(screen, QString::fromUtf8(CRepScreenPage::Make(page)));
+        QVERIFY(!screen.contains(notice));
+        return;
+    }
+    QCOMPARE(screen.count(notice), 2);
+    QVERIFY2(screen.contains(QStringLiteral("показано его начало (строк таблиц: ") + shown + u')'),
+             qPrintable(screen.right(600)));
+    QVERIFY(screen.contains(QStringLiteral("«Сохранить»")) &&
+            screen.contains(QStringLiteral("MS Excel")));
+    // The word is the first thing of the body and the last.
+    QVERIFY(screen.indexOf(notice) < screen.indexOf(QStringLiteral("<h2>")) ||
+            !screen.contains(QStringLiteral("<h2>")));
+    QVERIFY(screen.endsWith(QStringLiteral("</p></body></html>")));
+    // Tables closed, nothing beyond the limit, rows whole.
+    QCOMPARE(screen.count(QStringLiteral("<table")), screen.count(QStringLiteral("</table>")));
+    QCOMPARE(screen.count(QStringLiteral("<tr>")), screen.count(QStringLiteral("</tr>")));
+    QVERIFY(!screen.contains(beyond));
+    if (lastRow > 0) {
+        QVERIFY(screen.contains(Plain(lastRow)));
+        QVERIFY(!screen.contains(Plain(lastRow + 1)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRepScreenPage)
