@@ -180,6 +180,8 @@ bool CExcelXML::OnOpenTag(const QString& name, const xmlAttributes& attrs) {
             if (at.column < m_columnLimit) {
                 TouchCell();
                 kind = Kind::Cell;
+                if (attrs.Find(QLatin1StringView("SS:FORMULA")))
+                    m_formulas.insert(CellKey{at.row, at.column, at.sheet});
             }
         } else if (local == QLatin1String("DATA") && parent == Kind::Cell) {
             kind = Kind::CellData;

@@ -1,9 +1,10 @@
 #pragma once
 // Reads one Excel 2003 XML Spreadsheet file (as Excel and LibreOffice Calc
 // save it) into cell texts addressed by row, column and worksheet, all
-// 0-based. A cell is its text as the file stores it, and whether that text
-// is a number; styles, formulas and options are not read. The daily-sheet import reads the
-// filled stencil with it.
+// 0-based. A cell is its text as the file stores it, whether that text is a
+// number and whether a formula computed it; styles, the formulas themselves
+// and options are not read. The daily-sheet import reads the filled stencil
+// with it.
 //
 //   CExcelXML sheet;
 //   QString error;
@@ -74,6 +75,11 @@ public:
     bool IsNumberCell(int row, int column, int sheet) const {
         return m_numbers.contains(CellKey{row, column, sheet});
     }
+    // Whether the cell holds a formula (ss:Formula): its text is then the
+    // value the program that saved the file computed, not what was typed.
+    bool IsFormulaCell(int row, int column, int sheet) const {
+        return m_formulas.contains(CellKey{row, column, sheet});
+    }
 
     // A range of merged cells: its first cell and how many rows and columns
     // it spans (1 each for a single cell).
@@ -131,6 +137,7 @@ private:
 
     QHash<CellKey, QString> m_cells;
     QSet<CellKey> m_numbers;
+    QSet<CellKey> m_formulas;
     QHash<int, QList<Merge>> m_merges; // sheet → its merged ranges
     QStringList m_sheetNames;
     QHash<int, int> m_lastRow;       // sheet → greatest row index of its cells

@@ -7,6 +7,7 @@
 
 #include "diary/core/cell_number.h"
 #include "diary/core/diary_verdict.h"
+#include "diary/core/sheet_materials.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
@@ -26,8 +27,6 @@
 namespace {
 // Client codes looked up by one statement.
 constexpr int kCodesPerQuery = 500;
-// The kind of a consultation that puts it on the visits sheet.
-constexpr qint64 kByCode = 1;
 
 enum DirKind { kPoints, kWorkers, kMaterials };
 
@@ -134,6 +133,15 @@ QString ColumnName(int column) {
     return name;
 }
 
+// Why a column named for a consultation not counted by client code takes no
+// value: such a consultation is counted on the redirections sheet.
+QString NotByCodeText(const QString& typed, const QString& item) {
+    return SheetImportText("{mat}: консультация «{item}» не отмечается по коду клиента, ее вносят "
+                           "на листе «Переадресация и перенаправления»")
+        .replace(QStringLiteral("{mat}"), typed)
+        .replace(QStringLiteral("{item}"), item);
+}
+
 // The date of the date cell: its first ten characters, either the stored
 // form a spreadsheet program writes (year-month-day) or a date typed in the
 // user's own form. Invalid when neither reads.
@@ -170,10 +178,16 @@ bool Failed(const CxResult& r, QString* error) {
 }
 } // namespace
 
+QString CSheetImport::SheetPlace::SheetText() const {
+    QString text = SheetImportText("лист «{sheet}»").replace(QStringLiteral("{sheet}"), sheet);
+    if (block >= 0)
+        text += SheetImportText(", бланк со строки {row}")
+                    .replace(QStringLiteral("{row}"), QString::number(block + 1));
+    return text;
+}
+
 QString CSheetImport::SheetPlace::Text() const {
-    return SheetImportText("{file}, лист «{sheet}»")
-        .replace(QStringLiteral("{file}"), file)
-        .replace(QStringLiteral("{sheet}"), sheet);
+    return file + QStringLiteral(", ") + SheetText();
 }
 
 CSheetImport::CSheetImport(CxSQL* sql, qint64 folder)
@@ -211,8 +225,7 @@ bool CSheetImport::LoadConsultationNames(QString* error) {
     }
     CxSelectOptions o;
     o.fields = {t->m_ROWID, t->m_cString, t->m_nSpecFlags, t->m_MaterialGroup};
-    o.where = QStringLiteral("(") + t->GetFieldSQL(t->m_nSpecFlags) + QStringLiteral("&1 AND ") +
-              t->GetFieldSQL(t->m_MaterialGroup) + QStringLiteral("&268369920=458752)");
+    o.where = t->GetFieldSQL(t->m_MaterialGroup) + QStringLiteral("&268369920=458752");
     o.orderBy = t->GetFieldSQL(t->m_cString);
     CxResult r = m_sql->Execute(t->BuildSelect(o));
     if (Failed(r, error))
@@ -221,12 +234,14 @@ bool CSheetImport::LoadConsultationNames(QString* error) {
     while (r.FetchRow()) {
         const qint32 item = qint32(r.LFieldValue(0));
         const QString name = r.SFieldValue(1);
-        const qint64 flags = r.LFieldValue(2) & ~kByCode;
-        // Every kind up to the highest the item carries: a sheet may name a
-        // kind the item lost since the stencil was made.
-        for (qint64 flag = 2; flag > 0 && flag <= flags && flag <= 0x40000000; flag <<= 1)
-            m_consultationNames.insert(NameKey(StencilLayout::ConsultationEntry(name, long(flag))),
-                                       {item, qint32(flag)});
+        const qint32 carried = qint32(r.LFieldValue(2));
+        // Every kind, carried or not: a sheet may name a kind the item lost
+        // since the stencil was made, or a consultation no longer counted by
+        // client code; such a column is refused by its name, not taken as a
+        // material nobody knows.
+        for (const qint32 flag : kConsultationFlags)
+            m_consultationNames.insert(NameKey(StencilLayout::ConsultationEntry(name, flag)),
+                                       {item, flag, carried, name});
     }
     m_namesLoaded = true;
     return true;
@@ -237,32 +252,39 @@ bool CSheetImport::LookUpDirectory(int dirKind, const QString& name, qint64* id,
     const CxTable* table = nullptr;
     const CxField* rowId = nullptr;
     const CxField* text = nullptr;
+    const CxField* folder = nullptr;
     switch (dirKind) {
     case kPoints:
         table = g_pWorkPlaceTable.GetPtr();
         rowId = g_pWorkPlaceTable->m_ROWID;
         text = g_pWorkPlaceTable->m_cString;
+        folder = g_pWorkPlaceTable->m_bIsFolder;
         break;
     case kWorkers:
         table = g_pWorkersTable.GetPtr();
         rowId = g_pWorkersTable->m_ROWID;
         text = g_pWorkersTable->m_cString;
+        folder = g_pWorkersTable->m_bIsFolder;
         break;
     default:
         table = g_pMaterialsTable.GetPtr();
         rowId = g_pMaterialsTable->m_ROWID;
         text = g_pMaterialsTable->m_cString;
+        folder = g_pMaterialsTable->m_bIsFolder;
         break;
     }
     // The server compares without case ("ё" as "е"); runs of blanks, quotes
     // and dashes are folded on both sides, since «» for "" or a dash for a
     // hyphen is no other name to the user. When the folding makes several
     // names one, only the name stored as typed is taken: any other would be
-    // a guess.
+    // a guess. A folder of the directory is no point, worker or material
+    // (the program's own choosers never offer one), so its name is not found.
     const QString field = table->GetFieldSQL(text);
+    const QString notFolder = QStringLiteral(" AND IFNULL(%1,0)=0").arg(table->GetFieldSQL(folder));
     CxSelectOptions o;
     o.fields = {rowId};
-    o.where = QStringLiteral("%1=%2").arg(FoldedColumnSQL(field), SafeSQL(FoldBlanks(name)));
+    o.where =
+        QStringLiteral("%1=%2").arg(FoldedColumnSQL(field), SafeSQL(FoldBlanks(name))) + notFolder;
     o.orderBy = table->GetFieldSQL(rowId);
     o.defaultOrder = false;
     o.limit = QStringLiteral("2");
@@ -272,7 +294,7 @@ bool CSheetImport::LookUpDirectory(int dirKind, const QString& name, qint64* id,
     why->clear();
     *id = r.FetchRow() ? r.LFieldValue(0) : -1;
     if (*id > 0 && r.FetchRow()) {
-        o.where = QStringLiteral("%1=%2").arg(field, SafeSQL(name));
+        o.where = QStringLiteral("%1=%2").arg(field, SafeSQL(name)) + notFolder;
         o.limit = QStringLiteral("1");
         CxResult exact = m_sql->Execute(table->BuildSelect(o));
         if (Failed(exact, error))
@@ -611,46 +633,55 @@ bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, QList<CDailyRepo
         Warn(log, refusal);
         return true;
     }
-    // Every worksheet that carries the signature is a day's report: a worker
-    // copies the sheet for the next day, or adds sheets of notes around it.
-    QList<QPair<int, int>> reports; // (worksheet, signature row)
-    for (int at = 0; at < sheet.GetSheetCount(); ++at)
-        if (const int top = FindSignatureRow(sheet, at); top >= 0)
-            reports.append({at, top});
+    // Every block under a signature is a day's report: a worker copies the
+    // sheet, or the day's block below itself, for the next day, or adds
+    // sheets of notes around it. A block ends above the next one.
+    struct Block {
+        int at, top, bottom; // bottom -1: the sheet's last row
+        bool several;        // its sheet holds more than one block
+    };
+    QList<Block> reports;
+    for (int at = 0; at < sheet.GetSheetCount(); ++at) {
+        const QList<int> tops = FindSignatureRows(sheet, at);
+        for (qsizetype i = 0; i < tops.size(); ++i)
+            reports.append(
+                {at, tops[i], i + 1 < tops.size() ? tops[i + 1] - 1 : -1, tops.size() > 1});
+    }
     if (reports.isEmpty()) {
         Warn(log, SheetImportText("Не найдена сигнатура {HdrStart}. Вы удалили ее?"));
         return true;
     }
     QStringList unread;
-    for (const auto& [at, top] : reports) {
-        SheetPlace place{path, fileName, sheet.GetSheetName(at)};
+    for (const Block& block : reports) {
+        SheetPlace place{path, fileName, sheet.GetSheetName(block.at), -1};
         if (place.sheet.isEmpty())
-            place.sheet = QString::number(at + 1);
+            place.sheet = QString::number(block.at + 1);
+        if (block.several)
+            place.block = block.top;
         if (log && reports.size() > 1)
-            log->AddInfoMessage(SheetImportText("-- лист «{sheet}»...")
-                                    .replace(QStringLiteral("{sheet}"), place.sheet));
+            log->AddInfoMessage(SheetImportText("-- {sheet}...")
+                                    .replace(QStringLiteral("{sheet}"), place.SheetText()));
         CDailyReportDraft draft;
         bool made = false;
-        if (!ReadSheet(sheet, at, top, place, log, &draft, &made, error))
+        if (!ReadSheet(sheet, block.at, block.top, block.bottom, place, log, &draft, &made, error))
             return false;
         if (made)
             drafts->append(std::move(draft));
         else
-            unread << place.sheet;
+            unread << place.SheetText();
     }
     // A file of several days names the days it gave no report for, so that
     // none goes missing without a word.
     if (reports.size() > 1 && !unread.isEmpty())
-        Warn(log, SheetImportText("{file}: листы не загружены: {sheets}")
+        Warn(log, SheetImportText("{file}: не загружены: {sheets}")
                       .replace(QStringLiteral("{file}"), fileName)
-                      .replace(QStringLiteral("{sheets}"), QStringLiteral("«") +
-                                                               unread.join(QStringLiteral("», «")) +
-                                                               QStringLiteral("»")));
+                      .replace(QStringLiteral("{sheets}"), unread.join(QStringLiteral(", "))));
     return true;
 }
 
-bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const SheetPlace& place,
-                             CvRunLog* log, CDailyReportDraft* draft, bool* made, QString* error) {
+bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom,
+                             const SheetPlace& place, CvRunLog* log, CDailyReportDraft* draft,
+                             bool* made, QString* error) {
     using namespace StencilLayout;
     *made = false;
     // The client rows are bounded by the stencil's; the file's size is
@@ -663,12 +694,37 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
                 text && !text->isEmpty() && NameKey(*text) == key)
                 codeColumn = c;
     }
-    const int first = top + kFirstClientRow;
-    if (sheet.GetLastFilledRow(at) >= first + m_limits.clientRows) {
-        Warn(log, SheetImportText("Файл «{file}» не загружен: заполнены строки клиентов дальше "
-                                  "{rows}-й, а ведомость вмещает {rows} строк клиентов (параметр "
-                                  "«Максимальное количество клиентов в файле XML-обмен»).")
-                      .replace(QStringLiteral("{file}"), place.file)
+    // The row under the material names holds the stencil's totals: the
+    // clients counted in the code column, computed by the spreadsheet
+    // program, or left as a number when a program saved the sheet without
+    // its formulas. A worker who deleted that row, or cleared it and typed a
+    // client there, made it a client row: it then holds a code, or no number
+    // where the count stood.
+    const int totalsRow = top + kTotalsRow;
+    const bool totalsKept = codeColumn >= 0 && (sheet.IsFormulaCell(totalsRow, codeColumn, at) ||
+                                                sheet.IsNumberCell(totalsRow, codeColumn, at));
+    const int first = totalsKept ? top + kFirstClientRow : totalsRow;
+    // The last row of this day's block: the sheet's, or the one above the
+    // next block's signature.
+    const int last = bottom >= 0 ? bottom : sheet.GetLastRow(at);
+    int lastFilled = qMin(sheet.GetLastFilledRow(at), last);
+    if (bottom >= 0) {
+        auto filled = [&](int r) {
+            for (int c = 0; c < CSheetFileLimits::kColumns; ++c)
+                if (const QString* text = sheet.GetCellText(r, c, at);
+                    text && !text->trimmed().isEmpty())
+                    return true;
+            return false;
+        };
+        while (lastFilled >= top + kFirstClientRow + m_limits.clientRows && !filled(lastFilled))
+            --lastFilled;
+    }
+    if (lastFilled >= top + kFirstClientRow + m_limits.clientRows) {
+        Warn(log, SheetImportText("{place}: ведомость не загружена: заполнены строки клиентов "
+                                  "дальше {rows}-й, а ведомость вмещает {rows} строк клиентов "
+                                  "(параметр «Максимальное количество клиентов в файле "
+                                  "XML-обмен»).")
+                      .replace(QStringLiteral("{place}"), place.Text())
                       .replace(QStringLiteral("{rows}"), QString::number(m_limits.clientRows)));
         return true;
     }
@@ -683,14 +739,15 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
         return true;
     if (codeColumn < 0) {
         const QString caption = CxTr()("msgCliCode");
-        Warn(log, SheetImportText("{place}: не найдена подпись «{caption}» (в бланке она в "
-                                  "строке {row}, столбце {column}); строки клиентов не "
-                                  "загружены. Не вставляйте и не удаляйте столбцы и не меняйте "
-                                  "подписи бланка.")
-                      .replace(QStringLiteral("{place}"), place.Text())
-                      .replace(QStringLiteral("{caption}"), caption)
-                      .replace(QStringLiteral("{row}"), QString::number(first - 3 + 1))
-                      .replace(QStringLiteral("{column}"), ColumnName(kClientCodeColumn)));
+        Warn(log,
+             SheetImportText("{place}: не найдена подпись «{caption}» (в бланке она в "
+                             "строке {row}, столбце {column}); строки клиентов не "
+                             "загружены. Не вставляйте и не удаляйте столбцы и не меняйте "
+                             "подписи бланка.")
+                 .replace(QStringLiteral("{place}"), place.Text())
+                 .replace(QStringLiteral("{caption}"), caption)
+                 .replace(QStringLiteral("{row}"), QString::number(top + kFirstClientRow - 3 + 1))
+                 .replace(QStringLiteral("{column}"), ColumnName(kClientCodeColumn)));
         return true;
     }
 
@@ -716,7 +773,7 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
     // more than one cell, so none of its cells is taken.
     QSet<QPair<int, int>> mergedCells;
     for (const CExcelXML::Merge& m : sheet.GetMerges(at)) {
-        if (m.row + m.rows <= first || m.column + m.columns <= codeColumn)
+        if (m.row + m.rows <= first || m.row > last || m.column + m.columns <= codeColumn)
             continue;
         const int lastRow = m.row + m.rows - 1, lastColumn = m.column + m.columns - 1;
         const QString typed = typedText(m.row, m.column);
@@ -732,23 +789,31 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
                  .replace(QStringLiteral("{typed}"),
                           typed.isEmpty() ? QString()
                                           : QStringLiteral(" («") + typed + QStringLiteral("»)")));
-        for (int r = qMax(m.row, first); r <= lastRow; ++r)
+        for (int r = qMax(m.row, first); r <= qMin(lastRow, last); ++r)
             for (int c = m.column; c <= lastColumn && c < CSheetFileLimits::kColumns; ++c)
                 mergedCells.insert({r, c});
     }
+    // The stencil's totals left in a totals row taken as a client row are
+    // the columns' sums, nothing typed for the client.
     auto cellText = [&](int r, int c) -> const QString* {
-        return mergedCells.contains({r, c}) ? nullptr : sheet.GetCellText(r, c, at);
+        if (mergedCells.contains({r, c}) || (r == totalsRow && sheet.IsFormulaCell(r, c, at)))
+            return nullptr;
+        return sheet.GetCellText(r, c, at);
     };
 
     // The material row: each named column holds a material, or one kind of
-    // a consultation counted by client code; a name that names nothing keeps
-    // its column's values out, each listed.
+    // a consultation counted by client code. A name the import cannot take
+    // as one such column keeps its column's values out, each listed: a name
+    // the directory does not hold, a kind the consultation does not carry, a
+    // consultation not counted by code or named without the one kind it
+    // stands for, a column chosen already further left.
     struct Column {
         int column;
-        qint32 item; // 0: a name the directory does not hold
+        qint32 item; // 0: the column takes no value
         qint32 flag; // -1: a plain material
         QString name;
-        QStringList refused; // of an unknown name: "row — value"
+        QString refusal;     // why a named column takes no value
+        QStringList refused; // of such a column: "row — value"
     };
     QList<Column> columns;
     QHash<QString, QPair<qint64, QString>> materialOf; // names met in this file
@@ -757,7 +822,7 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
         // A column without a name takes no value: any typed under it is
         // listed, not lost without a word.
         if (name.isEmpty()) {
-            columns.append({c, 0, -1, QString(), {}});
+            columns.append({c, 0, -1, QString(), QString(), {}});
             continue;
         }
         auto known = materialOf.constFind(name);
@@ -772,19 +837,107 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
             materialOf.insert(name, {id, why});
         }
         if (id > 0) {
-            columns.append({c, qint32(id), -1, name, {}});
+            columns.append({c, qint32(id), -1, name, QString(), {}});
             continue;
         }
         const auto consultation = m_consultationNames.constFind(NameKey(name));
-        if (consultation != m_consultationNames.constEnd()) {
-            columns.append({c, consultation->item, consultation->flag, name, {}});
+        if (consultation == m_consultationNames.constEnd()) {
+            columns.append({c,
+                            0,
+                            -1,
+                            name,
+                            SheetImportText("{mat} не найден в базе материалов")
+                                    .replace(QStringLiteral("{mat}"), name) +
+                                why,
+                            {}});
             continue;
         }
-        columns.append({c, 0, -1, name + why, {}});
+        QString refusal;
+        if (!(consultation->carried & kConsultByCode))
+            refusal = NotByCodeText(name, consultation->name);
+        else if (!(consultation->carried & consultation->flag))
+            refusal =
+                SheetImportText("{mat}: у консультации «{item}» нет вида «{kind}»")
+                    .replace(QStringLiteral("{mat}"), name)
+                    .replace(QStringLiteral("{item}"), consultation->name)
+                    .replace(QStringLiteral("{kind}"), ConsultationFlagText(consultation->flag));
+        if (refusal.isEmpty())
+            columns.append({c, consultation->item, consultation->flag, name, QString(), {}});
+        else
+            columns.append({c, 0, -1, name, refusal, {}});
+    }
+    // A consultation picked by its bare name is read as the one kind it
+    // records by client code; with none or several, the name says no kind.
+    {
+        QList<qint32> ids;
+        for (const Column& column : columns)
+            if (column.item > 0 && !ids.contains(column.item))
+                ids << column.item;
+        CSheetMaterials materials;
+        if (!LoadSheetMaterials(m_sql, ids, &materials, error))
+            return false;
+        for (Column& column : columns) {
+            if (column.item <= 0 || column.flag >= 0)
+                continue;
+            const auto m = materials.constFind(column.item);
+            if (m == materials.constEnd() || !m->IsConsultation())
+                continue;
+            QList<qint32> kinds;
+            for (const qint32 flag : kConsultationFlags)
+                if (m->specFlags & flag)
+                    kinds << flag;
+            if (m->ByCode() && kinds.size() == 1) {
+                column.flag = kinds.first();
+                continue;
+            }
+            if (!m->ByCode()) {
+                column.refusal = NotByCodeText(column.name, m->name);
+            } else if (kinds.isEmpty()) {
+                column.refusal =
+                    SheetImportText("{mat}: у консультации нет видов, отмечаемых по коду клиента")
+                        .replace(QStringLiteral("{mat}"), column.name);
+            } else {
+                QStringList entries;
+                for (const qint32 flag : kinds)
+                    entries << QStringLiteral("«") +
+                                   StencilLayout::ConsultationEntry(m->name, flag) +
+                                   QStringLiteral("»");
+                column.refusal =
+                    SheetImportText("{mat}: у консультации несколько видов, выберите "
+                                    "в строке материалов один из них: {kinds}")
+                        .replace(QStringLiteral("{mat}"), column.name)
+                        .replace(QStringLiteral("{kinds}"), entries.join(QStringLiteral(", ")));
+            }
+            column.item = 0;
+        }
+    }
+    // One material (or one kind) chosen in two columns: the values of the
+    // second would overwrite or merge with the first's, and nothing says the
+    // sheet means their sum, so the second column is refused.
+    {
+        QHash<QPair<qint32, qint32>, int> firstOf; // (item, flag) → its first column
+        for (Column& column : columns) {
+            if (column.item <= 0)
+                continue;
+            const auto earlier = firstOf.constFind({column.item, column.flag});
+            if (earlier == firstOf.constEnd()) {
+                firstOf.insert({column.item, column.flag}, column.column);
+                continue;
+            }
+            const QString firstName = Cell(sheet, top + kMaterialsRow, *earlier, at).trimmed();
+            column.refusal =
+                SheetImportText("{mat}: уже выбран в столбце {first}{firstName}")
+                    .replace(QStringLiteral("{mat}"), column.name)
+                    .replace(QStringLiteral("{first}"), ColumnName(*earlier))
+                    .replace(QStringLiteral("{firstName}"),
+                             firstName == column.name
+                                 ? QString()
+                                 : QStringLiteral(" («") + firstName + QStringLiteral("»)"));
+            column.item = 0;
+        }
     }
 
     // The client rows: NPP counts every row of the range.
-    const int last = sheet.GetLastRow(at);
     QStringList codes;
     QSet<QString> seen;
     for (int r = first; r <= last; ++r) {
@@ -815,9 +968,10 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
     // person.
     QHash<QPair<qint64, qint32>, int> consultationCell; // (client or -NPP, item) → visit
     QSet<QString> twinNoted;
-    int npp = 0;
     for (int r = first; r <= last; ++r) {
-        ++npp;
+        // NPP counts the stencil's client rows from 1 (a client typed into
+        // the totals row comes before them).
+        const int npp = r - (top + kFirstClientRow) + 1;
         const QString* codeText = cellText(r, codeColumn);
         const QString typedCode = codeText ? codeText->trimmed() : QString();
         const bool codeMerged = mergedCells.contains({r, codeColumn});
@@ -917,8 +1071,8 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
             draft->keptRows.append({npp, client, code, 0, 0});
         }
     }
-    // A column whose name the directory does not hold: its values are
-    // listed, none is dropped without a word.
+    // A column that takes no value: its values are listed, none is dropped
+    // without a word.
     for (const Column& column : columns) {
         if (column.item != 0 || (column.name.isEmpty() && column.refused.isEmpty()))
             continue;
@@ -930,9 +1084,8 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, const Shee
                           column.refused.join(QStringLiteral(", ")));
             continue;
         }
-        QString text = SheetImportText("{mat} не найден в базе материалов")
-                           .replace(QStringLiteral("{mat}"), column.name) +
-                       QStringLiteral(": ") + cellPlace(top + kMaterialsRow, column.column);
+        QString text =
+            column.refusal + QStringLiteral(": ") + cellPlace(top + kMaterialsRow, column.column);
         if (!column.refused.isEmpty())
             text += SheetImportText("; значения столбца не загружены: ") +
                     column.refused.join(QStringLiteral(", "));

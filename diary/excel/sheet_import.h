@@ -17,14 +17,20 @@
 // when no worksheet holds the header signature, when its client rows reach
 // past the stencil's, or when its date is empty or unreadable (a report is
 // never given a guessed date). A service point or worker that is not found
-// stays unset (-1), a material name that is not found drops its column, a
-// client code that is not found keeps its row with the code as typed: each
-// with its warning, and the report form refuses the save until the user has
-// mended them. Names compare as the server compares them, runs of blanks
-// folded. A count or mark the import cannot take exactly (not a number,
-// negative, a fraction, too large, a mark it cannot read) is never turned
-// into another value: its cell stays empty in the draft, its row and column
-// stay, and a warning names the file, the row, the column and the text.
+// stays unset (-1); a material column whose name the import cannot take
+// exactly (a name the directory does not hold or that names a folder, a
+// consultation's kind the item does not carry, a consultation not counted by
+// client code, or one named without its kind when it has several, a material
+// or kind chosen already in a column to its left) takes no value and lists
+// the values typed under it; a client code that is not found keeps its row
+// with the code as typed: each with its warning, and the report form refuses
+// the save until the user has mended them. A consultation named without its
+// kind stands for its one kind. The row under the material names (the
+// stencil's totals) is a client row when something is typed in it. Names compare as the server
+// compares them, runs of blanks folded. A count or mark the import cannot take exactly (not a
+// number, negative, a fraction, too large, a mark it cannot read) is never turned into another
+// value: its cell stays empty in the draft, its row and column stay, and a warning names the file,
+// the row, the column and the text.
 #include "framework/core/translation.h"
 #include "sheet_file_reader.h"
 
@@ -61,9 +67,10 @@ public:
     bool Run(const QStringList& files, CvRunLog* log, CvProgress* progress,
              QList<CDailyReportDraft>* drafts, QString* error, const DraftTaker& made = {});
 
-    // One file: a draft per worksheet that carries the stencil's signature,
-    // in sheet order, into *drafts (none: skipped, with its warnings in the
-    // log). False when the database cannot answer.
+    // One file: a draft per block under the stencil's signature (a
+    // worksheet may hold several, one below the other), in sheet and row
+    // order, into *drafts (none: skipped, with its warnings in the log).
+    // False when the database cannot answer.
     bool ReadFile(const QString& path, CvRunLog* log, QList<CDailyReportDraft>* drafts,
                   QString* error);
 
@@ -79,10 +86,12 @@ public:
     void SetLimits(const CSheetFileLimits& limits) { m_limits = limits; }
 
 private:
-    // A consultation counted by client code, one of its kinds.
+    // One kind of a consultation, and what the consultation records now.
     struct Consultation {
         qint32 item = 0;
         qint32 flag = 0;
+        qint32 carried = 0; // the item's kinds (xConsAndDir bits)
+        QString name;       // the item's name
     };
 
     // The client a typed code names.
@@ -90,19 +99,23 @@ private:
         qint64 id = -1;
         QString code; // the client's own code when typed with look-alike letters
     };
-    // The worksheet a message names: the file (full path and name) and the
-    // sheet's name.
+    // The worksheet a message names: the file (full path and name), the
+    // sheet's name and, on a sheet of several days' blocks, the block's
+    // signature row.
     struct SheetPlace {
         QString path;
         QString file;
         QString sheet;
-        QString Text() const;
+        int block = -1;
+        QString SheetText() const; // "лист «…»[, бланк со строки N]"
+        QString Text() const;      // the file's name, then SheetText()
     };
 
     bool LoadConsultationNames(QString* error);
-    // at: the worksheet holding the signature; top: the signature's row.
-    bool ReadSheet(const CExcelXML& sheet, int at, int top, const SheetPlace& place, CvRunLog* log,
-                   CDailyReportDraft* draft, bool* made, QString* error);
+    // at: the worksheet holding the signature; top: the signature's row;
+    // bottom: the block's last row (-1: the sheet's).
+    bool ReadSheet(const CExcelXML& sheet, int at, int top, int bottom, const SheetPlace& place,
+                   CvRunLog* log, CDailyReportDraft* draft, bool* made, QString* error);
     bool ReadHeader(const CExcelXML& sheet, int at, int top, const SheetPlace& place, CvRunLog* log,
                     CDailyReportHeader* header, bool* made, QString* error);
     // The entry beside a header caption (captionKey, the stencil's caption at
@@ -126,7 +139,8 @@ private:
     CvProgress* m_progress = nullptr; // the run's, while it reads a file
     bool m_stopped = false;           // the user stopped the read of the last file
     bool m_namesLoaded = false;
-    // "material:kind text" → the consultation and the kind it names.
+    // "consultation:kind text" → the consultation and the kind it names, for
+    // every consultation and every kind.
     QHash<QString, Consultation> m_consultationNames;
     QStringList m_fileWarnings;
     EmptySheetQuestion m_askEmpty;

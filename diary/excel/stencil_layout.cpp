@@ -9,11 +9,17 @@ QString StencilLayout::ConsultationEntry(const QString& material, long flag) {
 }
 
 int StencilLayout::FindSignatureRow(const CExcelXML& sheet, int sheetIndex) {
+    const QList<int> rows = FindSignatureRows(sheet, sheetIndex);
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+QList<int> StencilLayout::FindSignatureRows(const CExcelXML& sheet, int sheetIndex) {
+    QList<int> rows;
     const int last = sheet.GetLastRow(sheetIndex);
     for (int row = 0; row <= last; ++row) {
         const QString* text = sheet.GetCellText(row, 0, sheetIndex);
         if (text && text->startsWith(kSignature))
-            return row;
+            rows << row;
     }
-    return -1;
+    return rows;
 }

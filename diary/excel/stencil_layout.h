@@ -6,6 +6,7 @@
 // the signature; the hidden dictionary rows above it vary in number, and a
 // user may insert rows above the header, so the import searches for it.
 #include <QLatin1StringView>
+#include <QList>
 #include <QString>
 
 class CExcelXML;
@@ -45,4 +46,7 @@ QString ConsultationEntry(const QString& material, long flag);
 // The signature row of a sheet: the first row whose column 0 begins with
 // the signature, searched from row 0 to the sheet's last row; -1 when none.
 int FindSignatureRow(const CExcelXML& sheet, int sheetIndex = 0);
+// Every such row, top to bottom: a worker may copy the day's block below
+// itself for the next day.
+QList<int> FindSignatureRows(const CExcelXML& sheet, int sheetIndex);
 } // namespace StencilLayout

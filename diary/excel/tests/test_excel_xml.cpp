@@ -287,6 +287,12 @@ void TestExcelXML::filledByCalc() {
     QCOMPARE(text(r + kTotalsRow, kClientCodeColumn), QStringLiteral("3"));
     QCOMPARE(text(r + kTotalsRow, 2), QStringLiteral("18"));
     QCOMPARE(text(r + kTotalsRow, kLastMaterialColumn), QStringLiteral("4"));
+    // The computed cells are known as such; what was typed is not.
+    QVERIFY(sheet.IsFormulaCell(r + kTotalsRow, kClientCodeColumn, 0));
+    QVERIFY(sheet.IsFormulaCell(r + kTotalsRow, 2, 0));
+    QVERIFY(!sheet.IsFormulaCell(r + kTotalsRow, 0, 0));
+    QVERIFY(!sheet.IsFormulaCell(r + kFirstClientRow, kClientCodeColumn, 0));
+    QVERIFY(!sheet.IsFormulaCell(r + kFirstClientRow, 2, 0));
     QCOMPARE(text(r + kFirstClientRow + 3, 0), QStringLiteral("1"));
     QCOMPARE(text(r + kFirstClientRow + 1, 0), QStringLiteral("2"));
     QVERIFY(sheet.GetLastRow(0) >= r + kFirstClientRow + 3);

@@ -36,12 +36,14 @@ const char* const kClients =
     "nRelCount) VALUES (201,'АБВ0190Ч','',0,0,0,0),(202,'ГДЕ0285Ж','',0,0,0,0),"
     "(203,'НОВ0101Ч`2','СТР0101Ч',0,0,0,0),(204,'O''Brien','',0,0,0,0),"
     "(206,'ЁЛК0303Ж','',0,0,0,0)";
-// Names with a quote and a backslash, to be looked up as they stand.
+// Names with a quote and a backslash, to be looked up as they stand; names
+// in other quotes and dashes; a consultation counted by code with one kind.
 const char* const kQuotedNames =
     "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nSpecFlags) VALUES "
     "(30,0,0,'Пункт О''Нил',1,1,0,0),(31,0,0,'Сидоров \\\\ Ко',2,0,0,0),"
     "(32,0,0,'Шприц 5'' мл',3,65537,0,0),(40,0,0,'Буклет «Профилактика ВИЧ»',3,327681,0,0),"
-    "(41,0,0,'Экспресс – тест',3,65537,0,0),(42,0,0,'Шприц «Инсулиновый»',3,65537,0,0)";
+    "(41,0,0,'Экспресс – тест',3,65537,0,0),(42,0,0,'Шприц «Инсулиновый»',3,65537,0,0),"
+    "(43,0,0,'Консультация психолога',3,458753,0,3)";
 
 // A header every case starts from (a case replaces a cell by naming it).
 const QStringList kHeader = {
@@ -505,9 +507,28 @@ void TestSheetImport::sheets_data() {
         << QStringList{"warning: ЯЯЯ0101Ч не найден в базе клиентов",
                        "warning: ЮЮЮ0202Ж не найден в базе клиентов",
                        "warning: ЯЯЯ0101Ч не найден в базе клиентов"};
+    // Its ticks would be dropped by the sheet, which shows only the kinds
+    // the consultation carries: the column is refused, its values listed.
     QTest::newRow("a kind the consultation does not carry")
-        << QStringList{"7,2=" + Kind(4), "9,1=АБВ0190Ч", "9,2=1"} << 3 << header
-        << QStringLiteral("1:201:11:4") << QStringList();
+        << QStringList{"7,2=" + Kind(4), "9,1=АБВ0190Ч", "9,2=1"} << 3 << header << QString()
+        << QStringList{"warning: " + Kind(4) +
+                       ": у консультации «Консультация» нет вида «Направлен на консультацию/ "
+                       "тестирование/ лечение»: Report2one.xml, лист «Лист», строка 11, столбец "
+                       "C; значения столбца не загружены: строка 13 — «1»"};
+    // A folder of the directory is not found, as the program's choosers
+    // never offer one.
+    QTest::newRow("a folder's name as the point or a material")
+        << QStringList{"2,3=Папка пунктов",
+                       "7,2=Папка материалов",
+                       "7,3=Шприц 2 мл & игла",
+                       "9,1=АБВ0190Ч",
+                       "9,2=3",
+                       "9,3=1"}
+        << 3 << QStringLiteral("2024-03-05|-1|5|6|-1|2|0") << QStringLiteral("1:201:9:1")
+        << QStringList{"warning: Пункт предоставления не найден в базе",
+                       "warning: Папка материалов не найден в базе материалов: Report2one.xml, "
+                       "лист «Лист», строка 11, столбец C; значения столбца не загружены: строка "
+                       "13 — «3»"};
 }
 
 void TestSheetImport::sheets() {
@@ -779,6 +800,93 @@ void TestSheetImport::calcLayouts_data() {
     QTest::newRow("a header without client rows, loaded")
         << "layout_header_only.xml" << true << QStringList{header + "|Вечер|Sheet1|"}
         << QStringList{} << 1;
+    // The totals row under the material names: deleted, or cleared and a
+    // client typed there, it is the first client row; a code typed over its
+    // count of clients makes it a client's, the sums beside are not his
+    // counts; left as numbers by a second save in Calc it stays the totals.
+    const QString day = QStringLiteral("1:201:9:10;1:201:14:2;2:202:10:1;2:202:11:2;3:206:9:4;"
+                                       "3:206:10:2;3:206:14:3");
+    QTest::newRow("the totals row deleted")
+        << "layout_totals_deleted.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|0:201:9:10;0:201:14:2;1:202:10:1;1:202:11:2;"
+                                "2:206:9:4;2:206:10:2;2:206:14:3"}
+        << QStringList{} << 0;
+    QTest::newRow("a client typed into the cleared totals row")
+        << "layout_totals_cleared.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|0:205:9:6;0:205:11:2;" + day} << QStringList{} << 0;
+    QTest::newRow("a code typed over the totals")
+        << "layout_totals_code_over_sums.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|0:205:10:7;" + day} << QStringList{} << 0;
+    QTest::newRow("the totals left as numbers by a second save")
+        << "layout_totals_saved_twice.xml" << true << QStringList{header + "|Вечер|Sheet1|" + day}
+        << QStringList{} << 0;
+    // One material in two columns: the second is refused, naming the first,
+    // whatever letters it was typed in; so is a kind picked twice.
+    QTest::newRow("a material picked in two columns")
+        << "layout_material_twice.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|1:201:9:10;1:201:11:2;2:202:10:1"}
+        << QStringList{"warning: шприц 2 МЛ & ИГЛА: уже выбран в столбце C («Шприц 2 мл & "
+                       "игла»): layout_material_twice.xml, лист «Sheet1», строка 10, столбец E; "
+                       "значения столбца не загружены: строка 12 — «3», строка 13 — «2»",
+                       "warning: " + Kind(2) +
+                           ": уже выбран в столбце F: layout_material_twice.xml, лист «Sheet1», "
+                           "строка 10, столбец G; значения столбца не загружены: строка 13 — "
+                           "«1»"}
+        << 0;
+    QTest::newRow("consultation kinds typed by hand")
+        << "layout_kinds_by_hand.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|1:201:9:1;1:201:11:2"}
+        << QStringList{"warning: " + Kind(4) +
+                           ": у консультации «Консультация» нет вида «Направлен на консультацию/ "
+                           "тестирование/ лечение»: layout_kinds_by_hand.xml, лист «Sheet1», "
+                           "строка 10, столбец D; значения столбца не загружены: строка 12 — "
+                           "«1», строка 13 — «1»",
+                       "warning: Консультация врача:Предоставлена консультация/ тестирование "
+                       "(внутри проекта): консультация «Консультация врача» не отмечается по "
+                       "коду клиента, ее вносят на листе «Переадресация и перенаправления»: "
+                       "layout_kinds_by_hand.xml, лист «Sheet1», строка 10, столбец E; значения "
+                       "столбца не загружены: строка 13 — «1»"}
+        << 0;
+    // By its bare name, a consultation stands for its one kind; with
+    // several, none, or not counted by code, the column is refused.
+    QTest::newRow("consultations picked by their bare names")
+        << "layout_bare_consultations.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|1:201:43:2;2:202:43:2;3:206:43:2"}
+        << QStringList{"warning: Консультация: у консультации несколько видов, выберите в строке "
+                       "материалов один из них: «" +
+                           Kind(2) + "», «" + Kind(8) +
+                           "»: layout_bare_consultations.xml, лист «Sheet1», строка 10, столбец "
+                           "D; значения столбца не загружены: строка 12 — «1»",
+                       "warning: Консультация врача: консультация «Консультация врача» не "
+                       "отмечается по коду клиента, ее вносят на листе «Переадресация и "
+                       "перенаправления»: layout_bare_consultations.xml, лист «Sheet1», строка "
+                       "10, столбец E; значения столбца не загружены: строка 13 — «2»",
+                       "warning: Тест на ВИЧ: у консультации нет видов, отмечаемых по коду "
+                       "клиента: layout_bare_consultations.xml, лист «Sheet1», строка 10, "
+                       "столбец F; значения столбца не загружены: строка 13 — «1»"}
+        << 0;
+    QTest::newRow("a material folder's name")
+        << "layout_folder_name.xml" << true << QStringList{header + "|Вечер|Sheet1|1:201:9:1"}
+        << QStringList{"warning: Папка материалов не найден в базе материалов: "
+                       "layout_folder_name.xml, лист «Sheet1», строка 10, столбец D; значения "
+                       "столбца не загружены: строка 12 — «4»"}
+        << 0;
+    // The day's block copied below itself for the next day: each block its
+    // own report, a block that cannot be read named by its row.
+    const QString nextDay = QStringLiteral("1:201:10:5;2:205:9:3;2:205:11:2");
+    QTest::newRow("the day's block copied below itself")
+        << "layout_two_blocks.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|" + day,
+                       "2024-03-06|2|5|6|-1|2|0|Вечер|Sheet1|" + nextDay}
+        << QStringList{} << 0;
+    QTest::newRow("the copied block without its date")
+        << "layout_two_blocks_undated.xml" << true << QStringList{header + "|Вечер|Sheet1|" + day}
+        << QStringList{"warning: Поле дата не заполнено или заполнено с ошибками: "
+                       "layout_two_blocks_undated.xml, лист «Sheet1», бланк со строки 23, строка "
+                       "24, столбец D: ячейка пуста",
+                       "warning: layout_two_blocks_undated.xml: не загружены: лист «Sheet1», "
+                       "бланк со строки 23"}
+        << 0;
     QTest::newRow("a header without client rows, not loaded")
         << "layout_header_only.xml" << false << QStringList{}
         << QStringList{"warning: layout_header_only.xml, лист «Sheet1»: в ведомости нет ни одной "
