@@ -173,7 +173,7 @@ void CDDiaryVisits::OnSelectID(qint64 packageId, int source) {
     if (read == EPackageRead::Missing || read == EPackageRead::Failed) {
         CxErrorListWnd::ShowLine(error.isEmpty() ? message
                                                  : message + QStringLiteral(": ") + error);
-        message = QStringLiteral("\n<font color=red>") + message.toHtmlEscaped() +
+        message = QStringLiteral("<br><font color=red>") + message.toHtmlEscaped() +
                   QStringLiteral("</font>");
     } else {
         COption_Diary::SetLastUsedSet(int(packageId));
@@ -189,12 +189,15 @@ void CDDiaryVisits::OnSelectID(qint64 packageId, int source) {
                     message = Tr("Загрузка отменена", context);
             }
         }
-        message = QStringLiteral("\n<b>") + message.toHtmlEscaped() + QStringLiteral("</b>");
+        // The break is a tag too: a tip whose first line holds no tag would
+        // be shown as plain text, tags and all.
+        message = QStringLiteral("<br><b>") + message.toHtmlEscaped() + QStringLiteral("</b>");
         if (isVisible())
             QToolTip::showText(m_package->mapToGlobal(QPoint(0, m_package->height())),
-                               Tr("Результат выполнения:", context) + message, m_package);
+                               Tr("Результат выполнения:", context).toHtmlEscaped() + message,
+                               m_package);
     }
-    m_package->setToolTip(Tr("Последняя операция:", context) + message);
+    m_package->setToolTip(Tr("Последняя операция:", context).toHtmlEscaped() + message);
     m_grid->setFocus();
 }
 

@@ -9,12 +9,14 @@
 // A count typed with a comma stays as typed and is refused at its cell; a
 // large count, a date yet to come are asked about before the save; the
 // comment shows how much of its room is used; a report another copy saves
-// while the delete question is up stays; a training's participant list
-// that names people not found is refused at the list.
+// while the delete question is up stays; a package's result shows in the
+// button's tip in bold, not as tags; a training's participant list that
+// names people not found is refused at the list.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "db/mysql_connection.h"
 #include "diary/core/daily_report_store.h"
+#include "diary/core/material_pack.h"
 #include "diary/core/tests/diary_test_data.h"
 #include "diary/core/visits_sheet_store.h"
 #include "diary/daily_report_form.h"
@@ -22,6 +24,7 @@
 #include "diary/redirections_page.h"
 #include "diary/visits_grid.h"
 #include "diary/visits_page.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/lists/list_sel_order.h"
@@ -35,6 +38,10 @@
 #include <QListView>
 #include <QMenu>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace UserPath;
 using namespace diarytest;
@@ -378,6 +385,52 @@ private slots:
         QCOMPARE(Db().Rows(QStringLiteral("SELECT dDate,cComment FROM dailyreport WHERE ROWID=%1")
                                .arg(report)),
                  today.toString(Qt::ISODate) + u'|' + typed.left(50));
+    }
+
+    // A package picked from «Загрузить готовый пакет» and taken in the
+    // chooser: the button's tip says what was loaded, the package's name in
+    // bold, with no tag shown as text.
+    void packageResultTip() {
+        Answers().Take();
+        Db().Exec(QStringLiteral("UPDATE dir SET cOtherInfo=%1 WHERE ROWID=%2")
+                      .arg(SafeSQL(CDDirMatPackArray({kMeal}).SaveToString()))
+                      .arg(kPackage));
+        CDDiary* form = OpenReport(StoredReport());
+        QVERIFY(form);
+        auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
+        QVERIFY(page);
+        {
+            ModalWatcher chooser([](QWidget* dialog) { Press(dialog, QStringLiteral("Выбрать")); });
+            QTimer::singleShot(0, page, [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction* action : menu->actions())
+                    if (Plain(action->text()) == QStringLiteral("Базовый набор")) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                menu->close();
+            });
+            QTest::mouseClick(page->PackageButton(), Qt::LeftButton);
+            QTRY_VERIFY(page->Sheet().Items().contains(kMeal));
+        }
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        const QString tip = page->PackageButton()->toolTip();
+        QVERIFY2(Qt::mightBeRichText(tip), qPrintable(tip));
+        QTextDocument shown;
+        shown.setHtml(tip);
+        const QString plain = shown.toPlainText();
+        QVERIFY2(plain.contains(QStringLiteral("Загружен пакет 'Базовый набор'")) &&
+                     !plain.contains(u'<'),
+                 qPrintable(plain));
+        QTextCursor name = shown.find(QStringLiteral("Базовый набор"));
+        QVERIFY(!name.isNull());
+        QCOMPARE(name.charFormat().fontWeight(), int(QFont::Bold));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY(!ActiveForm());
     }
 
     // Delete in the journal, and while its question is up another copy of
