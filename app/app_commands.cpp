@@ -6,6 +6,7 @@
 #include "framework/core/app/cmd_handler_info.h"
 #include "framework/widgets/cmd_target.h"
 #include "framework/widgets/documents/doc_manager.h"
+#include "framework/widgets/documents/tr_form.h"
 #include "framework/widgets/exchange/exchange_wizards.h"
 #include "framework/widgets/message_box.h"
 #include "kelda2_app.h"
@@ -51,6 +52,13 @@ QString CKelda2App::CommandAddress(unsigned id) {
     return QString();
 }
 
+QList<unsigned> CKelda2App::MappedCommands() {
+    QList<unsigned> ids;
+    for (const ::CommandAddress& c : kCommandAddresses)
+        ids << c.id;
+    return ids;
+}
+
 bool CKelda2App::OnMapCmdToURL(unsigned id, int code, CxCmdHandlerInfo* info) {
     const QString address = CommandAddress(id);
     // A command whose window is not part of the program yet stays disabled.
@@ -87,6 +95,12 @@ void CKelda2App::OnImportData() {
 void CKelda2App::RegisterAppCommands() {
     CxAppCommands::Add(ID_APP_ABOUT, [this] { OnAppAbout(); });
     CxAppCommands::Add(ID_START_PAGE, [] { OpenDocument(QStringLiteral("CKelda2View")); });
+    CxAppCommands::Add(
+        ID_LOCALIZATION,
+        [] { OpenDocument(QString::fromLatin1(CTrForm::GetThisClass()->className())); },
+        [](CxCmdUI& ui) {
+            ui.enabled = (CTarvikApp::GetAppFlags() & CTarvikApp::APPFLAG_LOCALIZATION) != 0;
+        });
     CxAppCommands::Add(ID_EXPORT_DATA, [this] { OnExportData(); });
     CxAppCommands::Add(ID_IMPORT_DATA, [this] { OnImportData(); });
     RegisterCareCommands();

@@ -70,6 +70,20 @@ struct Icons {
             p.drawLine(QPointF(24, 19), QPointF(24, 29));
             p.drawLine(QPointF(19, 24), QPointF(29, 24));
         });
+        CxIcons::Register(IDI_LOCALIZATION, [](QPainter& p) { // the texts' translation
+            Badge(p, QColor(60, 130, 90), QStringLiteral("Я"));
+        });
+        CxIcons::Register(IDI_RECORD_COPY, [](QPainter& p) { // copy: a sheet behind a sheet
+            p.save();
+            p.translate(-4, -2);
+            Sheet(p, QColor(232, 236, 242));
+            p.restore();
+            p.save();
+            p.translate(4, 2);
+            Sheet(p);
+            Lines(p, 10, 22, 13, 3);
+            p.restore();
+        });
         CxIcons::Register(IDI_RECORD_EDIT, [](QPainter& p) { // edit
             Sheet(p);
             Lines(p, 10, 22, 13, 4);

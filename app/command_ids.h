@@ -55,6 +55,9 @@ enum KeldaCommand : unsigned {
     ID_SHEET_STENCIL = 1744,
     ID_SHEET_LOAD = 1745,
     ID_CONFIGURATION = 2076,
+    // The localisation form (offered when the program starts with
+    // --localization)
+    ID_LOCALIZATION = 1597,
     // Standard commands (printing is the report view's: CRepView)
     ID_APP_ABOUT = 57664,
     // Placeholders of the main menu that the menu extension replaces

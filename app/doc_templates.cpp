@@ -1,8 +1,7 @@
 // The document templates of the program: which view, document and frame make
 // each kind of window, registered when the main window stands, in the order
-// of the program's template table. The localisation form CTrForm has no
-// template: the program has no localisation editor. The trainings report
-// registers its own template and command (reports/period/views).
+// of the program's template table. The trainings report registers its own
+// template and command (reports/period/views).
 #include "app/icon_ids.h"
 #include "child_frames.h"
 #include "clients/card/client_card.h"
@@ -27,6 +26,7 @@
 #include "framework/core/app/modules_info.h"
 #include "framework/core/documents/document.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/widgets/documents/tr_form.h"
 #include "framework/widgets/icons.h"
 #include "framework/widgets/mdi_child_wnd.h"
 #include "reports/base/views/rep_base_view.h"
@@ -79,6 +79,7 @@ public:
         reg(IDI_DIARY, CDDiary::GetThisClass(), sqlDoc, form);
         reg(IDI_MATERIAL_GROUPS, CDDirMatPack::GetThisClass(), sqlDoc, form);
         reg(IDI_DOCUMENT, CDDirDonors::GetThisClass(), sqlDoc, form);
+        reg(IDI_MATERIAL_GROUPS, CTrForm::GetThisClass(), sqlDoc, form);
         const QMetaObject* workPlaceListView = &CRepPeriodPoshlistView::staticMetaObject;
         const QMetaObject* visitsView = &CRepVisitsView::staticMetaObject;
         reg(IDI_DOCUMENT, workPlaceListView, &CRepRaspredDoc::staticMetaObject, form);

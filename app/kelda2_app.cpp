@@ -111,6 +111,12 @@ CKelda2App::~CKelda2App() {
 }
 
 bool CKelda2App::InitInstance() {
+    // The user's translations of the texts, from the first text on.
+    QString unread;
+    if (!CxTrDictionary::Load(&unread))
+        AddErrorMessage(
+            Tr(QStringLiteral("Переводы текстов не прочитаны (%1): %2"), "CKelda2App::InitInstance")
+                .arg(CxTrDictionary::StoreFile(), unread));
     int bitmapId = 0;
     int rect[4] = {0, 0, 0, 0};
     std::unique_ptr<QSplashScreen> splash;
@@ -224,6 +230,11 @@ bool CKelda2App::OnCreateMainWindow() {
     parser.setApplicationDescription(QCoreApplication::applicationName());
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption localization(
+        QStringLiteral("localization"),
+        Tr(QStringLiteral("Открывать окно перевода текстов программы"),
+           "CKelda2App::OnCreateMainWindow"));
+    parser.addOption(localization);
     if (!parser.parse(QCoreApplication::arguments())) {
         AddErrorMessage(parser.errorText());
         // The start ends here: the user learns why (the start-up picture
@@ -240,6 +251,8 @@ bool CKelda2App::OnCreateMainWindow() {
                              : parser.unknownOptionNames().join(QStringLiteral(", "))));
         return false;
     }
+    if (parser.isSet(localization))
+        SetAppFlags(GetAppFlags() | APPFLAG_LOCALIZATION);
     if (!CreateMainFrame())
         return false;
     OpenStartPage();

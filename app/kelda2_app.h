@@ -41,6 +41,8 @@ public:
     bool OnMapCmdToURL(unsigned id, int code, CxCmdHandlerInfo* info) override;
     // The command address of a command id, empty for other ids.
     static QString CommandAddress(unsigned id);
+    // Every command that opens a document by its address.
+    static QList<unsigned> MappedCommands();
     // The HTML resource of a kind: 0 the about box's template, 1 none (0);
     // any other kind gives all bits set.
     virtual unsigned GetHTMLResourceID(int kind);

@@ -8,6 +8,7 @@
 #include "framework/widgets/icons.h"
 #include "framework/widgets/report_view/rep_view.h"
 #include "framework/widgets/status_bar.h"
+#include "rep_menu.h"
 
 #include <QMdiArea>
 
@@ -24,6 +25,7 @@ struct GroupDef {
     const char* caption;
     int style;
     QList<ItemDef> items;
+    bool linkedReports = false; // opens with the button of the reports the menu leaves out
 };
 
 const QList<GroupDef>& ToolGroups() {
@@ -32,6 +34,7 @@ const QList<GroupDef>& ToolGroups() {
          0,
          {{ID_RECORD_NEW, "Новая запись", IDI_RECORD_NEW, 1},
           {ID_RECORD_EDIT, "Изменить", IDI_RECORD_EDIT, 7},
+          {ID_RECORD_COPY, "Копировать", IDI_RECORD_COPY, 7},
           {ID_RECORD_DELETE, "Удалить", IDI_RECORD_DELETE, 7},
           {ID_FOLDER_NEW, "Создать папку", -VARICON_NEWFOLDER, 6},
           {ID_GROUPING, "Группировка", -VARICON_GROUPING, 6},
@@ -47,11 +50,13 @@ const QList<GroupDef>& ToolGroups() {
          3,
          {{CRepView::ID_FILE_PRINT, "Печать", IDI_PRINT, 7},
           {ID_TO_EXCEL, "Передать в Excel", IDI_TO_EXCEL, 7},
-          {CRepView::ID_FILE_PRINT_PREVIEW, "Просмотр", IDI_PREVIEW, 7}}},
+          {CRepView::ID_FILE_PRINT_PREVIEW, "Просмотр", IDI_PREVIEW, 7}},
+         true},
         {"Сервис\x01Панель инструментов",
          0,
          {{ID_BACKUP, "Резервная копия", IDI_BACKUP, 1},
           {CxMDIFrameWnd::ID_APP_OPTIONS, "Настройки", IDI_SETTINGS, 7},
+          {ID_LOCALIZATION, "Перевод текстов", IDI_LOCALIZATION, 7},
           {ID_APP_ABOUT, "Информация", IDI_ABOUT, 7}}},
     };
     return groups;
@@ -87,6 +92,12 @@ bool CMainFrame::OnCreate() {
 
     for (const GroupDef& def : ToolGroups()) {
         auto* group = new CxToolBarGroup(Tr(def.caption), def.style);
+        if (def.linkedReports) {
+            auto* others = new CxToolBarItem(0, Tr("Другие отчеты"), IDI_DOCUMENT, 0, 1);
+            for (const CLinkedReport& report : LinkedReports())
+                others->AddMenuItem(report.id, report.caption);
+            group->AddItem(others);
+        }
         for (const ItemDef& item : def.items)
             group->AddItem(new CxToolBarItem(item.id, Tr(item.caption),
                                              item.icon < 0 ? GetVarIcon(-item.icon) : item.icon, 0,

@@ -1,6 +1,7 @@
 #include "rep_menu.h"
 
 #include "command_ids.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/menu_resource.h"
 
 #include <QAction>
@@ -121,4 +122,14 @@ bool CKeldaRepMenu::OnBuildMenu(QMenu* mainMenu) {
         if (!item->menu())
             directories->addAction(CopyItem(item, directories));
     return true;
+}
+
+QList<CLinkedReport> LinkedReports() {
+    constexpr CxTr Tr("CKeldaRepMenu::LinkedReports");
+    return {{ID_REP_VISITS, Tr("Охват по визитам (варианты отчета)")},
+            {ID_REP_VISITS_NEW, Tr("Новые клиенты")},
+            {ID_REP_VISITS_REGULAR, Tr("Регулярные клиенты")},
+            {ID_REP_YEARS, Tr("Сводный отчет по годам")},
+            {ID_REP_NEW_CONSULT, Tr("Расширенный отчет по консультациям")},
+            {ID_REP_CLIENT_INFO, Tr("Информация о визите клиента")}};
 }

@@ -7,7 +7,9 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "html_news.h"
+#include "kelda2_app.h"
 #include "model/config/configuration.h"
+#include "rep_menu.h"
 
 #include <QFrame>
 #include <QLinearGradient>
@@ -188,6 +190,10 @@ void CKelda2View::FillPage() {
     AddLinkTitle(Tr("Открыть"));
     AddLink(Tr("Клиенты проекта"), QStringLiteral("opendoc:CJClients"));
     AddLink(Tr("Ежедневные формы"), QStringLiteral("opendoc:CJDiaryMain"));
+    AddLinkBreak();
+    AddLinkTitle(Tr("Другие отчеты"));
+    for (const CLinkedReport& report : LinkedReports())
+        AddLink(report.caption, CKelda2App::CommandAddress(report.id));
     UpdateLinks();
 
     const int count = CountBackupReminderDay(QDate::currentDate());

@@ -207,7 +207,8 @@ void CDDiary::DoDataExchange(CDXX& dx) {
     }
     // The header rules of the save say what is missing; the bindings refuse
     // only a name that no row of the directory has.
-    const bool fresh = dx.IsLoad() && GetDXEditMode() == EA_NEW && !m_loadingDraft;
+    // A copy of a stored report carries that report's values instead.
+    const bool fresh = dx.IsLoad() && GetDXEditMode() == EA_NEW && !m_loadingDraft && !IsCopy();
     dx.DX(m_date, t->m_dDate);
     m_place->DX(dx, t->m_nWorkPlace);
     if (fresh && g_pOption_Diary->m_LoadLastPlace.Get() && COption_Diary::GetLastPlace() != -1)
@@ -238,7 +239,8 @@ void CDDiary::BuildTabs() {
     m_tabsBuilt = true;
     m_highest = -1;
     if (GetDXEditMode() == EA_NEW) {
-        if (m_loadingDraft)
+        // A draft brings its own sheets; a copy starts with none.
+        if (m_loadingDraft || IsCopy())
             return;
         if (auto* page = qobject_cast<CDDiaryVisits*>(AddSheet(true)))
             page->LoadLastPackage();
@@ -348,6 +350,11 @@ bool CDDiary::SelectClient(int clientId) {
         }
     }
     return false;
+}
+
+bool CDDiary::IsCopy() const {
+    const CDXRecordSQL* record = GetDXRecord();
+    return GetDXEditMode() == EA_NEW && record && record->CopiedFrom() >= 0;
 }
 
 CDailyReportHeader CDDiary::Header() const {

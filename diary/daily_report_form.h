@@ -14,6 +14,10 @@
 // saved the report (header, a sheet, a cell) after this form opened it, the
 // save is refused and the form offers to open the report again.
 //
+// «Копировать» in the journal opens a new report carrying the current
+// report's header (date, point, workers, project, comment), with no
+// defaults and no sheet; it is stored as a new report.
+//
 // A new report may also be opened filled from elsewhere (the sheets read from
 // a spreadsheet file): OpenDraft shows the header and sheets in a new form
 // and writes nothing until the user saves.
@@ -61,6 +65,8 @@ public:
 
     // The stored report's ROWID, -1 while it is new.
     qint64 ReportKey() const;
+    // Whether the form is a new report copied from a stored one.
+    bool IsCopy() const;
 
     // Tab titles by the sheet's place among the sheets of its kind (from 0):
     // "Визиты" for the first, "Визиты 2" for the second; -1 stands for a

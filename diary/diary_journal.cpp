@@ -82,6 +82,7 @@ bool CJDiary::CreateInplaceWindow(QWidget* host) {
     Model()->sort(dateColumn, Qt::DescendingOrder);
     End();
     SetDXEditorClass(CDDiary::GetThisClass());
+    SetDXCopyMode(true);
     return true;
 }
 

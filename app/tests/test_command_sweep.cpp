@@ -5,8 +5,10 @@
 // command that window adds and every item of its lists' context menus.
 // Dialogs are left with Escape, questions with «Отмена» or «Нет». After each
 // command: no crash, no Qt warning, and the main window still answers.
-// Left out: leaving the program and the restore over the live data.
+// Left out: leaving the program and the restore over the live data. Every
+// command that opens a window by its address is something a user can press.
 #include "app/command_ids.h"
+#include "app/kelda2_app.h"
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "bench/datagen/data_generator.h"
@@ -25,9 +27,6 @@ using namespace UserPath;
 namespace {
 // Commands the sweep never runs.
 const QSet<unsigned> kLeftOut{CxMDIFrameWnd::ID_APP_EXIT, ID_RESTORE, CxMDIFrameWnd::ID_FILE_CLOSE};
-// Windows reached by page links and other windows, not by a menu item.
-const unsigned kLinkedWindows[] = {ID_REP_VISITS, ID_REP_VISITS_NEW,  ID_REP_VISITS_REGULAR,
-                                   ID_REP_YEARS,  ID_REP_NEW_CONSULT, ID_REP_CLIENT_INFO};
 // Windows opened from a window (a form from its journal) are swept too, to
 // this depth.
 constexpr int kDepth = 1;
@@ -211,6 +210,19 @@ private slots:
         m_warnings.reset();
     }
 
+    // A command that opens a window by its address is sent by something
+    // the user can press: a menu item or a tool-bar button (or an item of
+    // its drop-down menu), enabled with no window open.
+    void everyMappedCommandCanBePressed() {
+        Frame().UpdateCommandUI();
+        QSet<unsigned> pressable;
+        for (QAction* action : Actions())
+            if (action->isEnabled())
+                pressable << action->data().toUInt();
+        for (unsigned id : CKelda2App::MappedCommands())
+            QVERIFY2(pressable.contains(id), qPrintable(QString::number(id)));
+    }
+
     void everyCommand() {
         // With no window: every command, once. What it opens is swept.
         Frame().UpdateCommandUI();
@@ -237,17 +249,6 @@ private slots:
             SweepNewWindows(before, 0, what);
             if (QTest::currentTestFailed())
                 break;
-        }
-        // The windows of page links and other windows.
-        for (unsigned id : kLinkedWindows) {
-            if (QTest::currentTestFailed())
-                break;
-            const QList<QMdiSubWindow*> before = Windows();
-            QVERIFY(Frame().RouteCommand(id));
-            Settle();
-            Check(QString::number(id));
-            QVERIFY2(Windows().size() > before.size(), qPrintable(QString::number(id)));
-            SweepNewWindows(before, 0, QString::number(id));
         }
         if (QTest::currentTestFailed())
             qInfo("steps before the failure:\n%s",

@@ -383,6 +383,35 @@ private slots:
         db.Exec(QStringLiteral("DROP TABLE _cache_probe"));
     }
 
+    // A minimum age typed above the maximum is refused at its field, naming
+    // both; neither is stored until one of them is mended.
+    void minimumAgeAboveMaximumRefused() {
+        const QStringList path{kServices, QStringLiteral("Параметры программы")};
+        COption_ClientData* options = g_pOption_ClientData;
+        const int minBefore = options->m_MinAge.Get();
+        const int maxBefore = options->m_MaxAge.Get();
+        QVERIFY(Choose(path, [&](QDialog* dialog) {
+            QSpinBox* low = OptionField(dialog, QStringLiteral("Минимальный возраст клиента:"));
+            QSpinBox* high = OptionField(dialog, QStringLiteral("Максимальный возраст клиента:"));
+            QVERIFY(low && high);
+            TypeOver(low, QStringLiteral("90"));
+            TypeOver(high, QStringLiteral("20"));
+            QVERIFY(UserPath::Press(dialog, QStringLiteral("ОК")));
+            QVERIFY(dialog->isVisible());
+            const QString tip = low->property("cxErrorTip").toString();
+            QVERIFY2(tip.contains(QStringLiteral("«Минимальный возраст клиента» (90)")) &&
+                         tip.contains(QStringLiteral("«Максимальный возраст клиента» (20)")),
+                     qPrintable(tip));
+            QCOMPARE(options->m_MinAge.Get(), minBefore);
+            QCOMPARE(options->m_MaxAge.Get(), maxBefore);
+            TypeOver(high, QStringLiteral("95"));
+            QVERIFY(UserPath::Press(dialog, QStringLiteral("ОК")));
+        }));
+        QCOMPARE(options->m_MinAge.Get(), 90);
+        QCOMPARE(options->m_MaxAge.Get(), 95);
+        QVERIFY(options->m_MinAge.Set(minBefore) && options->m_MaxAge.Set(maxBefore));
+    }
+
     // The tests run to their end, repair the history row without its client
     // and say so in their report: what and how many rows, and that data were
     // changed.

@@ -268,15 +268,18 @@ private slots:
     }
 
     // The journals' group ends with the search panel's switch: no menu item
-    // reaches the panel, so the tool bar does.
+    // reaches the panel, so the tool bar does. The report group opens with
+    // the drop-down of the reports the menu leaves out (the button itself
+    // sends nothing).
     void toolBar() {
         const QList<std::pair<uint, QString>> expected{
-            {2056, "Новая запись"},     {2055, "Изменить"},        {2057, "Удалить"},
-            {2030, "Создать папку"},    {2033, "Группировка"},     {2035, "Переместить"},
-            {1261, "Справочники"},      {1260, "Клиенты проекта"}, {1256, "Ежедневные формы"},
-            {1257, "Тренинги"},         {2046, "Панель поиска"},   {57607, "Печать"},
-            {2060, "Передать в Excel"}, {57609, "Просмотр"},       {2117, "Резервная копия"},
-            {1881, "Настройки"},        {57664, "Информация"}};
+            {2056, "Новая запись"},     {2055, "Изменить"},        {2058, "Копировать"},
+            {2057, "Удалить"},          {2030, "Создать папку"},   {2033, "Группировка"},
+            {2035, "Переместить"},      {1261, "Справочники"},     {1260, "Клиенты проекта"},
+            {1256, "Ежедневные формы"}, {1257, "Тренинги"},        {2046, "Панель поиска"},
+            {0, "Другие отчеты"},       {57607, "Печать"},         {2060, "Передать в Excel"},
+            {57609, "Просмотр"},        {2117, "Резервная копия"}, {1881, "Настройки"},
+            {1597, "Перевод текстов"},  {57664, "Информация"}};
         QList<std::pair<uint, QString>> shown;
         int separators = 0;
         for (QAction* action : Frame()->ToolBar()->actions()) {
@@ -289,6 +292,12 @@ private slots:
         }
         QCOMPARE(shown, expected);
         QCOMPARE(separators, 4);
+        QList<uint> linked;
+        for (QAction* action : Frame()->ToolBar()->actions())
+            if (action->menu())
+                for (QAction* item : action->menu()->actions())
+                    linked << item->data().toUInt();
+        QCOMPARE(linked, (QList<uint>{1115, 1029, 1030, 3266, 3313, 1650}));
         QCOMPARE(Frame()->toolBarArea(Frame()->ToolBar()), Qt::TopToolBarArea);
         QVERIFY(qobject_cast<QMdiArea*>(Frame()->centralWidget()));
         QCOMPARE(Frame()->MDIArea()->viewMode(), QMdiArea::TabbedView);

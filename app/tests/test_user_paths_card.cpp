@@ -1,10 +1,12 @@
 // The client card as a user types into it, through the program's own main
 // window: a drug the directory lacks is refused at its field, a birth date
 // typed into the birth-year field gives its year, a participation start
-// before the birth year is asked about, the warning of a code
+// before the birth year is asked about, an age the options refuse names the
+// option and where it is set, the warning of a code
 // another client has blinks without moving the form, and the visits tab
 // shows the client's visits without deleting any (its «Изменить» opens the
-// visit's report, its «Группировка» switches the list).
+// visit's report, its «Группировка» switches the list) and opens the report
+// of the client's visits for its client.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "clients/card/client_card.h"
@@ -14,13 +16,18 @@
 #include "diary/daily_report_form.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
+#include "framework/widgets/forms/sql_combo_list.h"
 #include "framework/widgets/lists/sql_list_ctrl.h"
 #include "framework/widgets/pages/tab.h"
+#include "framework/widgets/report_view/rep_pane.h"
+#include "model/options/kelda_options.h"
+#include "reports/visits/views/period_views.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
 
@@ -67,6 +74,8 @@ class TestUserPathsCard : public UserPathTest {
 
 public:
     TestUserPathsCard() : UserPathTest(QStringLiteral("upcard"), Seed, Windows::Closed) {}
+    // The report of the client's visits is a page of the browser engine.
+    static void initMain() { CRepPane::PrepareApplication(); }
 
 private:
     CxSQLListCtrl* JournalList() {
@@ -99,6 +108,18 @@ private:
         if (!TriggerToolBar(Frame(), QStringLiteral("Новая запись")))
             return nullptr;
         return qobject_cast<CDClients*>(ActiveView(Frame()));
+    }
+    // The client's card opened on its visits tab, the list read.
+    CDClientsVisits* OpenVisitsTab(qint64 client) {
+        CDClients* card = OpenCard(client);
+        if (!card)
+            return nullptr;
+        ShowTab(card, QStringLiteral("Визиты клиента"));
+        auto* tab = card->findChild<CDClientsVisits*>();
+        if (!tab || !tab->isVisible() ||
+            !QTest::qWaitFor([tab] { return tab->List()->View()->model()->rowCount() > 0; }))
+            return nullptr;
+        return tab;
     }
     // Clicks the card's tab with that title.
     static void ShowTab(CDClients* card, const QString& title) {
@@ -229,6 +250,58 @@ private slots:
         CloseUnsaved();
     }
 
+    // A birth year the age options refuse: the refusal at the field names
+    // the option, its value and where it is set, as a wrong option refuses
+    // every new card; nothing is stored.
+    void ageOutsideTheOptionsSaysWhere_data() {
+        QTest::addColumn<int>("minAge");
+        QTest::addColumn<int>("maxAge");
+        QTest::addColumn<QString>("said");
+        const int age = QDate::currentDate().year() - 1989;
+        QTest::newRow("below the minimum")
+            << 90 << 20
+            << QStringLiteral("Возраст клиента %1 меньше, чем допускает параметр «Минимальный "
+                              "возраст клиента» (90).")
+                   .arg(age);
+        QTest::newRow("above the maximum")
+            << 10 << 30
+            << QStringLiteral("Возраст клиента %1 больше, чем допускает параметр «Максимальный "
+                              "возраст клиента» (30).")
+                   .arg(age);
+    }
+    void ageOutsideTheOptionsSaysWhere() {
+        QFETCH(int, minAge);
+        QFETCH(int, maxAge);
+        QFETCH(QString, said);
+        COption_ClientData* options = g_pOption_ClientData;
+        const int minBefore = options->m_MinAge.Get();
+        const int maxBefore = options->m_MaxAge.Get();
+        QVERIFY(options->m_MinAge.Set(minAge) && options->m_MaxAge.Set(maxAge));
+        const auto restore = qScopeGuard([&] {
+            options->m_MinAge.Set(minBefore);
+            options->m_MaxAge.Set(maxBefore);
+        });
+        CDClients* card = NewCard();
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        Type(QStringLiteral("ВОЗ0589ч"));
+        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
+        Click(window->findChild<QLineEdit*>(QStringLiteral("nBirthYear")));
+        Type(QStringLiteral("1989"));
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        QCOMPARE(Frame().MDIArea()->activeSubWindow(), window);
+        const QString tips = ErrorTips(window);
+        QVERIFY2(tips.contains(QStringLiteral("nBirthYear: ") + said), qPrintable(tips));
+        QVERIFY2(tips.contains(QStringLiteral("Параметр задается в окне «Параметры программы» "
+                                              "(меню «Услуги»), группа «Параметры данных "
+                                              "клиента».")),
+                 qPrintable(tips));
+        QCOMPARE(
+            Rows(QStringLiteral("SELECT COUNT(*) FROM clientdata WHERE cClientCode='ВОЗ0589ч'")),
+            QStringLiteral("0"));
+        CloseUnsaved();
+    }
+
     // A participation start typed before the client's birth year is asked
     // about before anything is stored: «Нет» leaves the card open at the
     // start's field with nothing stored, «Да» stores the card as typed.
@@ -352,14 +425,11 @@ private slots:
         const QString storedVisits = Rows(visits);
         const QString storedReports = Rows(reports);
         QVERIFY(!storedVisits.isEmpty());
-        CDClients* card = OpenCard(kVisitor);
-        QVERIFY(card);
+        CDClientsVisits* tab = OpenVisitsTab(kVisitor);
+        QVERIFY(tab);
         QWidget* window = Frame().MDIArea()->activeSubWindow();
-        ShowTab(card, QStringLiteral("Визиты клиента"));
-        auto* tab = card->findChild<CDClientsVisits*>();
-        QVERIFY(tab && tab->isVisible());
         QTableView* list = tab->List()->View();
-        QTRY_COMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->model()->rowCount(), 1);
         const QRect line = list->visualRect(list->model()->index(0, 1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
         Settle();
@@ -369,9 +439,9 @@ private slots:
         QStringList items;
         QVERIFY(!ChooseFromContextMenu(list->viewport(), line.center(), QStringLiteral("Удалить"),
                                        &items));
-        QCOMPARE(items,
-                 (QStringList{QStringLiteral("Открыть отчёт"), QStringLiteral("Добавить визит"),
-                              QStringLiteral("Подробно")}));
+        QCOMPARE(items, (QStringList{QStringLiteral("Открыть отчёт"),
+                                     QStringLiteral("Добавить визит"), QStringLiteral("Подробно"),
+                                     QStringLiteral("Информация о визитах клиента")}));
         QVERIFY(!TriggerToolBar(Frame(), QStringLiteral("Удалить")));
         QCOMPARE(Rows(visits), storedVisits);
         QCOMPARE(Rows(reports), storedReports);
@@ -396,6 +466,46 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(Rows(visits), storedVisits);
         QCOMPARE(Rows(reports), storedReports);
+    }
+
+    // The report of the client's visits opens from the visits tab (its
+    // button and its list's menu) and from the tool bar's «Другие отчеты»
+    // while the tab is in front, each time with the card's client chosen.
+    void clientInfoReportFromTheVisitsTab() {
+        CDClientsVisits* tab = OpenVisitsTab(kVisitor);
+        QVERIFY(tab);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        QTableView* list = tab->List()->View();
+        QCOMPARE(list->model()->rowCount(), 1);
+        const std::function<void()> ways[] = {
+            [&] { QVERIFY(Press(tab, QStringLiteral("Информация о визитах"))); },
+            [&] {
+                QVERIFY(ChooseFromContextMenu(list->viewport(),
+                                              list->visualRect(list->model()->index(0, 1)).center(),
+                                              QStringLiteral("Информация о визитах клиента")));
+            },
+            [&] {
+                QVERIFY(ChooseFromToolBarMenu(Frame(), QStringLiteral("Другие отчеты"),
+                                              QStringLiteral("Информация о визите клиента")));
+            },
+        };
+        for (const auto& open : ways) {
+            Frame().MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window));
+            Settle();
+            open();
+            if (QTest::currentTestFailed())
+                return;
+            Settle();
+            auto* report = qobject_cast<CRepClientInfo*>(ActiveView(Frame()));
+            QVERIFY(report);
+            QCOMPARE(report->GetClientList()->GetSelectedID(), qint64(kVisitor));
+            Frame().MDIArea()->activeSubWindow()->close();
+            Settle();
+        }
+        QVERIFY(window->isVisible());
+        Frame().MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window));
+        Frame().MDIArea()->activeSubWindow()->close();
+        Settle();
     }
 };
 

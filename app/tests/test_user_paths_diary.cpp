@@ -11,7 +11,8 @@
 // comment shows how much of its room is used; a report another copy saves
 // while the delete question is up stays; a package's result shows in the
 // button's tip in bold, not as tags; a training's participant list that
-// names people not found is refused at the list.
+// names people not found is refused at the list; «Копировать» (tool bar,
+// the list's menu, Ctrl+Insert) stores a new report with the copied header.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "db/mysql_connection.h"
@@ -431,6 +432,82 @@ private slots:
         QCOMPARE(name.charFormat().fontWeight(), int(QFont::Bold));
         QVERIFY(Press(form, QStringLiteral("ОК")));
         QVERIFY(!ActiveForm());
+    }
+
+    void copiedReport_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("daysBack");
+        QTest::newRow("tool bar") << QStringLiteral("tool bar") << 10;
+        QTest::newRow("context menu") << QStringLiteral("context menu") << 11;
+        QTest::newRow("Ctrl+Insert") << QStringLiteral("Ctrl+Insert") << 12;
+    }
+    // «Копировать» in the journal opens a new report carrying the current
+    // report's header and no sheet; with its date typed over, OK stores it
+    // as a new report beside the one it came from, which stays as it was.
+    void copiedReport() {
+        QFETCH(QString, way);
+        QFETCH(int, daysBack);
+        Answers().Take();
+        const qint64 report = StoredReport();
+        Db().Exec(QStringLiteral("UPDATE dailyreport SET cComment='Выезд',nWorker2=%1 WHERE "
+                                 "ROWID=%2")
+                      .arg(kOtherWorker)
+                      .arg(report));
+        const QString header = QStringLiteral("SELECT nWorkPlace,nWorker1,nWorker2,nWorker3,"
+                                              "nProject,cComment,nGroupID,bIsFolder FROM "
+                                              "dailyreport WHERE ROWID=%1");
+        const QString original = Db().Rows(header.arg(report));
+        const QString originalCells = Cells(report);
+        const int before = Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")).toInt();
+        CJDiary* list = JournalAt(report);
+        QVERIFY(list);
+        if (way == QLatin1String("tool bar")) {
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Копировать")));
+        } else if (way == QLatin1String("context menu")) {
+            const QRect row = list->View()->visualRect(list->View()->currentIndex());
+            QVERIFY(ChooseFromContextMenu(list->View()->viewport(), row.center(),
+                                          QStringLiteral("Копировать")));
+        } else {
+            Key(Qt::Key_Insert, Qt::ControlModifier);
+        }
+        Settle();
+        CDDiary* form = ActiveForm();
+        QVERIFY(form);
+        QVERIFY(form->IsCopy());
+        QCOMPARE(form->PageCount(), 0);
+        auto* comment = form->findChild<QLineEdit*>(QStringLiteral("cComment"));
+        QVERIFY(comment);
+        QCOMPARE(comment->text(), QStringLiteral("Выезд"));
+
+        auto* date = form->findChild<CDateTimeEditCtrl*>(QStringLiteral("dDate"));
+        QVERIFY(date);
+        QCOMPARE(date->GetDate(), QDate::currentDate().addDays(-1));
+        const QDate typed = QDate::currentDate().addDays(-daysBack);
+        QTest::mouseClick(date->Editor(), Qt::LeftButton);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(typed.toString(QStringLiteral("dd.MM.yyyy")));
+        Key(Qt::Key_Tab);
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QCOMPARE(Answers().Take(), QStringList());
+        QVERIFY(!ActiveForm());
+
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")).toInt(),
+                 before + 1);
+        const qint64 copy =
+            Db().Scalar(QStringLiteral("SELECT MAX(ROWID) FROM dailyreport")).toLongLong();
+        QVERIFY(copy != report);
+        QCOMPARE(Db().Rows(header.arg(copy)), original);
+        QCOMPARE(
+            Db().Scalar(QStringLiteral("SELECT dDate FROM dailyreport WHERE ROWID=%1").arg(copy)),
+            typed.toString(Qt::ISODate));
+        QCOMPARE(
+            Db().Scalar(
+                QStringLiteral("SELECT COUNT(*) FROM dailyvisits WHERE nReportID=%1").arg(copy)),
+            QStringLiteral("0"));
+        // The report copied from stays as it was.
+        QCOMPARE(Db().Rows(header.arg(report)), original);
+        QCOMPARE(Cells(report), originalCells);
+        QCOMPARE(list->CurrentKey(), copy);
     }
 
     // Delete in the journal, and while its question is up another copy of

@@ -10,16 +10,20 @@
 // message box is open; a build stopped with «Прервать» keeping the page
 // before it; the variants made, changed and deleted from the coverage window,
 // the visits summary's chooser that makes none, and the visits variant with
-// details.
+// details; the reports the menu leaves out, each opened from the tool bar's
+// «Другие отчеты» and from the start page's link and built.
 #include "app/kelda2_app.h"
 #include "app/main_frame.h"
+#include "app/tests/user_paths.h"
 #include "bench/datagen/data_generator.h"
 #include "db/schema/sql_db_updater.h"
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/widgets/documents/doc_manager.h"
+#include "framework/widgets/documents/welcome_form.h"
 #include "framework/widgets/forms/date_edit.h"
+#include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/lists/list_sel_order.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/page_setup.h"
@@ -394,6 +398,8 @@ private slots:
     void cleanupTestCase();
     void everyReportFromItsMenuItem_data();
     void everyReportFromItsMenuItem();
+    void otherReportsFromToolBarAndStartPage_data();
+    void otherReportsFromToolBarAndStartPage();
     void figuresMatchTheDatabase();
     void noPointTicked_data();
     void noPointTicked();
@@ -521,6 +527,76 @@ void TestUserPathsReports::everyReportFromItsMenuItem() {
 }
 
 // A few figures of the pages against the same data read by hand.
+void TestUserPathsReports::otherReportsFromToolBarAndStartPage_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("title");
+    // Whether the page holds figures (the client's visit information is a
+    // page of its period and client only).
+    QTest::addColumn<bool>("figures");
+    QTest::newRow("coverage by visits") << QStringLiteral("Охват по визитам (варианты отчета)")
+                                        << QStringLiteral("Охват за период") << true;
+    QTest::newRow("new clients") << QStringLiteral("Новые клиенты")
+                                 << QStringLiteral("Новые клиенты") << true;
+    QTest::newRow("regular clients")
+        << QStringLiteral("Регулярные клиенты") << QStringLiteral("Регулярные клиенты") << true;
+    QTest::newRow("by years") << QStringLiteral("Сводный отчет по годам")
+                              << QStringLiteral("Сводный отчет по годам") << true;
+    QTest::newRow("consultations") << QStringLiteral("Расширенный отчет по консультациям")
+                                   << QStringLiteral("Расширенный отчет по консультациям") << true;
+    QTest::newRow("client info") << QStringLiteral("Информация о визите клиента")
+                                 << QStringLiteral("Информация о визите клиента") << false;
+}
+
+// The reports the «Отчеты» menu leaves out open from the tool bar's drop-down
+// «Другие отчеты» and from the start page's links under the same captions,
+// and build on a fresh window's settings without a message.
+void TestUserPathsReports::otherReportsFromToolBarAndStartPage() {
+    QFETCH(QString, item);
+    QFETCH(QString, title);
+    QFETCH(bool, figures);
+    const auto opened = [] {
+        return qobject_cast<CRepView*>(CxDocManager::Instance()->ActiveView());
+    };
+    const auto waitOpened = [&] {
+        for (int i = 0; i < 100 && !opened(); ++i)
+            QTest::qWait(20);
+        return opened();
+    };
+    QStringList items;
+    QVERIFY(
+        UserPath::ChooseFromToolBarMenu(*Frame(), QStringLiteral("Другие отчеты"), item, &items));
+    QCOMPARE(items.size(), 6);
+    CRepView* view = waitOpened();
+    QVERIFY2(view, qPrintable(item));
+    QCOMPARE(view->GetRepDoc()->GetReportTitle(), title);
+    QStringList messages;
+    const QString page = Build(view, &messages);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QVERIFY2(!page.contains(QStringLiteral("Ошибка")), qPrintable(page.left(600)));
+    if (figures)
+        QVERIFY2(page.contains(QRegularExpression(QStringLiteral("\\b[1-9]\\d*\\b"))),
+                 qPrintable(page.left(600)));
+    CloseActiveWindow();
+    QVERIFY(!opened());
+
+    // The same report from the start page's link of that caption.
+    QVERIFY(
+        UserPath::TriggerMenu(*Frame(), {QStringLiteral("Файл"), QStringLiteral("Главное окно")}));
+    auto* start = qobject_cast<CxWelcomeForm*>(CxDocManager::Instance()->ActiveView());
+    QVERIFY(start);
+    const QString links = start->Links()->GetHTML();
+    const QRegularExpression link(QStringLiteral("<a href=\"([^\"]*)\">%1</a>")
+                                      .arg(QRegularExpression::escape(item.toHtmlEscaped())));
+    const QRegularExpressionMatch match = link.match(links);
+    QVERIFY2(match.hasMatch(), qPrintable(links));
+    emit start->Links()->anchorClicked(QUrl(match.captured(1)));
+    view = waitOpened();
+    QVERIFY2(view && view->GetRepDoc()->GetReportTitle() == title, qPrintable(item));
+    // The start page stays, as the program keeps it.
+    CloseActiveWindow();
+    QCOMPARE(CxDocManager::Instance()->ActiveView(), start);
+}
+
 void TestUserPathsReports::figuresMatchTheDatabase() {
     const auto page = [this](const char* item) {
         CRepParamsView* view = Open(QString::fromUtf8(item));

@@ -3,17 +3,24 @@
 // size, a card opened afterwards shows its fields, the tabs come back on
 // request and the choice is kept; the icons are arranged only when there
 // are any. On a laptop's screen a form whose save is refused keeps its OK
-// and Отмена in view above the «Сообщения» list.
+// and Отмена in view above the «Сообщения» list. A translation typed into
+// the localisation window shows from the next start.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "clients/card/client_card.h"
 #include "clients/card/clients_journal.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
+#include "framework/widgets/documents/tr_form.h"
 #include "framework/widgets/forms/sql_edit_form.h"
 
+#include <QAbstractItemModelTester>
 #include <QDockWidget>
+#include <QFile>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 
 using namespace UserPath;
@@ -112,6 +119,68 @@ private slots:
         QVERIFY(cardWindow->isMaximized());
         QVERIFY(VisibleFields(card, Area()->viewport()) >= 3);
         Answers().Answer(QStringLiteral("Нет"));
+    }
+
+    // «Перевод текстов» on the tool bar is offered only to a program
+    // started with --localization; its window lists the texts shown so far,
+    // finds one by what is typed into its search field, and keeps the
+    // translation typed into its cell, which the start page's title shows
+    // from the next start on.
+    void translationShownAfterRestart() {
+        QTemporaryDir dir;
+        CxTrDictionary::SetStoreFile(dir.filePath(QStringLiteral("translations.tsv")));
+        const auto restore = qScopeGuard([] {
+            CTarvikApp::SetAppFlags(0);
+            CxTrDictionary::SetStoreFile(QString());
+            CxTrDictionary::Load();
+        });
+        const QStringList startPage{QStringLiteral("Файл"), QStringLiteral("Главное окно")};
+        QVERIFY(TriggerMenu(Frame(), startPage));
+        QCOMPARE(ActiveTitle(Frame()), QStringLiteral("Главное окно"));
+        QVERIFY(!TriggerToolBar(Frame(), QStringLiteral("Перевод текстов")));
+        CTarvikApp::SetAppFlags(CTarvikApp::APPFLAG_LOCALIZATION);
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Перевод текстов")));
+        auto* form = qobject_cast<CTrForm*>(ActiveView(Frame()));
+        QVERIFY(form);
+        QAbstractItemModelTester tester(form->Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(Focused(), form->Search());
+        Type(QStringLiteral("главное ОКНО"));
+        QTableView* view = form->View();
+        int row = -1;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (form->Model()->Entry(r).context == QLatin1String("CKelda2View::DoDataExchange") &&
+                form->Model()->Entry(r).text == QStringLiteral("Главное окно"))
+                row = r;
+        QVERIFY(row >= 0);
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            QVERIFY(form->Model()->Entry(r).text.contains(QStringLiteral("Главное окно"),
+                                                          Qt::CaseInsensitive) ||
+                    form->Model()->Entry(r).context.contains(QStringLiteral("Главное окно"),
+                                                             Qt::CaseInsensitive));
+        const QRect cell = view->visualRect(view->model()->index(row, CTrModel::kTranslation));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        Settle();
+        Type(QStringLiteral("Начальная страница"));
+        Key(Qt::Key_Return);
+        QCOMPARE(view->model()->index(row, CTrModel::kTranslation).data().toString(),
+                 QStringLiteral("Начальная страница"));
+        QFile kept(CxTrDictionary::StoreFile());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(kept.readAll()),
+                 QStringLiteral("CKelda2View::DoDataExchange\tГлавное окно\tНачальная страница\n"));
+
+        // This run keeps showing the text; the next start shows the
+        // translation.
+        Frame().MDIArea()->closeAllSubWindows();
+        Settle();
+        QVERIFY(TriggerMenu(Frame(), startPage));
+        QCOMPARE(ActiveTitle(Frame()), QStringLiteral("Главное окно"));
+        Frame().MDIArea()->closeAllSubWindows();
+        Settle();
+        QVERIFY(CxTrDictionary::Load());
+        QVERIFY(TriggerMenu(Frame(), startPage));
+        QCOMPARE(ActiveTitle(Frame()), QStringLiteral("Начальная страница"));
     }
 
     // «Окнами» puts the open windows up at their sizes; the next start of

@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -237,26 +238,50 @@ inline bool Press(QWidget* root, const QString& text) {
 // Opens a list's context menu at a row as a right click does and chooses
 // the item with that text; false when the menu has no such enabled item
 // (the menu's texts go to `texts` when given).
+// In the menu that has just popped up: chooses the enabled item with that
+// text with Return (sets `chosen`), or closes the menu.
+inline void ChooseFromPopup(const QString& text, QStringList* texts, bool* chosen) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return;
+    if (texts)
+        *texts = MenuTexts(menu);
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->isEnabled() && Plain(action->text()) == text) {
+            menu->setActiveAction(action);
+            *chosen = true;
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+    menu->close();
+}
 inline bool ChooseFromContextMenu(QWidget* viewport, const QPoint& pos, const QString& text,
                                   QStringList* texts = nullptr) {
     bool chosen = false;
-    QTimer::singleShot(0, viewport, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        if (texts)
-            *texts = MenuTexts(menu);
-        for (QAction* action : menu->actions())
-            if (!action->isSeparator() && action->isEnabled() && Plain(action->text()) == text) {
-                menu->setActiveAction(action);
-                chosen = true;
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-    });
+    QTimer::singleShot(0, viewport, [&] { ChooseFromPopup(text, texts, &chosen); });
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
     QApplication::sendEvent(viewport, &event);
+    Settle();
+    return chosen;
+}
+
+// Clicks the tool-bar button with that caption, whose menu drops down, and
+// chooses the item with that text; false when there is no such button or
+// enabled item (the menu's texts go to `texts` when given).
+inline bool ChooseFromToolBarMenu(CxMDIFrameWnd& frame, const QString& button, const QString& text,
+                                  QStringList* texts = nullptr) {
+    QAction* action = ToolBarAction(frame, button);
+    QToolButton* tool = nullptr;
+    for (QToolBar* bar : frame.findChildren<QToolBar*>())
+        if (auto* found =
+                qobject_cast<QToolButton*>(action ? bar->widgetForAction(action) : nullptr))
+            tool = found;
+    if (!tool || !action->menu())
+        return false;
+    frame.UpdateCommandUI();
+    bool chosen = false;
+    QTimer::singleShot(0, tool, [&] { ChooseFromPopup(text, texts, &chosen); });
+    QTest::mouseClick(tool, Qt::LeftButton);
     Settle();
     return chosen;
 }

@@ -37,6 +37,24 @@
 namespace {
 constexpr CxTr Tr("CDClientsBase::DoDataExchange");
 
+// The refusal of an age: one outside the options names the option, its value
+// and where it is set, as a wrong option refuses every new card.
+QString AgeRefusal(const CClientAge& age) {
+    const bool below = age.bound == CClientAge::EBound::BelowMinimum;
+    if (!below && age.bound != CClientAge::EBound::AboveMaximum)
+        return age.verdict.text;
+    const CIntOption& option =
+        below ? g_pOption_ClientData->m_MinAge : g_pOption_ClientData->m_MaxAge;
+    return Tr(below ? "Возраст клиента %1 меньше, чем допускает параметр «%2» (%3)."
+                    : "Возраст клиента %1 больше, чем допускает параметр «%2» (%3).")
+               .arg(age.years)
+               .arg(option.Caption())
+               .arg(option.Get()) +
+           u' ' +
+           Tr("Параметр задается в окне «Параметры программы» (меню «Услуги»), группа «%1».")
+               .arg(g_pOption_ClientData->GetTitle());
+}
+
 // The tool tip that the configuration's list TOOLTIPS gives an identifier.
 QString ToolTip(const char* identifier) {
     auto* config = CurrentConfiguration();
@@ -381,7 +399,7 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
         CheckClientAge(m_birthYear->text(), QDate::currentDate(),
                        g_pOption_ClientData->m_MinAge.Get(), g_pOption_ClientData->m_MaxAge.Get());
     if (!age.verdict.ok) {
-        dx.Fail(m_birthYear, age.verdict.text);
+        dx.Fail(m_birthYear, AgeRefusal(age));
         return;
     }
     dx.DX(m_birthYear, t->m_nBirthYear);

@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 
 namespace {
+// The report of the client's visits (its document template's name).
+const QString kClientInfoAddress = QStringLiteral("opendoc:CRepClientInfoDoc");
 constexpr int kKindMask = 0x0fff0000;
 constexpr int kKindService = 0x40000;
 constexpr int kKindConsultation = 0x70000;
@@ -247,13 +249,15 @@ void CDClientsVisits::CxSQLListCtrlThis::OnCreateContextMenuBefore(QMenu* menu) 
     add(ID_RECORD_EDIT, ClientTabText("Открыть отчёт", "CDClientsVisits"));
     add(ID_RECORD_NEW, ClientTabText("Добавить визит", "CDClientsVisits"));
     add(ID_VISITS_SWITCH_MODE, m_tab->SwitchModeText());
+    add(ID_VISITS_CLIENT_INFO, ClientTabText("Информация о визитах клиента", "CDClientsVisits"));
 }
 
 CDClientsVisits::CDClientsVisits(QWidget* parent)
     : CDClientsTabBase(parent), m_list(new CxSQLListCtrlThis(this)), m_pages(new QTabWidget(this)),
       m_open(new QPushButton(ClientTabText("Открыть отчёт", "CDClientsVisits"), this)),
       m_mode(new QPushButton(this)),
-      m_add(new QPushButton(ClientTabText("Добавить визит", "CDClientsVisits"), this)) {
+      m_add(new QPushButton(ClientTabText("Добавить визит", "CDClientsVisits"), this)),
+      m_info(new QPushButton(ClientTabText("Информация о визитах", "CDClientsVisits"), this)) {
     m_list->setObjectName(QStringLiteral("visitsList"));
     m_pages->setObjectName(QStringLiteral("addVisitPages"));
     m_pages->setTabsClosable(true);
@@ -261,7 +265,8 @@ CDClientsVisits::CDClientsVisits(QWidget* parent)
     m_open->setObjectName(QStringLiteral("openReport"));
     m_mode->setObjectName(QStringLiteral("switchMode"));
     m_add->setObjectName(QStringLiteral("addVisit"));
-    for (QPushButton* b : {m_open, m_mode, m_add})
+    m_info->setObjectName(QStringLiteral("clientInfoReport"));
+    for (QPushButton* b : {m_open, m_mode, m_add, m_info})
         b->setAutoDefault(false);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(ClientTabText("Список визитов:", "CDClientsVisits"), this));
@@ -269,6 +274,7 @@ CDClientsVisits::CDClientsVisits(QWidget* parent)
     bar->addWidget(m_open);
     bar->addWidget(m_mode);
     bar->addWidget(m_add);
+    bar->addWidget(m_info);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_list, 2);
@@ -276,6 +282,7 @@ CDClientsVisits::CDClientsVisits(QWidget* parent)
     connect(m_open, &QPushButton::clicked, this, [this] { ProcessCommand(ID_RECORD_EDIT); });
     connect(m_mode, &QPushButton::clicked, this, [this] { ProcessCommand(ID_VISITS_SWITCH_MODE); });
     connect(m_add, &QPushButton::clicked, this, [this] { ProcessCommand(ID_RECORD_NEW); });
+    connect(m_info, &QPushButton::clicked, this, [this] { ProcessCommand(ID_VISITS_CLIENT_INFO); });
     connect(m_pages, &QTabWidget::tabCloseRequested, this, [this](int index) {
         QWidget* page = m_pages->widget(index);
         m_pages->removeTab(index);
@@ -311,6 +318,7 @@ void CDClientsVisits::SetUpList() {
     m_list->End();
     m_mode->setText(SwitchModeText());
     m_open->setEnabled(CanProcessCommand(ID_RECORD_EDIT));
+    m_info->setEnabled(CanProcessCommand(ID_VISITS_CLIENT_INFO));
     m_listedClient = GetClientID();
 }
 
@@ -327,6 +335,8 @@ bool CDClientsVisits::CanProcessCommand(unsigned id) const {
     case ID_RECORD_EDIT:
     case ID_VISITS_OPEN_REPORT:
         return m_list->CurrentKey() >= 0;
+    case ID_VISITS_CLIENT_INFO:
+        return CxDocManager::Instance()->CanOpen(kClientInfoAddress);
     default:
         return false;
     }
@@ -343,6 +353,8 @@ bool CDClientsVisits::ProcessCommand(unsigned id) {
         return m_list->CurrentKey() >= 0 && OpenReportOfLine(m_list->CurrentKey());
     case ID_RECORD_NEW:
         return AddVisitPage() != nullptr;
+    case ID_VISITS_CLIENT_INFO:
+        return OpenClientInfoReport();
     default:
         return false;
     }
@@ -353,8 +365,10 @@ bool CDClientsVisits::OnCmdMsg(unsigned id, CxCmdUI* ui) {
         return m_list->OnCmdMsg(id, ui);
     // The tool bar's «Изменить» and «Группировка» (and the tab's own open
     // command); «Новая запись» and «Удалить» are not the tab's: a visit is
-    // added with «Добавить визит» and changed in its report.
-    if (id != ID_RECORD_EDIT && id != ID_VISITS_OPEN_REPORT && id != ID_VISITS_SWITCH_MODE)
+    // added with «Добавить визит» and changed in its report. The report of
+    // the client's visits opens for this client.
+    if (id != ID_RECORD_EDIT && id != ID_VISITS_OPEN_REPORT && id != ID_VISITS_SWITCH_MODE &&
+        id != ID_VISITS_CLIENT_INFO)
         return false;
     return CxAnswerCommand(
         id, ui,
@@ -404,6 +418,20 @@ bool CDClientsVisits::OpenReportOfLine(qint64 visitRowId) {
     // The report form selects this client's row of its sheet.
     QMetaObject::invokeMethod(view, "SelectClient", Qt::DirectConnection,
                               Q_ARG(int, int(GetClientID())));
+    return true;
+}
+
+bool CDClientsVisits::OpenClientInfoReport() {
+    if (!CxDocManager::Instance()->CanOpen(kClientInfoAddress))
+        return false;
+    CxFormView* view = OpenDocument(kClientInfoAddress.mid(kClientInfoAddress.indexOf(u':') + 1));
+    if (!view)
+        return false;
+    // A client not stored yet has no visits to show: the window opens with
+    // no client chosen.
+    if (GetClientID() > 0)
+        QMetaObject::invokeMethod(view, "SelectClient", Qt::DirectConnection,
+                                  Q_ARG(qint64, GetClientID()));
     return true;
 }
 

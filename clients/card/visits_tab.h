@@ -7,6 +7,9 @@
 // changes and deletes under the report's checks (no Delete key, no
 // «Удалить» here).
 //
+// «Информация о визитах» opens the report of the client's visits with the
+// client chosen.
+//
 // "Добавить визит" adds a page on which the user records a visit without
 // opening a report (date, service point, main worker, what the client
 // received); the card's save writes every such page into the daily report of
@@ -28,6 +31,8 @@ class QTabWidget;
 enum : unsigned {
     ID_VISITS_SWITCH_MODE = 2033,
     ID_VISITS_OPEN_REPORT = 2059,
+    // The report of the client's visits, opened for this client.
+    ID_VISITS_CLIENT_INFO = 1650,
 };
 
 class CDClientsVisitsAdd : public QWidget {
@@ -104,7 +109,7 @@ public:
     // The main window's commands, which the card passes to the tab in
     // front: «Изменить» opens the report of the current line, «Группировка»
     // switches the mode, «Передать в MS Excel» writes this tab's list of
-    // visits.
+    // visits, «Информация о визите клиента» opens for this client.
     bool OnCmdMsg(unsigned id, CxCmdUI* ui);
     // The caption of the mode switch: the mode it switches to.
     QString SwitchModeText() const;
@@ -119,6 +124,9 @@ public:
     // false when it cannot be opened (the report form is not part of the
     // program, or the line is gone).
     bool OpenReportOfLine(qint64 visitRowId);
+    // Opens the report «Информация о визите клиента» with this client
+    // chosen; false when the report is not part of the program.
+    bool OpenClientInfoReport();
 
 private:
     void SetUpList();
@@ -128,6 +136,7 @@ private:
     QPushButton* m_open;
     QPushButton* m_mode;
     QPushButton* m_add;
+    QPushButton* m_info;
     bool m_grouped = true;
     qint64 m_listedClient = -2;
 };

@@ -74,7 +74,13 @@ CClientAge CheckClientAge(const QString& birthYearText, const QDate& today, int 
     age.years = today.year() - birth.year;
     // An empty field is no birth year, whatever ages the options allow.
     const bool missing = birthYearText.trimmed().isEmpty();
-    if (!birth.valid || missing || age.years < minAge || age.years > maxAge) {
+    if (!birth.valid || missing)
+        age.bound = CClientAge::EBound::Unreadable;
+    else if (age.years < minAge)
+        age.bound = CClientAge::EBound::BelowMinimum;
+    else if (age.years > maxAge)
+        age.bound = CClientAge::EBound::AboveMaximum;
+    if (age.bound != CClientAge::EBound::None) {
         age.verdict = CRuleVerdict::Refuse(
             EClientField::BirthYear,
             ClientRuleText("Год рождения содержит ошибку", "CDClientsBase::DoDataExchange"),

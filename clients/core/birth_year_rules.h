@@ -44,13 +44,19 @@ inline constexpr int kBirthYearInputMax = 10;
 QString BirthYearInputHint();
 
 struct CClientAge {
+    // Which rule refused the age: the field (empty or unreadable), or the
+    // option MinAge or MaxAge, which the card names with where it is set.
+    enum class EBound { None, Unreadable, BelowMinimum, AboveMaximum };
     int years = 0;
     int months = 0;
     CRuleVerdict verdict; // refused: "Год рождения содержит ошибку" on the birth year
+    EBound bound = EBound::None;
 };
 
 // The age on `today` from the birth-year field, checked against the options
 // MinAge and MaxAge (inclusive). An empty or unreadable field always fails.
+// Only the options bound the age: a fixed limit beside them (such as 4 to
+// 75 years) would make a MaxAge above it mean nothing.
 CClientAge CheckClientAge(const QString& birthYearText, const QDate& today, int minAge, int maxAge);
 
 // A participation start dated before the year the client was born is a slip

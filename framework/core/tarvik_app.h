@@ -132,6 +132,13 @@ public:
                                     const QMetaObject* frame);
     static void AddAppQuery(const QString& address, int flag = 0);
     static QStringList TakeAppQueries();
+    // The framework's flags word: what the run offers beyond the usual
+    // (the program sets it from its start-up switches).
+    enum : int {
+        APPFLAG_LOCALIZATION = 0x1, // the localisation form (CTrForm) is offered
+    };
+    static int GetAppFlags();
+    static void SetAppFlags(int flags);
     // Runs the queued addresses.
     void ProcessAppQueries();
 

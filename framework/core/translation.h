@@ -5,6 +5,7 @@
 // context keeps one CxTr, named Tr, bound to it; a file that names the
 // context at each call keeps an unbound one. Either way a text the
 // dictionary does not hold comes back as written.
+#include <QList>
 #include <QString>
 
 class CxTr {
@@ -23,4 +24,33 @@ public:
 
 private:
     const char* m_context = nullptr;
+};
+
+// The dictionary as the localisation form edits it: every text the program
+// has passed through it in this run, each with its context (for a message
+// key: the key) and the translation the user gave it. Translations are kept
+// in "translations.tsv" beside the program's settings file and read at start
+// (Load): a translation edited now is used from the next start, in place of
+// the text whatever the dictionary would give.
+struct CxTrEntry {
+    QString context;
+    QString text;
+    QString translation; // empty: none
+};
+
+class CxTrDictionary {
+public:
+    // The texts seen so far and the texts of the message keys, ordered by
+    // context and text.
+    static QList<CxTrEntry> Entries();
+    // Keeps the translation of the text in that context (an empty one drops
+    // it); false with the reason when the file could not be written.
+    static bool SetTranslation(const QString& context, const QString& text,
+                               const QString& translation, QString* error);
+    // Reads the kept translations, the ones texts use from now on; a missing
+    // file holds none. False with the reason when the file cannot be read.
+    static bool Load(QString* error = nullptr);
+    static QString StoreFile();
+    // Another file in place of the one beside the settings (tests).
+    static void SetStoreFile(const QString& path);
 };

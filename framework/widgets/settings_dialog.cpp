@@ -162,21 +162,38 @@ void CSettingsDialog::Build() {
     }
 }
 
+void CSettingsDialog::RefuseAt(QSpinBox* editor, const QString& text) {
+    m_error->SetLines({text});
+    for (QWidget* w = editor; w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(editor))
+                    tabs->setCurrentIndex(i);
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->selectAll();
+    ShowErrorTip(editor, text);
+}
+
 void CSettingsDialog::accept() {
     for (const RangeCheck& check : std::as_const(m_ranges))
         if (!check.option->InRange(check.editor->value())) {
-            const QString text = check.option->RangeText();
-            m_error->SetLines({text});
-            for (QWidget* w = check.editor; w; w = w->parentWidget())
-                if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()))
-                    for (int i = 0; i < tabs->count(); ++i)
-                        if (tabs->widget(i)->isAncestorOf(check.editor))
-                            tabs->setCurrentIndex(i);
-            check.editor->setFocus(Qt::OtherFocusReason);
-            check.editor->selectAll();
-            ShowErrorTip(check.editor, text);
+            RefuseAt(check.editor, check.option->RangeText());
             return;
         }
+    // A minimum above its maximum would refuse whatever it bounds (every
+    // client's age): the two are refused together, before either is stored.
+    for (const RangeCheck& low : std::as_const(m_ranges))
+        for (const RangeCheck& high : std::as_const(m_ranges))
+            if (low.option->NotAbove() == high.option &&
+                low.editor->value() > high.editor->value()) {
+                RefuseAt(low.editor, QStringLiteral("«%1» (%2) больше, чем «%3» (%4): исправьте "
+                                                    "одно из двух значений.")
+                                         .arg(low.option->Caption())
+                                         .arg(low.editor->value())
+                                         .arg(high.option->Caption())
+                                         .arg(high.editor->value()));
+                return;
+            }
     const quint64 mark = CTarvikApp::ErrorMessageMark();
     bool stored = true;
     for (const auto& store : std::as_const(m_store))

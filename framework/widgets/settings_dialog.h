@@ -4,7 +4,8 @@
 // objects contribute. Laid out as tabs above, an information line at the
 // bottom left (the description of the option in focus) and the buttons
 // "ОК" and "Отмена". Options are stored only on "ОК", and only when every
-// number is within its option's range (else the refusal shows at the field);
+// number is within its option's range and not above the option that bounds
+// it (a minimum above its maximum); else the refusal shows at the field;
 // when storing fails, the failure of that attempt (and only it) shows in a
 // bounded error text.
 #include "framework/core/app/modules_info.h"
@@ -17,6 +18,7 @@ class COption;
 class COptionsPage;
 class CxErrorText;
 class QLabel;
+class QSpinBox;
 class QTabWidget;
 
 // A settings page of the settings dialog, contributed by a self-registering
@@ -63,8 +65,10 @@ private:
     // An editor whose value is outside its option's range, with the
     // refusal; nothing is stored while one is.
     struct RangeCheck {
-        class QSpinBox* editor;
+        QSpinBox* editor;
         class CIntOption* option;
     };
     QList<RangeCheck> m_ranges;
+    // Shows the refusal at the editor (on its tab) and in the error text.
+    void RefuseAt(QSpinBox* editor, const QString& text);
 };

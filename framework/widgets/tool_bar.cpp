@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFont>
+#include <QMenu>
 #include <QToolButton>
 
 namespace {
@@ -45,13 +46,23 @@ void CxToolBar::AddToolGroup(CxToolBarGroup* group) {
     for (const CxToolBarItem* item : group->Items()) {
         const QString caption = CxMenuResources::DisplayText(item->Caption());
         auto* action = new QAction(CxIcons::Get(item->IconID()), caption, this);
-        action->setData(item->ID());
         action->setToolTip(caption);
         action->setIconText(ButtonText(caption));
+        if (item->MenuItems().isEmpty()) {
+            action->setData(item->ID());
+        } else {
+            auto* menu = new QMenu(caption, this);
+            for (const CxToolBarItem::MenuItem& entry : item->MenuItems())
+                menu->addAction(CxMenuResources::DisplayText(entry.caption))->setData(entry.id);
+            action->setMenu(menu);
+        }
         addAction(action);
-        if (auto* button = qobject_cast<QToolButton*>(widgetForAction(action)))
+        if (auto* button = qobject_cast<QToolButton*>(widgetForAction(action))) {
             button->setToolButtonStyle((item->Style() & ITEM_TEXT) ? Qt::ToolButtonTextUnderIcon
                                                                    : Qt::ToolButtonIconOnly);
+            if (action->menu())
+                button->setPopupMode(QToolButton::InstantPopup);
+        }
     }
 }
 

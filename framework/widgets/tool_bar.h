@@ -1,7 +1,9 @@
 #pragma once
 // The frame's tool bar, made of captioned groups of command buttons. Item
 // style bit 1 shows the caption under the icon (otherwise the caption is the
-// button's tip); a group opens with a separator unless it is the first.
+// button's tip); a group opens with a separator unless it is the first. An
+// item given menu items is a button that drops down their menu (the button
+// itself sends nothing).
 #include "framework/core/app/base_class.h"
 
 #include <QIcon>
@@ -19,7 +21,15 @@ public:
     int Value() const { return m_value; }
     int Style() const { return m_style; }
 
+    struct MenuItem {
+        unsigned id;
+        QString caption;
+    };
+    void AddMenuItem(unsigned id, const QString& caption) { m_menu.append({id, caption}); }
+    const QList<MenuItem>& MenuItems() const { return m_menu; }
+
 private:
+    QList<MenuItem> m_menu;
     unsigned m_id;
     QString m_caption;
     int m_iconId;

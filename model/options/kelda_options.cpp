@@ -45,6 +45,7 @@ COptionsGroupPtr<COption_RepParam, &COptionsPage_Kelda::m_pRepParam> g_pOption_R
 
 COption_ClientData::COption_ClientData(COptionsPage* page)
     : COptionsGroup(page, QStringLiteral("ClientData")) {
+    m_MinAge.SetNotAbove(&m_MaxAge);
     RegisterGroup();
 }
 QString COption_ClientData::GetTitle() {

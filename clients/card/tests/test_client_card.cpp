@@ -283,7 +283,7 @@ private slots:
         QTest::addColumn<QString>("expected"); // a piece of the message
         QTest::newRow("code length") << "8 символам";
         QTest::newRow("code of another client") << "ГДЕ0190ж";
-        QTest::newRow("age") << "Год рождения содержит ошибку";
+        QTest::newRow("age") << "меньше, чем допускает параметр «Минимальный возраст клиента»";
         QTest::newRow("groups") << "МСМ";
         QTest::newRow("two pages on one date") << "уже есть запись";
         QTest::newRow("drug start") << "Ошибочное значение";

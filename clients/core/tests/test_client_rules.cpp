@@ -14,6 +14,7 @@
 
 Q_DECLARE_METATYPE(ECodeSaveAction)
 Q_DECLARE_METATYPE(EClientField)
+Q_DECLARE_METATYPE(CClientAge::EBound)
 Q_DECLARE_METATYPE(EBirthYearInput)
 
 namespace {
@@ -368,37 +369,41 @@ void TestClientRules::birthYearInput() {
 }
 
 void TestClientRules::age_data() {
+    using B = CClientAge::EBound;
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("minAge");
     QTest::addColumn<int>("maxAge");
-    QTest::addColumn<bool>("ok");
+    QTest::addColumn<B>("bound");
     QTest::addColumn<int>("years");
 
     // Today is 1 June 2025.
-    QTest::newRow("adult") << "1987" << 10 << 100 << true << 38;
-    QTest::newRow("two digits") << "87" << 10 << 100 << true << 38;
-    QTest::newRow("at MinAge") << "2015" << 10 << 100 << true << 10;
-    QTest::newRow("below MinAge") << "2016" << 10 << 100 << false << 9;
-    QTest::newRow("at MaxAge") << "1925" << 10 << 100 << true << 100;
-    QTest::newRow("above MaxAge") << "1924" << 10 << 100 << false << 101;
-    QTest::newRow("80 within the options") << "1945" << 10 << 100 << true << 80;
-    QTest::newRow("options allow a child of 6") << "2019" << 4 << 100 << true << 6;
-    QTest::newRow("options cap at 60") << "1960" << 10 << 60 << false << 65;
-    QTest::newRow("empty") << "" << 10 << 100 << false << 2025;
-    QTest::newRow("empty, options allow any age") << "" << 0 << 3000 << false << 2025;
-    QTest::newRow("unreadable") << "abc" << 0 << 3000 << false << 2025;
+    QTest::newRow("adult") << "1987" << 10 << 100 << B::None << 38;
+    QTest::newRow("two digits") << "87" << 10 << 100 << B::None << 38;
+    QTest::newRow("at MinAge") << "2015" << 10 << 100 << B::None << 10;
+    QTest::newRow("below MinAge") << "2016" << 10 << 100 << B::BelowMinimum << 9;
+    QTest::newRow("at MaxAge") << "1925" << 10 << 100 << B::None << 100;
+    QTest::newRow("above MaxAge") << "1924" << 10 << 100 << B::AboveMaximum << 101;
+    QTest::newRow("80 within the options") << "1945" << 10 << 100 << B::None << 80;
+    QTest::newRow("options allow a child of 6") << "2019" << 4 << 100 << B::None << 6;
+    QTest::newRow("options cap at 60") << "1960" << 10 << 60 << B::AboveMaximum << 65;
+    // A minimum stored above the maximum refuses by the minimum first.
+    QTest::newRow("minimum above maximum") << "1989" << 90 << 20 << B::BelowMinimum << 36;
+    QTest::newRow("empty") << "" << 10 << 100 << B::Unreadable << 2025;
+    QTest::newRow("empty, options allow any age") << "" << 0 << 3000 << B::Unreadable << 2025;
+    QTest::newRow("unreadable") << "abc" << 0 << 3000 << B::Unreadable << 2025;
 }
 
 void TestClientRules::age() {
     QFETCH(QString, text);
     QFETCH(int, minAge);
     QFETCH(int, maxAge);
-    QFETCH(bool, ok);
+    QFETCH(CClientAge::EBound, bound);
     QFETCH(int, years);
     const CClientAge a = CheckClientAge(text, QDate(2025, 6, 1), minAge, maxAge);
-    QCOMPARE(a.verdict.ok, ok);
+    QCOMPARE(a.bound, bound);
+    QCOMPARE(a.verdict.ok, bound == CClientAge::EBound::None);
     QCOMPARE(a.years, years);
-    if (!ok) {
+    if (!a.verdict.ok) {
         QCOMPARE(a.verdict.field, EClientField::BirthYear);
         QCOMPARE(a.verdict.text, QString("Год рождения содержит ошибку"));
     }

@@ -54,6 +54,11 @@ public:
     bool InRange(int value) const { return value >= m_min && value <= m_max; }
     // The refusal of a value outside the range, naming the option.
     QString RangeText() const;
+    // Options that bound one another (a minimum and its maximum): this one
+    // may not be above `other`; the settings dialog refuses the pair at the
+    // field when it is.
+    void SetNotAbove(const CIntOption* other) { m_notAbove = other; }
+    const CIntOption* NotAbove() const { return m_notAbove; }
 
     static constexpr int kNoLimitMin = -999999;
     static constexpr int kNoLimitMax = 999999;
@@ -62,6 +67,7 @@ private:
     int m_default;
     int m_min;
     int m_max;
+    const CIntOption* m_notAbove = nullptr;
 };
 
 class CBoolOption : public COption {

@@ -204,6 +204,18 @@ void CTarvikApp::AddAppQuery(const QString& address, int) {
             Qt::QueuedConnection);
 }
 
+namespace {
+int g_appFlags = 0;
+} // namespace
+
+int CTarvikApp::GetAppFlags() {
+    return g_appFlags;
+}
+
+void CTarvikApp::SetAppFlags(int flags) {
+    g_appFlags = flags;
+}
+
 QStringList CTarvikApp::TakeAppQueries() {
     QMutexLocker lock(&g_profileMutex);
     QStringList queries;

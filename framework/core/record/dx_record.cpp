@@ -81,6 +81,20 @@ bool CDXRecordSQL::Load(qint64 key, CxDXError* error) {
     return true;
 }
 
+bool CDXRecordSQL::LoadCopy(qint64 key, CxDXError* error) {
+    if (!Load(key, error))
+        return false;
+    Row& row = Current();
+    row.loaded = false;
+    row.index.clear();
+    row.values.removeIf(
+        [](const Value& value) { return value.name.compare(kKey, Qt::CaseInsensitive) == 0; });
+    for (Value& value : row.values)
+        value.changed = true;
+    m_copiedFrom = key;
+    return true;
+}
+
 bool CDXRecordSQL::IsLoaded() const {
     return Current().loaded;
 }

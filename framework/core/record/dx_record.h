@@ -66,6 +66,13 @@ public:
     bool Load(qint64 key, CxDXError* error = nullptr);
     // Whether the current row came from the database.
     bool IsLoaded() const;
+    // Loads the row of that ROWID as a new row to be stored: every column
+    // but the ROWID is set (so an insert writes it) and the row has no key.
+    // False as Load.
+    bool LoadCopy(qint64 key, CxDXError* error = nullptr);
+    // The ROWID of the row the record was copied from, -1 when it is not a
+    // copy.
+    qint64 CopiedFrom() const { return m_copiedFrom; }
 
     // Rows: the record starts with one empty row; Push adds an empty row and
     // makes it current; RemoveAll leaves one empty row.
@@ -155,6 +162,7 @@ private:
     QString m_table;
     QList<Row> m_rows;
     int m_current = 0;
+    qint64 m_copiedFrom = -1;
     mutable int m_hasKeyColumn = -1; // -1 not asked yet
 };
 using CDXRecord = CDXRecordSQL;

@@ -84,6 +84,31 @@ private slots:
         QCOMPARE(fresh->GetKey(), qint64(-1));
     }
 
+    // A copy carries every column of the row, byte for byte and NULL as
+    // NULL, but not its key: stored, it is a new row beside the first.
+    void copyIsStoredAsANewRow() {
+        CDXRecordSQL copy(Sql(), QStringLiteral("dir"));
+        QVERIFY(copy.LoadCopy(1));
+        QCOMPARE(copy.CopiedFrom(), qint64(1));
+        QVERIFY(!copy.IsLoaded());
+        QCOMPARE(copy.GetKey(), qint64(-1));
+        QVERIFY(!copy.HasField(QStringLiteral("ROWID")));
+        // A unique name must change before the copy can be stored.
+        copy.SetFieldValue(QStringLiteral("cString"), QStringLiteral("Шприц (копия)"));
+        QVERIFY(copy.ApplyDXRecordAction(EA_NEW));
+        const QString id = copy.GetDXIndex();
+        QVERIFY(!id.isEmpty() && id != QLatin1String("1"));
+        const QString columns =
+            QStringLiteral("SELECT nGroupID,bIsFolder,cDescription,HEX(cOtherInfo),nDirType,nType,"
+                           "bHidden,nSpecFlags,nMinValue FROM dir WHERE ROWID=%1");
+        QCOMPARE(m_db->Rows(columns.arg(id)), m_db->Rows(columns.arg(1)));
+        QCOMPARE(m_db->Scalar(QStringLiteral("SELECT cString FROM dir WHERE ROWID=1")),
+                 QStringLiteral("Шприц"));
+        CDXRecordSQL gone(Sql(), QStringLiteral("dir"));
+        QVERIFY(!gone.LoadCopy(99));
+        QCOMPARE(gone.CopiedFrom(), qint64(-1));
+    }
+
     void newRowsGetTheirRowid() {
         CDXRecordSQL record(Sql(), QStringLiteral("dir"));
         record.SetFieldValue(QStringLiteral("dir.cString"), QStringLiteral("Бинт"));

@@ -584,6 +584,14 @@ bool CxSQLListCtrl::eventFilter(QObject* watched, QEvent* event) {
             return true;
         // Insert, F2 and Delete: a new row, the current row opened for a
         // change, the current row deleted.
+        // Ctrl+Insert: a new row carrying the current row's values.
+        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ControlModifier) {
+            CxCmdUI ui;
+            if (CanProcessCommand(ID_RECORD_COPY, ui) && ui.enabled) {
+                ProcessCommand(ID_RECORD_COPY);
+                return true;
+            }
+        }
         if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_F2 ||
             key->key() == Qt::Key_Delete) {
             const unsigned id = key->key() == Qt::Key_Insert ? EA_NEW
@@ -636,7 +644,24 @@ bool CxSQLListCtrlEdit::OpenRecord(qint64 key, int mode) {
     if (!formClass || !GetTable())
         return false;
     std::unique_ptr<CDXRecordSQL> record;
-    if (mode == EA_NEW) {
+    if (mode == ID_RECORD_COPY) {
+        record =
+            std::make_unique<CDXRecordSQL>(Model()->GetConnection(), GetTable()->GetSQLTable());
+        CxDXError error;
+        if (!record->LoadCopy(key, &error)) {
+            // Gone meanwhile (another copy of the program deleted it), or
+            // unreadable: the user learns which.
+            CxErrorListWnd::ShowLine(
+                error.isSet()
+                    ? error.message
+                    : Tr(QStringLiteral("Запись «%1» не найдена: ее удалили."), "CxSQLListCtrlEdit")
+                          .arg(RowName(key)));
+            Model()->Reload();
+            return false;
+        }
+        key = -1;
+        mode = EA_NEW;
+    } else if (mode == EA_NEW) {
         // A new row belongs to the folder the list shows.
         record =
             std::make_unique<CDXRecordSQL>(Model()->GetConnection(), GetTable()->GetSQLTable());
@@ -938,6 +963,11 @@ bool CxSQLListCtrlEdit::CanProcessCommand(unsigned id, CxCmdUI& ui) {
     case EA_NEW:
         ui.enabled = HasDXEditor();
         return true;
+    case ID_RECORD_COPY:
+        if (!HasDXCopyMode())
+            return CxSQLListCtrl::CanProcessCommand(id, ui);
+        ui.enabled = CurrentKey() >= 0 && !IsCurrentFolder();
+        return true;
     case EA_DELETE:
         ui.enabled = CurrentKey() >= 0;
         return true;
@@ -966,6 +996,10 @@ bool CxSQLListCtrlEdit::ProcessCommand(unsigned id) {
         return OpenRecord(CurrentKey(), EA_EDIT);
     case EA_NEW:
         return OpenRecord(-1, EA_NEW);
+    case ID_RECORD_COPY:
+        if (!HasDXCopyMode())
+            return CxSQLListCtrl::ProcessCommand(id);
+        return OpenRecord(CurrentKey(), ID_RECORD_COPY);
     case EA_DELETE:
         return DeleteCurrent();
     case ID_LIST_NEW_FOLDER: {
@@ -1001,6 +1035,8 @@ void CxSQLListCtrlEdit::OnCreateContextMenuBefore(QMenu* menu) {
     };
     add(EA_EDIT, Tr(QStringLiteral("Открыть"), "CxSQLListCtrlEdit"));
     add(EA_NEW, Tr(QStringLiteral("Добавить"), "CxSQLListCtrlEdit"));
+    if (HasDXCopyMode())
+        add(ID_RECORD_COPY, Tr(QStringLiteral("Копировать"), "CxSQLListCtrlEdit"));
     add(EA_DELETE, Tr(QStringLiteral("Удалить"), "CxSQLListCtrlEdit"));
     if (Model()->HasFolders()) {
         menu->addSeparator();

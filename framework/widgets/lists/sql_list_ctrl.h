@@ -173,9 +173,15 @@ public:
     virtual std::unique_ptr<CDXRecordSQL> AllocateDXRecord(qint64 key);
     // The form was opened for a row of the list.
     virtual void OnBeforeReleaseDXForm(CxFormView* form) { (void)form; }
+    // Whether the form has a copy mode: then «Копировать» (2058,
+    // Ctrl+Insert) opens it as a new record carrying the current row's
+    // values, which its save stores as a new row.
+    void SetDXCopyMode(bool copy) { m_copyMode = copy; }
+    bool HasDXCopyMode() const { return m_copyMode && HasDXEditor(); }
 
 private:
     QString m_editorName;
+    bool m_copyMode = false;
 };
 
 class CxSQLListCtrlEdit : public CxSQLListCtrl, public CDXList {
@@ -184,7 +190,8 @@ public:
     Q_INVOKABLE explicit CxSQLListCtrlEdit(QWidget* parent = nullptr);
 
     // Opens the record form on a row (2055), on a new row in the current
-    // folder (2056, key -1); false when there is no form or it did not open.
+    // folder (2056, key -1), on a new row copied from the row of the key
+    // (2058); false when there is no form or it did not open.
     bool OpenRecord(qint64 key, int mode);
     // Makes a folder of that name in the current folder; false (with the
     // reason in the error list) when it could not be stored.

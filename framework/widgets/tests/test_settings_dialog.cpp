@@ -1,12 +1,14 @@
 // The settings dialog stores what the user changed on "ОК" and nothing on
 // "Отмена": the options of the options pages and the settings pages that
-// self-registering objects contribute.
+// self-registering objects contribute. A minimum above its maximum is
+// refused at the field.
 #include "framework/core/app/options.h"
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/record/rows_fingerprint.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/settings_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -19,6 +21,7 @@ namespace {
 class TestGroup : public COptionsGroup {
 public:
     explicit TestGroup(COptionsPage* page) : COptionsGroup(page, QStringLiteral("Group")) {
+        least.SetNotAbove(&age);
         RegisterGroup();
     }
     QString GetTitle() override { return QStringLiteral("Группа"); }
@@ -30,17 +33,20 @@ public:
             AppendOption(&flag);
             AppendOption(&untouched);
             AppendOption(&age);
+            AppendOption(&least);
         }
         count.SetData(this, count.Key(), QStringLiteral("Количество"), QString());
         flag.SetData(this, flag.Key(), QStringLiteral("Признак"), QString());
         untouched.SetData(this, untouched.Key(), QStringLiteral("Прочее"), QString());
         age.SetData(this, age.Key(), QStringLiteral("Максимальный возраст"), QString());
+        least.SetData(this, least.Key(), QStringLiteral("Минимальный возраст"), QString());
         return 0;
     }
     CIntOption count{this, QStringLiteral("Count"), 5};
     CBoolOption flag{this, QStringLiteral("Flag"), 0};
     CIntOption untouched{this, QStringLiteral("Untouched"), 7};
     CIntOption age{this, QStringLiteral("Age"), 100, 10, 150};
+    CIntOption least{this, QStringLiteral("Least"), 10, 0, 100};
 };
 
 class TestOptionsPage : public COptionsPage {
@@ -229,6 +235,60 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(Stored(QStringLiteral("Age")), QStringLiteral("42"));
         QCOMPARE(Stored(QStringLiteral("Count")), QStringLiteral("6"));
+    }
+
+    void minimumAboveMaximum_data() {
+        QTest::addColumn<QString>("least");
+        QTest::addColumn<QString>("most");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("90 and 20") << "90"
+                                   << "20" << true;
+        QTest::newRow("the minimum one above") << "51"
+                                               << "50" << true;
+        QTest::newRow("equal") << "50"
+                               << "50" << false;
+        QTest::newRow("the maximum lowered to the minimum") << ""
+                                                            << "10" << false;
+        QTest::newRow("both within") << "18"
+                                     << "70" << false;
+    }
+    // Options that bound one another are refused together at the field:
+    // a minimum above its maximum names both and stores neither (nor any
+    // other change); equal values are a client of one age.
+    void minimumAboveMaximum() {
+        QFETCH(QString, least);
+        QFETCH(QString, most);
+        QFETCH(bool, refused);
+        CSettingsDialog dialog;
+        dialog.Build();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* low = dialog.findChild<QSpinBox*>(QStringLiteral("Group.Least"));
+        auto* high = dialog.findChild<QSpinBox*>(QStringLiteral("Group.Age"));
+        auto* count = dialog.findChild<QSpinBox*>(QStringLiteral("Group.Count"));
+        QVERIFY(low && high && count);
+        count->setValue(8);
+        for (const auto& [editor, typed] : {std::pair{low, least}, std::pair{high, most}}) {
+            if (typed.isEmpty())
+                continue;
+            editor->setFocus();
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+        }
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.isVisible(), refused);
+        if (refused) {
+            const QString tip = low->property("cxErrorTip").toString();
+            QVERIFY2(tip.contains(QStringLiteral("«Минимальный возраст» (%1)").arg(least)) &&
+                         tip.contains(QStringLiteral("«Максимальный возраст» (%1)").arg(most)),
+                     qPrintable(tip));
+            QCOMPARE(QApplication::focusWidget(), low);
+            for (const char* key : {"Least", "Age", "Count"})
+                QVERIFY(Stored(QString::fromLatin1(key)).isEmpty());
+        } else {
+            QCOMPARE(Stored(QStringLiteral("Age")), most);
+            QCOMPARE(Stored(QStringLiteral("Count")), QStringLiteral("8"));
+        }
     }
 
     void showOnlyOnePage() {

@@ -59,6 +59,10 @@ bool CRepClientInfo::OnInitialUpdate() {
     return CRepTrainings::OnInitialUpdate();
 }
 
+void CRepClientInfo::SelectClient(qint64 clientId) {
+    m_client->SetSelectedID(clientId);
+}
+
 bool CRepClientInfo::OnPreBuild() {
     if (!CRepParamsView::OnPreBuild())
         return false;

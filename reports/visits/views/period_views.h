@@ -33,6 +33,9 @@ public:
     bool OnInitialUpdate() override;
     bool OnPreBuild() override;
     CxSqlComboList* GetClientList() const { return m_client; }
+    // Chooses the client (the client card opens the window for its client);
+    // called by name.
+    Q_INVOKABLE void SelectClient(qint64 clientId);
 
 private:
     CxSqlComboList* m_client;
