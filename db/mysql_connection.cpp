@@ -7,6 +7,7 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "mysql_result.h"
+#include "server_error_text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,44 +31,6 @@ bool IsConnectionLoss(unsigned code) {
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST ||
            code == CR_SERVER_LOST_EXTENDED || code == ER_SERVER_SHUTDOWN ||
            code == ER_CONNECTION_KILLED;
-}
-
-int FrameworkCode(unsigned code) {
-    switch (code) {
-    case 1022:
-        return SQLERR_DUPLICATE_KEY;
-    case 1049:
-        return SQLERR_UNKNOWN_DATABASE;
-    case 2000:
-        return SQLERR_UNKNOWN_CLIENT;
-    case 2001:
-    case 2002:
-    case 2003:
-    case 2004:
-    case 2012:
-    case 2016:
-        return SQLERR_CANT_CONNECT;
-    case 2005:
-        return SQLERR_UNKNOWN_HOST;
-    case 2006:
-    case 2013:
-        return SQLERR_CONNECTION_LOST;
-    case 2007:
-    case 2009:
-        return SQLERR_PROTOCOL;
-    case 2008:
-        return SQLERR_OUT_OF_MEMORY;
-    default:
-        return -1;
-    }
-}
-
-QString ErrorText(unsigned code, const QString& mysqlText) {
-    const int known = FrameworkCode(code);
-    if (known != -1)
-        return QStringLiteral("%1\n(%2)").arg(SQLErrorText(known), mysqlText);
-    return mysqlText + u'\n' + CxTr()("Код ошибки MySQL: ", "CxMySQL::GetSqlErrorString") +
-           QString::number(code);
 }
 
 const QString kNoConnection =
@@ -140,8 +103,16 @@ MYSQL* TryOpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeou
 MYSQL* OpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts, unsigned* code,
                    QString* text) {
     const bool required = info.get_Ssl() == QLatin1String("1") || !info.get_SslCa().isEmpty();
-    if (MYSQL* handle = TryOpenSession(info, timeouts, true, code, text))
-        return handle;
+    if (MYSQL* handle = TryOpenSession(info, timeouts, true, code, text)) {
+        // The client library's enforcement lets a server without TLS be
+        // spoken to in clear; only the session's cipher tells.
+        if (!required || mysql_get_ssl_cipher(handle))
+            return handle;
+        mysql_close(handle);
+        *code = CR_SSL_CONNECTION_ERROR;
+        text->clear(); // the library has no words for it (see ServerErrorText)
+        return nullptr;
+    }
     if (required || *code != CR_SSL_CONNECTION_ERROR)
         return nullptr;
     return TryOpenSession(info, timeouts, false, code, text);
@@ -291,7 +262,7 @@ void CxMySQL::Close() {
 }
 
 int CxMySQL::GetErrorCode() {
-    return FrameworkCode(m_lastError.serverCode);
+    return SQLFrameworkCode(m_lastError.serverCode);
 }
 
 QString CxMySQL::GetSqlErrorString() {
@@ -299,11 +270,11 @@ QString CxMySQL::GetSqlErrorString() {
         return m_lastError.text;
     if (!m_handle)
         return SQLErrorText(SQLERR_CANT_CONNECT);
-    return ErrorText(mysql_errno(m_handle), QString::fromUtf8(mysql_error(m_handle)));
+    return ServerErrorText(mysql_errno(m_handle), QString::fromUtf8(mysql_error(m_handle)));
 }
 
 void CxMySQL::SetLastError(unsigned code, const QString& mysqlText, const QString& statement) {
-    m_lastError = CxSQLError{code, ErrorText(code, mysqlText), statement, QString()};
+    m_lastError = CxSQLError{code, ServerErrorText(code, mysqlText), statement, QString()};
 }
 
 QString CxMySQL::ChangedTable(const QString& statement) {
@@ -457,6 +428,8 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
             DisableUpdates();
         if (!ok)
             error = m_lastError;
+        if (!ok && open && error.IsTransactionVictim())
+            ++m_victims;
     }
 
     if (!ok) {

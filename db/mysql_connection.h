@@ -70,6 +70,7 @@ public:
     [[nodiscard]] CxResult ExecuteStreamed(const QString& statement) override;
     [[nodiscard]] bool Lock(int timeoutSeconds) override;
     void Unlock() override;
+    quint64 TransactionVictims() const override { return m_victims; }
     bool HoldsTransactionOrLock() const override {
         return CxSQL::HoldsTransactionOrLock() || m_lockDepth > 0 || m_tablesLocked;
     }
@@ -134,6 +135,8 @@ private:
     // The pause before the next attempt: grown on the application's thread,
     // set back by a statement on any thread that loses or regains the session.
     std::atomic<int> m_backoffMs{0};
+    // Transactions the server gave up as a deadlock's or lock wait's victim.
+    std::atomic<quint64> m_victims{0};
     std::unique_ptr<QTimer> m_reconnectTimer;
     std::unique_ptr<Attempt> m_attempt;
 };

@@ -7,6 +7,9 @@
 # benchmark's large database needs one that holds its data.
 # KELDA_DB_PORT: a server it starts also listens on this TCP port of the
 # loopback address (TLS is only of use on TCP).
+# KELDA_DB_TLS=0: a server it starts offers no TLS at all (as an old or
+# carelessly set up server does), for the tests of connections that require
+# encryption.
 set -euo pipefail
 # The data, the server's log and its keys hold clients' data and secrets:
 # the folder and all in it are the user's alone.
@@ -100,13 +103,17 @@ start)
             --skip-name-resolve --tmpdir="$dir/tmp" >"$dir/install.log" 2>&1 ||
             { cat "$dir/install.log" >&2; exit 1; }
     fi
-    make_certificate
+    tls_opt=(--skip-ssl)
+    if [ "${KELDA_DB_TLS:-1}" != 0 ]; then
+        make_certificate
+        tls_opt=(--ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server-cert.pem" --ssl-key="$tls/server-key.pem")
+    fi
     network=(--skip-networking)
     [ -n "${KELDA_DB_PORT:-}" ] && network=(--port="$KELDA_DB_PORT" --bind-address=127.0.0.1)
     rm -f "$sock"
     UMASK=0600 UMASK_DIR=0700 setsid "$(find_bin mariadbd mysqld)" --no-defaults --datadir="$data" "${user_opt[@]}" \
         --socket="$sock" --tmpdir="$dir/tmp" "${network[@]}" --pid-file="$pidfile" --log-error="$log" \
-        --ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server-cert.pem" --ssl-key="$tls/server-key.pem" \
+        "${tls_opt[@]}" \
         --lower-case-table-names=1 --character-set-server=utf8mb3 \
         --innodb-buffer-pool-size="${KELDA_DB_POOL:-128M}" --innodb-log-file-size=48M \
         --innodb-flush-log-at-trx-commit=2 --skip-log-bin --max-connections=200 \

@@ -10,6 +10,7 @@
 #include "framework/core/table/safe_sql.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/sql_connect_dialog.h"
+#include "model/config/configuration.h"
 #include "model/options/kelda_options.h"
 #include "model/tables/table_set.h"
 #include "tests/support/test_database.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -59,6 +61,8 @@ class TestKelda2Startup : public QObject {
     int m_asked = 0;
     QString m_killedPage;
     QStringList m_temporaryFiles;
+    QString m_configPath;
+    QStringList m_told; // the messages the window showed
 
     QString Scalar(const QString& statement) { return m_db->Scalar(statement); }
     QString Profile(const QString& path) {
@@ -115,10 +119,34 @@ private slots:
             page.write("<p>client A-1</p>");
         }
 
+        // The configuration file was cut short by an earlier run.
         m_app = std::make_unique<CKelda2App>();
+        m_configPath = xCfgBase2::DefaultConfigPath();
+        QVERIFY(QDir().mkpath(QFileInfo(m_configPath).absolutePath()));
+        QVERIFY(QFile::copy(QStringLiteral(KELDA_CONFIG_FIXTURES "/truncated_config.xml"),
+                            m_configPath));
+        SetMessageAnswerer([this](CxAskKind, const QString& text) {
+            m_told << text;
+            return IDOK;
+        });
         RegisterDBUpdater(&SchemaUpdater());
         QVERIFY2(m_app->InitInstance(), qPrintable(CTarvikApp::TakeErrorMessages()));
         QVERIFY(Frame());
+    }
+
+    // The damaged configuration went aside and the defaults took its place:
+    // the main window says so in a message, with where the file went.
+    void damagedConfigurationTold() {
+        QTRY_VERIFY(!m_told.filter(QStringLiteral(".damaged-")).isEmpty());
+        const QStringList aside =
+            QFileInfo(m_configPath).dir().entryList({QStringLiteral("config.xml.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        const QString told = m_told.filter(QStringLiteral(".damaged-")).value(0);
+        QVERIFY2(told.contains(QDir::toNativeSeparators(
+                     QFileInfo(m_configPath).dir().filePath(aside.first()))),
+                 qPrintable(m_told.join(u'\n')));
+        QVERIFY2(told.contains(QStringLiteral("конфигурация по умолчанию")), qPrintable(told));
+        QVERIFY(CurrentConfiguration()->GetCurrentLanguage()->Donors.GetCount_sEnum2() > 0);
     }
 
     void killedCopiesPagesGoAtTheStart() {
@@ -331,6 +359,7 @@ private slots:
     void cleanupTestCase() {
         m_app.reset();
         SetSQLConnectAsk({});
+        SetMessageAnswerer({});
     }
 };
 

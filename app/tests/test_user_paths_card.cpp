@@ -12,6 +12,7 @@
 #include "clients/card/client_card.h"
 #include "clients/card/clients_journal.h"
 #include "clients/card/visits_tab.h"
+#include "clients/core/client_code_rules.h"
 #include "diary/core/client_visit_writer.h"
 #include "diary/daily_report_form.h"
 #include "framework/widgets/forms/date_edit.h"
@@ -506,6 +507,88 @@ private slots:
         Frame().MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window));
         Frame().MDIArea()->activeSubWindow()->close();
         Settle();
+    }
+
+    // A field takes no more than its column holds as the user types:
+    // «Другое» of the social status stops at its column's 30 characters,
+    // and the card stores what it shows.
+    void fieldStopsAtItsColumn() {
+        CDClients* card = OpenCard(kDrugUser);
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        ShowTab(card, QStringLiteral("Социальный статус"));
+        QVERIFY(Press(window, QStringLiteral("Добавить")));
+        QAbstractButton* other = nullptr;
+        for (auto* b : window->findChildren<QAbstractButton*>(QStringLiteral("nEploymentStatus_6")))
+            if (b->isVisible())
+                other = b;
+        QVERIFY(other);
+        Click(other);
+        QLineEdit* text = nullptr;
+        for (auto* e : window->findChildren<QLineEdit*>(QStringLiteral("cOtherEployment")))
+            if (e->isVisible() && e->isEnabled())
+                text = e;
+        QVERIFY(text);
+        Click(text);
+        const QString typed = QStringLiteral("Сезонная работа на рынке и подработки по вечерам");
+        Type(typed);
+        QCOMPARE(text->text(), typed.left(30));
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        QCOMPARE(Rows(QStringLiteral("SELECT cOtherEployment FROM socialstatus WHERE nClientID=%1")
+                          .arg(kDrugUser)),
+                 typed.left(30));
+        Db().Exec(QStringLiteral("DELETE FROM socialstatus WHERE nClientID=%1").arg(kDrugUser));
+    }
+
+    // A right-to-left override pasted into a list field: the refusal shows
+    // it as a mark and reads the right way round.
+    void directionMarkShownInRefusal() {
+        CDClients* card = OpenCard(kDrugUser);
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        ShowTab(card, QStringLiteral("Наркотики и ЗТ"));
+        QVERIFY(Press(window, QStringLiteral("Добавить")));
+        QComboBox* drug = nullptr;
+        for (auto* combo : window->findChildren<QComboBox*>(QStringLiteral("nBasicDrug")))
+            if (combo->isVisible() && combo->isEnabled())
+                drug = combo;
+        QVERIFY(drug && drug->lineEdit());
+        Click(drug);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        drug->lineEdit()->insert(QString::fromUtf16(u"Ко\u202Eкаин")); // as a paste puts it
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        const QString tips = ErrorTips(window);
+        QVERIFY2(tips.contains(QStringLiteral("«Ко[U+202E]каин» нет в списке")), qPrintable(tips));
+        QVERIFY(!tips.contains(QChar(0x202E)));
+        CloseUnsaved();
+    }
+
+    // A code with a control or direction character is refused at its field,
+    // and saving the card «as it is» does not store it either.
+    void codeWithControlCharactersRefused() {
+        const QString code = QString::fromUtf16(u"УПР\u202E0587ч");
+        CDClients* card = NewCard();
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        auto* codeField = window->findChild<QLineEdit*>(QStringLiteral("cClientCode"));
+        QVERIFY(codeField);
+        Click(codeField);
+        codeField->insert(code); // as a paste puts it
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("1987"));
+        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM clientdata WHERE cClientCode "
+                                              "LIKE 'УПР%'");
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        QVERIFY2(ErrorTips(window).contains(QStringLiteral("УПР[U+202E]0587ч")),
+                 qPrintable(ErrorTips(window)));
+        QVERIFY(!CTarvikApp::GetErrorMessages().join(u'\n').contains(
+            QString::fromUtf16(kForceApplyCommand)));
+        QVERIFY(CxDocManager::Instance()->ProcessAddress(QString::fromUtf16(kForceApplyCommand)));
+        Settle();
+        Answers().Take();
+        QCOMPARE(Rows(stored), QStringLiteral("0"));
+        CloseUnsaved();
     }
 };
 

@@ -206,6 +206,22 @@ private slots:
         Answers().Clear();
     }
 
+    // A name longer than the directory's column holds stops at the field as
+    // it is typed, and the item is stored with what the field shows.
+    void longNameStopsAtItsColumn() {
+        QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Справочники"),
+                                      QStringLiteral("Типы мероприятий (тренинги, занятия)")}));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        const QString typed = QStringLiteral("Занятие ").repeated(40); // 320 characters
+        Fill({QStringLiteral("type:cString:") + typed});
+        QWidget* form = ActiveForm();
+        auto* name = form->findChild<QLineEdit*>(QStringLiteral("cString"));
+        QCOMPARE(name->text(), typed.left(255));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY(RowOf(7, typed.left(255)) > 0);
+        Frame().MDIArea()->closeAllSubWindows();
+    }
+
     // A service point added while a daily report is open is in the report's
     // drop-down list of points at once, not only found by typing.
     void newPointReachesAnOpenReport() {

@@ -220,7 +220,13 @@ CDClientTabDynDyn* CClientHistoryHost::CurrentPage() const {
     return Page(GetCurPage());
 }
 
+void CClientHistoryHost::Adopt(CDClientTabDynDyn* page) {
+    page->SetOwner(this);
+    BoundFieldsByColumnNames(page, m_sql, ClientHistoryTable(m_history));
+}
+
 bool CClientHistoryHost::Load(CxSQL* sql, qint64 clientId, QString* error) {
+    m_sql = sql;
     m_updating = true;
     while (GetPageCount() > 0) {
         SelectPage(0);
@@ -262,7 +268,7 @@ bool CClientHistoryHost::Load(CxSQL* sql, qint64 clientId, QString* error) {
             const int index = CxMultiPageCoClass::AddPage();
             m_updating = false;
             if (CDClientTabDynDyn* page = Page(index)) {
-                page->SetOwner(this);
+                Adopt(page);
                 page->LoadFromRow(row);
             }
         }
@@ -284,7 +290,7 @@ int CClientHistoryHost::AddPage() {
     m_updating = true;
     const int index = CxMultiPageCoClass::AddPage();
     if (CDClientTabDynDyn* page = Page(index)) {
-        page->SetOwner(this);
+        Adopt(page);
         page->SetDate(QDate::currentDate());
         page->SetEditing(true);
         for (QWidget* w = parentWidget(); w; w = w->parentWidget())

@@ -146,6 +146,8 @@ signals:
     void pageShown();
 
 private:
+    // A page made: owned, and its text fields bounded by their columns.
+    void Adopt(CDClientTabDynDyn* page);
     void OnDateChanged(const QDate& date);
     void OnEdit();
 
@@ -158,6 +160,8 @@ private:
     QPushButton* m_fill;
     QWidget* m_place;
     QList<qint64> m_removed;
+    // The connection of the last Load: its columns bound the pages' fields.
+    CxSQL* m_sql = nullptr;
     // The client's rows as read, by ROWID: the save refuses to overwrite a
     // row another copy of the program changed since.
     CHistoryLoadedRows m_loadedRows;

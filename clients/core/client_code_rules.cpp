@@ -2,7 +2,10 @@
 
 #include "sql_run.h"
 
+#include "framework/core/strings/cx_string.h"
 #include "framework/core/table/safe_sql.h"
+
+#include <algorithm>
 
 #include <limits>
 
@@ -122,6 +125,22 @@ CClientCodeSave DecideClientCodeSave(const QString& typedCode, const QString& bi
                                      int sex, const QString& oldCode, bool forceApply) {
     CClientCodeSave save;
     save.code = typedCode.trimmed();
+    // A NUL, a line break or a direction mark never belongs to a code: it
+    // would hide or turn the code round in every list and report, and no
+    // "as it is" saves one.
+    if (std::any_of(save.code.begin(), save.code.end(), IsControlOrDirection)) {
+        save.check = CRuleVerdict::Refuse(
+            EClientField::ClientCode,
+            ClientRuleText("Код клиента содержит управляющие знаки ({code}); уберите их.",
+                           "msgClientCodeControlCharacters")
+                .replace(QLatin1String("{code}"), VisibleControls(save.code, false)));
+        save.bNewCode = 0;
+        save.action = ECodeSaveAction::Refuse;
+        save.errorListHtml =
+            QStringLiteral("<h3>") + SafeHTML(save.check.text) + QStringLiteral("</h3>");
+        save.oClientCode = oldCode.isEmpty() ? save.code : oldCode;
+        return save;
+    }
     save.check = CheckClientCode(save.code, birthYearText, sex);
     save.bNewCode = save.check.ok ? 1 : 0;
     // The whole code, suffix included, is compared with the old code.

@@ -62,7 +62,9 @@ struct CClientCodeSave {
     QString oClientCode;   // the value clientdata.cOClientCode takes
 };
 
-// The decision on save. oldCode is the client's stored cOClientCode (empty
+// The decision on save. A code with a control or direction character is
+// refused whatever the rest (forceApply included). oldCode is the client's
+// stored cOClientCode (empty
 // for a new client); forceApply is set while the card saves through
 // "command:forceapply". cOClientCode keeps the code under which the client
 // was first saved: it takes the code when it is empty and never changes

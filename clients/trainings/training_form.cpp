@@ -11,6 +11,7 @@
 #include "framework/widgets/forms/dxx.h"
 #include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/forms/sql_combo_list.h"
+#include "framework/widgets/forms/text_edit.h"
 #include "model/tables/table_set.h"
 
 #include <QFormLayout>
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -31,7 +31,7 @@ CDTraining::CDTraining(QWidget* parent)
     : CxSQLEditForm(parent), m_name(new QLineEdit(this)), m_topic(new CxSqlComboList(this)),
       m_date(new CDateTimeEditCtrl(this)), m_donor(new CxSqlComboList(this)),
       m_company(new QLineEdit(this)), m_count(new QLineEdit(this)), m_hours(new QLineEdit(this)),
-      m_trainers(new QLineEdit(this)), m_comment(new QPlainTextEdit(this)),
+      m_trainers(new QLineEdit(this)), m_comment(new CxTextEdit(this)),
       m_participants(new CSQLEditList(this)), m_checkLine(new CHTMLStatic(this)) {
     SetStateVariableName(QStringLiteral("Trainings"));
     m_name->setObjectName(QStringLiteral("cName"));

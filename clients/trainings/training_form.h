@@ -19,7 +19,7 @@ class CSQLEditList;
 class CxSqlComboList;
 class QAbstractButton;
 class QLineEdit;
-class QPlainTextEdit;
+class CxTextEdit;
 
 class CDTraining : public CxSQLEditForm {
     Q_OBJECT
@@ -64,7 +64,7 @@ private:
     QList<QPair<QAbstractButton*, long>> m_types;
     QList<QPair<QAbstractButton*, long>> m_audiences;
     QLineEdit* m_trainers;
-    QPlainTextEdit* m_comment;
+    CxTextEdit* m_comment;
     CSQLEditList* m_participants;
     CHTMLStatic* m_checkLine;
     QString m_label;

@@ -1,4 +1,6 @@
 #include "db/mysql_connection.h"
+#include "db/server_error_text.h"
+#include "framework/core/run_log.h"
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
@@ -550,6 +552,68 @@ private slots:
         QVERIFY(sql->GetSqlErrorString().endsWith(QStringLiteral("Код ошибки MySQL: 1064")));
     }
 
+    // What the user reads of a server's refusal: Russian first, the
+    // server's words after it (their control and direction characters
+    // shown, not obeyed), never the statement.
+    void serverErrorsReadInRussian_data() {
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<QString>("shownWords");
+        const QString deadlock =
+            QStringLiteral("Deadlock found when trying to get lock; try restarting transaction");
+        QTest::newRow("deadlock victim")
+            << 1213u << deadlock << QStringLiteral("Сервер базы данных отменил транзакцию")
+            << deadlock;
+        const QString wait =
+            QStringLiteral("Lock wait timeout exceeded; try restarting transaction");
+        QTest::newRow("lock wait victim")
+            << 1205u << wait << QStringLiteral("Сервер базы данных не дождался данных") << wait;
+        const QString interrupted = QStringLiteral("Query execution was interrupted");
+        QTest::newRow("interrupted")
+            << 1317u << interrupted << QStringLiteral("Запрос к базе данных прерван.")
+            << interrupted;
+        const QString lost = QStringLiteral("Lost connection to server during query");
+        QTest::newRow("lost") << 2013u << lost << SQLErrorText(SQLERR_CONNECTION_LOST) << lost;
+        const QString killed = QStringLiteral("Connection was killed");
+        QTest::newRow("killed") << 1927u << killed << SQLErrorText(SQLERR_CONNECTION_LOST)
+                                << killed;
+        const QString untrusted =
+            QStringLiteral("SSL connection error: self-signed certificate in certificate chain");
+        QTest::newRow("certificate not trusted")
+            << 2026u << untrusted
+            << QStringLiteral("Сертификат сервера базы данных не признан доверенным") << untrusted;
+        const QString unsupported =
+            QStringLiteral("TLS/SSL error: SSL is required, but the server does not support it");
+        QTest::newRow("no encryption offered")
+            << 2026u << unsupported << QStringLiteral("Сервер базы данных не предлагает шифрования")
+            << unsupported;
+        QTest::newRow("unknown kind")
+            << 1064u << QStringLiteral("You have an error in your SQL syntax")
+            << QStringLiteral("Сервер базы данных не выполнил запрос.")
+            << QStringLiteral("You have an error in your SQL syntax");
+        QTest::newRow("direction mark in a typed value")
+            << 1062u << QStringLiteral("Duplicate entry 'ab\u202Ecd\r' for key 'cCode'")
+            << QStringLiteral("Такая запись уже есть")
+            << QStringLiteral("Duplicate entry 'ab[U+202E]cd[U+000D]' for key 'cCode'");
+    }
+    void serverErrorsReadInRussian() {
+        QFETCH(uint, code);
+        QFETCH(QString, words);
+        QFETCH(QString, lead);
+        QFETCH(QString, shownWords);
+        const QString text = ServerErrorText(code, words);
+        QVERIFY2(text.startsWith(lead), qPrintable(text));
+        QVERIFY2(text.contains(shownWords), qPrintable(text));
+        QVERIFY(!text.contains(QChar(0x202E)) && !text.contains(u'\r'));
+    }
+    void refusalOmitsTheStatement() {
+        CxResult r = sql->Execute(QStringLiteral("SELECT * FROM kt_no_such_table_secret"));
+        QVERIFY(!r.isValid());
+        QVERIFY(!DescribeSQLError(r.Error()).contains(QStringLiteral("SELECT")));
+        QVERIFY(DescribeSQLError(r.Error()).startsWith(QStringLiteral("Сервер базы данных")));
+    }
+
     // GET_LOCK nests on MariaDB: the connection's own count must free the lock
     // after the outermost Unlock, and another connection must wait meanwhile.
     void namedLockNests() {
@@ -624,23 +688,14 @@ private slots:
         QVERIFY(status.FetchRow());
         QCOMPARE(status.SFieldValue(1), offered.Cipher());
 
-        const QString tls = qEnvironmentVariable("KELDA_TEST_DB_DIR") + QStringLiteral("/tls");
-        info.put_SslCa(tls + QStringLiteral("/ca.pem"));
+        info.put_SslCa(TestDatabase::ServerAuthority());
         CxMySQL verified;
         QVERIFY2(verified.Connect(&info), qPrintable(verified.GetSqlErrorString()));
         QVERIFY(!verified.Cipher().isEmpty());
 
         QTemporaryDir dir;
-        const QString other = dir.filePath(QStringLiteral("other-ca.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-subj"), QStringLiteral("/CN=Another authority"),
-                       QStringLiteral("-keyout"), dir.filePath(QStringLiteral("other-key.pem")),
-                       QStringLiteral("-out"), other});
-        QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+        const QString other = TestDatabase::MakeOtherAuthority(dir.path());
+        QVERIFY(!other.isEmpty());
         info.put_SslCa(other);
         CxMySQL refused;
         QVERIFY(!refused.Connect(&info));

@@ -187,8 +187,8 @@ bool Run(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64
 
 // One pass of the save in a transaction of its own: kept (COMMIT), or a
 // trial undone whatever it found.
-bool RunPass(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64* reportId,
-             CDiaryVerdict* refusal, QString* error) {
+bool RunPassOnce(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64* reportId,
+                 CDiaryVerdict* refusal, QString* error) {
     CxSQLTransaction transaction(sql && sql->IsConnected() ? sql : nullptr);
     if (!transaction.IsOpen())
         return FailWith(error, SQLFailureText(sql, transaction.Error()));
@@ -206,6 +206,21 @@ bool RunPass(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qi
     }
     *reportId = id;
     return true;
+}
+
+// The pass, begun again from its start while the server gives its
+// transaction up for another's (other copies save and build reports on the
+// same rows).
+bool RunPass(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64* reportId,
+             CDiaryVerdict* refusal, QString* error) {
+    return RetryTransactionVictims(
+        sql, [&] { return RunPassOnce(sql, save, pass, reportId, refusal, error); },
+        [&] {
+            if (refusal)
+                *refusal = CDiaryVerdict();
+            if (error)
+                error->clear();
+        });
 }
 } // namespace
 

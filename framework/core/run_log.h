@@ -27,6 +27,7 @@ public:
 };
 
 struct CxSQLError;
-// The user's text of a failed statement: the server's text, then the
-// statement (its first 250 characters) on a line of its own.
+// The user's text of a failed statement: what the connection made of the
+// server's answer, without the statement, which means nothing to the user
+// and may hold clients' data (the error list keeps it for whoever helps).
 QString DescribeSQLError(const CxSQLError& error);

@@ -3,6 +3,9 @@
 #include "tarvik_app.h"
 #include "translation.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 std::unique_ptr<CxSQL> g_pBaseSQLConnection;
 
 QString SQLErrorText(int code) {
@@ -50,6 +53,25 @@ bool RunSQL(CxSQL* sql, const QString& statement, CxResult* result, QString* err
     if (result)
         *result = r;
     return true;
+}
+
+bool RetryTransactionVictims(CxSQL* sql, const std::function<bool()>& attempt,
+                             const std::function<void()>& restart) {
+    // The other transaction of the deadlock goes on while this one waits;
+    // the pauses grow and differ, so two copies that collided once do not
+    // collide again in step.
+    constexpr int kPauseMs = 40;
+    for (int tried = 1;; ++tried) {
+        const quint64 victims = sql ? sql->TransactionVictims() : 0;
+        if (attempt())
+            return true;
+        if (tried == kTransactionAttempts || !sql || sql->TransactionVictims() == victims)
+            return false;
+        QThread::msleep(static_cast<unsigned long>(kPauseMs * tried +
+                                                   QRandomGenerator::global()->bounded(kPauseMs)));
+        if (restart)
+            restart();
+    }
 }
 
 CxSQLTransaction::CxSQLTransaction(CxSQL* sql, Kind kind) : m_sql(sql), m_kind(kind) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // Where to connect: server, user, password, database and port, plus the unix
@@ -133,6 +134,11 @@ public:
     void DisableUpdates() { m_updatesEnabled = false; }
     void EnableUpdates() { m_updatesEnabled = true; }
     bool IsUpdateEnabled() const { return m_updatesEnabled; }
+    // How many times the server has given up a transaction of this
+    // connection as a deadlock's or a lock wait's victim
+    // (CxSQLError::IsTransactionVictim): RetryTransactionVictims compares it
+    // before and after a try.
+    virtual quint64 TransactionVictims() const { return 0; }
     // Whether the connection holds an open transaction or the named lock:
     // no question may wait for the user then (other copies would wait too).
     virtual bool HoldsTransactionOrLock() const { return !m_updatesEnabled; }
@@ -184,6 +190,17 @@ private:
     CxSQLError m_error;
     bool m_open = false;
 };
+
+// Runs work that begins and ends a transaction of its own (a
+// CxSQLTransaction inside `attempt`) and, when the server gave that
+// transaction up as a deadlock's or a lock wait's victim, runs it again
+// from its start after a short pause, up to kTransactionAttempts times in
+// all: a busy server costs no save. Any other failure, and the last
+// victim's, is answered at once (false, with what `attempt` said). Before a
+// new try `restart` sets back what the failed one left for the caller.
+inline constexpr int kTransactionAttempts = 5;
+[[nodiscard]] bool RetryTransactionVictims(CxSQL* sql, const std::function<bool()>& attempt,
+                                           const std::function<void()>& restart = {});
 
 // Takes the named lock for a scope and always gives it back.
 class CxSQLLockGuard {

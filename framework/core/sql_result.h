@@ -16,6 +16,15 @@ struct CxSQLError {
     // value (text too long, characters the column cannot store): the column.
     QString column;
     bool isSet() const { return serverCode != 0 || !text.isEmpty(); }
+    // The server gave the transaction up for another's sake: its victim in a
+    // deadlock, or tired of waiting for another's locks. The same work begun
+    // again from its start may well go through.
+    bool IsTransactionVictim() const {
+        return serverCode == kServerDeadlock || serverCode == kServerLockWaitTimeout;
+    }
+    // The server's numbers for those two.
+    static constexpr unsigned kServerDeadlock = 1213;
+    static constexpr unsigned kServerLockWaitTimeout = 1205;
 };
 
 class CxResultBase {

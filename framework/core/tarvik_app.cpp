@@ -2,6 +2,7 @@
 
 #include "framework/core/app/error_log.h"
 #include "framework/core/app/russian_language.h"
+#include "framework/core/strings/cx_string.h"
 #include "framework/core/xml/cfg_base.h"
 
 #include <QDebug>
@@ -50,15 +51,18 @@ CTarvikApp::~CTarvikApp() {
         s_instance = nullptr;
 }
 
+// A line may quote what a user typed or a file held: a direction mark in it
+// would turn the rest of the line round, a control character hide it.
 void CTarvikApp::AddErrorMessage(const QString& text, int code) {
+    const QString shown = VisibleControls(text);
     AddErrorLine(
-        {code ? QStringLiteral("%1 (%2)").arg(text).arg(code) : text, false, nullptr, false});
+        {code ? QStringLiteral("%1 (%2)").arg(shown).arg(code) : shown, false, nullptr, false});
 }
 
 void CTarvikApp::AddErrorHtml(const QString& html, QObject* owner) {
     if (!owner)
         owner = CxErrorLinkOwner::Current();
-    AddErrorLine({html, true, owner, owner != nullptr});
+    AddErrorLine({VisibleControls(html), true, owner, owner != nullptr});
 }
 
 QStringList CTarvikApp::GetErrorMessages() {

@@ -1,6 +1,7 @@
 #include "message_box.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 
@@ -141,7 +142,9 @@ int CxQuestionsWhileHeld() {
     return QuestionsWhileHeld();
 }
 
-int CxAsk(QWidget* parent, CxAskKind kind, const QString& text, const QString& title) {
+int CxAsk(QWidget* parent, CxAskKind kind, const QString& asked, const QString& title) {
+    // The text may quote what a user typed: shown, not obeyed.
+    const QString text = VisibleControls(asked);
     CheckNothingHeld(text);
     if (Answerer())
         return Answerer()(kind, text);
@@ -172,7 +175,8 @@ CxMessageIcon CxMessageIconOf(int flags) {
     }
 }
 
-void CxMessage(QWidget* parent, CxMessageIcon icon, const QString& text, const QString& title) {
+void CxMessage(QWidget* parent, CxMessageIcon icon, const QString& told, const QString& title) {
+    const QString text = VisibleControls(told);
     CheckNothingHeld(text);
     if (Answerer()) {
         Answerer()(CxAskKind::Ok, text);

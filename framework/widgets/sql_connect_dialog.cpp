@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -277,9 +278,25 @@ CxSQL* DoSQLConnect(CxSQL* connection, SQLConnectXML* info, const QByteArray& cr
     if (qEnvironmentVariableIsSet(socket.constData()))
         tried.put_Socket(qEnvironmentVariable(socket.constData()));
 
+    // The remembered connection was in a settings file that turned out
+    // damaged: the settings tried now are the defaults, and connecting with
+    // them could make a new, empty database. The user looks first.
+    QString why = reason;
+    static QSet<QString> toldDamaged;
+    const QString damaged = CxProfileManager::DamagedCopy(MemoryFile());
+    if (why.isEmpty() && !damaged.isEmpty() && !toldDamaged.contains(MemoryFile())) {
+        toldDamaged.insert(MemoryFile());
+        why = CxTr()("Файл настроек «{file}» повреждён, и сохранённые параметры подключения "
+                     "из него не прочитаны (повреждённый файл перенесён в «{aside}»). "
+                     "Проверьте параметры подключения: если такой базы данных на сервере нет, "
+                     "программа создаст новую, пустую.",
+                     "msgConnectionSettingsDamaged")
+                  .replace(QLatin1String("{file}"), QDir::toNativeSeparators(MemoryFile()))
+                  .replace(QLatin1String("{aside}"), QDir::toNativeSeparators(damaged));
+    }
     bool answered = false;
-    if (!reason.isEmpty()) {
-        if (!ask(tried, reason)) {
+    if (!why.isEmpty()) {
+        if (!ask(tried, why)) {
             *info = tried;
             return nullptr;
         }

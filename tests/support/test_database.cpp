@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <stdexcept>
 
@@ -19,6 +20,25 @@ QString SocketPath() {
     return QString::fromLocal8Bit(file.readAll()).trimmed();
 }
 } // namespace
+
+QString TestDatabase::ServerAuthority() {
+    return qEnvironmentVariable("KELDA_TEST_DB_DIR") + QStringLiteral("/tls/ca.pem");
+}
+
+QString TestDatabase::MakeOtherAuthority(const QString& folder) {
+    const QString file = folder + QStringLiteral("/other-ca.pem");
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=Another authority"),
+                   QStringLiteral("-keyout"), folder + QStringLiteral("/other-key.pem"),
+                   QStringLiteral("-out"), file});
+    const bool made = openssl.waitForFinished(30000) &&
+                      openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+    return made ? file : QString();
+}
 
 SQLConnectXML TestDatabase::ServerInfo() {
     SQLConnectXML info;

@@ -15,6 +15,11 @@ public:
     SQLConnectXML Info() const;
     // A description of the server without a database selected.
     static SQLConnectXML ServerInfo();
+    // The file of the authority that signed the test server's certificate.
+    static QString ServerAuthority();
+    // Makes, in the folder, the file of another authority, one that signed
+    // nothing the test server shows; empty when openssl failed.
+    static QString MakeOtherAuthority(const QString& folder);
     QString Name() const { return m_name; }
     // A connection opened on the test database.
     CxMySQL* Connection() const { return m_connection.get(); }

@@ -10,7 +10,10 @@
 #include "clients/core/training_rules.h"
 #include "clients/core/vulnerable_group_rules.h"
 
+#include "framework/core/strings/cx_string.h"
+
 #include <QTest>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(ECodeSaveAction)
 Q_DECLARE_METATYPE(EClientField)
@@ -223,6 +226,17 @@ void TestClientRules::codeSave_data() {
         << "АБВ05ч" << false << refuse << 0 << "АБВ05ч";
     QTest::newRow("conforming, forced: no question") << "АБВ0587ч"
                                                      << "" << true << save << 1 << "АБВ0587ч";
+    // Control and direction characters are refused, also where the user
+    // would save the card as it is.
+    const QString withNul = QStringLiteral("АБВ05") + QChar(0) + QStringLiteral("87ч");
+    QTest::newRow("NUL, forced") << withNul << "" << true << refuse << 0 << withNul;
+    QTest::newRow("line break inside, forced") << "АБВ05\r\n87ч"
+                                               << "" << true << refuse << 0 << "АБВ05\r\n87ч";
+    QTest::newRow("right-to-left override") << QString::fromUtf16(u"АБВ\u202E0587ч") << "" << false
+                                            << refuse << 0 << QString::fromUtf16(u"АБВ\u202E0587ч");
+    QTest::newRow("direction mark, equal to the old code")
+        << QString::fromUtf16(u"АБВ0587ч\u200F") << QString::fromUtf16(u"АБВ0587ч\u200F") << true
+        << refuse << 0 << QString::fromUtf16(u"АБВ0587ч\u200F");
 }
 
 void TestClientRules::codeSave() {
@@ -239,6 +253,11 @@ void TestClientRules::codeSave() {
     QCOMPARE(s.oClientCode, oClientCode);
     QCOMPARE(s.question.isEmpty(), action != ECodeSaveAction::Ask);
     QCOMPARE(s.errorListHtml.isEmpty(), action != ECodeSaveAction::Refuse);
+    // A refusal shows the code's characters, never obeys them.
+    QVERIFY(std::none_of(s.check.text.begin(), s.check.text.end(), IsControlOrDirection));
+    QCOMPARE(VisibleControls(s.errorListHtml), s.errorListHtml);
+    if (s.code.contains(QChar(0x202E)))
+        QVERIFY2(s.check.text.contains(QStringLiteral("[U+202E]")), qPrintable(s.check.text));
 }
 
 void TestClientRules::refusalExplainsTheCoding() {

@@ -431,9 +431,9 @@ private slots:
         CTarvikApp::ClearErrorMessages();
     }
 
-    // A name longer than the directory holds is refused as too long, naming
-    // the limit, even when its first 255 characters are another entry's
-    // name; a name of exactly 255 such characters is that entry's duplicate.
+    // A name longer than the directory holds stops at the field's 255
+    // characters as it is pasted; when those are another entry's name, the
+    // save refuses it as that entry's duplicate and stores nothing.
     void tooLongName() {
         const QString existing(255, QChar(u'д'));
         m_fx->Db().Exec(QStringLiteral("UPDATE dir SET cString='%1' WHERE ROWID=6").arg(existing));
@@ -443,17 +443,9 @@ private slots:
         auto* name = Child<QLineEdit>(view, "cString");
         name->setFocus();
         name->insert(existing + u'д'); // pasted
-        QCOMPARE(name->text().size(), 256);
+        QCOMPARE(name->text(), existing);
         Child<CxSqlComboList>(view, "nTown")->SetSelectedID(2);
         Child<QRadioButton>(view, "nType_4")->click();
-        QVERIFY(!view->Apply());
-        const QString tip = name->property("cxErrorTip").toString();
-        QVERIFY2(tip.contains(QStringLiteral("слишком длинное")) &&
-                     tip.contains(QStringLiteral("255")),
-                 qPrintable(tip));
-        QCOMPARE(m_fx->Db().Rows(QStringLiteral("SELECT * FROM dir ORDER BY ROWID")), before);
-
-        name->backspace();
         const quint64 mark = CTarvikApp::ErrorMessageMark();
         QVERIFY(!view->Apply());
         QCOMPARE(CTarvikApp::ErrorMessagesSince(mark).size(), 1);

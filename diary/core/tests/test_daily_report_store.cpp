@@ -14,6 +14,9 @@
 #include "framework/core/tarvik_app.h"
 
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 using namespace diarytest;
 
@@ -72,6 +75,8 @@ private slots:
     void twoCopiesSaveOneReport();
     void otherCopysChange_data();
     void otherCopysChange();
+    void deadlockVictimIsSavedAgain();
+    void busyServerRefusesInRussian();
 
 private:
     // A stored report with a visits sheet (two columns, one client) and a
@@ -597,5 +602,130 @@ void TestDailyReportStore::otherCopysChange() {
     }
 }
 
+namespace {
+// Another copy's transaction, run on a thread of its own while the test's
+// save waits on the window's: it holds the report's visits rows and, once
+// the save waits for them, asks for what the save holds.
+class OtherCopy {
+public:
+    explicit OtherCopy(const SQLConnectXML& info) {
+        m_ok = m_sql.Connect(&info) && m_watch.Connect(&info);
+    }
+    bool Connected() const { return m_ok; }
+    CxMySQL* Sql() { return &m_sql; }
+
+    // Waits until the connection with the given id has waited a while in
+    // its delete of visits rows (for the rows this copy holds).
+    bool WaitForLockWait(qint64 connectionId) {
+        for (int i = 0; i < 2000; ++i) {
+            CxResult r = m_watch.Execute(
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1 "
+                               "AND INFO LIKE 'DELETE FROM dailyvisits%' AND TIME_MS>200")
+                    .arg(connectionId));
+            if (r.FetchRow() && r.LFieldValue(0) > 0)
+                return true;
+            QThread::msleep(5);
+        }
+        return false;
+    }
+
+private:
+    CxMySQL m_sql;
+    CxMySQL m_watch;
+    bool m_ok = false;
+};
+
+qint64 ConnectionId(CxSQL* sql) {
+    CxResult r = sql->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
+    return r.FetchRow() ? r.LFieldValue(0) : -1;
+}
+} // namespace
+
+// Another copy's transaction and the save each hold what the other asks
+// for: the server gives the save up (the smaller of the two) as the
+// deadlock's victim, and the save runs again from its start once the other
+// is through, with nothing of the failed try left over.
+void TestDailyReportStore::deadlockVictimIsSavedAgain() {
+    const qint64 id = StoredReport();
+    QVERIFY(id > 0);
+    m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kt_weight (n int) ENGINE=InnoDB"));
+    OtherCopy other(m_db->Info());
+    QVERIFY(other.Connected());
+    const CxSQLWrites writes(other.Sql(), {QStringLiteral("kt_weight")});
+    const qint64 saver = ConnectionId(m_sql);
+    QString otherFault; // read once the thread is joined
+    std::atomic<bool> holding{false};
+    std::thread copy([&] {
+        CxMySQL* sql = other.Sql();
+        const auto run = [&](const QString& statement) {
+            CxResult r = sql->Execute(statement);
+            if (!r.isValid())
+                otherFault += statement + QStringLiteral(": ") + r.Error().text + u'\n';
+        };
+        run(QStringLiteral("START TRANSACTION"));
+        // Many rows written make this transaction the one the server keeps.
+        run(QStringLiteral("INSERT INTO kt_weight SELECT seq FROM seq_1_to_2000"));
+        run(QStringLiteral("SELECT nCount FROM dailyvisits WHERE nReportID=%1 FOR UPDATE").arg(id));
+        holding = true;
+        if (!other.WaitForLockWait(saver))
+            otherFault += QStringLiteral("the save never waited\n");
+        run(QStringLiteral("SELECT ROWID FROM dailyreport WHERE ROWID=%1 FOR UPDATE").arg(id));
+        run(QStringLiteral("ROLLBACK"));
+    });
+    // The save starts once the other copy holds the report's visits.
+    for (int i = 0; i < 2000 && !holding; ++i)
+        QThread::msleep(5);
+    if (!holding) {
+        copy.join();
+        QFAIL("the other copy does not hold the report's visits");
+    }
+    const quint64 victims = m_sql->TransactionVictims();
+    CDiaryVerdict refusal;
+    QString error;
+    const bool saved = SaveComment(m_sql, id, QStringLiteral("после взаимной блокировки"),
+                                   QStringLiteral("5"), nullptr, nullptr, &refusal, &error);
+    copy.join();
+    QVERIFY2(otherFault.isEmpty(), qPrintable(otherFault));
+    QVERIFY2(saved, qPrintable(refusal.text + error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(m_sql->TransactionVictims(), victims + 1);
+    QCOMPARE(
+        m_db->Scalar(QStringLiteral("SELECT cComment FROM dailyreport WHERE ROWID=%1").arg(id)),
+        QStringLiteral("после взаимной блокировки"));
+    QCOMPARE(Cells(*m_db, int(id), 0), QStringLiteral("0:201:101:5;0:201:103:1"));
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM kt_weight")), QStringLiteral("0"));
+}
+
+// Rows another copy holds for longer than the save will wait, try after
+// try: the save gives up, says so in Russian without a statement, and
+// leaves the report as it was.
+void TestDailyReportStore::busyServerRefusesInRussian() {
+    const qint64 id = StoredReport();
+    QVERIFY(id > 0);
+    const QString before = Everything(*m_db);
+    OtherCopy other(m_db->Info());
+    QVERIFY(other.Connected());
+    QVERIFY(other.Sql()->BeginTransaction());
+    QVERIFY(other.Sql()
+                ->Execute(QStringLiteral("SELECT nCount FROM dailyvisits WHERE nReportID=%1 FOR "
+                                         "UPDATE")
+                              .arg(id))
+                .isValid());
+    QVERIFY(m_sql->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout=1")).isValid());
+    const quint64 victims = m_sql->TransactionVictims();
+    CDiaryVerdict refusal;
+    QString error;
+    const bool saved = SaveComment(m_sql, id, QStringLiteral("не дождался"), QStringLiteral("5"),
+                                   nullptr, nullptr, &refusal, &error);
+    QVERIFY(
+        m_sql->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout=DEFAULT")).isValid());
+    QVERIFY(other.Sql()->RollbackTransaction());
+    QVERIFY(!saved);
+    QCOMPARE(m_sql->TransactionVictims(), victims + quint64(kTransactionAttempts));
+    QVERIFY2(error.startsWith(QStringLiteral("Сервер базы данных не дождался")), qPrintable(error));
+    for (const char* word : {"DELETE", "SELECT", "UPDATE", "dailyvisits"})
+        QVERIFY2(!error.contains(QLatin1String(word)), qPrintable(error));
+    QCOMPARE(Everything(*m_db), before);
+}
 QTEST_GUILESS_MAIN(TestDailyReportStore)
 #include "test_daily_report_store.moc"

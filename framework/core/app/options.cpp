@@ -30,25 +30,45 @@ bool COption::WriteText(const QString& text) const {
     return CTarvikApp::WriteProfileString(Section(), m_key, text);
 }
 
+bool COption::FirstTold(const QString& stored) const {
+    // Said once per stored value, not at every reading.
+    static QMutex mutex;
+    static QSet<QString> told;
+    QMutexLocker lock(&mutex);
+    const QString mark = Section() + u'\\' + Key() + u'=' + stored;
+    if (told.contains(mark))
+        return false;
+    told.insert(mark);
+    return true;
+}
+
+void COption::TellNotANumber(const QString& stored, const QString& used) const {
+    if (!FirstTold(stored))
+        return;
+    CTarvikApp::AddErrorMessage(
+        CxTr()("Параметр «{name}» хранит значение «{value}», которое не является числом; "
+               "используется значение по умолчанию {used}. Исправьте его в параметрах "
+               "программы.",
+               "msgOptionNotANumber")
+            .replace(QLatin1String("{name}"), Caption().isEmpty() ? Key() : Caption())
+            .replace(QLatin1String("{value}"), stored)
+            .replace(QLatin1String("{used}"), used));
+}
+
 int CIntOption::Get() const {
     bool ok = false;
     const QString text = ReadText().trimmed();
     const qlonglong value = text.toLongLong(&ok);
-    if (!ok)
+    if (!ok) {
+        if (!text.isEmpty())
+            TellNotANumber(text, QString::number(m_default));
         return m_default;
+    }
     if (value >= m_min && value <= m_max)
         return int(value);
     const int used = int(std::clamp<qlonglong>(value, m_min, m_max));
-    // Said once per stored value, not at every reading.
-    static QMutex mutex;
-    static QSet<QString> told;
-    {
-        QMutexLocker lock(&mutex);
-        const QString mark = Section() + u'\\' + Key() + u'=' + text;
-        if (told.contains(mark))
-            return used;
-        told.insert(mark);
-    }
+    if (!FirstTold(text))
+        return used;
     CTarvikApp::AddErrorMessage(
         CxTr()("Параметр «{name}» хранит значение {value} вне "
                "допустимых пределов (от {min} до {max}); "
@@ -76,7 +96,10 @@ bool CIntOption::Set(int value) const {
 
 int CBoolOption::Get() const {
     bool ok = false;
-    const int value = ReadText().trimmed().toInt(&ok);
+    const QString text = ReadText().trimmed();
+    const int value = text.toInt(&ok);
+    if (!ok && !text.isEmpty())
+        TellNotANumber(text, QString::number(int(m_default)));
     return ok ? (value != 0) : m_default;
 }
 

@@ -29,6 +29,12 @@ public:
 protected:
     QString ReadText() const;
     bool WriteText(const QString& text) const;
+    // Whether a stored value that is no good is met the first time in this
+    // run (it is said once, not at every reading).
+    bool FirstTold(const QString& stored) const;
+    // Says in the error list that the stored text is no number and the
+    // default is used, naming the option.
+    void TellNotANumber(const QString& stored, const QString& used) const;
 
 private:
     COptionsGroup* m_group;
@@ -39,8 +45,9 @@ private:
 
 // An integer option, within its range: the settings dialog refuses a value
 // outside it at the field, and a stored value outside it (written by hand or
-// by an older program) reads as the nearest allowed value, with a line in
-// the error list naming the option, once per stored value and run.
+// by an older program) reads as the nearest allowed value, and one that is
+// no number as the default, each with a line in the error list naming the
+// option, once per stored value and run.
 class CIntOption : public COption {
 public:
     CIntOption(COptionsGroup* group, const QString& key, int defaultValue,

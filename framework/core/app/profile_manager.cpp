@@ -5,12 +5,20 @@
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 
+#include "framework/core/translation.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringTokenizer>
+#include <algorithm>
 
 int CxProfileManagerBase::GetProfileInt(const QString& section, const QString& entry,
                                         int defaultValue) {
@@ -41,7 +49,84 @@ QString FileKey(const QString& path) {
 }
 } // namespace
 
+namespace {
+QMutex g_damagedMutex;
+QHash<QString, QString> g_damaged; // file -> where it was set aside
+
+// What QSettings writes: sections, settings, comments and blank lines, in
+// UTF-8 text. Anything else is a file that something else wrote over or
+// into; read as settings, it would lose some of them unseen.
+bool IsSettingsText(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return false;
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        // QSettings writes control characters escaped, never as they are.
+        if (std::any_of(line.begin(), line.end(),
+                        [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; }))
+            return false;
+        if (!(line.startsWith(u'[') && line.endsWith(u']')) && !line.contains(u'='))
+            return false;
+    }
+    return true;
+}
+
+// Sets a damaged settings file aside and tells the user; answers whether
+// the file may be read.
+bool CheckSettingsFile(const QString& fileName) {
+    {
+        // One that could not be moved is told of once.
+        QMutexLocker lock(&g_damagedMutex);
+        if (g_damaged.value(fileName) == fileName)
+            return false;
+    }
+    QFile file(fileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    {
+        QSettings probe(fileName, QSettings::IniFormat);
+        if (probe.status() == QSettings::NoError && IsSettingsText(bytes))
+            return true;
+    }
+    const QString aside = fileName + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const bool moved = QFile::rename(fileName, aside);
+    {
+        QMutexLocker lock(&g_damagedMutex);
+        g_damaged.insert(fileName, moved ? aside : fileName);
+    }
+    const QString notice =
+        moved ? CxTr()("Файл настроек «{file}» повреждён и не прочитан. Он перенесён в "
+                       "«{aside}»; настройки, которые в нём хранились (в том числе параметры "
+                       "подключения к базе данных), нужно задать снова.",
+                       "msgSettingsFileDamaged")
+                    .replace(QLatin1String("{aside}"), QDir::toNativeSeparators(aside))
+              : CxTr()("Файл настроек «{file}» повреждён и не прочитан, а перенести его не "
+                       "удалось; настройки, которые в нём хранились (в том числе параметры "
+                       "подключения к базе данных), нужно задать снова.",
+                       "msgSettingsFileDamagedStays");
+    const QString text =
+        QString(notice).replace(QLatin1String("{file}"), QDir::toNativeSeparators(fileName));
+    CTarvikApp::AddErrorMessage(text);
+    CTarvikApp::AddAppQuery(QStringLiteral("messagebox:48:") + text);
+    return moved;
+}
+} // namespace
+
+QString CxProfileManager::DamagedCopy(const QString& fileName) {
+    QMutexLocker lock(&g_damagedMutex);
+    return g_damaged.value(fileName);
+}
+
 CxProfileManager::CxProfileManager(const QString& fileName) : m_fileName(fileName) {
+    if (!CheckSettingsFile(m_fileName))
+        return;
     QSettings file(m_fileName, QSettings::IniFormat);
     for (const QString& key : file.allKeys()) {
         QString path = key;

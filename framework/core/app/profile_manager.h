@@ -43,6 +43,12 @@ public:
                             const QString& value) override;
 
     QString FileName() const { return m_fileName; }
+    // Where a damaged file of that name was set aside in this run; empty
+    // when none was. A file that is no settings file (garbage in it, lines
+    // that are neither a section, a setting nor a comment) is not read: it
+    // goes aside as "<name>.damaged-<date and time>", the store starts
+    // empty, and the user is told in a message of the window.
+    static QString DamagedCopy(const QString& fileName);
     // "<user configuration folder>/<organisation>/<application>.conf", with
     // the names the program gives Qt (the application's name alone when it
     // names no organisation).

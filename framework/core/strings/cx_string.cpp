@@ -1,6 +1,7 @@
 #include "cx_string.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 
 namespace CxString {
@@ -44,6 +45,36 @@ QString StrTr(const QString& text, std::initializer_list<Pair> pairs) {
     return StrTr(text, QList<Pair>(pairs));
 }
 } // namespace CxString
+
+bool IsControlOrDirection(QChar c) {
+    const char16_t u = c.unicode();
+    if (u == u'\n' || u == u'\t')
+        return false;
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x061c || u == 0x200e || u == 0x200f ||
+           (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069) || u == 0x2028 ||
+           u == 0x2029;
+}
+
+QString VisibleControls(const QString& text, bool keepLineBreaks) {
+    const auto shownAsNumber = [keepLineBreaks](QChar c) {
+        return IsControlOrDirection(c) || (!keepLineBreaks && (c == u'\n' || c == u'\t'));
+    };
+    if (std::none_of(text.begin(), text.end(), shownAsNumber))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A line break written the Windows way is a line break.
+        const bool lineEnd =
+            keepLineBreaks && c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n';
+        if (shownAsNumber(c) && !lineEnd)
+            out += QStringLiteral("[U+%1]").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
 
 QString SafeHTML(const QString& text, int option) {
     const bool xml = option & kSafeHTMLXmlAttribute;

@@ -34,6 +34,16 @@ enum SafeHTMLOption {
 // & < > " '. The program's one escaper; the options say what else to do.
 QString SafeHTML(const QString& text, int option = kSafeHTMLPlain);
 
+// The text with its control and direction characters made visible as
+// "[U+202E]" (line breaks, CR LF included, and tabs stay): for messages that quote what a
+// user typed or a file held, where a right-to-left override would turn the
+// rest of the message round and a NUL or a carriage return would hide it.
+// Without keepLineBreaks, line breaks and tabs show as numbers too (a text
+// that must be one line, such as a code).
+QString VisibleControls(const QString& text, bool keepLineBreaks = true);
+// Whether the character is one VisibleControls shows as its number.
+bool IsControlOrDirection(QChar c);
+
 // Options of DoubleToString.
 enum DoubleToStringOption {
     kDoubleTrimZeros = 1, // "2.500000" -> "2.5"

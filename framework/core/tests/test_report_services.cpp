@@ -14,6 +14,8 @@ private slots:
     void strTr_data();
     void strTr();
     void safeHTML();
+    void visibleControls_data();
+    void visibleControls();
     void doubleToString_data();
     void doubleToString();
     void templateSections();
@@ -58,6 +60,29 @@ void TestReportServices::safeHTML() {
     // An XML attribute keeps its line breaks and tabs only as references.
     QCOMPARE(SafeHTML(QStringLiteral("a'b\r\n\tc<"), kSafeHTMLXmlAttribute),
              QStringLiteral("a&apos;b&#13;&#10;&#9;c&lt;"));
+}
+
+// What a message quotes keeps its line breaks; every other control or
+// direction character shows as its number instead of acting.
+void TestReportServices::visibleControls_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QStringLiteral("Героин, 5 мл") << QStringLiteral("Героин, 5 мл");
+    QTest::newRow("line breaks and tabs stay")
+        << QStringLiteral("a\nb\r\nc\td") << QStringLiteral("a\nb\r\nc\td");
+    QTest::newRow("right-to-left override")
+        << QString::fromUtf16(u"Ко\u202Eкаин") << QStringLiteral("Ко[U+202E]каин");
+    QTest::newRow("NUL and a lone carriage return")
+        << (QStringLiteral("a") + QChar(0) + QStringLiteral("b\rc"))
+        << QStringLiteral("a[U+0000]b[U+000D]c");
+    QTest::newRow("isolates and marks") << QString::fromUtf16(u"\u2067x\u2069\u200F")
+                                        << QStringLiteral("[U+2067]x[U+2069][U+200F]");
+}
+
+void TestReportServices::visibleControls() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(VisibleControls(text), shown);
 }
 
 void TestReportServices::doubleToString_data() {

@@ -142,13 +142,35 @@ bool xCfgBase2::LoadConfig(const QString& path) {
     const QString why = m_lastError;
     if (resource.isEmpty())
         return ReportError(why);
+    file.close();
+    // The damaged file goes aside under a name of its own, where the user
+    // (or whoever helps) can still read what it held, and the default
+    // configuration takes its place as for a new installation.
+    const QString aside = m_path + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (QFile::rename(m_path, aside)) {
+        const QString notice =
+            why + u'\n' +
+            Tr("Повреждённый файл перенесён в «%1», на его место записана конфигурация по "
+               "умолчанию: списки и варианты отчётов из повреждённого файла не загружены.")
+                .arg(QDir::toNativeSeparators(aside));
+        const bool loaded = LoadConfig(m_path);
+        ReportError(notice);
+        CTarvikApp::AddAppQuery(QStringLiteral("messagebox:48:") + notice);
+        return loaded;
+    }
     QFile fallback(resource);
     fallback.open(QIODevice::ReadOnly);
     if (!ParseDocument(fallback.readAll(), resource))
         return ReportError(why);
     m_damagedPath = m_path;
-    ReportError(why + u' ' +
-                Tr("Файл оставлен без изменений; используется конфигурация по умолчанию."));
+    const QString notice =
+        why + u'\n' +
+        Tr("Повреждённый файл не удалось перенести; программа работает с конфигурацией по "
+           "умолчанию, а при первой записи конфигурации копия повреждённого файла будет "
+           "сохранена рядом с ним.");
+    ReportError(notice);
+    CTarvikApp::AddAppQuery(QStringLiteral("messagebox:48:") + notice);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "error_tip.h"
 
+#include "framework/core/strings/cx_string.h"
 #include "framework/core/translation.h"
 
 #include <QEvent>
@@ -44,11 +45,11 @@ ErrorMarkWatcher* Watcher(QWidget* control) {
 }
 
 QString TipText(const QString& text, const QString& title) {
-    QString html = text.toHtmlEscaped();
+    QString html = VisibleControls(text).toHtmlEscaped();
     html.replace(u'\n', QStringLiteral("<br>"));
     if (title.isEmpty())
         return html;
-    return QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), html);
+    return QStringLiteral("<b>%1</b><br>%2").arg(VisibleControls(title).toHtmlEscaped(), html);
 }
 
 void Mark(QWidget* control) {
@@ -93,7 +94,8 @@ QPoint TipPosition(QWidget* control, const QRect& place) {
 void ShowErrorTip(QWidget* control, const QRect& place, const QString& text, const QString& title) {
     if (!control)
         return;
-    control->setProperty(kTip, title.isEmpty() ? text : title + u'\n' + text);
+    // The text may quote what a user typed: shown, not obeyed.
+    control->setProperty(kTip, VisibleControls(title.isEmpty() ? text : title + u'\n' + text));
     Mark(control);
     if (control->isVisible())
         QToolTip::showText(TipPosition(control, place), TipText(text, title), control, place, 8000);

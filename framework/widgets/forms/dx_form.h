@@ -88,6 +88,8 @@ public:
     // that a failure about a field is shown at its control.
     void NoteBinding(const QString& field, QWidget* control);
     QWidget* FieldControl(const QString& field) const;
+    // Every field with the control that shows it.
+    const QHash<QString, QPointer<QWidget>>& Bindings() const { return m_bindings; }
 
 protected:
     void ClearFailure() { m_failure = CxDXFailure(); }

@@ -57,6 +57,9 @@ bool IsTextArea(QWidget* control) {
     return qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control);
 }
 
+// A line edit takes no more than this whatever its column.
+constexpr int kLineEditLongest = 32767;
+
 int ColumnLimit(const CDXRecordSQL* record, const QString& field) {
     return record ? CxColumnTextLimit(record->GetSQL(), record->GetTableName(), field) : -1;
 }
@@ -129,12 +132,32 @@ void CDXX::StoreValue(const QString& field, const QString& value, bool isNumber,
 }
 
 void CDXX::LoadText(QWidget* control, const QString& field) {
+    BoundFieldByLimit(control, ColumnLimit(Record(), field));
     if (auto* area = qobject_cast<CxTextEdit*>(control)) {
-        area->SetTextLimit(ColumnLimit(Record(), field));
         area->SetStoredText(FieldText(field));
         return;
     }
     SetControlText(control, FieldText(field));
+}
+
+void BoundFieldByLimit(QWidget* control, int limit) {
+    if (limit < 0)
+        return;
+    if (auto* area = qobject_cast<CxTextEdit*>(control))
+        area->SetTextLimit(limit);
+    else if (auto* line = qobject_cast<QLineEdit*>(control))
+        line->setMaxLength(qMin(limit, kLineEditLongest));
+}
+
+void BoundFieldsByColumnNames(QWidget* root, CxSQL* sql, const QString& table) {
+    if (!root || !sql)
+        return;
+    for (QWidget* control : root->findChildren<QWidget*>()) {
+        if (control->objectName().isEmpty() ||
+            !(qobject_cast<QLineEdit*>(control) || qobject_cast<CxTextEdit*>(control)))
+            continue;
+        BoundFieldByLimit(control, CxColumnTextLimit(sql, table, control->objectName()));
+    }
 }
 
 bool CDXX::KeepsStored(QWidget* control) const {

@@ -9,14 +9,17 @@
 // Binding flags: DXF_REQUIRED refuses an empty value on saving. Other bits
 // that callers pass are accepted and have no effect.
 //
-// A text of several lines longer than its column holds is refused at its
-// field before any statement; a CxTextEdit takes its column's limit on
-// loading (see text_edit.h).
+// Every text field takes no more than its column holds: on loading, a line
+// edit gets its column's length as its most characters and a CxTextEdit its
+// column's limit (see text_edit.h); a text of several lines longer than its
+// column holds (a plain text edit's) is refused at its field before any
+// statement.
 #include <QList>
 #include <QPair>
 #include <QString>
 
 class CDXForm;
+class CxSQL;
 class CDXRecordSQL;
 class CxField;
 class QAbstractButton;
@@ -127,3 +130,10 @@ private:
     bool m_save;
     bool m_failed = false;
 };
+
+// Bounds, as the exchange bounds the fields it binds, every line edit and
+// CxTextEdit below root whose object name is a text column of the table:
+// for pages that read and write their values another way.
+void BoundFieldsByColumnNames(QWidget* root, CxSQL* sql, const QString& table);
+// Bounds one field by a column's limit (-1: unknown, left as it is).
+void BoundFieldByLimit(QWidget* control, int limit);

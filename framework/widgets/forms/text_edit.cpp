@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -64,23 +65,68 @@ void CxTextEdit::TellLimit() {
                      .arg(m_limit));
 }
 
+void CxTextEdit::TellLineLimit() {
+    ShowErrorTip(this, CxTr()("Строка поля вмещает не больше %1 знаков: более длинную строку "
+                              "нельзя было бы изменить потом. Лишнее не вставлено.",
+                              "msgFieldLineHolds")
+                           .arg(kLongestLineShown));
+}
+
+qsizetype CxTextEdit::LineRoom(qsizetype* after) const {
+    // The characters of the cursor's line(s) that stay beside what comes
+    // in place of the selection.
+    const QTextCursor cursor = textCursor();
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    const qsizetype before = cursor.selectionStart() - first.position();
+    *after = last.position() + last.length() - 1 - cursor.selectionEnd();
+    return before;
+}
+
 void CxTextEdit::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly() || !source)
         return;
-    const qsizetype room = Room();
-    if (room < 0 || !source->hasText()) {
+    if (!source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
     QString text = source->text();
-    if (text.size() > room) {
+    bool cut = false;
+    // Every line stays short enough to edit again when the text is opened
+    // anew (see SetStoredText).
+    qsizetype after = 0;
+    const qsizetype before = LineRoom(&after);
+    QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        qsizetype room = kLongestLineShown;
+        if (i == 0)
+            room -= before;
+        if (i == lines.size() - 1)
+            room -= after;
+        room = qMax<qsizetype>(0, room);
+        if (lines[i].size() > room) {
+            lines[i].truncate(room);
+            cut = true;
+        }
+    }
+    const bool lineCut = cut;
+    if (lineCut)
+        text = lines.join(u'\n');
+    const qsizetype room = Room();
+    if (room >= 0 && text.size() > room) {
         text.truncate(room);
-        textCursor().insertText(text);
-        ensureCursorVisible();
-        TellLimit();
+        cut = true;
+    }
+    if (!cut) {
+        QPlainTextEdit::insertFromMimeData(source);
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    textCursor().insertText(text);
+    ensureCursorVisible();
+    if (lineCut)
+        TellLineLimit();
+    else
+        TellLimit();
 }
 
 void CxTextEdit::keyPressEvent(QKeyEvent* event) {
@@ -91,6 +137,11 @@ void CxTextEdit::keyPressEvent(QKeyEvent* event) {
         const qsizetype room = Room();
         if (room >= 0 && typed.size() > room) {
             TellLimit();
+            return;
+        }
+        qsizetype after = 0;
+        if (!newLine && LineRoom(&after) + after + typed.size() > kLongestLineShown) {
+            TellLineLimit();
             return;
         }
     }

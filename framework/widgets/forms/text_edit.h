@@ -1,8 +1,9 @@
 #pragma once
 // A field of several lines of plain text that takes no more than its column
-// holds: typing stops at the limit, and a paste or drop that would pass it
-// brings in only what fits, with a tip at the field that says how much the
-// field holds. A stored text that is too long to lay out at once (longer
+// holds, and no line longer than it can show for editing again
+// (kLongestLineShown): typing stops at the limit, and a paste or drop that
+// would pass it brings in only what fits, with a tip at the field that says
+// how much the field holds. A stored text that is too long to lay out at once (longer
 // than the limit, or with a line of many thousands of characters) is shown
 // by its beginning, read-only, with a note saying so, and is kept exactly as
 // stored: the field gives nothing back to save.
@@ -36,6 +37,10 @@ private:
     // Characters that may still come in place of the selection.
     qsizetype Room() const;
     void TellLimit();
+    void TellLineLimit();
+    // The characters before the selection on its first line; *after gets
+    // those after it on its last line.
+    qsizetype LineRoom(qsizetype* after) const;
 
     int m_limit = -1;
     bool m_keepsStored = false;

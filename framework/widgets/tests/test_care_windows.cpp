@@ -289,7 +289,10 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("Папки: исправлено\nПеренесено в корень: 2")),
                  qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("в порядке")), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("Коды: Duplicate entry")), qPrintable(log));
+        // Russian first, the server's own words after.
+        QVERIFY2(log.contains(QStringLiteral("Коды: Такая запись уже есть")) &&
+                     log.contains(QStringLiteral("(Duplicate entry")),
+                 qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("В базе данных сделаны исправления (проверок с "
                                              "исправлениями: 1)")),
                  qPrintable(log));

@@ -310,30 +310,40 @@ private slots:
 
     // Hostile texts in a field of several lines over a LONGTEXT column: a
     // stored text too long to lay out at once is shown by its beginning and
-    // kept as stored; a paste brings in only what the field holds and says
-    // so; a longer text that got in is refused at the field before any
-    // statement, and nothing stored changes.
+    // kept as stored; a paste brings in only what the field holds, in lines
+    // it can show for editing again, and says so (what was saved opens
+    // editable); a longer text that got in is refused at the field before
+    // any statement, and nothing stored changes.
     void hostileTexts_data() {
         QTest::addColumn<int>("storedLength");
         QTest::addColumn<int>("storedLine");
         QTest::addColumn<int>("pastedLength");
+        QTest::addColumn<int>("pastedLine");
         QTest::addColumn<int>("setLength");
         QTest::addColumn<bool>("shownWhole");
         QTest::addColumn<bool>("saves");
         QTest::addColumn<int>("savedLength");
         const int limit = kCxLongTextLimit;
         // A saved length of -1: as stored.
-        QTest::newRow("stored 1M in one line") << 1000000 << 0 << 0 << 0 << false << true << -1;
-        QTest::newRow("stored 1M in short lines") << 1000000 << 80 << 0 << 0 << false << true << -1;
-        QTest::newRow("stored 30k in one line") << 30000 << 0 << 0 << 0 << false << true << -1;
-        QTest::newRow("stored 15k in one line") << 15000 << 0 << 0 << 0 << true << true << -1;
-        QTest::newRow("10M pasted in one line") << 0 << 0 << 10000000 << 0 << true << true << limit;
-        QTest::newRow("text beyond the limit") << 0 << 0 << 0 << limit + 1 << true << false << 0;
+        const int line = CxTextEdit::kLongestLineShown;
+        QTest::newRow("stored 1M in one line")
+            << 1000000 << 0 << 0 << 0 << 0 << false << true << -1;
+        QTest::newRow("stored 1M in short lines")
+            << 1000000 << 80 << 0 << 0 << 0 << false << true << -1;
+        QTest::newRow("stored 30k in one line") << 30000 << 0 << 0 << 0 << 0 << false << true << -1;
+        QTest::newRow("stored 15k in one line") << 15000 << 0 << 0 << 0 << 0 << true << true << -1;
+        QTest::newRow("10M pasted in one line")
+            << 0 << 0 << 10000000 << 0 << 0 << true << true << line;
+        QTest::newRow("10M pasted in short lines")
+            << 0 << 0 << 10000000 << 100 << 0 << true << true << limit;
+        QTest::newRow("text beyond the limit")
+            << 0 << 0 << 0 << 0 << limit + 1 << true << false << 0;
     }
     void hostileTexts() {
         QFETCH(int, storedLength);
         QFETCH(int, storedLine);
         QFETCH(int, pastedLength);
+        QFETCH(int, pastedLine);
         QFETCH(int, setLength);
         QFETCH(bool, shownWhole);
         QFETCH(bool, saves);
@@ -362,13 +372,12 @@ private slots:
         if (pastedLength) {
             field->setFocus();
             QMimeData pasted;
-            pasted.setText(Hostile(pastedLength, 0));
+            pasted.setText(Hostile(pastedLength, pastedLine));
             field->insertFromMimeData(&pasted);
-            QCOMPARE(field->toPlainText().size(), kCxLongTextLimit);
-            QVERIFY2(field->property("cxErrorTip")
-                         .toString()
-                         .contains(QString::number(kCxLongTextLimit)),
-                     qPrintable(field->property("cxErrorTip").toString()));
+            QCOMPARE(field->toPlainText().size(), savedLength);
+            QVERIFY2(
+                field->property("cxErrorTip").toString().contains(QString::number(savedLength)),
+                qPrintable(field->property("cxErrorTip").toString()));
         }
         if (setLength)
             field->setPlainText(Hostile(setLength, 100));
@@ -400,6 +409,16 @@ private slots:
         QPointer<TestForm> closing = form;
         form->CloseFrame();
         QTRY_VERIFY(closing.isNull());
+        if (pastedLength) {
+            // What the field took opens again for editing.
+            TestForm* again = OpenForm(60, EA_EDIT);
+            QVERIFY(again);
+            QVERIFY(!again->m_description->KeepsStoredText());
+            QVERIFY(!again->m_description->isReadOnly());
+            QPointer<TestForm> closingAgain = again;
+            again->CloseFrame();
+            QTRY_VERIFY(closingAgain.isNull());
+        }
         m_db->Exec(QStringLiteral("DELETE FROM dir WHERE ROWID=60"));
         CTarvikApp::ClearErrorMessages();
     }

@@ -172,8 +172,9 @@ private slots:
     }
 
     // A stored value outside its option's range reads as the nearest value
-    // allowed, and the error list names the option, once per value; a
-    // value that is no number reads as the default, as always.
+    // allowed, one that is no number as the default, and the error list
+    // names the option, once per value; nothing stored reads as the default
+    // without a word.
     void storedValueOutOfRange_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("read");
@@ -184,7 +185,9 @@ private slots:
         QTest::newRow("beyond int") << "99999999999" << 150 << true;
         QTest::newRow("lowest") << "10" << 10 << false;
         QTest::newRow("highest") << "150" << 150 << false;
-        QTest::newRow("no number") << "много" << 100 << false;
+        QTest::newRow("no number") << "много" << 100 << true;
+        QTest::newRow("number with letters") << "12x" << 100 << true;
+        QTest::newRow("nothing stored") << "" << 100 << false;
     }
     void storedValueOutOfRange() {
         QFETCH(QString, stored);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -214,6 +215,38 @@ private slots:
             while (QLocalSocket* peer = bus.nextPendingConnection())
                 peer->abort();
         bus.close();
+    }
+
+    // The remembered connection sat in a settings file something wrote
+    // over: before the defaults make a new, empty database, the user is
+    // asked, told where the damaged file went; "Отмена" creates nothing.
+    void damagedSettingsAskBeforeCreating() {
+        TestDatabase db(QStringLiteral("dmg"));
+        const QString missing = db.Name() + QStringLiteral("_new");
+        const QString file = m_dir.filePath(QStringLiteral("damaged/Kelda2.conf"));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY(QFile::copy(QStringLiteral(KELDA_SETTINGS_FIXTURES "/garbage_start.conf"), file));
+        SetSQLConnectMemoryFile(file);
+        QStringList reasons;
+        SetSQLConnectAsk([&](SQLConnectXML&, const QString& reason) {
+            reasons << reason;
+            return false;
+        });
+        SQLConnectXML info = TestDatabase::ServerInfo();
+        info.put_Database(missing);
+        CxSQL* sql = DoSQLConnect(new CxMySQL, &info, QByteArrayLiteral("CREATE TABLE t (n int)"));
+        QVERIFY(!sql);
+        QCOMPARE(reasons.size(), 1);
+        const QString aside = CxProfileManager::DamagedCopy(file);
+        QVERIFY(!aside.isEmpty());
+        QVERIFY2(reasons.first().contains(QDir::toNativeSeparators(aside)) &&
+                     reasons.first().contains(QStringLiteral("повреждён")),
+                 qPrintable(reasons.first()));
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA "
+                                          "WHERE SCHEMA_NAME='%1'")
+                               .arg(missing)),
+                 QStringLiteral("0"));
+        QVERIFY(CTarvikApp::TakeAppQueries().filter(QStringLiteral("messagebox:48:")).size() == 1);
     }
 
     void environmentNamedAfterTheApplicationPicksTheServer() {

@@ -173,7 +173,10 @@ private slots:
         QVERIFY2(config.GetLastError().contains(QStringLiteral("слишком большой")),
                  qPrintable(config.GetLastError()));
         QVERIFY(config.GetCurrentLanguage()->Donors.GetCount_sEnum2() > 0);
-        QCOMPARE(QFileInfo(path).size(), size);
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("config.xml.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(dir.filePath(aside.first())).size(), size);
     }
     // Only attributes count: equal signs inside values, comments and texts
     // do not.
@@ -269,12 +272,15 @@ private slots:
         xKDConfiguration config;
         QVERIFY(config.LoadConfig(path));
         QCOMPARE(config.GetCurrentLanguage()->Donors.IDToString(1), donor);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), bytes);
+        // The bytes stay: where they were when read, aside when not.
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("config.xml.damaged-*")});
+        QFile kept(aside.isEmpty() ? path : dir.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
     }
 
-    // A new installation gets the default configuration; a damaged file is
-    // kept and the default used.
+    // A new installation gets the default configuration.
     void defaultConfigurationInstalled() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sub/config.xml"));
@@ -313,27 +319,47 @@ private slots:
         xKDConfiguration reloaded;
         QVERIFY(reloaded.LoadConfig(path));
         QCOMPARE(reloaded.BuildText(), text);
+    }
 
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("<CONFIGURATION><LANGUAGE>");
-        file.close();
+    // A configuration file cut short (a full disk, a killed write) is not
+    // read: it goes aside under a name of its own, the defaults take its
+    // place, and the user is told in a message of the window where the
+    // damaged file is; a second start reads the defaults without a word.
+    void damagedFileIsSetAsideAndTold() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config.xml"));
+        const QString fixture = QStringLiteral(KELDA_CONFIG_FIXTURES "/truncated_config.xml");
+        QFile source(fixture);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray damagedBytes = source.readAll();
+        QVERIFY(QFile::copy(fixture, path));
+        CTarvikApp::TakeAppQueries();
+
         xKDConfiguration damaged;
         QVERIFY(damaged.LoadConfig(path));
-        QCOMPARE(damaged.BuildText(), text);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("<CONFIGURATION><LANGUAGE>"));
-        file.close();
-        // Storing keeps a copy of the damaged file (no database: the towns
-        // copy reports its failure, the file is written all the same).
-        (void)damaged.StoreConfig();
-        QCOMPARE(QDir(dir.filePath(QStringLiteral("sub")))
-                     .entryList({QStringLiteral("config.xml.damaged-*")})
-                     .size(),
-                 1);
-        xKDConfiguration stored;
-        QVERIFY(stored.LoadConfig(path));
-        QCOMPARE(stored.BuildText(), text);
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("config.xml.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        const QString asidePath = QDir::toNativeSeparators(dir.filePath(aside.first()));
+        QFile kept(dir.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damagedBytes);
+        const QStringList queries = CTarvikApp::TakeAppQueries();
+        QCOMPARE(queries.size(), 1);
+        QVERIFY2(queries.first().startsWith(QStringLiteral("messagebox:48:")),
+                 qPrintable(queries.first()));
+        for (const QString& told : {queries.first(), damaged.GetLastError()}) {
+            QVERIFY2(told.contains(asidePath), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("конфигурация по умолчанию")), qPrintable(told));
+            QVERIFY2(!told.contains(QStringLiteral("оставлен без изменений")), qPrintable(told));
+        }
+        QVERIFY(damaged.GetCurrentLanguage()->Donors.GetCount_sEnum2() > 0);
+
+        xKDConfiguration next;
+        QVERIFY(next.LoadConfig(path));
+        QCOMPARE(next.BuildText(), damaged.BuildText());
+        QVERIFY(CTarvikApp::TakeAppQueries().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("config.xml.damaged-*")}).size(), 1);
     }
 };
 

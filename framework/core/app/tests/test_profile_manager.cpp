@@ -5,6 +5,8 @@
 #include "framework/core/tarvik_app.h"
 #include "tests/support/test_database.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +113,60 @@ private slots:
         }
         CxProfileManager again(file);
         QCOMPARE(again.GetProfileString(section, entry, QStringLiteral("deflt")), value);
+    }
+
+    // A settings file something else wrote into is not read as settings
+    // (which would lose some of them unseen): it goes aside, the store
+    // starts empty, and a message of the window says where the file went.
+    void damagedFileIsSetAside_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("garbage at the start") << "garbage_start.conf" << true;
+        QTest::newRow("a line of no setting") << "not_settings.conf" << true;
+        QTest::newRow("good, a direction mark in a value") << "good.conf" << false;
+    }
+    void damagedFileIsSetAside() {
+        QFETCH(QString, fixture);
+        QFETCH(bool, damaged);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Kelda2.conf"));
+        const QString source = QStringLiteral(KELDA_SETTINGS_FIXTURES "/") + fixture;
+        QVERIFY(QFile::copy(source, file));
+        CTarvikApp::TakeAppQueries();
+        CTarvikApp::ClearErrorMessages();
+
+        CxProfileManager store(file);
+        const QString aside = CxProfileManager::DamagedCopy(file);
+        const QStringList told = CTarvikApp::TakeAppQueries();
+        if (!damaged) {
+            QCOMPARE(store.GetProfileString(QStringLiteral("Connection"), QStringLiteral("Server"),
+                                            QString()),
+                     QStringLiteral("dbhost"));
+            QVERIFY(aside.isEmpty());
+            QVERIFY(told.isEmpty());
+            return;
+        }
+        QCOMPARE(store.GetProfileString(QStringLiteral("Connection"), QStringLiteral("Server"),
+                                        QString()),
+                 QString());
+        QVERIFY(aside.startsWith(file + QStringLiteral(".damaged-")));
+        QVERIFY(!QFile::exists(file));
+        QFile kept(aside), original(source);
+        QVERIFY(kept.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), original.readAll());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("messagebox:48:")) &&
+                     told.first().contains(QDir::toNativeSeparators(aside)) &&
+                     told.first().contains(QStringLiteral("повреждён")),
+                 qPrintable(told.first()));
+        // What the program writes next goes to a new file of its own.
+        QVERIFY(store.WriteProfileString(QStringLiteral("Connection"), QStringLiteral("Server"),
+                                         QStringLiteral("new")));
+        CxProfileManager again(file);
+        QCOMPARE(again.GetProfileString(QStringLiteral("Connection"), QStringLiteral("Server"),
+                                        QString()),
+                 QStringLiteral("new"));
+        QVERIFY(CTarvikApp::TakeAppQueries().isEmpty());
     }
 
     void integers_data() {

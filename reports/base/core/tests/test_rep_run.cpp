@@ -208,7 +208,8 @@ void TestRepRun::failedWorkTable() {
                                           "INSERT INTO _cache_part_compacttable")),
              qPrintable(page));
     QVERIFY(page.contains(QStringLiteral("IF(dv.nCount&amp;32,1,0)")));
-    QVERIFY(page.contains(QStringLiteral("<br/><b>Unknown column")));
+    QVERIFY(page.contains(QStringLiteral("<br/><b>Сервер базы данных не выполнил запрос.")));
+    QVERIFY(page.contains(QStringLiteral("Unknown column")));
     QCOMPARE(m_doc->GetSummaries().GetSize(), 0);
     QVERIFY(!m_db->Rows(QStringLiteral("SHOW TABLES LIKE '\\_cache\\_%compact%'")).size());
     QVERIFY(!m_db->HoldsDbLock());
