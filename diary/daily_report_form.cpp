@@ -421,6 +421,11 @@ bool CDDiary::Apply() {
             ShowRefusal(verdict);
             return false;
         }
+        // Nor about counts beside a cell the save refuses anyway.
+        if (const CDiaryVerdict verdict = CheckDailyReportCells(save.pages); !verdict.ok) {
+            ShowRefusal(verdict);
+            return false;
+        }
         // Asked before the save's transaction opens: nothing is held while
         // the user thinks.
         const QList<CDiaryVerdict> doubts = DailyReportDoubts(

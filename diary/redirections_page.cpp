@@ -1,5 +1,6 @@
 #include "redirections_page.h"
 
+#include "diary/core/visits_sheet.h"
 #include "framework/core/sql_connection.h"
 #include "framework/widgets/errors/error_tip.h"
 #include "sheet_view.h"
@@ -33,7 +34,7 @@ protected:
 };
 
 // The line: the item's name in bold, its kind below; the count: a number
-// (negative counts are kept as typed).
+// kept as typed (a negative count is stored, one with a fraction refused).
 class CRedirectionsDelegate : public CDiaryCellDelegate {
 public:
     using CDiaryCellDelegate::CDiaryCellDelegate;
@@ -73,10 +74,16 @@ public:
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // The comma of "2,5" gets into the cell, for the save to refuse.
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("-?\\d{0,9}([.,]\\d{0,9})?")), edit));
+        // "1,5" gets into the cell as typed, to be refused there.
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(TypedCountPattern()), edit));
         return edit;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        CDiaryCellDelegate::setModelData(editor, model, index);
+        RefuseAtCellLater(index);
     }
 };
 } // namespace
@@ -103,7 +110,11 @@ QVariant CRedirectionsModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
         return line ? row.Caption() : row.count;
     case Qt::ToolTipRole:
-        return line ? row.Caption() : QVariant();
+        return line ? row.Caption() : row.Refusal();
+    case Qt::ForegroundRole:
+        return line || row.Refusal().isEmpty() ? QVariant() : QVariant(QColor(Qt::red));
+    case CDiarySheetView::RefusalRole:
+        return line ? QString() : row.Refusal();
     case Qt::BackgroundRole:
         return line ? QVariant(LineTint(QGuiApplication::palette().color(QPalette::Base)))
                     : QVariant();
@@ -137,7 +148,8 @@ Qt::ItemFlags CRedirectionsModel::flags(const QModelIndex& index) const {
 bool CRedirectionsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    static const QRegularExpression number(QStringLiteral("^\\s*-?\\d{0,9}([.,]\\d{0,9})?\\s*$"));
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(TypedCountPattern()));
     const QString text = value.toString();
     if (!number.match(text).hasMatch())
         return false;
@@ -206,9 +218,5 @@ void CDDiaryRedir::ShowRefusal(const CDiaryVerdict& verdict) {
         ShowErrorTip(m_grid, verdict.text, verdict.title);
         return;
     }
-    m_grid->setCurrentIndex(cell);
-    m_grid->scrollTo(cell);
-    m_grid->setFocus(Qt::OtherFocusReason);
-    ShowErrorTip(m_grid, m_grid->visualRect(cell).translated(m_grid->viewport()->pos()),
-                 verdict.text, verdict.title);
+    m_grid->ShowErrorTip(cell.row(), cell.column(), verdict.text, verdict.title);
 }

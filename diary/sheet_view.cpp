@@ -1,10 +1,15 @@
 #include "sheet_view.h"
 
+#include "framework/widgets/errors/error_tip.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTimer>
 
 CDiarySheetView::CDiarySheetView(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
@@ -26,6 +31,24 @@ void CDiarySheetView::MoveCurrent(int rows, int columns) {
         return;
     setCurrentIndex(next);
     scrollTo(next);
+}
+
+void CDiarySheetView::SelectItem(int row, int column) {
+    if (!model())
+        return;
+    const QModelIndex index = model()->index(row, column);
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+void CDiarySheetView::ShowErrorTip(int row, int column, const QString& text, const QString& title) {
+    SelectItem(row, column);
+    setFocus(Qt::OtherFocusReason);
+    // At the grid, which the user's next key clears the mark from.
+    ::ShowErrorTip(this, visualRect(model()->index(row, column)).translated(viewport()->pos()),
+                   text, title);
 }
 
 void CDiarySheetView::CommitOpenEditor() {
@@ -83,6 +106,20 @@ void CDiaryCellDelegate::CommitAndMove(QWidget* editor, int rows, int columns) {
     emit commitData(editor);
     emit closeEditor(editor, QAbstractItemDelegate::NoHint);
     m_view->MoveCurrent(rows, columns);
+}
+
+void CDiaryCellDelegate::RefuseAtCellLater(const QModelIndex& index) const {
+    if (index.data(CDiarySheetView::RefusalRole).toString().isEmpty())
+        return;
+    QPointer<CDiarySheetView> view(m_view);
+    const QPersistentModelIndex cell(index);
+    QTimer::singleShot(0, m_view, [view, cell] {
+        if (!view || !cell.isValid())
+            return;
+        const QString refused = cell.data(CDiarySheetView::RefusalRole).toString();
+        if (!refused.isEmpty())
+            view->ShowErrorTip(cell.row(), cell.column(), refused);
+    });
 }
 
 bool CDiaryCellDelegate::eventFilter(QObject* object, QEvent* event) {

@@ -4,14 +4,25 @@
 // what was typed and goes down a row (also when nothing is being typed), the
 // arrow keys leave a cell being typed into in their direction (left and right
 // once the cursor stands at the text's end), Delete empties the chosen cells,
-// F2 and a double click edit the cell as it is.
+// F2 and a double click edit the cell as it is. A value the sheet cannot
+// store as typed stays in its cell, drawn red with the reason as its tip, and
+// the reason is said at the cell as the typing ends.
 #include <QStyledItemDelegate>
 #include <QTableView>
 
 class CDiarySheetView : public QTableView {
     Q_OBJECT
 public:
+    // The role under which a sheet's model gives why a cell's value cannot
+    // be stored (empty: it can).
+    enum : int { RefusalRole = Qt::UserRole + 32 };
+
     explicit CDiarySheetView(QWidget* parent = nullptr);
+
+    // Makes the cell current and visible.
+    void SelectItem(int row, int column);
+    // A tip at a cell that holds what the save refused.
+    void ShowErrorTip(int row, int column, const QString& text, const QString& title = QString());
 
     // Makes the cell so many rows and columns away current (within the grid).
     void MoveCurrent(int rows, int columns);
@@ -36,6 +47,10 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
     // Keeps what the editor holds, closes it and moves on.
     void CommitAndMove(QWidget* editor, int rows, int columns);
+    // Says at the cell, once the grid has moved on as the key that ended
+    // the typing asked, why its value cannot be stored, when it cannot; the
+    // cell keeps what was typed for the user to mend.
+    void RefuseAtCellLater(const QModelIndex& index) const;
     CDiarySheetView* View() const { return m_view; }
 
 private:

@@ -1,8 +1,6 @@
 #include "visits_grid.h"
 
-#include "diary/core/cell_number.h"
 #include "diary/core/diary_verdict.h"
-#include "framework/widgets/errors/error_tip.h"
 #include "framework/widgets/forms/sql_acc_edit.h"
 #include "framework/widgets/forms/sql_combo_list.h"
 #include "model/options/kelda_options.h"
@@ -59,9 +57,10 @@ public:
             auto* edit = new QLineEdit(parent);
             edit->setFrame(false);
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            // The comma of "2,5" gets into the cell, to be refused there.
-            edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("\\d{0,9}([.,]\\d{0,9})?")), edit));
+            // "2,5", "-3" or ten digits get into the cell as typed, to be
+            // refused there.
+            edit->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(TypedCountPattern()), edit));
             editor = edit;
             break;
         }
@@ -122,8 +121,7 @@ public:
             // editor, which typing leaves empty.
             const QString typed = line->text();
             sheet->setData(index, typed);
-            if (CellHoldsFraction(typed))
-                RefuseAtCell(index.row(), index.column());
+            RefuseAtCellLater(index);
         }
     }
 
@@ -168,20 +166,6 @@ private:
             auto* self = const_cast<CVisitsGridDelegate*>(this);
             emit self->commitData(guard.data());
             emit self->closeEditor(guard.data(), QAbstractItemDelegate::SubmitModelCache);
-        });
-    }
-
-    // Says at the cell, once the grid has moved on as the key that ended
-    // the typing asked, that it holds no count; the cell keeps what was
-    // typed for the user to mend.
-    void RefuseAtCell(int row, int column) const {
-        QPointer<CDDiaryVisitsGrid> grid(m_grid);
-        QTimer::singleShot(0, m_grid, [grid, row, column] {
-            const CVisitsSheet* sheet =
-                grid && grid->SheetModel() ? grid->SheetModel()->Sheet() : nullptr;
-            if (sheet && row < sheet->RowCount() && column < sheet->ColumnCount() &&
-                sheet->HoldsFraction(row, column))
-                grid->ShowErrorTip(row, column, FractionCountText(sheet->Text(row, column)));
         });
     }
 
@@ -305,7 +289,14 @@ int CDDiaryVisitsGrid::HeaderLines() const {
 }
 
 void CDDiaryVisitsGrid::FitHeader() {
-    horizontalHeader()->setFixedHeight(HeaderHeight(HeaderLines()));
+    const int height = HeaderHeight(HeaderLines());
+    if (horizontalHeader()->minimumHeight() == height &&
+        horizontalHeader()->maximumHeight() == height)
+        return;
+    horizontalHeader()->setFixedHeight(height);
+    // The rows start below the header at once: left to the next resize, the
+    // first row would stay under a grown header, with nowhere to type.
+    updateGeometries();
 }
 
 CDDiaryVisitsGrid::~CDDiaryVisitsGrid() = default;
@@ -374,25 +365,6 @@ void CDDiaryVisitsGrid::ColumnDragged(int, int oldVisual, int newVisual) {
     m_model->MoveColumn(oldVisual, newVisual);
     ApplyWidths();
     viewport()->update();
-}
-
-void CDDiaryVisitsGrid::SelectItem(int row, int column) {
-    if (!m_model)
-        return;
-    const QModelIndex index = m_model->index(row, column);
-    if (!index.isValid())
-        return;
-    setCurrentIndex(index);
-    scrollTo(index);
-}
-
-void CDDiaryVisitsGrid::ShowErrorTip(int row, int column, const QString& text,
-                                     const QString& title) {
-    SelectItem(row, column);
-    setFocus(Qt::OtherFocusReason);
-    // At the grid, which the user's next key clears the mark from.
-    ::ShowErrorTip(this, visualRect(m_model->index(row, column)).translated(viewport()->pos()),
-                   text, title);
 }
 
 bool CDDiaryVisitsGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

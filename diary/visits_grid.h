@@ -30,10 +30,6 @@ public:
     void BeginSheetChange();
     void EndSheetChange();
 
-    // Makes the cell current and visible.
-    void SelectItem(int row, int column);
-    // A tip at a cell that holds what the save refused.
-    void ShowErrorTip(int row, int column, const QString& text, const QString& title = QString());
     // Whether the editor that is open was opened by typing into the cell
     // (the typing replaces the cell's text).
     bool EditStartedByTyping() const { return m_typing; }

@@ -18,6 +18,7 @@
 #include "visits_grid.h"
 #include "visits_sheet_model.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,7 +43,7 @@ void ReportNotes(const QStringList& notes) {
 CDDiaryVisits::CDDiaryVisits(QWidget* parent)
     : CDDiaryPage(parent), m_grid(new CDDiaryVisitsGrid(this)), m_materials(new QPushButton(this)),
       m_package(new QToolButton(this)), m_packageMenu(new QMenu(this)),
-      m_service(new CxSqlComboList(this)) {
+      m_service(new CxSqlComboList(this)), m_deleteRows(new QAction(this)) {
     setObjectName(QStringLiteral("CDDiaryVisits"));
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -76,6 +77,11 @@ CDDiaryVisits::CDDiaryVisits(QWidget* parent)
     setTabOrder(m_service, m_grid);
 
     m_grid->SetSheet(&m_sheet);
+    m_deleteRows->setText(Tr("Удалить строку", "CDDiaryVisits::OnCreateContextMenuBefore"));
+    m_deleteRows->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    m_deleteRows->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_grid->addAction(m_deleteRows);
+    connect(m_deleteRows, &QAction::triggered, this, &CDDiaryVisits::OnDeleteRows);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, &CDDiaryVisits::ShowContextMenu);
     connect(m_grid->SheetModel(), &CVisitsSheetModel::sheetEdited, this, &CDDiaryPage::edited);
@@ -211,7 +217,45 @@ void CDDiaryVisits::ShowContextMenu(const QPoint& pos) {
     QMenu menu(this);
     menu.addAction(Tr("Выбрать материалы", "CDDiaryVisits::OnCreateContextMenuBefore"), this,
                    &CDDiaryVisits::OnChooseMaterials);
+    menu.addSeparator();
+    m_deleteRows->setEnabled(!m_grid->SheetModel()->SheetRows(ChosenCells()).isEmpty());
+    menu.addAction(m_deleteRows);
     menu.exec(m_grid->viewport()->mapToGlobal(pos));
+    m_deleteRows->setEnabled(true);
+}
+
+QModelIndexList CDDiaryVisits::ChosenCells() const {
+    QModelIndexList cells =
+        m_grid->selectionModel() ? m_grid->selectionModel()->selectedIndexes() : QModelIndexList();
+    if (cells.isEmpty() && m_grid->currentIndex().isValid())
+        cells << m_grid->currentIndex();
+    return cells;
+}
+
+void CDDiaryVisits::OnDeleteRows() {
+    const char* context = "CDDiaryVisits::OnDeleteRows";
+    m_grid->CommitOpenEditor();
+    CVisitsSheetModel* model = m_grid->SheetModel();
+    const QList<int> rows = model->SheetRows(ChosenCells());
+    if (rows.isEmpty())
+        return;
+    QString question;
+    if (rows.size() == 1) {
+        const int column = m_sheet.ClientColumn();
+        const QString code = column >= 0 ? m_sheet.Text(rows.first(), column).trimmed() : QString();
+        question = code.isEmpty()
+                       ? Tr("Удалить строку %1?", context).arg(rows.first() + 1)
+                       : Tr("Удалить строку %1 («%2»)?", context).arg(rows.first() + 1).arg(code);
+    } else {
+        question = Tr("Удалить выбранные строки (%1)?", context).arg(rows.size());
+    }
+    if (CxAsk(this, CxAskKind::YesNo, question) != IDYES) {
+        m_grid->setFocus();
+        return;
+    }
+    model->RemoveSheetRows(rows);
+    m_grid->SelectItem(qMin(rows.first(), model->rowCount() - 1), m_grid->currentIndex().column());
+    m_grid->setFocus();
 }
 
 CDailyReportPage CDDiaryVisits::SavePage() {

@@ -13,8 +13,11 @@
 #include "diary/core/visits_sheet.h"
 #include "diary_page.h"
 
+#include <QAbstractItemModel>
+
 class CDDiaryVisitsGrid;
 class CxSqlComboList;
+class QAction;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -54,6 +57,9 @@ public:
     // A new report's first sheet takes the last package when the option says
     // so.
     void LoadLastPackage();
+    // «Удалить строку» (the context menu, Ctrl+Delete): the rows of the
+    // chosen cells go from the sheet after the question.
+    void OnDeleteRows();
 
     CDailyReportPage SavePage() override;
     void ShowRefusal(const CDiaryVerdict& verdict) override;
@@ -65,6 +71,8 @@ private:
     void FillPackageMenu();
     void UpdateServiceState();
     void ShowContextMenu(const QPoint& pos);
+    // The cells the user chose: the selection, else the current cell.
+    QModelIndexList ChosenCells() const;
 
     CVisitsSheet m_sheet;
     CDDiaryVisitsGrid* m_grid;
@@ -72,4 +80,5 @@ private:
     QToolButton* m_package;
     QMenu* m_packageMenu;
     CxSqlComboList* m_service;
+    QAction* m_deleteRows;
 };

@@ -1,18 +1,46 @@
 #include "visits_sheet_model.h"
 
+#include "diary/core/diary_verdict.h"
+#include "sheet_view.h"
+
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
 
 CVisitsSheetModel::CVisitsSheetModel(CVisitsSheet* sheet, QObject* parent)
     : QAbstractTableModel(parent), m_sheet(sheet) {}
 
+QColor CVisitsSheetModel::SameClientTint() {
+    return QColor(0xff, 0xd8, 0x9b);
+}
+
+QString CVisitsSheetModel::CellTip(int row, int column) const {
+    if (m_sheet->Column(column).kind != ESheetColumnKind::Client)
+        return m_sheet->Refusal(row, column);
+    const int same = m_sheet->SameClientRow(row);
+    if (same < 0)
+        return QString();
+    return DiaryText("Этот клиент уже записан в строке %1", "CDDiaryVisits").arg(same + 1);
+}
+
+void CVisitsSheetModel::ClientsChanged() {
+    // A code typed or changed marks, or no longer marks, the other rows of
+    // the same client.
+    const int column = m_sheet->ClientColumn();
+    if (column >= 0 && m_sheet->RowCount() > 0)
+        emit dataChanged(index(0, column), index(m_sheet->RowCount() - 1, column));
+}
+
 bool CVisitsSheetModel::AcceptsText(ESheetColumnKind kind, const QString& text) {
     if (kind != ESheetColumnKind::Count && kind != ESheetColumnKind::YesNo)
         return true;
-    // Up to nine digits always fit the stored column. A decimal comma or
-    // point is taken as typed, so that "2,5" stays what it is (the sheet
-    // refuses it as a count) instead of turning into 25.
-    static const QRegularExpression digits(QStringLiteral("^\\s*\\d{0,9}([.,]\\d{0,9})?\\s*$"));
-    return digits.match(text).hasMatch();
+    // A number is taken as typed, sign, comma and all its digits, so that
+    // "2,5", "-3" or "1234567890" stay what they are (the sheet refuses them
+    // at their cell) instead of turning into 25, 3 or 123456789.
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(TypedCountPattern()));
+    return number.match(text).hasMatch();
 }
 
 int CVisitsSheetModel::rowCount(const QModelIndex& parent) const {
@@ -39,9 +67,19 @@ QVariant CVisitsSheetModel::data(const QModelIndex& index, int role) const {
                                        ? Qt::AlignRight | Qt::AlignVCenter
                                        : Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        if (column.kind == ESheetColumnKind::Client && m_clientTint.isValid())
-            return m_clientTint;
-        return QVariant();
+        if (column.kind != ESheetColumnKind::Client)
+            return QVariant();
+        if (!newRow && m_sheet->SameClientRow(index.row()) >= 0)
+            return SameClientTint();
+        return m_clientTint.isValid() ? QVariant(m_clientTint) : QVariant();
+    case Qt::ForegroundRole:
+        if (newRow || m_sheet->Refusal(index.row(), index.column()).isEmpty())
+            return QVariant();
+        return QColor(Qt::red);
+    case Qt::ToolTipRole:
+        return newRow ? QVariant() : QVariant(CellTip(index.row(), index.column()));
+    case CDiarySheetView::RefusalRole:
+        return newRow ? QString() : m_sheet->Refusal(index.row(), index.column());
     case ClientIdRole:
         if (column.kind != ESheetColumnKind::Client || newRow)
             return QVariant();
@@ -100,6 +138,8 @@ bool CVisitsSheetModel::setData(const QModelIndex& index, const QVariant& value,
     emit dataChanged(index, index);
     if (column.kind != ESheetColumnKind::Client)
         emit totalsChanged(index.column());
+    else
+        ClientsChanged();
     emit sheetEdited();
     return true;
 }
@@ -117,8 +157,7 @@ bool CVisitsSheetModel::SetClient(int row, qint64 clientId, const QString& code)
         return true;
     }
     m_sheet->SetClient(row, clientId, code);
-    const QModelIndex cell = index(row, column);
-    emit dataChanged(cell, cell);
+    ClientsChanged();
     emit sheetEdited();
     return true;
 }
@@ -139,6 +178,40 @@ void CVisitsSheetModel::ClearCells(const QModelIndexList& cells) {
     if (top < 0)
         return;
     emit dataChanged(index(top, left), index(bottom, right));
+    ClientsChanged();
+    emit totalsChanged(-1);
+    emit sheetEdited();
+}
+
+QList<int> CVisitsSheetModel::SheetRows(const QModelIndexList& cells) const {
+    QList<int> rows;
+    for (const QModelIndex& cell : cells)
+        if (cell.isValid() && cell.model() == this && !IsNewRow(cell.row()) &&
+            !rows.contains(cell.row()))
+            rows.append(cell.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CVisitsSheetModel::RemoveSheetRows(const QList<int>& rows) {
+    QList<int> down = rows;
+    std::sort(down.begin(), down.end(), std::greater<int>());
+    bool removed = false;
+    for (int i = 0; i < down.size(); ++i) {
+        const int row = down[i];
+        if (row < 0 || row >= m_sheet->RowCount() || (i > 0 && down[i - 1] == row))
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_sheet->RemoveRows(row, 1);
+        endRemoveRows();
+        removed = true;
+    }
+    if (!removed)
+        return;
+    // The rows below moved up: their numbers, and the marks of clients on
+    // two rows, follow.
+    emit headerDataChanged(Qt::Vertical, 0, m_sheet->RowCount());
+    ClientsChanged();
     emit totalsChanged(-1);
     emit sheetEdited();
 }

@@ -6,7 +6,10 @@
 // and typing into it makes it a row of the sheet and offers the next one.
 //
 // Edits go through the sheet's own rules (a 0/1 column keeps "1" for any
-// non-zero number); a count or 0/1 cell takes only digits.
+// non-zero number); a count or 0/1 cell takes only a number, kept as typed:
+// one the sheet cannot store is drawn red with the reason as its tip. The
+// client cells of a client written on two rows are tinted, each with the
+// other row as its tip.
 #include "diary/core/visits_sheet.h"
 
 #include <QAbstractTableModel>
@@ -35,6 +38,11 @@ public:
     bool SetClient(int row, qint64 clientId, const QString& code);
     // Empties the cells (the Delete key).
     void ClearCells(const QModelIndexList& cells);
+    // The rows of the sheet among the cells, each once, in order (the new
+    // row is none).
+    QList<int> SheetRows(const QModelIndexList& cells) const;
+    // Removes those rows of the sheet («Удалить строку»).
+    void RemoveSheetRows(const QList<int>& rows);
     // The user dragged a column from one place to another.
     void MoveColumn(int from, int to);
     // The sheet's columns or rows were replaced outside the model (a column
@@ -53,6 +61,9 @@ public:
     // Whether a text may go into a cell of the column.
     static bool AcceptsText(ESheetColumnKind kind, const QString& text);
 
+    // The tint of the client cells of a client written on two rows.
+    static QColor SameClientTint();
+
 signals:
     // The user changed the sheet (a cell, a client, the column order).
     void sheetEdited();
@@ -62,6 +73,10 @@ signals:
 private:
     // Makes the new row a row of the sheet.
     void TakeNewRow();
+    // The tip of a cell: why its value is refused, or the other row of its
+    // client.
+    QString CellTip(int row, int column) const;
+    void ClientsChanged();
 
     CVisitsSheet* m_sheet;
     QColor m_clientTint;

@@ -13,6 +13,12 @@
 // button's tip in bold, not as tags; a training's participant list that
 // names people not found is refused at the list; «Копировать» (tool bar,
 // the list's menu, Ctrl+Insert) stores a new report with the copied header.
+// Ten digits, a minus in a count and «1,5» people stay as typed and are
+// refused at their cell before anything is asked; after the materials or a
+// package the first row stands below the grown header, to be typed into;
+// «Удалить строку» (the context menu, Ctrl+Delete) asks, then removes the row
+// for good; a client typed on two rows is marked in the sheet and asked about
+// at OK.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "db/mysql_connection.h"
@@ -25,6 +31,7 @@
 #include "diary/redirections_page.h"
 #include "diary/visits_grid.h"
 #include "diary/visits_page.h"
+#include "diary/visits_sheet_model.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
@@ -38,6 +45,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -109,6 +117,58 @@ private:
                       .arg(kClientA)
                       .arg(kSyringe));
         return id;
+    }
+    // Ticks the materials in the material chooser as a user does: a click on
+    // the row, Space ticks it.
+    static void Tick(QWidget* chooser, const QStringList& names) {
+        auto* choice = chooser->findChild<CxListSelOrder*>();
+        if (!choice)
+            return;
+        QListView* view = choice->View();
+        for (const QString& name : names) {
+            const QModelIndexList found = view->model()->match(
+                view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+            if (found.isEmpty())
+                continue;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(found.first()).center());
+            QTest::keyClick(view, Qt::Key_Space);
+        }
+    }
+    // The offscreen platform of the tests gives the main window back its
+    // activation after a dialog or a popup only when asked, as a screen does
+    // by itself.
+    bool Reactivate() {
+        Frame().activateWindow();
+        return QTest::qWaitForWindowActive(&Frame());
+    }
+    // The report opened from the journal and the grid of its first visits
+    // sheet; null when either is missing.
+    CDDiaryVisitsGrid* OpenSheet(qint64 report, CDDiary** form) {
+        *form = OpenReport(report);
+        auto* page = *form ? qobject_cast<CDDiaryVisits*>((*form)->Page(0)) : nullptr;
+        return page ? page->Grid() : nullptr;
+    }
+    // Chooses the item of the popup menu that opens next (a tool button's
+    // or a push button's menu).
+    void ChooseFromNextMenu(const QString& text) {
+        QTimer::singleShot(0, &Frame(), [text] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                for (QAction* action : menu->actions())
+                    if (Plain(action->text()) == text) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                    }
+        });
+    }
+    // A redirections sheet added through «Добавить ведомость».
+    CDDiaryRedir* AddRedirections(CDDiary* form) {
+        ChooseFromNextMenu(QStringLiteral("Переадресация и перенаправления"));
+        if (!Press(form, QStringLiteral("Добавить ведомость")))
+            return nullptr;
+        if (!Reactivate())
+            return nullptr;
+        return qobject_cast<CDDiaryRedir*>(form->Page(form->Tabs()->currentIndex()));
     }
     // The journal from the menu with the report as its current row, the
     // keys in the list.
@@ -206,29 +266,13 @@ private slots:
         {
             ModalWatcher chooser([&](QWidget* dialog) {
                 chooserTitles << dialog->windowTitle();
-                auto* choice = dialog->findChild<CxListSelOrder*>();
-                if (!choice)
-                    return;
-                QListView* view = choice->View();
-                for (const QString& name :
-                     {QStringLiteral("Шприц 2мл"), QStringLiteral("Горячее питание")}) {
-                    const QModelIndexList found = view->model()->match(
-                        view->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
-                    if (found.isEmpty())
-                        continue;
-                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                                      view->visualRect(found.first()).center());
-                    QTest::keyClick(view, Qt::Key_Space);
-                }
+                Tick(dialog, {QStringLiteral("Шприц 2мл"), QStringLiteral("Горячее питание")});
                 Press(dialog, QStringLiteral("Выбрать"));
             });
             QVERIFY(Press(page, QStringLiteral("Материалы и услуги")));
         }
         QCOMPARE(chooserTitles, QStringList{QStringLiteral("Выбор материалов отчета")});
-        // The offscreen platform of the tests gives the main window back
-        // its activation only when asked, as a screen does by itself.
-        Frame().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QVERIFY(Reactivate());
         CDDiaryVisitsGrid* grid = page->Grid();
         QCOMPARE(grid->model()->columnCount(), 3);
 
@@ -330,6 +374,261 @@ private slots:
         QCOMPARE(Answers().Take().size(), 1);
         QVERIFY(!ActiveForm());
         QCOMPARE(Cells(report), QStringLiteral("0:201:101:1500"));
+    }
+
+    // A count of ten digits or with a minus, «1,5» people: the cell keeps
+    // what was typed and says why it cannot be stored, and OK refuses it
+    // there before it asks about a count above the limit elsewhere; the
+    // value mended, the question comes and «Да» stores the figures typed.
+    void valuesRefusedAtTheirCell_data() {
+        QTest::addColumn<bool>("visits");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString large("Число «%1» слишком велико: в ячейке помещается не больше 999999999.");
+        QTest::newRow("visits, ten digits") << true << "1234567890" << large.arg("1234567890");
+        QTest::newRow("visits, a minus") << true << "-3"
+                                         << "Количество не может быть отрицательным: «-3».";
+        QTest::newRow("redirections, a fraction")
+            << false << "1,5"
+            << "Количество должно быть целым числом, а введено «1,5».";
+        QTest::newRow("redirections, ten digits")
+            << false << "1234567890" << large.arg("1234567890");
+    }
+    void valuesRefusedAtTheirCell() {
+        QFETCH(bool, visits);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        Answers().Take();
+        const qint64 report = StoredReport();
+        CDDiary* form = nullptr;
+        QTableView* grid = OpenSheet(report, &form);
+        QVERIFY(form && grid);
+        int column = 1;
+        if (visits) {
+            column = Column(grid, QStringLiteral("Шприц 2мл"));
+            QVERIFY(column > 0);
+            // A second client with a count above the limit.
+            ClickCell(grid, 1, 0);
+            Type(QStringLiteral("ГДЕ1585Ж"));
+            ListKey(Qt::Key_Return);
+        } else {
+            CDDiaryRedir* page = AddRedirections(form);
+            QVERIFY(page);
+            grid = page->Grid();
+        }
+        ClickCell(grid, 1, column);
+        Type(QStringLiteral("1500"));
+        Key(Qt::Key_Return);
+        ClickCell(grid, 0, column);
+        Type(typed);
+        Key(Qt::Key_Return);
+        QCOMPARE(grid->model()->index(0, column).data().toString(), typed);
+        QTRY_VERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, column));
+        QCOMPARE(grid->model()->index(0, column).data(Qt::ToolTipRole).toString(), refusal);
+
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QCOMPARE(Answers().Take(), QStringList());
+        QCOMPARE(ActiveForm(), form);
+        QVERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, column));
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:5"));
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyredirects")),
+                 QStringLiteral("0"));
+        CTarvikApp::ClearErrorMessages();
+
+        ClickCell(grid, 0, column);
+        Type(QStringLiteral("3"));
+        Key(Qt::Key_Return);
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("количество 1500 больше 1000")),
+                 qPrintable(asked.first()));
+        QVERIFY(!ActiveForm());
+        if (visits) {
+            QCOMPARE(Cells(report), QStringLiteral("0:201:101:3;1:202:101:1500"));
+        } else {
+            QCOMPARE(Cells(report), QStringLiteral("0:201:101:5"));
+            QCOMPARE(Db().Rows(QStringLiteral("SELECT CONCAT(nItem,'/',nConsultKey,':',nCount) "
+                                              "FROM dailyredirects WHERE nReportID=%1 ORDER BY "
+                                              "nCount")
+                                   .arg(report)),
+                     QStringLiteral("107/2:3;107/32:1500"));
+        }
+        // The next case stores the same figures: no report like it stays.
+        for (const char* table : {"dailyvisits", "dailyvisitssubhdr", "dailyredirects"})
+            Db().Exec(QStringLiteral("DELETE FROM %1 WHERE nReportID=%2")
+                          .arg(QLatin1String(table))
+                          .arg(report));
+        Db().Exec(QStringLiteral("DELETE FROM dailyreport WHERE ROWID=%1").arg(report));
+    }
+
+    // On a laptop's screen the header grows for long names after
+    // «Материалы и услуги» or «Загрузить готовый пакет»: the first row still
+    // stands below it, and the client typed there goes into that row.
+    void firstRowBelowTheHeader_data() {
+        QTest::addColumn<bool>("package");
+        QTest::newRow("materials chosen") << false;
+        QTest::newRow("a package loaded") << true;
+    }
+    void firstRowBelowTheHeader() {
+        QFETCH(bool, package);
+        Answers().Take();
+        const QString name = QStringLiteral("Шприц инсулиновый однократного применения с "
+                                            "несъёмной иглой 1 мл");
+        Db().Exec(
+            QStringLiteral("UPDATE dir SET cString='%1' WHERE ROWID=%2").arg(name).arg(kSyringe));
+        Db().Exec(QStringLiteral("UPDATE dir SET cOtherInfo=%1 WHERE ROWID=%2")
+                      .arg(SafeSQL(CDDirMatPackArray({kSyringe, kMeal}).SaveToString()))
+                      .arg(kPackage));
+        const QSize size = Frame().size();
+        const auto restore = qScopeGuard([this, size] {
+            Frame().resize(size);
+            Db().Exec(
+                QStringLiteral("UPDATE dir SET cString='Шприц 2мл' WHERE ROWID=%1").arg(kSyringe));
+        });
+        Frame().resize(1366, 768);
+        Settle();
+        QVERIFY(TriggerMenu(
+            Frame(), {QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}));
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
+        CDDiary* form = ActiveForm();
+        QVERIFY(form);
+        auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
+        QVERIFY(page);
+        CDDiaryVisitsGrid* grid = page->Grid();
+        const int before = grid->horizontalHeader()->height();
+        {
+            ModalWatcher chooser([&](QWidget* dialog) {
+                if (!package)
+                    Tick(dialog, {name, QStringLiteral("Горячее питание")});
+                Press(dialog, QStringLiteral("Выбрать"));
+            });
+            if (package) {
+                ChooseFromNextMenu(QStringLiteral("Базовый набор"));
+                QTest::mouseClick(page->PackageButton(), Qt::LeftButton);
+                Settle();
+            } else {
+                QVERIFY(Press(page, QStringLiteral("Материалы и услуги")));
+            }
+        }
+        QVERIFY(Reactivate());
+        QCOMPARE(grid->model()->columnCount(), 3);
+        QVERIFY2(grid->horizontalHeader()->height() > before,
+                 qPrintable(QStringLiteral("%1 → %2").arg(before).arg(
+                     grid->horizontalHeader()->height())));
+        const QRect header = grid->horizontalHeader()->geometry();
+        const QRect first =
+            grid->visualRect(grid->model()->index(0, 0)).translated(grid->viewport()->pos());
+        QVERIFY2(first.top() > header.bottom() && first.bottom() < grid->height(),
+                 qPrintable(QStringLiteral("header %1..%2, first row %3..%4")
+                                .arg(header.top())
+                                .arg(header.bottom())
+                                .arg(first.top())
+                                .arg(first.bottom())));
+
+        ClickCell(grid, 0, 0);
+        Type(QStringLiteral("ГДЕ1585Ж"));
+        ListKey(Qt::Key_Return);
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("ГДЕ1585Ж"));
+        Answers().Answer(QStringLiteral("Нет"));
+        Frame().MDIArea()->closeAllSubWindows();
+        Settle();
+        Answers().Take();
+    }
+
+    // «Удалить строку» from the sheet's context menu or by Ctrl+Delete asks
+    // first; «Нет» keeps the row, «Да» removes it, and the save keeps it
+    // removed. The row for a new client is no row to remove.
+    void deleteRow() {
+        Answers().Take();
+        const qint64 report = StoredReport();
+        Db().Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,"
+                                 "nCount) VALUES (%1,0,1,%2,%3,3)")
+                      .arg(report)
+                      .arg(kClientB)
+                      .arg(kSyringe));
+        CDDiary* form = nullptr;
+        CDDiaryVisitsGrid* grid = OpenSheet(report, &form);
+        QVERIFY(grid);
+        const int syringes = Column(grid, QStringLiteral("Шприц 2мл"));
+        QCOMPARE(grid->model()->rowCount(), 3);
+
+        ClickCell(grid, 0, syringes);
+        Answers().Answer(QStringLiteral("Нет"));
+        Key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(Answers().Take(), QStringList{QStringLiteral("Удалить строку 1 («АБВ0190Ч»)?")});
+        QCOMPARE(grid->model()->rowCount(), 3);
+
+        // The new row's menu offers no removal.
+        const auto centre = [grid](int row, int column) {
+            return grid->visualRect(grid->model()->index(row, column)).center();
+        };
+        ClickCell(grid, 2, 0);
+        QStringList texts;
+        QVERIFY(!ChooseFromContextMenu(grid->viewport(), centre(2, 0),
+                                       QStringLiteral("Удалить строку"), &texts));
+        QCOMPARE(texts, (QStringList{QStringLiteral("Выбрать материалы"),
+                                     QStringLiteral("Удалить строку")}));
+        QCOMPARE(Answers().Take(), QStringList());
+
+        ClickCell(grid, 0, 0);
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(ChooseFromContextMenu(grid->viewport(), centre(0, 0),
+                                      QStringLiteral("Удалить строку")));
+        QCOMPARE(Answers().Take(), QStringList{QStringLiteral("Удалить строку 1 («АБВ0190Ч»)?")});
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("ГДЕ1585Ж"));
+        QCOMPARE(grid->TotalText(syringes), QStringLiteral("3"));
+
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY(!ActiveForm());
+        QCOMPARE(Cells(report), QStringLiteral("0:202:101:3"));
+    }
+
+    // A client typed on a second row: both rows are marked in the sheet,
+    // and OK asks; «Нет» stores nothing and shows the second row, «Да»
+    // stores both rows as typed.
+    void sameClientTwice() {
+        Answers().Take();
+        const qint64 report = StoredReport();
+        CDDiary* form = nullptr;
+        CDDiaryVisitsGrid* grid = OpenSheet(report, &form);
+        QVERIFY(grid);
+        const int syringes = Column(grid, QStringLiteral("Шприц 2мл"));
+        const auto marked = [grid](int row) {
+            return grid->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>() ==
+                   CVisitsSheetModel::SameClientTint();
+        };
+        QVERIFY(!marked(0));
+        ClickCell(grid, 1, 0);
+        Type(QStringLiteral("абв0190ч"));
+        ListKey(Qt::Key_Return);
+        ClickCell(grid, 1, syringes);
+        Type(QStringLiteral("2"));
+        Key(Qt::Key_Return);
+        QVERIFY(marked(0) && marked(1));
+        QCOMPARE(grid->model()->index(1, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Этот клиент уже записан в строке 1"));
+
+        Answers().Answer(QStringLiteral("Нет"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("«Визиты», строка 2: клиент ")) &&
+                     asked.first().contains(QStringLiteral(" уже записан в строке 1")),
+                 qPrintable(asked.first()));
+        QCOMPARE(ActiveForm(), form);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, 0));
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:5"));
+
+        Answers().Answer(QStringLiteral("Да"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QCOMPARE(Answers().Take().size(), 1);
+        QVERIFY(!ActiveForm());
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:5;1:201:101:2"));
     }
 
     // The comment shows how much of its room is used and takes no more than

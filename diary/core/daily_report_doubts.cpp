@@ -25,6 +25,19 @@ CDiaryVerdict Doubt(EDiaryField field, const QString& text, int sheet = -1, int 
 void VisitsDoubts(const CDailyReportPage& page, qint32 limit, QList<CDiaryVerdict>* doubts) {
     const CVisitsSheet& sheet = *page.visits;
     const int clientColumn = sheet.ClientColumn();
+    const QString title = DailyReportSheetTitle(EDiarySheetKind::Visits, page.ordinal);
+    // A code typed twice by mistake counts the client twice.
+    for (int r = 0; r < sheet.RowCount(); ++r) {
+        const int first = sheet.SameClientRow(r);
+        if (first < 0 || first > r)
+            continue;
+        doubts->append(
+            Doubt(EDiaryField::SheetCell,
+                  Text("«%1», строка %2: клиент %3 уже записан в строке %4")
+                      .arg(title, QString::number(r + 1), sheet.Text(r, clientColumn).trimmed(),
+                           QString::number(first + 1)),
+                  page.number, r, clientColumn));
+    }
     for (int c = 0; c < sheet.ColumnCount(); ++c) {
         // A 0/1 cell is 1 at most.
         if (sheet.Column(c).kind != ESheetColumnKind::Count &&
@@ -37,9 +50,7 @@ void VisitsDoubts(const CDailyReportPage& page, qint32 limit, QList<CDiaryVerdic
             const QString client =
                 clientColumn >= 0 ? sheet.Text(r, clientColumn).trimmed() : QString();
             const QString place =
-                Text("«%1», строка %2")
-                    .arg(DailyReportSheetTitle(EDiarySheetKind::Visits, page.ordinal),
-                         QString::number(r + 1)) +
+                Text("«%1», строка %2").arg(title, QString::number(r + 1)) +
                 (client.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(client));
             doubts->append(Doubt(EDiaryField::SheetCell,
                                  Text("%1, «%2»: количество %3 больше %4")

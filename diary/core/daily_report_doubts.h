@@ -2,7 +2,8 @@
 // What a daily report may rightly hold but seldom does, so that the form asks
 // before it saves (a slip of the keyboard is cheaper to catch than to find in
 // a quarter's figures): a date that has not come yet, a date more than a year
-// back, a count in a sheet above the limit the user keeps in the options.
+// back, a count in a sheet above the limit the user keeps in the options, a
+// client on two rows of one visits sheet.
 // Nothing here refuses; the user answers, and the save goes on or the form
 // shows the first doubtful place. The question is asked before the save's
 // transaction opens.

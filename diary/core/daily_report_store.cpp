@@ -282,6 +282,31 @@ bool LoadDailyReportSheets(CxSQL* sql, qint64 reportId, CDailyReportSheets* shee
     return true;
 }
 
+CDiaryVerdict CheckDailyReportCells(const QList<CDailyReportPage>& pages) {
+    const auto refuse = [](const CDailyReportPage& page, const QString& text, int row, int column) {
+        CDiaryVerdict verdict =
+            CDiaryVerdict::Refuse(EDiaryField::SheetCell, text, QString(), row, column);
+        verdict.sheet = page.number;
+        return verdict;
+    };
+    for (const CDailyReportPage& page : pages) {
+        if (page.visits) {
+            // In the order the save reads the cells: column by column.
+            const CVisitsSheet& sheet = *page.visits;
+            for (int c = 0; c < sheet.ColumnCount(); ++c)
+                for (int r = 0; r < sheet.RowCount(); ++r)
+                    if (const QString refused = sheet.Refusal(r, c); !refused.isEmpty())
+                        return refuse(page, refused, r, c);
+        } else if (page.redirections) {
+            const QList<CRedirectionRow>& rows = page.redirections->rows;
+            for (int r = 0; r < rows.size(); ++r)
+                if (const QString refused = rows[r].Refusal(); !refused.isEmpty())
+                    return refuse(page, refused, r, 1);
+        }
+    }
+    return CDiaryVerdict();
+}
+
 QString DuplicateReportQuestion() {
     return DiaryText("Похожая ведомость уже имеется в базе данных, вы уверены, что хотите "
                      "сохранить эту ведомость?",

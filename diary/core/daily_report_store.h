@@ -76,6 +76,12 @@ struct CDailyReportPage {
     int ordinal = 0; // its place among the report's sheets of its kind: its title
 };
 
+// The first cell of the sheets whose value no sheet can store as it stands
+// (a count with a fraction, too large, or negative where counts take no
+// sign), with its sheet, row and column: the form shows it before it asks
+// anything about the report. ok when there is none.
+CDiaryVerdict CheckDailyReportCells(const QList<CDailyReportPage>& pages);
+
 enum class EDailyReportAction { Insert, Update, Delete };
 
 struct CDailyReportSave {

@@ -17,6 +17,10 @@ QString CRedirectionRow::Caption() const {
     return itemName + QLatin1Char('\n') + flagText;
 }
 
+QString CRedirectionRow::Refusal() const {
+    return TypedCountRefusal(count, true);
+}
+
 bool CRedirectionsSheetStore::Load(CxSQL* sql, qint64 reportId, int sheetNo,
                                    CRedirectionsSheet* sheet, QString* error) {
     sheet->rows.clear();
@@ -80,24 +84,16 @@ bool CRedirectionsSheetStore::Save(CxSQL* sql, qint64 reportId, int sheetNo,
 
     QList<QPair<int, qint32>> counted;
     for (int i = 0; i < sheet.rows.size(); ++i) {
-        // "2,5" people is a slip, neither 2 nor 25.
-        if (CellHoldsFraction(sheet.rows[i].count)) {
+        // "1,5" people is a slip, neither 1 nor 15; a negative count is kept
+        // as typed.
+        const QString refused = sheet.rows[i].Refusal();
+        if (!refused.isEmpty()) {
             if (refusal)
-                *refusal = CDiaryVerdict::Refuse(
-                    EDiaryField::SheetCell, FractionCountText(sheet.rows[i].count),
-                    QStringLiteral("msgCountNotWhole"), i, kCountColumn);
+                *refusal = CDiaryVerdict::Refuse(EDiaryField::SheetCell, refused, QString(), i,
+                                                 kCountColumn);
             return false;
         }
-        qint32 value = 0;
-        if (!ReadCellNumber(sheet.rows[i].count, &value)) {
-            if (refusal)
-                *refusal = CDiaryVerdict::Refuse(
-                    EDiaryField::SheetCell,
-                    DiaryText("Число «%1» слишком велико.", "CDDiaryRedir::Apply")
-                        .arg(sheet.rows[i].count.trimmed()),
-                    QString(), i, kCountColumn);
-            return false;
-        }
+        const qint32 value = CellNumber(sheet.rows[i].count);
         if (value != 0)
             counted.append({i, value});
     }

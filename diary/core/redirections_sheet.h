@@ -8,7 +8,8 @@
 // visible consultation item without ByCode, once per other kind it carries,
 // kinds in the order 2, 8, 16, 4, 32, 64. The save, in the caller's
 // transaction, replaces the sheet's rows with the lines whose count is not 0
-// (negative counts are stored as typed).
+// (negative counts are stored as typed; a count with a fraction or of more
+// digits than the cell holds is refused at its line).
 #include "diary_verdict.h"
 
 #include <QList>
@@ -25,6 +26,9 @@ struct CRedirectionRow {
 
     // The line's text: the name, and the kind on a second line.
     QString Caption() const;
+    // Why the count cannot be stored as it stands (TypedCountRefusal; a
+    // negative count is kept); empty when it can.
+    QString Refusal() const;
 };
 
 struct CRedirectionsSheet {
@@ -37,7 +41,7 @@ public:
     // has no rows).
     static bool Load(CxSQL* sql, qint64 reportId, int sheetNo, CRedirectionsSheet* sheet,
                      QString* error);
-    // Saves it. Answers false when refused (a count that does not fit:
+    // Saves it. Answers false when refused (a count it cannot store as typed:
     // *refusal, row set, column 1) or when a statement fails (*error).
     [[nodiscard]] static bool Save(CxSQL* sql, qint64 reportId, int sheetNo,
                                    const CRedirectionsSheet& sheet, CDiaryVerdict* refusal,

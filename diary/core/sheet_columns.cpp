@@ -132,12 +132,15 @@ void Rebuild(CVisitsSheet* sheet, ColumnSet& set, const QList<qint32>& items,
     }
     sheet->ReplaceColumns(columns, sources);
 
-    // A 0/1 column that was shown reads 1 or 0 in every row.
+    // A 0/1 column that was shown reads 1 or 0 in every row; a value the
+    // sheet refuses stays as typed, to be mended at its cell.
     for (int c = 0; c < columns.size(); ++c) {
         if (sources[c] < 0 || columns[c].kind != ESheetColumnKind::YesNo)
             continue;
         for (int r = 0; r < sheet->RowCount(); ++r)
-            sheet->SetText(r, c, sheet->Number(r, c) ? QStringLiteral("1") : QStringLiteral("0"));
+            if (sheet->Refusal(r, c).isEmpty())
+                sheet->SetText(r, c,
+                               sheet->Number(r, c) ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 } // namespace
@@ -152,7 +155,7 @@ void UpdateSheetColumns(CVisitsSheet* sheet, const QList<qint32>& items,
         if (column.key.IsClient() || withData.contains(column.key.item))
             continue;
         for (int r = 0; r < sheet->RowCount(); ++r)
-            if (sheet->Number(r, c) != 0) {
+            if (sheet->HoldsValue(r, c)) {
                 withData.insert(column.key.item);
                 break;
             }

@@ -63,6 +63,7 @@ void CVisitsSheet::InsertRows(int row, int count) {
     for (int i = 0; i < count; ++i)
         m_rows.insert(row, EmptyRow());
     m_totalKnown.fill(false);
+    m_rowsOfCodeKnown = false;
 }
 
 void CVisitsSheet::RemoveRows(int row, int count) {
@@ -70,6 +71,7 @@ void CVisitsSheet::RemoveRows(int row, int count) {
         return;
     m_rows.remove(row, qMin(count, RowCount() - row));
     m_totalKnown.fill(false);
+    m_rowsOfCodeKnown = false;
 }
 
 int CVisitsSheet::AppendRow() {
@@ -84,6 +86,7 @@ void CVisitsSheet::SetText(int row, int column, const QString& text) {
         if (r.texts[column] != text)
             r.clientId = 0;
         r.texts[column] = text;
+        m_rowsOfCodeKnown = false;
         return;
     }
     qint32 value = 0;
@@ -99,6 +102,27 @@ void CVisitsSheet::SetClient(int row, qint64 clientId, const QString& code) {
     Row& r = m_rows[row];
     r.clientId = clientId > 0 ? clientId : 0;
     r.texts[ClientColumn()] = code;
+    m_rowsOfCodeKnown = false;
+}
+
+int CVisitsSheet::SameClientRow(int row) const {
+    const int column = ClientColumn();
+    if (column < 0 || row < 0 || row >= RowCount())
+        return -1;
+    if (!m_rowsOfCodeKnown) {
+        m_rowsOfCode.clear();
+        for (int r = 0; r < RowCount(); ++r) {
+            const QString code = m_rows[r].texts[column].trimmed().toCaseFolded();
+            if (!code.isEmpty())
+                m_rowsOfCode[code].append(r);
+        }
+        m_rowsOfCodeKnown = true;
+    }
+    const QList<int> rows = m_rowsOfCode.value(m_rows[row].texts[column].trimmed().toCaseFolded());
+    for (const int r : rows)
+        if (r != row)
+            return r;
+    return -1;
 }
 
 int CVisitsSheet::FindClientRow(qint64 clientId) const {
@@ -114,21 +138,41 @@ qint32 CVisitsSheet::Number(int row, int column) const {
     const CSheetColumn& c = m_columns[column];
     if (c.kind == ESheetColumnKind::Client)
         return 0;
-    if (HoldsFraction(row, column))
+    if (!Refusal(row, column).isEmpty())
         return 0;
     const qint32 value = CellNumber(m_rows[row].texts[column]);
     return c.kind == ESheetColumnKind::YesNo ? (value != 0 ? 1 : 0) : value;
 }
 
-bool CVisitsSheet::HoldsFraction(int row, int column) const {
+QString CVisitsSheet::Refusal(int row, int column) const {
     if (m_columns[column].kind == ESheetColumnKind::Client)
-        return false;
-    return CellHoldsFraction(m_rows[row].texts[column]);
+        return QString();
+    return TypedCountRefusal(m_rows[row].texts[column], false);
 }
 
-QString FractionCountText(const QString& typed) {
-    return DiaryText("Количество должно быть целым числом, а введено «%1».", "msgCountNotWhole")
-        .arg(typed.trimmed());
+bool CVisitsSheet::HoldsValue(int row, int column) const {
+    return Number(row, column) != 0 || !Refusal(row, column).isEmpty();
+}
+
+QString TypedCountPattern() {
+    return QStringLiteral("\\s*[-+]?\\d*([.,]\\d*)?\\s*");
+}
+
+QString TypedCountRefusal(const QString& typed, bool signAllowed) {
+    constexpr CxTr Text("CDDiaryVisits::Apply");
+    const QString shown = typed.trimmed();
+    // "2,5" is neither 2 nor 25 of anything.
+    if (CellHoldsFraction(typed))
+        return DiaryText("Количество должно быть целым числом, а введено «%1».", "msgCountNotWhole")
+            .arg(shown);
+    qint32 value = 0;
+    if (!ReadCellNumber(typed, &value) || value > kMaxSheetCount || value < -kMaxSheetCount)
+        return Text("Число «%1» слишком велико: в ячейке помещается не больше %2.")
+            .arg(shown)
+            .arg(kMaxSheetCount);
+    if (value < 0 && !signAllowed)
+        return Text("Количество не может быть отрицательным: «%1».").arg(shown);
+    return QString();
 }
 
 qint64 CVisitsSheet::Total(int column) const {
@@ -156,4 +200,5 @@ void CVisitsSheet::ReplaceColumns(const QList<CSheetColumn>& columns, const QLis
     m_columns = columns;
     m_totals = QList<qint64>(columns.size());
     m_totalKnown = QList<bool>(columns.size(), false);
+    m_rowsOfCodeKnown = false;
 }

@@ -11,6 +11,7 @@
 // them: (-1, -1) the client column (always present), (item, -1) a material or
 // service, (item, kind) one kind of a consultation counted per client. Their
 // order is the order the grid shows them, and the order the save stores.
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -85,13 +86,22 @@ public:
     void SetClient(int row, qint64 clientId, const QString& code);
     // The first row of the client, -1 when none.
     int FindClientRow(qint64 clientId) const;
+    // Another row that names the same client as this one (the same code, as
+    // the register compares codes: without regard to case or outer blanks):
+    // the first such row, -1 when none. Two rows of one client are stored as
+    // two, so the worker is shown them and asked before the save.
+    int SameClientRow(int row) const;
 
     // The value the save reads from a cell (0/1 in a 0/1 column); 0 for a
-    // number with a fraction, which no count is.
+    // value the sheet refuses.
     qint32 Number(int row, int column) const;
-    // A value cell that holds a number with a fraction ("2,5"): the grid
-    // keeps it as typed and says so at the cell, the save refuses it.
-    bool HoldsFraction(int row, int column) const;
+    // Why the value of a cell cannot be stored as it stands (TypedCountRefusal;
+    // counts take no sign): the grid keeps it as typed and says so at the
+    // cell, the save refuses it. Empty when it can.
+    QString Refusal(int row, int column) const;
+    // Whether a value cell holds anything the save would read or refuse: a
+    // column holding such a cell stays through a column rebuild.
+    bool HoldsValue(int row, int column) const;
     // The totals row: the sum of a column's values, kept until a cell of the
     // column changes.
     qint64 Total(int column) const;
@@ -115,9 +125,24 @@ private:
     // its column changed.
     mutable QList<qint64> m_totals;
     mutable QList<bool> m_totalKnown;
+    // The rows of each client code (folded), worked out again once a code or
+    // the rows changed.
+    mutable QHash<QString, QList<int>> m_rowsOfCode;
+    mutable bool m_rowsOfCodeKnown = false;
 };
 
 // The caption of the client column.
 QString ClientColumnCaption();
-// What the grid and the save say about a count typed with a fraction.
-QString FractionCountText(const QString& typed);
+
+// The most a count cell of the program's sheets holds: the nine digits the
+// cell's room was made for, well inside the stored column.
+inline constexpr qint32 kMaxSheetCount = 999999999;
+// The texts the editor of a count cell lets through (unanchored): an optional
+// sign, digits, and a decimal comma or point with digits, so that whatever
+// number is typed reaches the cell as typed, to be taken or refused there.
+QString TypedCountPattern();
+// Why a value typed into a count cell of the program's sheets cannot be
+// stored as it stands: a number with a fraction ("2,5"), one larger than
+// kMaxSheetCount, a negative one where counts take no sign. Empty when it
+// can (an empty cell is 0).
+QString TypedCountRefusal(const QString& typed, bool signAllowed);

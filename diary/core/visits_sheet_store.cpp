@@ -306,26 +306,11 @@ bool CVisitsSheetStore::Cells(CxSQL* sql, const CVisitsSheet& sheet,
         if (key.IsClient())
             continue;
         for (int r = 0; r < sheet.RowCount(); ++r) {
-            // "2,5" is no count: neither 2 nor 25 is what the user meant.
-            if (sheet.HoldsFraction(r, c))
-                return SetRefusal(refusal, CellRefusal(r, c, FractionCountText(sheet.Text(r, c)),
-                                                       QStringLiteral("msgCountNotWhole")));
-            qint32 value = 0;
-            if (!ReadCellNumber(sheet.Text(r, c), &value))
-                return SetRefusal(
-                    refusal,
-                    CellRefusal(
-                        r, c,
-                        SaveText("Число «%1» слишком велико.").arg(sheet.Text(r, c).trimmed())));
-            // The form takes no sign; a count that came in otherwise (a
-            // sheet filled outside the program, an old row) is refused the
-            // same way, not stored.
-            if (value < 0)
-                return SetRefusal(
-                    refusal, CellRefusal(r, c,
-                                         SaveText("Количество не может быть отрицательным: «%1».")
-                                             .arg(sheet.Text(r, c).trimmed())));
-            value = sheet.Number(r, c);
+            // "2,5", "-3" or ten digits are no count the sheet can store as
+            // typed: refused at the cell, never read as another number.
+            if (const QString refused = sheet.Refusal(r, c); !refused.isEmpty())
+                return SetRefusal(refusal, CellRefusal(r, c, refused));
+            const qint32 value = sheet.Number(r, c);
             if (value == 0)
                 continue;
             if (clients[r] <= 0)

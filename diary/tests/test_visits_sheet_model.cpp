@@ -1,8 +1,10 @@
 // The visits sheet as an item model, without the database: every change runs
 // under QAbstractItemModelTester; the row offered for typing a new client is
 // never a row of the sheet until something is typed into it; cells keep the
-// sheet's rules (digits only in counts, "1" for any number in a 0/1 column).
+// sheet's rules (a number as typed in counts, "1" for any number in a 0/1
+// column).
 #include "diary/core/sheet_columns.h"
+#include "diary/sheet_view.h"
 #include "diary/visits_sheet_model.h"
 
 #include <QAbstractItemModelTester>
@@ -91,8 +93,9 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("count") << 1 << "12" << true << "12";
         QTest::newRow("count, letters") << 1 << "12 шт." << false << "";
-        QTest::newRow("count, negative") << 1 << "-3" << false << "";
-        QTest::newRow("count, ten digits") << 1 << "1234567890" << false << "";
+        QTest::newRow("count, negative, as typed") << 1 << "-3" << true << "-3";
+        QTest::newRow("count, ten digits, as typed") << 1 << "1234567890" << true << "1234567890";
+        QTest::newRow("count, a fraction, as typed") << 1 << "2,5" << true << "2,5";
         QTest::newRow("0/1, any number is 1") << 2 << "5" << true << "1";
         QTest::newRow("0/1, zero") << 2 << "0" << true << "0";
         QTest::newRow("kind column") << 3 << "2" << true << "1";
@@ -132,6 +135,46 @@ private slots:
         QVERIFY(model.IsNewRow(2));
         QCOMPARE(model.index(2, 0).data().toString(), QString());
         QVERIFY(sheet.ServiceAllowed());
+    }
+
+    // «Удалить строку»: the chosen rows go (the row for a new client is none
+    // of them), the rows below move up and the marks of a client written on
+    // two rows follow; a value the sheet refuses is drawn red with its reason.
+    void rowsRemovedAndCellsMarked() {
+        CVisitsSheet sheet;
+        UpdateSheetColumns(&sheet, {kSyringe}, Materials(), nullptr);
+        CVisitsSheetModel model(&sheet);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QStringList rows{"АБВ0190Ч|1", "ГДЕ1585Ж|2", "абв0190ч|-3"};
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 2; ++c)
+                QVERIFY(model.setData(model.index(r, c), rows[r].split(u'|')[c]));
+        const auto tinted = [&model](int row) {
+            return model.index(row, 0).data(Qt::BackgroundRole).value<QColor>() ==
+                   CVisitsSheetModel::SameClientTint();
+        };
+        QVERIFY(tinted(0) && !tinted(1) && tinted(2));
+        QCOMPARE(model.index(2, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Этот клиент уже записан в строке 1"));
+        const QString refusal = QStringLiteral("Количество не может быть отрицательным: «-3».");
+        QCOMPARE(model.index(2, 1).data(CDiarySheetView::RefusalRole).toString(), refusal);
+        QCOMPARE(model.index(2, 1).data(Qt::ToolTipRole).toString(), refusal);
+        QCOMPARE(model.index(2, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QVERIFY(!model.index(1, 1).data(Qt::ForegroundRole).isValid());
+
+        const QList<int> chosen = model.SheetRows(
+            {model.index(2, 1), model.index(0, 1), model.index(0, 0), model.index(3, 0)});
+        QCOMPARE(chosen, (QList<int>{0, 2}));
+        QSignalSpy edited(&model, &CVisitsSheetModel::sheetEdited);
+        model.RemoveSheetRows(chosen);
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(sheet.RowCount(), 1);
+        QCOMPARE(Row(sheet, 0), (QStringList{"ГДЕ1585Ж", "2"}));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+        QVERIFY(!tinted(0));
+        QCOMPARE(sheet.Total(1), 2);
     }
 
     // Totals follow the edits; a changed cell tells its column.

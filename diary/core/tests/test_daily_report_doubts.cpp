@@ -1,6 +1,7 @@
 // What the daily report form asks about before it saves: a date yet to come
 // or more than a year back, a count above the limit in a visits or a
-// redirections sheet; the place of each doubt, and the one question for all.
+// redirections sheet, a client on two rows; the place of each doubt, and the
+// one question for all; and the cells refused before anything is asked.
 #include "diary/core/daily_report_doubts.h"
 #include "diary/core/redirections_sheet.h"
 #include "diary/core/sheet_columns.h"
@@ -77,6 +78,10 @@ private slots:
                                   "Переадресация»: количество 1500 больше 1000"};
         QTest::newRow("a higher limit kept in the options")
             << kToday << QStringList{"АБВ0190Ч|1001|1"} << "1500" << 2000 << QStringList();
+        QTest::newRow("one client on two rows, any case")
+            << kToday << QStringList{"АБВ0190Ч|1|", "ГДЕ1585Ж|2|", " абв0190ч|3|"} << "" << 1000
+            << QStringList{cell + " 0/2/0: «Визиты», строка 3: клиент абв0190ч уже записан в "
+                                  "строке 1"};
         QTest::newRow("a client named, the date too")
             << kToday.addDays(1) << QStringList{"АБВ0190Ч|5000|1"} << "" << 1000
             << QStringList{date + " -1/-1/-1: дата отчета 13.12.2026 еще не наступила",
@@ -105,6 +110,46 @@ private slots:
             for (const CDiaryVerdict& d : doubts)
                 QVERIFY(question.contains(d.text));
         }
+    }
+
+    // Before anything is asked, the form shows the first cell no sheet can
+    // store as typed: a count with a fraction, of ten digits, negative in a
+    // visits sheet (a redirections sheet keeps a sign), in the save's order.
+    void cellsRefusedBeforeDoubts_data() {
+        QTest::addColumn<QStringList>("visits");
+        QTest::addColumn<QString>("redirected");
+        QTest::addColumn<QString>("expected");
+        const QString ok;
+        QTest::newRow("nothing refused") << QStringList{"АБВ0190Ч|5000|1"} << "-3" << ok;
+        QTest::newRow("ten digits")
+            << QStringList{"АБВ0190Ч|5000|1", "ГДЕ1585Ж|1234567890|"} << ""
+            << "0/1/1: Число «1234567890» слишком велико: в ячейке помещается не больше "
+               "999999999.";
+        QTest::newRow("negative, before a later column")
+            << QStringList{"АБВ0190Ч|12|-1", "ГДЕ1585Ж|-3|"} << ""
+            << "0/1/1: Количество не может быть отрицательным: «-3».";
+        QTest::newRow("people with a fraction")
+            << QStringList{"АБВ0190Ч|12|1"} << "1,5"
+            << "1/0/1: Количество должно быть целым числом, а введено «1,5».";
+    }
+    void cellsRefusedBeforeDoubts() {
+        QFETCH(QStringList, visits);
+        QFETCH(QString, redirected);
+        QFETCH(QString, expected);
+        const CVisitsSheet sheet = Sheet(visits);
+        CRedirectionsSheet redirections;
+        redirections.rows << CRedirectionRow{106, 8, QStringLiteral("Направление к фтизиатру"),
+                                             QStringLiteral("Переадресация"), redirected};
+        const CDiaryVerdict verdict =
+            CheckDailyReportCells({{0, &sheet, nullptr}, {1, nullptr, &redirections}});
+        QCOMPARE(verdict.ok, expected.isEmpty());
+        if (!verdict.ok)
+            QCOMPARE(QStringLiteral("%1/%2/%3: %4")
+                         .arg(verdict.sheet)
+                         .arg(verdict.row)
+                         .arg(verdict.column)
+                         .arg(verdict.text),
+                     expected);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "diary/core/visits_sheet.h"
 #include "framework/core/containers/string_archive.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ECellCount)
@@ -77,6 +78,9 @@ private slots:
     void cellMark_data();
     void cellMark();
     void typedCells();
+    void typedCountRefusal_data();
+    void typedCountRefusal();
+    void sameClientOnTwoRows();
     void totalsFollowEdits();
     void chosenMaterialsMakeColumns();
     void smallerChoiceKeepsColumnsWithCounts();
@@ -84,6 +88,7 @@ private slots:
     void consultationLosingAKindLosesItsColumn();
     void whatCannotBeBuiltIsNoted();
     void rebuildKeepsValues();
+    void refusedValuesOutliveARebuild();
     void packageAddsItsMaterials();
     void packStream_data();
     void packStream();
@@ -201,6 +206,58 @@ void TestVisitsSheet::typedCells() {
     QCOMPARE(sheet.ClientId(r), 0);
 }
 
+// What a count cell of the program's sheets cannot store as typed, and why:
+// never another number in its place.
+void TestVisitsSheet::typedCountRefusal_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("signAllowed");
+    QTest::addColumn<QString>("refusal");
+    const QString fraction("Количество должно быть целым числом, а введено «%1».");
+    const QString large("Число «%1» слишком велико: в ячейке помещается не больше 999999999.");
+    const QString negative("Количество не может быть отрицательным: «%1».");
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("a count") << "12" << false << "";
+    QTest::newRow("nine digits") << "999999999" << false << "";
+    QTest::newRow("ten digits") << "1234567890" << false << large.arg("1234567890");
+    QTest::newRow("beyond 32 bits") << "99999999999" << true << large.arg("99999999999");
+    QTest::newRow("a fraction") << "2,5" << false << fraction.arg("2,5");
+    QTest::newRow("a negative fraction") << "-0.5" << true << fraction.arg("-0.5");
+    QTest::newRow("a whole fraction") << "3,0" << false << "";
+    QTest::newRow("negative") << "-3" << false << negative.arg("-3");
+    QTest::newRow("negative where a sign is taken") << "-3" << true << "";
+    QTest::newRow("minus zero") << "-0" << false << "";
+    QTest::newRow("ten digits below zero") << "-1234567890" << true << large.arg("-1234567890");
+}
+
+void TestVisitsSheet::typedCountRefusal() {
+    QFETCH(QString, typed);
+    QFETCH(bool, signAllowed);
+    QFETCH(QString, refusal);
+    QCOMPARE(TypedCountRefusal(typed, signAllowed), refusal);
+    // The cell editor lets every one of them through, to be judged here.
+    QVERIFY(QRegularExpression(QRegularExpression::anchoredPattern(TypedCountPattern()))
+                .match(typed)
+                .hasMatch());
+}
+
+// A code on two rows, as the register compares codes: both rows point to
+// the other; a code changed or a row removed takes the mark away.
+void TestVisitsSheet::sameClientOnTwoRows() {
+    CVisitsSheet sheet =
+        Sheet({kSyringe}, {"АБВ0190Ч|1", "где1585ж|2", " абв0190ч |3", "|4", "|5", "ГДЕ1585Ж|"});
+    QList<int> same;
+    for (int r = 0; r < sheet.RowCount(); ++r)
+        same << sheet.SameClientRow(r);
+    QCOMPARE(same, (QList<int>{2, 5, 0, -1, -1, 1}));
+    sheet.SetText(2, 0, QStringLiteral("ЖЗИ0101Ж"));
+    QCOMPARE(sheet.SameClientRow(0), -1);
+    sheet.SetClient(3, 201, QStringLiteral("АБВ0190Ч"));
+    QCOMPARE(sheet.SameClientRow(0), 3);
+    sheet.RemoveRows(0, 2);
+    QCOMPARE(sheet.SameClientRow(1), -1);
+    QCOMPARE(sheet.SameClientRow(3), -1);
+}
+
 void TestVisitsSheet::totalsFollowEdits() {
     CVisitsSheet sheet = Sheet({kSyringe, kMeal}, {"a|3|1", "b|4|", "c|x|7"});
     QCOMPARE(sheet.Total(1), 7);
@@ -218,12 +275,17 @@ void TestVisitsSheet::totalsFollowEdits() {
     sheet.SetText(0, 2, QStringLiteral("2,5"));
     sheet.SetText(0, 1, QStringLiteral("0,5"));
     QCOMPARE(Row(sheet, 0), QStringLiteral("b|0,5|2,5"));
-    QVERIFY(sheet.HoldsFraction(0, 1) && sheet.HoldsFraction(0, 2));
+    QVERIFY(!sheet.Refusal(0, 1).isEmpty() && !sheet.Refusal(0, 2).isEmpty());
     QCOMPARE(sheet.Total(1), 1);
     QCOMPARE(sheet.Total(2), 0);
     sheet.SetText(0, 2, QStringLiteral("2"));
-    QVERIFY(!sheet.HoldsFraction(0, 2));
+    QVERIFY(sheet.Refusal(0, 2).isEmpty());
     QCOMPARE(sheet.Total(2), 2);
+    // So do ten digits and a sign.
+    sheet.SetText(0, 2, QStringLiteral("1234567890"));
+    sheet.SetText(1, 2, QStringLiteral("-3"));
+    QCOMPARE(Row(sheet, 1), QStringLiteral("c|1|-3"));
+    QCOMPARE(sheet.Total(2), 0);
 }
 
 void TestVisitsSheet::chosenMaterialsMakeColumns() {
@@ -304,6 +366,16 @@ void TestVisitsSheet::rebuildKeepsValues() {
     QCOMPARE(Row(sheet, 0), QStringLiteral("a|7|0|1|0"));
     QCOMPARE(Row(sheet, 1), QStringLiteral("b|x|1|0|0"));
     QCOMPARE(sheet.ClientId(0), 201);
+}
+
+// A value the sheet refuses is neither turned into 0 nor dropped with its
+// column by a rebuild: it stays, to be mended at its cell.
+void TestVisitsSheet::refusedValuesOutliveARebuild() {
+    CVisitsSheet sheet = Sheet({kSyringe, kMeal, kCondom}, {"a|1234567890|-1|", "b||2,5|"});
+    UpdateSheetColumns(&sheet, {kCondom}, Materials(), nullptr);
+    QCOMPARE(Columns(sheet), QStringLiteral("C 101n 103y 102n"));
+    QCOMPARE(Row(sheet, 0), QStringLiteral("a|1234567890|-1|"));
+    QCOMPARE(Row(sheet, 1), QStringLiteral("b||2,5|"));
 }
 
 void TestVisitsSheet::packageAddsItsMaterials() {
