@@ -3,7 +3,8 @@
 // typed into the birth-year field gives its year, a participation start
 // before the birth year is asked about, an age the options refuse names the
 // option and where it is set, the warning of a code
-// another client has blinks without moving the form, and the visits tab
+// another client has (typed in any case) blinks without moving the form, and
+// the visits tab
 // shows the client's visits without deleting any (its «Изменить» opens the
 // visit's report, its «Группировка» switches the list) and opens the report
 // of the client's visits for its client.
@@ -382,6 +383,37 @@ private slots:
             QCOMPARE(male->mapTo(window, QPoint()), maleAt);
         }
         QCOMPARE(turns, 2);
+        CloseUnsaved();
+    }
+
+    // Another client's code typed in any case is warned of as the field is
+    // left, as the save then refuses it: the register compares codes
+    // without regard to case.
+    void codeInAnyCaseWarned_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("as stored") << QStringLiteral("ДВО0387ч");
+        QTest::newRow("lower case") << QStringLiteral("дво0387ч");
+        QTest::newRow("the sex letter upper") << QStringLiteral("дво0387Ч");
+    }
+    void codeInAnyCaseWarned() {
+        QFETCH(QString, typed);
+        CDClients* card = NewCard();
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        auto* warning = window->findChild<CHTMLStatic*>(QStringLiteral("duplicateWarning"));
+        QVERIFY(warning);
+        Settle();
+        Type(typed);
+        Key(Qt::Key_Tab);
+        QTRY_VERIFY(warning->isVisible());
+        Type(QStringLiteral("1987"));
+        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        QCOMPARE(Frame().MDIArea()->activeSubWindow(), window);
+        QVERIFY2(ErrorTips(window).contains(QStringLiteral("уже есть в базе данных")),
+                 qPrintable(ErrorTips(window)));
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM clientdata")), QStringLiteral("3"));
+        CTarvikApp::ClearErrorMessages();
         CloseUnsaved();
     }
 

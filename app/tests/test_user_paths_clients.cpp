@@ -367,7 +367,8 @@ private slots:
     }
 
     // A code against the rules is refused with the explanation and its
-    // link; the link, then «Да», saves the card as it is.
+    // link; the link, then «Да», saves the card as it is and closes it as OK
+    // would; the link followed again saves nothing and says why.
     void refusedCardForced() {
         const QString code = QStringLiteral("МНО0588ж"); // a woman's code on a man's card
         OpenJournal();
@@ -397,9 +398,19 @@ private slots:
                                "SELECT cClientCode,bNewCode FROM clientdata WHERE cClientCode='%1'")
                                .arg(code)),
                  code + QStringLiteral("|0"));
-        QVERIFY(Press(Frame().MDIArea()->activeSubWindow(), QStringLiteral("ОК")));
         QCOMPARE(ActiveTitle(Frame()), kJournalTitle);
         QTRY_VERIFY(JournalCodes().contains(code));
+        browser->setFocus();
+        browser->moveCursor(QTextCursor::Start);
+        QTest::keyClick(browser, Qt::Key_Tab);
+        QCOMPARE(browser->textCursor().selectedText(),
+                 QStringLiteral("сохранить карточку как есть"));
+        QTest::keyClick(browser, Qt::Key_Return);
+        Settle();
+        QVERIFY(Answers().Take().isEmpty());
+        QVERIFY2(browser->toPlainText().contains(QStringLiteral("уже закрыто")),
+                 qPrintable(browser->toPlainText()));
+        QCOMPARE(ClientRows(code), 1);
     }
 
     // A link of «Сообщения» belongs to the card it was shown under: once
@@ -472,19 +483,20 @@ private slots:
         clearMessages();
         const QString openCode = QStringLiteral("ЦЧШ0588ж");
         refusedCard(openCode);
-        QWidget* refused = Frame().MDIArea()->activeSubWindow();
+        const QPointer<QWidget> refused = Frame().MDIArea()->activeSubWindow();
         const QString otherCode = QStringLiteral("ЩЭЮ0290ч");
         cardInFront(otherCode);
         QWidget* other = Frame().MDIArea()->activeSubWindow();
-        QVERIFY(other != refused);
+        QVERIFY(other != refused.data());
         followLink(QStringLiteral("Да"));
         const QStringList asked = Answers().Take();
         QCOMPARE(asked.size(), 1);
         QVERIFY(asked[0].startsWith(QStringLiteral("Код клиента не соответствует")));
         QCOMPARE(ClientRows(openCode), 1);
         QCOMPARE(ClientRows(otherCode), 0);
-        QCOMPARE(Frame().MDIArea()->activeSubWindow(), refused);
-        QVERIFY(Press(refused, QStringLiteral("ОК")));
+        // Saved as it is, its card closed as OK closes it; the card in front
+        // stays open as it was.
+        QTRY_VERIFY(!refused || !refused->isVisible());
         Frame().MDIArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other));
         QVERIFY(Press(other, QStringLiteral("ОК")));
         QCOMPARE(ClientRows(otherCode), 1);

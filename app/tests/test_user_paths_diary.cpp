@@ -18,7 +18,8 @@
 // package the first row stands below the grown header, to be typed into;
 // «Удалить строку» (the context menu, Ctrl+Delete) asks, then removes the row
 // for good; a client typed on two rows is marked in the sheet and asked about
-// at OK.
+// at OK; training participants typed with commas, blanks or lines are each
+// found or named.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "db/mysql_connection.h"
@@ -117,6 +118,40 @@ private:
                       .arg(kClientA)
                       .arg(kSyringe));
         return id;
+    }
+    // A new training for clients from the menu and the tool bar, its name,
+    // topic and date typed and the count typed as 25; null when the form
+    // did not open.
+    QWidget* NewClientsTraining() {
+        if (Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dir WHERE nDirType=7")) ==
+            QLatin1String("0"))
+            Db().Exec(QStringLiteral("INSERT INTO dir (nGroupID,bIsFolder,cString,nDirType,nType,"
+                                     "bHidden,nTown) VALUES (0,0,'Тренинг по снижению вреда',7,"
+                                     "0,0,0)"));
+        if (!TriggerMenu(Frame(),
+                         {QStringLiteral("Журналы"), QStringLiteral("Проведенные тренинги")}) ||
+            !TriggerToolBar(Frame(), QStringLiteral("Новая запись")))
+            return nullptr;
+        QWidget* form = Frame().MDIArea()->activeSubWindow();
+        if (!form)
+            return nullptr;
+        const auto field = [form](const char* name) {
+            return form->findChild<QWidget*>(QLatin1String(name));
+        };
+        QTest::mouseClick(field("cName"), Qt::LeftButton);
+        Type(QStringLiteral("Снижение вреда"));
+        field("nTopicID")->setFocus();
+        Key(Qt::Key_Down);
+        auto* date = form->findChild<CDateTimeEditCtrl*>(QStringLiteral("dDate"));
+        if (!date)
+            return nullptr;
+        QTest::mouseClick(date->Editor(), Qt::LeftButton);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("10.12.2026"));
+        QTest::mouseClick(field("nNumberOfClients"), Qt::LeftButton);
+        Type(QStringLiteral("25"));
+        Click(field("nForType_1"));
+        return form;
     }
     // Ticks the materials in the material chooser as a user does: a click on
     // the row, Space ticks it.
@@ -863,29 +898,11 @@ private slots:
     // written as its count.
     void trainingParticipantsNotFound() {
         Answers().Take();
-        Db().Exec(QStringLiteral("INSERT INTO dir (nGroupID,bIsFolder,cString,nDirType,nType,"
-                                 "bHidden,nTown) VALUES (0,0,'Тренинг по снижению вреда',7,0,0,"
-                                 "0)"));
-        QVERIFY(TriggerMenu(Frame(),
-                            {QStringLiteral("Журналы"), QStringLiteral("Проведенные тренинги")}));
-        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Новая запись")));
-        QWidget* form = Frame().MDIArea()->activeSubWindow();
+        QWidget* form = NewClientsTraining();
         QVERIFY(form);
         const auto field = [form](const char* name) {
             return form->findChild<QWidget*>(QLatin1String(name));
         };
-        QTest::mouseClick(field("cName"), Qt::LeftButton);
-        Type(QStringLiteral("Снижение вреда"));
-        field("nTopicID")->setFocus();
-        Key(Qt::Key_Down);
-        auto* date = form->findChild<CDateTimeEditCtrl*>(QStringLiteral("dDate"));
-        QVERIFY(date);
-        QTest::mouseClick(date->Editor(), Qt::LeftButton);
-        Key(Qt::Key_A, Qt::ControlModifier);
-        Type(QStringLiteral("10.12.2026"));
-        QTest::mouseClick(field("nNumberOfClients"), Qt::LeftButton);
-        Type(QStringLiteral("25"));
-        Click(field("nForType_1"));
         QTest::mouseClick(field("participants"), Qt::LeftButton);
         Type(QStringLiteral("АБВ0190Ч; ЯЯЯ0000Я; ГДЕ1585Ж"));
         auto* check = form->findChild<CHTMLStatic*>();
@@ -909,6 +926,45 @@ private slots:
                  QStringLiteral("2"));
         QCOMPARE(Db().Rows(QStringLiteral("SELECT nClientID FROM trainingssubdata ORDER BY 1")),
                  QStringLiteral("201;202"));
+    }
+
+    // Codes typed with commas, blanks or on lines of their own are each a
+    // participant: only the one not found is named, the count takes the
+    // others; the list mended, each found one is stored.
+    void trainingParticipantsSeparated() {
+        Answers().Take();
+        QWidget* form = NewClientsTraining();
+        QVERIFY(form);
+        QWidget* participants = form->findChild<QWidget*>(QStringLiteral("participants"));
+        QTest::mouseClick(participants, Qt::LeftButton);
+        Type(QStringLiteral("АБВ0190Ч, ЯЯЯ0000Я ГДЕ1585Ж,"));
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("O'Brien"));
+        auto* check = form->findChild<CHTMLStatic*>();
+        QVERIFY(check);
+        QVERIFY2(check->GetHTML().contains(QStringLiteral("числом участников списка (4)")),
+                 qPrintable(check->GetHTML()));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY2(ErrorTips(form).contains(QStringLiteral("participants: Не найдены: ЯЯЯ0000Я.")),
+                 qPrintable(ErrorTips(form)));
+        CTarvikApp::ClearErrorMessages();
+
+        QTest::mouseClick(participants, Qt::LeftButton);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        // The blank after the code closes the list of matches.
+        Type(QStringLiteral("АБВ0190Ч ГДЕ1585Ж "));
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("O'Brien"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        const QString training = Db().Scalar(QStringLiteral("SELECT MAX(ROWID) FROM traininglist"));
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT nNumberOfClients FROM traininglist WHERE "
+                                          "ROWID=%1")
+                               .arg(training)),
+                 QStringLiteral("3"));
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT nClientID FROM trainingssubdata WHERE "
+                                          "nTrainingID=%1 ORDER BY 1")
+                               .arg(training)),
+                 QStringLiteral("201;202;203"));
     }
 
     // The header of a new report as it opens: every caption whole on one

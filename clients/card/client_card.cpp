@@ -140,8 +140,12 @@ bool CDClients::OnCmdMsg(unsigned id, CxCmdUI* ui) {
 int CDClients::OnProcessURL(const QString& address) {
     if (address == QString::fromUtf16(kForceApplyCommand)) {
         m_forceApply = true;
-        Apply();
+        const bool saved = Apply();
         m_forceApply = false;
+        // The link ends what OK began: the card saved as it is closes as OK
+        // closes it, its refusal's marks and the link's work with it.
+        if (saved)
+            CloseFrame();
         return 1;
     }
     return CxSQLEditForm::OnProcessURL(address);

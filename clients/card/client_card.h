@@ -20,7 +20,8 @@
 // card's next save of the row.
 //
 // The link "command:forceapply" of the error list (shown under a code that
-// breaks the coding) saves again, this time asking whether to keep the code.
+// breaks the coding) saves again, this time asking whether to keep the code;
+// saved, the card closes as OK closes it.
 #include "framework/widgets/forms/sql_edit_form.h"
 
 class CxTab;
@@ -40,7 +41,8 @@ public:
     void OnAfterCommit() override;
     QString GetTitleField() const override;
     void DoDataExchange(CDXX& dx) override;
-    // "command:forceapply" (exactly) saves with the force flag set.
+    // "command:forceapply" (exactly) saves with the force flag set and, once
+    // saved, closes the card.
     int OnProcessURL(const QString& address) override;
     // The tab in front answers the commands it takes (the visits tab: open
     // a line's report, switch the mode, the export of its list), the form

@@ -5,7 +5,6 @@
 
 #include "framework/core/table/safe_sql.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -24,13 +23,22 @@ void CSQLEditListCore::SetLookup(const CEditListLookup& lookup) {
     m_lookup = lookup;
 }
 
-QStringList CSQLEditListCore::SplitEntries(const QString& text) {
-    static const QRegularExpression delimiters(QStringLiteral("[;\\t\\r\\n]"));
+bool CSQLEditListCore::IsSeparator(QChar c, bool blanksSeparate) {
+    return c == u';' || c == u',' || c == u'\t' || c == u'\n' || c == u'\r' ||
+           c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
+           (blanksSeparate && c.isSpace());
+}
+
+QStringList CSQLEditListCore::SplitEntries(const QString& text, bool blanksSeparate) {
     QStringList entries;
-    for (const QString& part : text.split(delimiters)) {
-        const QString entry = part.trimmed();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsSeparator(text[i], blanksSeparate))
+            continue;
+        const QString entry = text.mid(start, i - start).trimmed();
         if (!entry.isEmpty())
             entries << entry;
+        start = i + 1;
     }
     return entries;
 }
@@ -92,7 +100,7 @@ bool CSQLEditListCore::CheckList(CxSQL* sql, QString* error) {
     m_count = 0;
     if (!HasKeyColumn())
         return FailWith(error, QStringLiteral("CSQLEditListCore::CheckList: no key column"));
-    const QStringList all = SplitEntries(m_text);
+    const QStringList all = SplitEntries(m_text, m_lookup.blanksSeparate);
     QList<qint64> ids;
     if (!all.isEmpty() && !Resolve(sql, all, &ids, error))
         return false;

@@ -5,8 +5,9 @@
 // row of a look-up table.
 //
 // Its rules:
-// - Entries: the text is cut at ";", tab and line breaks; each entry is
-//   trimmed; empty entries are dropped.
+// - Entries: the text is cut at ";", ",", tab and line breaks, and where the
+//   look-up's texts hold no blanks (client codes) at blanks too; each entry
+//   is trimmed; empty entries are dropped.
 // - Resolution: an entry stands for the look-up row whose text column equals
 //   it as the look-up table compares texts (its collation: without regard to
 //   case or trailing blanks), among the rows the look-up's filter admits. When
@@ -45,6 +46,9 @@ struct CEditListLookup {
     QString groupColumn;
     QList<QPair<QString, QString>> addValues;
     int maxTextLength = 0;
+    // The texts hold no blanks (client codes): a blank separates entries as
+    // ";" does, so that codes typed with blanks between them are each found.
+    bool blanksSeparate = false;
 };
 
 class CSQLEditListCore {
@@ -59,7 +63,10 @@ public:
 
     void SetText(const QString& text) { m_text = text; }
     const QString& GetText() const { return m_text; }
-    static QStringList SplitEntries(const QString& text);
+    // Whether the character ends an entry, by the rule above.
+    static bool IsSeparator(QChar c, bool blanksSeparate);
+    static QStringList SplitEntries(const QString& text, bool blanksSeparate = false);
+    bool BlanksSeparate() const { return m_lookup.blanksSeparate; }
 
     // Replaces the text by the owner's stored members.
     bool Load(CxSQL* sql, qint64 ownerKey, QString* error);

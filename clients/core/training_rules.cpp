@@ -38,6 +38,7 @@ CEditListLookup TrainingParticipantLookup(int forType) {
         lookup.table = QStringLiteral("clientdata");
         lookup.textColumn = QStringLiteral("cClientCode");
         lookup.filter = QStringLiteral("bIsFolder=0");
+        lookup.blanksSeparate = true;
     } else if (forType == kAudienceWorkers) {
         lookup.table = QStringLiteral("dir");
         lookup.textColumn = QStringLiteral("cString");

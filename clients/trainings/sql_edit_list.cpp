@@ -10,9 +10,6 @@
 #include <QTextBlock>
 
 namespace {
-bool IsSeparator(QChar c) {
-    return c == u';' || c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
-}
 constexpr int kCompletions = 20;
 } // namespace
 
@@ -44,7 +41,7 @@ QString CSQLEditList::CurrentEntry() const {
     const QString text = toPlainText();
     const int end = textCursor().position();
     int start = end;
-    while (start > 0 && !IsSeparator(text[start - 1]))
+    while (start > 0 && !CSQLEditListCore::IsSeparator(text[start - 1], m_core.BlanksSeparate()))
         --start;
     return text.mid(start, end - start).trimmed();
 }
@@ -73,7 +70,7 @@ void CSQLEditList::AcceptCompletion(const QString& text) {
     QString all = toPlainText();
     const int end = textCursor().position();
     int start = end;
-    while (start > 0 && !IsSeparator(all[start - 1]))
+    while (start > 0 && !CSQLEditListCore::IsSeparator(all[start - 1], m_core.BlanksSeparate()))
         --start;
     // Keep the blank after a separator.
     while (start < end && all[start].isSpace() && all[start] != u'\n')

@@ -368,8 +368,9 @@ private slots:
     }
 
     // A code that breaks the coding: refused with the explanation and its
-    // link; the link saves after a Yes, with bNewCode 0 and the old code kept;
-    // a No saves nothing. Only the exact address is the command.
+    // link; the link saves after a Yes, with bNewCode 0 and the old code kept,
+    // and closes the card as OK would; a No saves nothing and keeps it open.
+    // Only the exact address is the command.
     void forcedSave() {
         CDClients* card = Open(12, EA_EDIT);
         CDClientsBase* base = card->BaseTab();
@@ -386,12 +387,18 @@ private slots:
         QCOMPARE(Everything(), before);
         QVERIFY(!card->IsForceApply());
 
+        QCOMPARE(m_fx->Frame()->MDIArea()->subWindowList().size(), 1);
+
         m_fx->Answer(IDYES);
         QCOMPARE(card->OnProcessURL(QString::fromUtf16(kForceApplyCommand)), 1);
         QVERIFY(!card->IsForceApply());
         QCOMPARE(Row("SELECT cClientCode,bNewCode,cOClientCode FROM clientdata WHERE ROWID=12"),
                  QString("ЖЗИ0285ч|0|ЖЗИ0285ч"));
+        QTRY_COMPARE(m_fx->Frame()->MDIArea()->subWindowList().size(), 0);
         // cOClientCode keeps the code of the first save from now on.
+        card = Open(12, EA_EDIT);
+        QVERIFY(card);
+        base = card->BaseTab();
         base->CodeEdit()->setText(QStringLiteral("ЖЗИ0285т"));
         QVERIFY(card->Apply());
         QCOMPARE(Row("SELECT cClientCode,bNewCode,cOClientCode FROM clientdata WHERE ROWID=12"),

@@ -863,18 +863,24 @@ void TestClientRules::peopleCount() {
 
 void TestClientRules::entries_data() {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("blanksSeparate");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("every delimiter") << "a;b\tc\nd\r\ne" << QStringList{"a", "b", "c", "d", "e"};
-    QTest::newRow("blanks and empty entries") << " a ; ;b; " << QStringList{"a", "b"};
-    QTest::newRow("inner blanks kept")
-        << "Иванов Иван; Петров" << QStringList{"Иванов Иван", "Петров"};
-    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("every delimiter")
+        << "a;b\tc\nd\r\ne,f" << false << QStringList{"a", "b", "c", "d", "e", "f"};
+    QTest::newRow("blanks and empty entries") << " a ; ;b; " << false << QStringList{"a", "b"};
+    QTest::newRow("inner blanks kept") << "Иванов Иван; Петров, Сидоров" << false
+                                       << QStringList{"Иванов Иван", "Петров", "Сидоров"};
+    QTest::newRow("codes: commas, semicolons, blanks and lines alike")
+        << "ЗШИ1178ж, ОЛЯ1592ж;АБВ0190Ч ГДЕ1585Ж\nЖЗИ0101Ж  ,; ЯЯЯ0000Я" << true
+        << QStringList{"ЗШИ1178ж", "ОЛЯ1592ж", "АБВ0190Ч", "ГДЕ1585Ж", "ЖЗИ0101Ж", "ЯЯЯ0000Я"};
+    QTest::newRow("empty") << "" << true << QStringList{};
 }
 
 void TestClientRules::entries() {
     QFETCH(QString, text);
+    QFETCH(bool, blanksSeparate);
     QFETCH(QStringList, entries);
-    QCOMPARE(CSQLEditListCore::SplitEntries(text), entries);
+    QCOMPARE(CSQLEditListCore::SplitEntries(text, blanksSeparate), entries);
 }
 
 QTEST_GUILESS_MAIN(TestClientRules)

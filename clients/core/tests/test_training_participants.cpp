@@ -107,6 +107,13 @@ void TestTrainingParticipants::checkList_data() {
     QTest::newRow("clients: code with a suffix") << 1 << "ЖЗИ0285ч`7"
                                                  << ""
                                                  << "" << 1;
+    QTest::newRow("clients: commas, blanks and lines alike")
+        << 1 << "АБВ0587ч, ГДЕ0190ж ХХХ0000ч,\nЖЗИ0285ч`7"
+        << "ХХХ0000ч"
+        << "" << 4;
+    QTest::newRow("workers: a comma separates, a blank does not") << 2 << "Иванова, Петров Сидоров"
+                                                                  << "Петров Сидоров"
+                                                                  << "" << 2;
     QTest::newRow("clients: empty") << 1 << " ; \n"
                                     << ""
                                     << "" << 0;
