@@ -11,6 +11,7 @@
 #include "framework/core/app/modules_info.h"
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/app/program_marks.h"
+#include "framework/core/report/rep_run.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/core/table/self_register.h"
 #include "framework/core/translation.h"
@@ -35,6 +36,8 @@
 
 namespace {
 constexpr CxTr Tr;
+// How long the program's end waits for the builds of closed windows.
+constexpr int kAbandonedBuildsWaitMs = 3000;
 
 // The start-up picture (bitmap IDB_SPLASH): painted, as the program ships no
 // picture files; the progress line goes into the text rectangle.
@@ -290,6 +293,9 @@ bool CKelda2App::OpenStartPage() {
 }
 
 int CKelda2App::ExitInstance() {
+    // Builds of windows closed meanwhile were stopped on the server; they
+    // end before the connection they read their settings through closes.
+    CRepRun::WaitAbandoned(kAbandonedBuildsWaitMs);
     RemoveTemporaryTables();
     RegisterDBUpdater(nullptr);
     ShutdownSQL();

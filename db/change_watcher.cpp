@@ -7,6 +7,12 @@
 
 #include <QTimer>
 
+namespace {
+// Set on the thread of a tick while it runs its statements: their changes
+// (to the watch table) come back through AddChanges and are not counted.
+thread_local bool t_ticking = false;
+} // namespace
+
 CxMySQLWatchdog& MySQLWatchdog() {
     // Never destroyed: connections that close during program exit still reach it.
     static auto* watchdog = new CxMySQLWatchdog;
@@ -21,6 +27,7 @@ void CxMySQLWatchdog::Start(CxSQL* connection) {
     if (m_connection || !connection)
         return;
     m_connection = connection;
+    ++m_generation;
     m_flushCountdown = m_timing.flushTicks;
     m_pollCountdown = m_timing.pollTicks;
     if (m_timing.tickMs <= 0)
@@ -42,6 +49,7 @@ void CxMySQLWatchdog::Stop(CxSQL* connection) {
         return;
     m_timer.reset();
     m_connection = nullptr;
+    ++m_generation;
     m_flushCountdown = 0;
     m_pollCountdown = 0;
     m_known.clear();
@@ -69,9 +77,10 @@ int CxMySQLWatchdog::Suspend(int flag) {
 }
 
 void CxMySQLWatchdog::AddChanges(const QStringList& tables) {
+    if (t_ticking || tables.isEmpty())
+        return;
     QMutexLocker lock(&m_lock);
-    // The watcher's own statements come back here while it ticks.
-    if (m_inTick || tables.isEmpty() || !m_connection)
+    if (!m_connection)
         return;
     for (const QString& t : tables)
         m_pending.insert(t);
@@ -84,29 +93,51 @@ void CxMySQLWatchdog::Restart() {
 }
 
 void CxMySQLWatchdog::OnTimer() {
-    if (!m_lock.tryLock()) {
+    QMutexLocker lock(&m_lock);
+    // A tick of this thread under way (a test ticks by hand) goes on alone.
+    if (m_inTick || m_suspend > 0 || !m_connection || !m_connection->IsConnected()) {
         Restart();
         return;
     }
-    if (m_suspend > 0 || !m_connection || !m_connection->IsConnected()) {
-        Restart();
-        m_lock.unlock();
-        return;
-    }
-    m_inTick = true;
-    if (m_pollCountdown > 0 && --m_pollCountdown == 0) {
-        Poll();
+    const bool poll = m_pollCountdown > 0 && --m_pollCountdown == 0;
+    if (poll)
         m_pollCountdown = m_timing.pollTicks;
+    const bool flush = m_flushCountdown > 0 && --m_flushCountdown == 0;
+    if (!poll && !flush) {
+        Restart();
+        return;
     }
-    if (m_flushCountdown > 0 && --m_flushCountdown == 0)
-        Flush();
+    // The statements run on copies, without the lock.
+    CxSQL* connection = m_connection;
+    const quint64 generation = m_generation;
+    const QSet<QString> pending = flush ? std::exchange(m_pending, {}) : QSet<QString>();
+    const QSet<QString> watched = m_watched;
+    TickState state{m_known, {}};
+    m_inTick = true;
+    lock.unlock();
+
+    t_ticking = true;
+    if (poll)
+        Poll(connection, state);
+    if (flush)
+        Flush(connection, pending, watched, state);
+    t_ticking = false;
+
+    lock.relock();
     m_inTick = false;
+    if (generation == m_generation)
+        for (auto it = state.known.cbegin(); it != state.known.cend(); ++it)
+            m_known.insert(it.key(), it.value());
+    else
+        state.announce.clear();
     Restart();
-    m_lock.unlock();
+    lock.unlock();
+    for (const QString& table : std::as_const(state.announce))
+        CTarvikApp::SendForNotify(QStringLiteral("SQL"), table);
 }
 
-void CxMySQLWatchdog::Poll() {
-    CxResult res = m_connection->Execute(QStringLiteral("SELECT * FROM watchdog"));
+void CxMySQLWatchdog::Poll(CxSQL* connection, TickState& state) {
+    CxResult res = connection->Execute(QStringLiteral("SELECT * FROM watchdog"));
     if (!res.isValid())
         return;
     const int tableCol = res.FieldPos(QStringLiteral("cTable"), 1);
@@ -119,8 +150,8 @@ void CxMySQLWatchdog::Poll() {
         const QString table = res.SFieldValue(tableCol);
         const QString key = table.toUpper();
         seen.insert(key);
-        auto it = m_known.find(key);
-        if (it == m_known.end())
+        auto it = state.known.find(key);
+        if (it == state.known.end())
             continue;
         const long value = res.LFieldValue(changeCol);
         if (it.value() == value)
@@ -132,34 +163,33 @@ void CxMySQLWatchdog::Poll() {
     }
     // A watched table without a counter row counts as 0, so the first change
     // another copy makes to it is announced too.
-    for (auto it = m_known.begin(); it != m_known.end(); ++it)
+    for (auto it = state.known.begin(); it != state.known.end(); ++it)
         if (it.value() == -1 && !seen.contains(it.key()))
             it.value() = 0;
-    for (const QString& table : changed)
-        CTarvikApp::SendForNotify(QStringLiteral("SQL"), table);
+    state.announce << changed;
 }
 
-void CxMySQLWatchdog::Flush() {
-    const QSet<QString> pending = std::exchange(m_pending, {});
-    const CxSQLWrites writes(m_connection, {QStringLiteral("watchdog")});
+void CxMySQLWatchdog::Flush(CxSQL* connection, const QSet<QString>& pending,
+                            const QSet<QString>& watched, TickState& state) {
+    const CxSQLWrites writes(connection, {QStringLiteral("watchdog")});
     for (const QString& raw : pending) {
         const QString name = raw.toUpper();
-        if (!m_watched.contains(name))
+        if (!watched.contains(name))
             continue;
         const QString literal = SafeSQL(name);
-        CxResult res = m_connection->Execute(
+        CxResult res = connection->Execute(
             QStringLiteral("SELECT nChangeID FROM watchdog WHERE cTable=") + literal);
         // A count that fails (the failure is in the error list) only keeps
         // other copies from hearing of this change; this copy announces it.
         if (res.isValid() && res.FetchRow()) {
-            m_known[name] = res.LFieldValue(0) + 1;
+            state.known[name] = res.LFieldValue(0) + 1;
         } else {
-            static_cast<void>(m_connection->Execute(
+            static_cast<void>(connection->Execute(
                 QStringLiteral("REPLACE INTO watchdog set nChangeID=0,cTable=") + literal));
-            m_known[name] = 1;
+            state.known[name] = 1;
         }
-        static_cast<void>(m_connection->Execute(
+        static_cast<void>(connection->Execute(
             QStringLiteral("UPDATE watchdog set nChangeID=nChangeID+1 WHERE cTable=") + literal));
-        CTarvikApp::SendForNotify(QStringLiteral("SQL"), name);
+        state.announce << name;
     }
 }

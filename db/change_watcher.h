@@ -11,6 +11,11 @@
 // and so is one while the connection is away (it goes on where it was once
 // the connection is back, so other copies' changes made meanwhile are
 // announced at the next poll).
+//
+// Report builds hand their changes over from threads of their own while a
+// tick's statement may wait for the server: the watcher's lock guards its
+// queues only and is never held across a statement, so neither side waits
+// for the other.
 #include <QHash>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -55,8 +60,15 @@ public:
     void OnTimer();
 
 private:
-    void Poll();
-    void Flush();
+    // The counters as the tick read them (upper-case name -> counter), and
+    // the tables to announce.
+    struct TickState {
+        QHash<QString, long> known;
+        QStringList announce;
+    };
+    static void Poll(CxSQL* connection, TickState& state);
+    static void Flush(CxSQL* connection, const QSet<QString>& pending, const QSet<QString>& watched,
+                      TickState& state);
     void Restart();
 
     QRecursiveMutex m_lock;
@@ -67,6 +79,9 @@ private:
     int m_pollCountdown = 0;
     QHash<QString, long> m_known; // upper-case name -> last known counter, -1 unread
     bool m_inTick = false;
+    // Counts Start and Stop: a tick whose connection was stopped meanwhile
+    // keeps nothing of what it read.
+    quint64 m_generation = 0;
     int m_suspend = 0;
     QSet<QString> m_pending;
     QSet<QString> m_watched;

@@ -27,14 +27,19 @@ constexpr int kLongestReconnectPauseMs = 4000;
 // The named lock is waited for in slices well below the read time limit.
 constexpr int kLockSliceSeconds = 60;
 
+// A statement's failure that leaves no session behind. An encrypted session
+// that the server ends (killed, shut down) breaks off in its TLS layer.
 bool IsConnectionLoss(unsigned code) {
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST ||
            code == CR_SERVER_LOST_EXTENDED || code == ER_SERVER_SHUTDOWN ||
-           code == ER_CONNECTION_KILLED;
+           code == ER_CONNECTION_KILLED || code == CR_SSL_CONNECTION_ERROR;
 }
 
 const QString kNoConnection =
     QStringLiteral("Нет соединения с сервером базы данных; программа подключается снова.");
+const QString kCloneLost =
+    QStringLiteral("Соединение с сервером базы данных, открытое для отдельной работы (например, "
+                   "формирования отчета), потеряно; эта работа прервана.");
 const QString kTransactionCut =
     QStringLiteral("Транзакция прервана: соединение с сервером базы данных было потеряно, и "
                    "сервер отменил её изменения. Повторите действие.");
@@ -220,6 +225,7 @@ QString CxMySQL::Cipher() {
 
 CxSQL* CxMySQL::Clone(const SQLConnectXML* info) {
     auto* clone = new CxMySQL;
+    clone->m_clone = true;
     clone->SetTimeouts(m_timeouts);
     if (!clone->Connect(info ? info : &m_info)) {
         delete clone;
@@ -250,7 +256,7 @@ void CxMySQL::Close() {
         // The server frees a closed session's locks only when it gets round
         // to it; released here, the lock is free when Close returns.
         if (m_state == State::Connected && m_lockDepth > 0)
-            Query(m_handle, "DO RELEASE_LOCK('dblock')");
+            Query(m_handle, ("DO RELEASE_LOCK('" + m_lockName + "')").constData());
         mysql_close(m_handle);
     }
     m_handle = nullptr;
@@ -347,7 +353,7 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
     bool ok = false;
     {
         QMutexLocker lock(&m_statementLock);
-        if (m_state == State::Lost)
+        if (m_state == State::Lost && !m_clone)
             TryReconnectNow(notices);
         if (m_transactionBroken.isSet()) {
             // Every statement of the broken transaction fails; ending it
@@ -365,7 +371,8 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
                 m_lastError = broken;
             }
         } else if (m_state != State::Connected) {
-            m_lastError = CxSQLError{CR_SERVER_GONE_ERROR, kNoConnection, statement, QString()};
+            m_lastError = CxSQLError{CR_SERVER_GONE_ERROR, m_clone ? kCloneLost : kNoConnection,
+                                     statement, QString()};
         } else {
             bool transactionUndone = false;
             ok = RunChecked(utf8, statement, rows, insertId, SQLWritesValues(verb),
@@ -433,8 +440,12 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
     }
 
     if (!ok) {
-        CTarvikApp::AddErrorMessage(statement.left(250));
-        CTarvikApp::AddErrorMessage(error.text);
+        // A statement stopped on purpose (a build the user stopped) is no
+        // failure to tell.
+        if (error.serverCode != ER_QUERY_INTERRUPTED) {
+            CTarvikApp::AddErrorMessage(statement.left(250));
+            CTarvikApp::AddErrorMessage(error.text);
+        }
         if (insertId)
             *insertId = -1;
         result.SetError(std::move(error));
@@ -608,8 +619,10 @@ void CxMySQL::OnLost(Notices& notices, bool transactionEnding) {
     m_temporary.clear();
     m_backoffMs = 0;
     notices.lost = true;
-    notices.log << QStringLiteral("Соединение с сервером базы данных потеряно. Программа "
-                                  "подключится снова, как только сервер ответит.");
+    notices.log << (m_clone
+                        ? kCloneLost
+                        : QStringLiteral("Соединение с сервером базы данных потеряно. Программа "
+                                         "подключится снова, как только сервер ответит."));
     if (m_lockDepth > 0) {
         m_lockDepth = 0;
         notices.log << QStringLiteral("Блокировка базы данных «dblock» снята вместе с "
@@ -623,7 +636,8 @@ void CxMySQL::OnLost(Notices& notices, bool transactionEnding) {
             notices.log << kTransactionCut;
         }
     }
-    notices.channel << QString::fromLatin1(kSQLConnectionLost);
+    if (!m_clone)
+        notices.channel << QString::fromLatin1(kSQLConnectionLost);
 }
 
 void CxMySQL::Install(MYSQL* handle, Notices& notices) {
@@ -651,7 +665,7 @@ void CxMySQL::TryReconnectNow(Notices& notices) {
 }
 
 void CxMySQL::ScheduleReconnect() {
-    if (m_state != State::Lost || !OnApplicationThread())
+    if (m_state != State::Lost || m_clone || !OnApplicationThread())
         return; // without the application's thread the next statement tries
     if (!m_reconnectTimer) {
         m_reconnectTimer = std::make_unique<QTimer>();
@@ -729,10 +743,14 @@ bool CxMySQL::Lock(int timeoutSeconds) {
     int remaining = qMax(0, timeoutSeconds);
     do {
         const int slice = qMin(remaining, kLockSliceSeconds);
-        CxResult res = Execute(QStringLiteral("SELECT GET_LOCK('dblock',%1)").arg(slice));
+        // A wait stopped on purpose (KILL QUERY) answers NULL.
+        CxResult res = Execute(QStringLiteral("SELECT GET_LOCK(n,%1),n FROM (SELECT %2 AS n) AS l")
+                                   .arg(slice)
+                                   .arg(QLatin1String(kLockNameSQL)));
         if (!res.FetchRow() || res.IsNull(0))
             return false;
         if (res.SFieldValue(0).toInt() != 0) {
+            m_lockName = res.SFieldValue(1).toLatin1();
             m_lockDepth = 1;
             return true;
         }
@@ -747,7 +765,8 @@ void CxMySQL::Unlock() {
     // A release that fails has lost the connection, and the server gave the
     // lock back with it: nothing is left to undo.
     if (--m_lockDepth == 0)
-        static_cast<void>(Execute(QStringLiteral("SELECT RELEASE_LOCK('dblock')")));
+        static_cast<void>(
+            Execute(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(QLatin1String(m_lockName))));
 }
 
 bool CxMySQL::BeginTransaction() {
@@ -769,6 +788,10 @@ void CxMySQL::WatchTable(const QString& table) {
 }
 
 void CxMySQL::SuspendWatchdog(int flag) {
+    // The watcher runs on the program's connection: a clone's table locks
+    // never stand in its way.
+    if (m_clone)
+        return;
     MySQLWatchdog().Suspend(flag);
 }
 

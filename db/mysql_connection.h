@@ -2,7 +2,8 @@
 // The program's connection to MySQL/MariaDB: runs statements, converts text
 // between QString and the server's UTF-8, notes the tables that changing
 // statements touch (handing them to the change watcher once no transaction is
-// open) and offers the server-wide named lock "dblock".
+// open) and offers the named lock "dblock" of its database (one lock per
+// database of the server: work in one database never waits for another's).
 //
 // Faults it handles so that callers need not:
 // - Connecting, reading and writing have time limits (Timeouts), so a server
@@ -15,6 +16,11 @@
 //   program's event loop runs, else at the next statement), restoring the
 //   session's character set and sql_mode; then it announces
 //   kSQLConnectionRestored. Meanwhile statements fail at once.
+//   A clone (Clone: a connection for one piece of work, such as a report
+//   build on a thread of its own) says nothing on that channel, which tells
+//   of the program's connection, and does not connect again: its work ends
+//   with the failed statement, whose session (temporary tables, locks) is
+//   gone.
 // - A transaction cut by the loss was rolled back by the server: every later
 //   statement of it fails until the caller ends it (ROLLBACK, or a COMMIT
 //   that fails), so nothing of it is half-written by a fresh session.
@@ -83,6 +89,10 @@ public:
     bool ListTables(QStringList& tables) override;
     bool RenameTable(const QString& oldName, const QString& newName) override;
 
+    // The name of the database's "dblock" as an SQL expression over the
+    // session's database, for a look at who holds it (IS_USED_LOCK).
+    static constexpr char kLockNameSQL[] = "CONCAT('dblock_',LEFT(MD5(IFNULL(DATABASE(),'')),20))";
+
     // The table a changing statement (UPDATE, DELETE, INSERT, REPLACE) touches,
     // in upper case; empty when the statement changes none.
     static QString ChangedTable(const QString& statement);
@@ -127,6 +137,8 @@ private:
     // GET_LOCK nests on MariaDB; our own depth count makes the lock free again
     // after the outermost Unlock, as callers expect.
     int m_lockDepth = 0;
+    QByteArray m_lockName;       // the name "dblock" was taken under
+    bool m_clone = false;        // made by Clone: see above
     bool m_tablesLocked = false; // LOCK TABLES in force
     // An open transaction that the server rolled back (connection lost) or
     // that a refused write rolled back: its later statements fail with this

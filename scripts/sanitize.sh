@@ -3,17 +3,25 @@
 # build-sanitize/ and runs the window tests under them: every test registered
 # with WIDGETS (label "widgets": the window and widget tests, the user paths,
 # the command sweep, the data paths, the report guard). A ctest -R pattern
-# given as $1 runs those tests instead.
+# given as $1 runs those tests instead. KELDA_SANITIZE_KIND=thread builds with
+# ThreadSanitizer in build-tsan/ instead (scripts/sanitize-threads.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-build=${KELDA_SANITIZE_DIR:-build-sanitize}
+kind=${KELDA_SANITIZE_KIND:-address}
+if [ "$kind" = thread ]; then
+    build=${KELDA_SANITIZE_DIR:-build-tsan}
+    option=-DKELDA_SANITIZE_THREADS=ON
+else
+    build=${KELDA_SANITIZE_DIR:-build-sanitize}
+    option=-DKELDA_SANITIZE=ON
+fi
 jobs=${KELDA_JOBS:-$(nproc)}
 if [ ! -f "$build/build.ninja" ]; then
     # Unoptimised with line tables only: the instrumented compile is the slow
     # part (about half the time of -O2 -g), the run is spent in Qt and the
     # server, and a report still names file and line.
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDA_SANITIZE=ON \
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option" \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG" \
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O0 -g1 -DNDEBUG"
 else
@@ -22,6 +30,8 @@ else
 fi
 if [ $# -gt 0 ]; then
     select=(-R "$1")
+elif [ -n "${KELDA_SANITIZE_TESTS:-}" ]; then
+    select=(-R "$KELDA_SANITIZE_TESTS")
 else
     select=(-L widgets)
 fi
@@ -43,4 +53,9 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 # window's test before it reaches our code.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Qt and the system libraries are not instrumented: what the suppressions
+# name, and why, is in the file.
+# The tests start programs (openssl, the server's scripts) from threaded
+# processes; the child only runs exec.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/scripts/tsan.supp}
 ctest --test-dir "$build" "${select[@]}" -j "$jobs" --output-on-failure

@@ -351,9 +351,9 @@ private slots:
         QVERIFY(m_app->GetTemporaryTables().isEmpty());
         // The closing connection gives the lock back itself, so it is free
         // when exit returns (not only once the server has ended the session).
-        QCOMPARE(
-            Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK('dblock'),0)=%1").arg(connection)),
-            QStringLiteral("0"));
+        QCOMPARE(Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1),0)=%2")
+                            .arg(QLatin1String(CxMySQL::kLockNameSQL), connection)),
+                 QStringLiteral("0"));
     }
 
     void cleanupTestCase() {

@@ -11,15 +11,21 @@
 // before it; the variants made, changed and deleted from the coverage window,
 // the visits summary's chooser that makes none, and the visits variant with
 // details; the reports the menu leaves out, each opened from the tool bar's
-// «Другие отчеты» and from the start page's link and built.
+// «Другие отчеты» and from the start page's link and built. A build from
+// nothing while another copy writes its change counters and settings, with
+// the window's change watcher on; a build waiting on the server stopped or
+// closed within a second; a build whose own connection is lost.
 #include "app/kelda2_app.h"
 #include "app/main_frame.h"
 #include "app/tests/user_paths.h"
 #include "bench/datagen/data_generator.h"
+#include "db/mysql_connection.h"
+#include "db/schema/cache_tables.h"
 #include "db/schema/sql_db_updater.h"
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/sql/sql_init.h"
+#include "framework/core/sql_writes.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/documents/welcome_form.h"
 #include "framework/widgets/forms/date_edit.h"
@@ -54,6 +60,7 @@
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -75,8 +82,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 // The last day of the month before this one: the generated data ends there,
@@ -384,6 +393,19 @@ class TestUserPathsReports : public QObject {
     }
 
     QString Scalar(const QString& statement) const { return m_db->Scalar(statement); }
+    // The session of the database (other than the test's own) that waits
+    // for the database's lock "dblock"; 0 when none does.
+    QString LockWaiter() const {
+        return Scalar(QStringLiteral("SELECT IFNULL(MAX(ID),0) FROM information_schema.PROCESSLIST "
+                                     "WHERE DB=DATABASE() AND ID<>CONNECTION_ID() AND "
+                                     "INFO LIKE 'SELECT GET\\_LOCK(%'"));
+    }
+    // Opens the coverage report with no work table made: its build first
+    // takes the database's lock.
+    CRepParamsView* OpenCold() {
+        CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+        return view && DropCacheTables(m_db->Connection()) ? view : nullptr;
+    }
     QString Documents() const { return m_dir->filePath(QStringLiteral("Документы")); }
     QString Period(const QString& column) const {
         return QStringLiteral("%1 BETWEEN '%2' AND '%3'")
@@ -408,6 +430,10 @@ private slots:
     void savedFilesOfferTitleAndPeriod();
     void printPreviewAndPDF();
     void stoppedPreviewShowsNothing();
+    void coldBuildWaitsForNoOtherCopy();
+    void stoppedBuildEndsAtOnce_data();
+    void stoppedBuildEndsAtOnce();
+    void lostBuildConnection();
     void quarterStartFollowsItsEnd_data();
     void quarterStartFollowsItsEnd();
     void byPointReadsTheOptionOnce_data();
@@ -855,6 +881,164 @@ void TestUserPathsReports::stoppedPreviewShowsNothing() {
         });
     QCOMPARE(shown, QStringList({QStringLiteral("CRepProgressDlg")}));
     QVERIFY(!QGuiApplication::overrideCursor());
+    CloseActiveWindow();
+}
+
+// Another copy holds rows of the change counters and of its settings (its
+// window is saving them) while this window builds its work tables from
+// nothing, with its change watcher on: the build does not wait for that
+// copy, the window's thread keeps ticking, a setting is read meanwhile, and
+// the figures are those a build on the tables made gives.
+void TestUserPathsReports::coldBuildWaitsForNoOtherCopy() {
+    CRepParamsView* view = OpenCold();
+    QVERIFY(view);
+    // The other copy on a thread of its own, so that nothing here can keep
+    // it from ending its transaction.
+    std::atomic<int> held = 0; // 1 while it holds its rows, -1 when it could not
+    std::atomic<bool> release = false;
+    const SQLConnectXML info = m_db->Info();
+    std::thread other([&] {
+        CxMySQL copy;
+        SQLConnectXML own = info;
+        const CxSQLWrites writes(&copy, {QStringLiteral("watchdog"), QStringLiteral("profiles")});
+        if (!copy.Connect(&own) || !copy.BeginTransaction() ||
+            !copy.Execute(QStringLiteral("REPLACE INTO watchdog SET cTable='ДРУГАЯ',nChangeID=1"))
+                 .isValid() ||
+            !copy.Execute(QStringLiteral("INSERT INTO profiles (cUser,cPath,cValue) VALUES "
+                                         "('другой','Окно','1')"))
+                 .isValid()) {
+            held = -1;
+            return;
+        }
+        held = 1;
+        const QDeadlineTimer limit(30000);
+        while (!release && !limit.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        static_cast<void>(copy.RollbackTransaction());
+        held = 0;
+    });
+    auto joined = qScopeGuard([&] {
+        release = true;
+        other.join();
+    });
+    QTRY_VERIFY(held != 0);
+    QCOMPARE(int(held), 1);
+
+    // The window's thread ticks every 10 ms and reads a setting every 100 ms
+    // while it builds: the longest gap between two ticks is what a click
+    // would wait.
+    QElapsedTimer between;
+    qint64 longest = 0;
+    int reads = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        longest = qMax(longest, between.restart());
+        if (view->IsBuilding() && ++reads % 10 == 0)
+            static_cast<void>(
+                CTarvikApp::GetProfileString(QStringLiteral("Отчеты"), QStringLiteral("Проба")));
+    });
+    between.start();
+    ticks.start();
+    QStringList messages;
+    const QString cold = Build(view, &messages);
+    ticks.stop();
+    QVERIFY(!view->IsBuilding());
+    QCOMPARE(int(held), 1);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+    QVERIFY(!cold.isEmpty());
+    QCOMPARE(Build(view), cold);
+    CloseActiveWindow();
+}
+
+void TestUserPathsReports::stoppedBuildEndsAtOnce_data() {
+    QTest::addColumn<bool>("close");
+    QTest::newRow("«Прервать»") << false;
+    QTest::newRow("the window closed") << true;
+}
+
+// A build that waits on the server (for the database's lock, which another
+// copy holds) ends within a second of «Прервать» or of its window's close:
+// its statement is stopped on the server, which runs nothing of it after,
+// and no message, English or statement comes up.
+void TestUserPathsReports::stoppedBuildEndsAtOnce() {
+    QFETCH(bool, close);
+    CRepParamsView* view = OpenCold();
+    QVERIFY(view);
+    CxMySQL other;
+    SQLConnectXML info = m_db->Info();
+    QVERIFY(other.Connect(&info));
+    QVERIFY(other.Lock(5));
+    const quint64 mark = CTarvikApp::ErrorMessageMark();
+    QTest::mouseClick(ButtonByText<QPushButton>(view, QStringLiteral("Формировать")),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(LockWaiter() != QLatin1String("0"), 30000);
+    QPointer<CRepParamsView> window(view);
+    QElapsedTimer clock;
+    clock.start();
+    if (close) {
+        CloseActiveWindow();
+        QVERIFY(!CxDocManager::Instance()->Views().contains(view));
+    } else {
+        auto* stop = view->findChild<QPushButton*>(QStringLiteral("cancelBuild"));
+        QVERIFY(stop && stop->isVisible());
+        QTest::mouseClick(stop, Qt::LeftButton);
+        const QDeadlineTimer limit(5000);
+        while (window && window->IsBuilding() && !limit.hasExpired())
+            QTest::qWait(5);
+        QVERIFY(!window->IsBuilding());
+    }
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(LockWaiter(), QStringLiteral("0"), 1000);
+    QVERIFY2(CTarvikApp::ErrorMessagesSince(mark).isEmpty(),
+             qPrintable(CTarvikApp::ErrorMessagesSince(mark).join(u'\n')));
+    other.Unlock();
+    if (!close)
+        CloseActiveWindow();
+}
+
+// The build's own connection is lost (the server ended its session while
+// the build waited): the build ends with a message that says so, the page
+// before it stays, and the window's connection, which was not lost, is not
+// shown as lost.
+void TestUserPathsReports::lostBuildConnection() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    const QString before = Build(view);
+    QVERIFY(!before.isEmpty());
+    QVERIFY(DropCacheTables(m_db->Connection()));
+    CxMySQL other;
+    SQLConnectXML info = m_db->Info();
+    QVERIFY(other.Connect(&info));
+    QVERIFY(other.Lock(5));
+    // The server ends the build's session as soon as it waits.
+    QTimer kill;
+    kill.setInterval(20);
+    connect(&kill, &QTimer::timeout, this, [&] {
+        const QString waiter = LockWaiter();
+        if (waiter == QLatin1String("0"))
+            return;
+        kill.stop();
+        static_cast<void>(other.Execute(QStringLiteral("KILL ") + waiter));
+    });
+    kill.start();
+    QStringList messages;
+    QCOMPARE(Build(view, &messages), before);
+    QVERIFY(!kill.isActive());
+    other.Unlock();
+    QVERIFY(!view->IsBuilding());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(
+                 QStringLiteral("Соединение с сервером базы данных прервалось во время "
+                                "формирования отчета")),
+             qPrintable(messages.first()));
+    QApplication::processEvents();
+    auto* lost = Frame()->findChild<QLabel*>(QStringLiteral("ConnectionState"));
+    QVERIFY(lost);
+    QVERIFY(!lost->isVisible());
+    // The window's own connection goes on.
+    QVERIFY(!Build(view).isEmpty());
     CloseActiveWindow();
 }
 

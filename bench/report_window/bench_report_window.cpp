@@ -6,13 +6,19 @@
 // sign of progress (a progress bar shown) and the time until the build has
 // ended. «Итоги по визитам за период» over the last year of data is built
 // with its work tables dropped and again with them found; «Охват за период»
-// and «Отчет за период по материалам» over the last three years.
+// and «Отчет за период по материалам» over the last three years. The window
+// runs as the program does: its change watcher on over the watched tables,
+// and a setting read from the database every quarter of a second while it
+// builds (both on the window's thread, so a wait of either shows in the
+// longest block).
 //
 // Usage: bench_report_window [--socket PATH] [--database NAME]
 // Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
 #include "bench/common/bench_support.h"
 #include "db/mysql_connection.h"
 #include "db/schema/cache_tables.h"
+#include "db/schema/watched_tables.h"
+#include "framework/core/app/profile_manager.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/mdi_frame_wnd.h"
@@ -42,6 +48,8 @@ namespace {
 constexpr int kTickMs = 10;
 // The longest a build may take before the bench gives up on it.
 constexpr int kBuildLimitMs = 30 * 60 * 1000;
+// How often the window reads a setting while it builds.
+constexpr int kSettingReadMs = 250;
 
 // The first progress bar shown after the click: the first sign of work the
 // user sees, whichever widget shows it.
@@ -89,7 +97,14 @@ WindowFigures TimeBuild(CRepView* view) {
     int pages = 0;
     QObject::connect(view->HTMLCtrl(), &CRepPane::loadFinished, view->HTMLCtrl(),
                      [&pages] { ++pages; });
+    QTimer settings;
+    settings.setInterval(kSettingReadMs);
+    QObject::connect(&settings, &QTimer::timeout, [] {
+        static_cast<void>(
+            CTarvikApp::GetProfileString(QStringLiteral("Settings"), QStringLiteral("Bench")));
+    });
     ticker.start();
+    settings.start();
     clock.start();
     sinceTick.start();
     QTest::mouseClick(view->BuildButton(), Qt::LeftButton);
@@ -99,6 +114,7 @@ WindowFigures TimeBuild(CRepView* view) {
     // The last gap, up to the end of the build.
     f.blocked = std::max(f.blocked, sinceTick.nsecsElapsed() / 1e6);
     ticker.stop();
+    settings.stop();
     qApp->removeEventFilter(&watch);
     f.progress = watch.shownAt;
     f.built = BuildOver(view) && !view->GetRepDoc()->GetHTML().isEmpty();
@@ -137,6 +153,10 @@ int main(int argc, char** argv) {
     CxMySQL* sql = OpenGeneratedBase(socket, database, &last, &failed);
     if (!sql)
         return BenchFail(failed);
+    CTarvikApp::SetProfileManager(
+        new CxSQLProfileManager(sql, QStringLiteral("profiles"), QStringLiteral("root")));
+    RegisterWatchedTables(sql);
+    sql->StartWatchdog();
     SetMessageAnswerer([](CxAskKind, const QString& text) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return IDOK;

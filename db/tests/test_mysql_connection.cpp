@@ -1,5 +1,6 @@
 #include "db/mysql_connection.h"
 #include "db/server_error_text.h"
+#include "framework/core/notify_processor.h"
 #include "framework/core/run_log.h"
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_writes.h"
@@ -14,6 +15,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -643,6 +645,79 @@ private slots:
         QVERIFY(!db->HoldsDbLock());
         // Unlock without the lock (gone with a closed or lost session) does nothing.
         other.Unlock();
+    }
+
+    // "dblock" is the database's: work in another database of the server
+    // does not wait for it.
+    void namedLockIsTheDatabases() {
+        TestDatabase second(QStringLiteral("conn2"));
+        CxMySQL elsewhere;
+        SQLConnectXML info = second.Info();
+        QVERIFY(elsewhere.Connect(&info));
+        QVERIFY(sql->Lock(10));
+        QVERIFY(elsewhere.Lock(0));
+        QVERIFY(db->HoldsDbLock());
+        QVERIFY(second.HoldsDbLock());
+        elsewhere.Unlock();
+        sql->Unlock();
+        QVERIFY(!db->HoldsDbLock());
+    }
+
+    void cloneStoppedOrLost_data() {
+        QTest::addColumn<QString>("kill");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("statement stopped") << QStringLiteral("KILL QUERY ") << false;
+        QTest::newRow("session ended") << QStringLiteral("KILL ") << true;
+    }
+
+    // A clone's statement stopped on purpose (a stopped report build) fails
+    // with a Russian reason and nothing on the error list. A clone whose
+    // session the server ended says nothing on the channel of the program's
+    // connection and does not connect again: its work ends there, and its
+    // later statements fail at once.
+    void cloneStoppedOrLost() {
+        QFETCH(QString, kill);
+        QFETCH(bool, lost);
+        class Recorder : public CxNotifyProcessor {
+        public:
+            Recorder() { RequestForNotify(QLatin1String(kSQLConnectionChannel), QString()); }
+            void OnNotify(const QString&, const QString& message) override { notices << message; }
+            QStringList notices;
+        } recorder;
+        std::unique_ptr<CxSQL> clone(sql->Clone(nullptr));
+        QVERIFY(clone);
+        CxResult id = clone->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
+        QVERIFY(id.FetchRow());
+        const QString session = id.SFieldValue(0);
+        QVERIFY(sql->Execute(QStringLiteral("LOCK TABLES dir WRITE")).isValid());
+        CxResult waited;
+        std::thread waiting(
+            [&] { waited = clone->Execute(QStringLiteral("SELECT COUNT(*) FROM dir")); });
+        QTRY_COMPARE(
+            db->Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                      "WHERE ID=%1 AND INFO IS NOT NULL")
+                           .arg(session)),
+            QStringLiteral("1"));
+        db->Exec(kill + session);
+        waiting.join();
+        QVERIFY(sql->Execute(QStringLiteral("UNLOCK TABLES")).isValid());
+        QVERIFY(!waited.isValid());
+        QCOMPARE(clone->IsConnected(), !lost);
+        CxResult after = clone->Execute(QStringLiteral("SELECT 1"));
+        if (lost) {
+            QVERIFY(!after.isValid());
+            QVERIFY(!clone->IsConnected());
+            QVERIFY2(after.Error().text.contains(QStringLiteral("эта работа прервана")),
+                     qPrintable(after.Error().text));
+        } else {
+            QVERIFY2(waited.Error().text.startsWith(QStringLiteral("Запрос к базе данных прерван")),
+                     qPrintable(waited.Error().text));
+            QVERIFY2(CTarvikApp::GetErrorMessages().isEmpty(),
+                     qPrintable(CTarvikApp::GetErrorMessages().join(u'\n')));
+            QVERIFY(after.isValid());
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(recorder.notices.isEmpty(), qPrintable(recorder.notices.join(u' ')));
     }
 
     // A server that takes the connection and never answers: the connection

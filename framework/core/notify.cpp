@@ -1,8 +1,10 @@
 #include "notify_processor.h"
 #include "tarvik_app.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QRecursiveMutex>
+#include <QThread>
 
 namespace {
 struct Request {
@@ -52,6 +54,15 @@ void CxNotifyProcessor::RemoveAllNotify() {
 }
 
 void CTarvikApp::SendForNotify(const QString& channel, const QString& message) {
+    // The processors are windows, lists and their models: a notice sent on
+    // another thread (a report build's) reaches them queued, on the
+    // application's thread.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [channel, message] { SendForNotify(channel, message); }, Qt::QueuedConnection);
+        return;
+    }
     QList<CxNotifyProcessor*> targets;
     {
         QMutexLocker lock(&RegistryMutex());

@@ -99,8 +99,8 @@ QString TestDatabase::Scalar(const QString& statement) const {
 
 bool TestDatabase::HoldsDbLock() const {
     return Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                 "WHERE ID = IS_USED_LOCK('dblock') AND DB = DATABASE()")) !=
-           QLatin1String("0");
+                                 "WHERE ID = IS_USED_LOCK(%1)")
+                      .arg(QLatin1String(CxMySQL::kLockNameSQL))) != QLatin1String("0");
 }
 
 QString TestDatabase::ResultRows(CxResult res) {

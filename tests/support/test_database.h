@@ -30,9 +30,8 @@ public:
     static QString ResultRows(CxResult res);
     // The first column of the first row, as text.
     QString Scalar(const QString& statement) const;
-    // Whether a connection to this database holds the server-wide lock
-    // "dblock". Tests of other databases share the server and may hold it
-    // meanwhile, so asking whether it is free at all says nothing of ours.
+    // Whether a connection holds this database's lock "dblock" (each
+    // database of the server has its own).
     bool HoldsDbLock() const;
 
     TestDatabase(const TestDatabase&) = delete;

@@ -1,6 +1,7 @@
 // The change watcher: local changes counted and announced once per burst,
 // rolled-back work not at all, other copies' changes announced after a poll,
-// and the work tables dropped on a notice.
+// and the work tables dropped on a notice; a report build's changes handed
+// over while a tick waits for the server.
 #include "db/change_watcher.h"
 #include "db/schema/cache_clear.h"
 #include "db/schema/cache_tables.h"
@@ -9,7 +10,10 @@
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -172,6 +176,55 @@ private slots:
         QVERIFY(dropped);
         QVERIFY(!HasTable(db, QStringLiteral("_cache_old")));
         QVERIFY(!HasTable(db, QStringLiteral("_cache_new")));
+    }
+
+    // A report build hands its changes over from its own thread while a
+    // poll of the window's thread waits for the server (another session
+    // holds the counters): the hand-over does not wait for the poll, and the
+    // changes are counted once the counters are free.
+    void changesHandedOverWhileATickWaits() {
+        SchemaTestDatabase db;
+        Recorder recorder;
+        CxMySQL* sql = db.Connection();
+        sql->WatchTable(QStringLiteral("dir"));
+        sql->StartWatchdog();
+        SQLConnectXML info = db.Info();
+        CxMySQL holder;
+        CxMySQL look;
+        QVERIFY(holder.Connect(&info) && look.Connect(&info));
+        QVERIFY(holder.Execute(QStringLiteral("LOCK TABLES watchdog WRITE")).isValid());
+        Tick(kManual.pollTicks - 1);
+        std::thread poll([] { MySQLWatchdog().OnTimer(); });
+        std::atomic<qint64> handedMs = -1;
+        std::thread build;
+        auto joined = qScopeGuard([&] {
+            static_cast<void>(holder.Execute(QStringLiteral("UNLOCK TABLES")));
+            poll.join();
+            if (build.joinable())
+                build.join();
+        });
+        const QString waiting = QStringLiteral(
+            "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO='SELECT * FROM "
+            "watchdog'");
+        QTRY_VERIFY([&] {
+            CxResult res = look.Execute(waiting);
+            return res.FetchRow() && res.SFieldValue(0) == QLatin1String("1");
+        }());
+        build = std::thread([&handedMs] {
+            QElapsedTimer clock;
+            clock.start();
+            MySQLWatchdog().AddChanges({QStringLiteral("DIR")});
+            handedMs = clock.elapsed();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(handedMs >= 0, 2000);
+        QVERIFY2(handedMs < 500, qPrintable(QString::number(handedMs)));
+        joined.dismiss();
+        QVERIFY(holder.Execute(QStringLiteral("UNLOCK TABLES")).isValid());
+        poll.join();
+        build.join();
+        Tick(kManual.flushTicks);
+        QCOMPARE(Counter(db, QStringLiteral("DIR")), QStringLiteral("1"));
+        QCOMPARE(recorder.notices, QStringList{QStringLiteral("DIR")});
     }
 
     void cacheTableNames_data() {

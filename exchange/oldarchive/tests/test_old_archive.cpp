@@ -236,7 +236,8 @@ private slots:
             QStringLiteral("i:Пропуск данных старой версии, которые больше не используются")));
         for (const QString& line : std::as_const(log.lines))
             QVERIFY2(!line.contains(QLatin1String("orvel_")), qPrintable(line));
-        QCOMPARE(db.Scalar("SELECT IFNULL(IS_USED_LOCK('dblock'),0)<>CONNECTION_ID()"),
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1),0)<>CONNECTION_ID()")
+                               .arg(QLatin1String(CxMySQL::kLockNameSQL))),
                  QStringLiteral("1"));
         QCOMPARE(QFile(mapping).size(), qint64(sizeof(kMapping) - 1));
 
@@ -335,7 +336,8 @@ private slots:
                      ->Execute(QStringLiteral("SELECT 1 FROM __conv_dirmap LIMIT 1"))
                      .isValid());
         QCOMPARE(db.Scalar("SELECT cString FROM dir"), QStringLiteral("Текущий"));
-        QCOMPARE(db.Scalar("SELECT IFNULL(IS_USED_LOCK('dblock'),0)<>CONNECTION_ID()"),
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1),0)<>CONNECTION_ID()")
+                               .arg(QLatin1String(CxMySQL::kLockNameSQL))),
                  QStringLiteral("1"));
         if (kind == 1) {
             // The file now asks for what is missing, keeping what it had.

@@ -388,7 +388,8 @@ private slots:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(TableFingerprint(*m_b), before);
         // The lock is free again and no temporary table is left in the session.
-        QCOMPARE(m_b->Scalar("SELECT IFNULL(IS_USED_LOCK('dblock'),0)<>CONNECTION_ID()"),
+        QCOMPARE(m_b->Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1),0)<>CONNECTION_ID()")
+                                 .arg(QLatin1String(CxMySQL::kLockNameSQL))),
                  QStringLiteral("1"));
         QVERIFY(!m_b->Connection()
                      ->Execute(QStringLiteral("SELECT 1 FROM `__load__dir` LIMIT 1"))
@@ -421,7 +422,8 @@ private slots:
         error.clear();
         QCOMPARE(helper.GetOrgNumber("ORG-C", QStringLiteral("nosuch_"), &error), -1);
         QVERIFY(!error.isEmpty());
-        QCOMPARE(m_b->Scalar("SELECT IFNULL(IS_USED_LOCK('dblock'),0)<>CONNECTION_ID()"),
+        QCOMPARE(m_b->Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1),0)<>CONNECTION_ID()")
+                                 .arg(QLatin1String(CxMySQL::kLockNameSQL))),
                  QStringLiteral("1"));
     }
 

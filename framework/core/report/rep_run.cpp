@@ -5,10 +5,11 @@
 #include "framework/core/translation.h"
 #include "rep_doc.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QMutex>
+#include <QSet>
 #include <QThread>
-#include <atomic>
+#include <QTimer>
 #include <utility>
 
 namespace {
@@ -16,6 +17,14 @@ constexpr CxTr Tr;
 // A step's text reaches the window at most this often: a build makes
 // thousands of steps, and the window needs only what the eye can follow.
 constexpr qint64 kStepSignalMs = 40;
+// How often a stopped run's statement is stopped again until the run ends.
+constexpr int kInterruptAgainMs = 200;
+
+// The runs given up whose thread still runs; the window's thread only.
+QSet<CRepRun*>& Abandoned() {
+    static QSet<CRepRun*> runs;
+    return runs;
+}
 } // namespace
 
 // The progress as the build's thread sees it: every call becomes a queued
@@ -70,9 +79,11 @@ CRepRun::CRepRun(CRepDoc* doc, QObject* parent)
     : QObject(parent), m_doc(doc), m_progress(std::make_unique<Progress>(this)) {}
 
 CRepRun::~CRepRun() {
-    Cancel();
+    m_progress->Cancel();
+    Interrupt();
     Wait();
     delete m_thread;
+    Abandoned().remove(this);
 }
 
 void CRepRun::Start() {
@@ -84,6 +95,7 @@ void CRepRun::Start() {
     // The clone is made from a copy of the connection's facts taken here, on
     // the window's thread, which alone uses that connection.
     CxSQL* base = m_doc->GetSQL();
+    m_base = base;
     auto facts = std::make_shared<SQLConnectXML>();
     if (base && base->GetConnectInfo())
         facts->Copy(*base->GetConnectInfo());
@@ -95,6 +107,14 @@ void CRepRun::Start() {
             error = Tr("Не удалось открыть соединение с базой данных для формирования отчета",
                        "CRepRun::Start");
         } else {
+            CxResult session = own->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
+            if (session.FetchRow()) {
+                QMutexLocker lock(&m_sessionLock);
+                m_session = session.SFieldValue(0).toLongLong();
+            }
+            // The page before the build, for a build whose connection is lost.
+            const QString before = m_doc->GetHTML();
+            const bool beforeError = m_doc->IsErrorPage();
             m_doc->AttachRunConnection(own.get());
             try {
                 m_doc->RunBuild(m_progress.get());
@@ -106,8 +126,27 @@ void CRepRun::Start() {
                 built = false;
             }
             m_doc->AttachRunConnection(nullptr);
+            const bool lost = !own->IsConnected() && !m_progress->IsCancelled();
+            {
+                // No stop is sent once the session closes.
+                QMutexLocker lock(&m_sessionLock);
+                m_session = 0;
+            }
             own->Close();
+            if (lost) {
+                // What the build wrote on its way out (the statement that
+                // failed) is no report.
+                m_doc->SetHTML(before);
+                if (beforeError)
+                    m_doc->MarkErrorPage();
+                built = false;
+                error = Tr("Соединение с сервером базы данных прервалось во время формирования "
+                           "отчета, и отчет не сформирован. Сформируйте его снова, когда "
+                           "соединение восстановится.",
+                           "CRepRun::Lost");
+            }
         }
+        m_ended.store(true);
         emit finished(built, error);
     });
     m_thread->setObjectName(QStringLiteral("report build"));
@@ -116,6 +155,26 @@ void CRepRun::Start() {
 
 void CRepRun::Cancel() {
     m_progress->Cancel();
+    Interrupt();
+    if (m_interrupting || !m_thread || m_ended.load())
+        return;
+    m_interrupting = new QTimer(this);
+    m_interrupting->setInterval(kInterruptAgainMs);
+    connect(m_interrupting, &QTimer::timeout, this, [this] {
+        if (m_ended.load())
+            m_interrupting->stop();
+        else
+            Interrupt();
+    });
+    m_interrupting->start();
+}
+
+void CRepRun::Interrupt() {
+    // Held while the stop is sent: the run closes its session only after it.
+    QMutexLocker lock(&m_sessionLock);
+    if (m_session == 0 || !m_base)
+        return;
+    static_cast<void>(m_base->Execute(QStringLiteral("KILL QUERY %1").arg(m_session)));
 }
 
 bool CRepRun::IsCancelled() const {
@@ -129,4 +188,28 @@ bool CRepRun::IsRunning() const {
 void CRepRun::Wait() {
     if (m_thread)
         m_thread->wait();
+}
+
+void CRepRun::Abandon() {
+    disconnect();
+    Cancel();
+    if (!m_thread || m_thread->wait(QDeadlineTimer(kAbandonWaitMs))) {
+        delete this;
+        return;
+    }
+    // The thread still reads the document: it stays with the run.
+    m_doc->setParent(this);
+    Abandoned().insert(this);
+    connect(this, &CRepRun::finished, this, &QObject::deleteLater);
+    if (m_ended.load())
+        deleteLater();
+}
+
+void CRepRun::WaitAbandoned(int ms) {
+    QDeadlineTimer limit(ms);
+    for (CRepRun* run : QSet<CRepRun*>(Abandoned())) {
+        if (!run->m_thread->wait(limit))
+            return;
+        delete run;
+    }
 }

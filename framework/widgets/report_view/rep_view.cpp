@@ -276,8 +276,9 @@ void CRepView::CancelBuild() {
 void CRepView::AbandonBuild() {
     if (!m_run)
         return;
-    m_run->disconnect(this);
-    m_run.reset(); // cancels and waits
+    // Stopped on the server at once; a run that has not ended within a
+    // moment ends without the window.
+    m_run.release()->Abandon();
     emit buildEnded(false);
 }
 

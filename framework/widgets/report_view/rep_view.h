@@ -140,7 +140,8 @@ signals:
     void buildEnded(bool built);
 
 protected:
-    // A window closed while it builds stops the build and waits for its end.
+    // A window closed while it builds stops the build; it does not wait for
+    // the build's end.
     void closeEvent(QCloseEvent* event) override;
     // Where a derived view puts its parameter controls, top to bottom.
     QVBoxLayout* ParamsLayout() const { return m_params; }
@@ -167,7 +168,8 @@ private:
     bool ShowBuilt(CRepDoc* doc);
     // Save, print and the workbook: off while a build runs.
     static bool IsOwnCommand(unsigned id);
-    // Stops a running build and waits for it; what it made is dropped.
+    // Stops a running build (its statement on the server at once) and gives
+    // it up: what it made is dropped, and the window does not wait for it.
     void AbandonBuild();
     // Shows or hides the build's progress; the window's commands are off
     // while it builds.

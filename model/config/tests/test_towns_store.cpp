@@ -50,9 +50,9 @@ private slots:
         QVERIFY(config.StoreTowns(db->Connection()));
         QCOMPARE(Rows(), QStringLiteral("3|0|Область|Область;5|3|Город|Город, Область;"
                                         "7|3|О'Хара|О'Хара, Область"));
-        QCOMPARE(
-            db->Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK('dblock') = CONNECTION_ID(),0)")),
-            QStringLiteral("0"));
+        QCOMPARE(db->Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1) = CONNECTION_ID(),0)")
+                                .arg(QLatin1String(CxMySQL::kLockNameSQL))),
+                 QStringLiteral("0"));
         for (int i = 0; i < 2; ++i)
             QCOMPARE(static_cast<xLanguage*>(config.GetLanguageAt(i))->Towns.GetCount_sEnum2(), 0);
         QVERIFY(config.BuildText().contains(QStringLiteral("<TOWNS>\n</TOWNS>")));
@@ -77,9 +77,9 @@ private slots:
         QCOMPARE(Rows(), before);
         QCOMPARE(config.GetCurrentLanguage()->Towns.GetCount_sEnum2(), 10005);
         QVERIFY(CTarvikApp::TakeErrorMessages().contains(QStringLiteral("прежний список")));
-        QCOMPARE(
-            db->Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK('dblock') = CONNECTION_ID(),0)")),
-            QStringLiteral("0"));
+        QCOMPARE(db->Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1) = CONNECTION_ID(),0)")
+                                .arg(QLatin1String(CxMySQL::kLockNameSQL))),
+                 QStringLiteral("0"));
 
         // Without the duplicate the large list goes in whole.
         config.GetCurrentLanguage()->Towns.Add(20000, QString(), QStringLiteral("Н20000"));

@@ -90,7 +90,7 @@ QStringList CFastTables::Statements(int step, bool* exists) {
                                 "i1 (nType),INDEX i2 (nClientID,nWorkplace),INDEX i3 "
                                 "(`dDate`,`nClientID`,`nReportID`),INDEX i4 (nWorkplace)) ") +
                  options;
-        s << QStringLiteral("LOCK TABLE watchdog write,") + part + QStringLiteral(" write, ") + m +
+        s << QStringLiteral("LOCK TABLE ") + part + QStringLiteral(" write, ") + m +
                  QStringLiteral(" read, ") + k +
                  QStringLiteral(" read,dailyvisits as dv read, dailyreport as dr read");
         // One pass over the visit lines: materials with their count, a

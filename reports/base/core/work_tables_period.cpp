@@ -136,11 +136,13 @@ QString CRepBaseData::PrepareCompactTable() {
                     "NULL DEFAULT '-1', `nCount` int(11) NOT NULL, nProject INT NOT NULL) ") +
                 WorkTableOptions());
             // The lists are made before the tables are locked: a build of its
-            // own may not run under another's table locks.
+            // own may not run under another's table locks. Only what the
+            // statement reads and fills is locked: the change counters and the
+            // settings stay free for the window and for other copies.
             const QString m = PrepareMatList();
             const QString k = PrepareConsList();
-            ExecuteStep(QStringLiteral("LOCK TABLE dir read,watchdog write,profiles write,") +
-                        part + QStringLiteral(" write, ") + m + QStringLiteral(" read, ") + k +
+            ExecuteStep(QStringLiteral("LOCK TABLE dir read,") + part + QStringLiteral(" write, ") +
+                        m + QStringLiteral(" read, ") + k +
                         QStringLiteral(" read,dailyvisits as dv read, dailyreport as dr read"));
             // One pass over the visit lines, each counted under every code of
             // its item: materials as they are; the community centre's services
