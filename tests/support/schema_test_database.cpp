@@ -41,11 +41,24 @@ std::unique_ptr<CxMySQL> ServerConnection() {
     return sql;
 }
 
+// Only a template that is missing or at another version is made again: a
+// check that merely failed (a busy server) must not drop the template while
+// other test programs copy from it.
 bool TemplateReady(CxMySQL* server) {
+    CxResult exists =
+        server->Execute(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES "
+                                       "WHERE TABLE_SCHEMA='%1' AND TABLE_NAME='dbsettings'")
+                            .arg(SchemaTestDatabase::TemplateName()));
+    if (!exists.isValid() || !exists.FetchRow())
+        throw Failure(QStringLiteral("schema template check"));
+    if (exists.LFieldValue(0) == 0)
+        return false;
     CxResult res = server->Execute(
         QStringLiteral("SELECT cValue FROM %1.dbsettings WHERE cVariable='DatabaseVersion'")
             .arg(SafeSQLName(SchemaTestDatabase::TemplateName())));
-    return res.isValid() && res.FetchRow() && res.LFieldValue(0) == kCurrentSchemaVersion;
+    if (!res.isValid())
+        throw Failure(QStringLiteral("schema template check"));
+    return res.FetchRow() && res.LFieldValue(0) == kCurrentSchemaVersion;
 }
 
 void Build(CxMySQL* server) {
