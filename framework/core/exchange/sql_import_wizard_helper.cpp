@@ -14,7 +14,7 @@ bool CSQLImportWizard_Helper::QueryInsert(const QString&, QString& select,
     if (res.isValid())
         return true;
     if (error)
-        *error = res.Error().text + u'\n' + res.Error().statement.left(500);
+        *error = res.Error().text;
     return false;
 }
 
