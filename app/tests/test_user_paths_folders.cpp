@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -300,7 +301,8 @@ private slots:
 
     // «Переместить» from the tool bar puts a client into a folder picked in
     // the folder tree, and back to «Корень» from inside the folder; two
-    // clients selected together go together, into a folder below a folder.
+    // clients selected together go together, into a folder below a folder,
+    // though the list was reloaded meanwhile.
     void moveByToolBarAndBack() {
         CxSQLListCtrl* list =
             OpenList({QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")});
@@ -327,6 +329,11 @@ private slots:
         QVERIFY(list->OpenFolder(0));
         QVERIFY(ClickRow(list, 1));
         QVERIFY(ClickRow(list, 2, true));
+        // Another copy changes a client while the two are picked: the list
+        // shows it, and both stay picked.
+        QSignalSpy reloaded(list->Model(), &CxSQLListModel::reloaded);
+        Db().Exec(QStringLiteral("UPDATE clientdata SET cComment='другая копия' WHERE ROWID=1"));
+        QTRY_VERIFY(!reloaded.isEmpty());
         QCOMPARE(list->SelectedKeys(), (QList<qint64>{1, 2}));
         {
             ModalWatcher watcher(PickFolder(QStringLiteral("Район")));
@@ -350,6 +357,7 @@ private slots:
         }
         QCOMPARE(ClientPlaces(), QStringLiteral("1:0 2:0 10:0 11:10 12:10 13:12"));
         NoErrors();
+        Db().Exec(QStringLiteral("UPDATE clientdata SET cComment=NULL WHERE ROWID=1"));
     }
 
     // A client dragged onto a folder row goes in after the question; dragged

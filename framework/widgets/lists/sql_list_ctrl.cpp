@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -423,6 +424,13 @@ void CxSQLListCtrl::RememberCurrent() {
     const QModelIndex current = m_view->currentIndex();
     m_rememberedRow = current.isValid() ? current.row() : -1;
     m_rememberedKey = current.isValid() ? m_model->RowKey(current.row()) : -1;
+    // A reload comes when the table changes, whoever changed it, maybe while
+    // the user picks rows for «Переместить» or «Удалить»: the rows picked
+    // stay picked.
+    m_rememberedSelection.clear();
+    for (const QModelIndex& index : m_view->selectionModel()->selectedRows())
+        if (const qint64 key = m_model->RowKey(index.row()); key >= 0)
+            m_rememberedSelection.insert(key);
 }
 
 void CxSQLListCtrl::RestoreCurrent() {
@@ -434,10 +442,25 @@ void CxSQLListCtrl::RestoreCurrent() {
     // A row that went keeps the place: the row after it becomes current.
     if (row < 0 && m_rememberedRow >= 0 && m_model->rowCount() > 0)
         row = qMin(m_rememberedRow, m_model->rowCount() - 1);
-    if (row >= 0)
-        m_view->setCurrentIndex(m_model->index(row, qMax(0, m_view->currentIndex().column())));
+    QItemSelection selection;
+    if (!m_rememberedSelection.isEmpty())
+        for (int i = 0; i < m_model->rowCount(); ++i)
+            if (m_rememberedSelection.contains(m_model->RowKey(i)))
+                selection.select(m_model->index(i, 0), m_model->index(i, 0));
+    if (row >= 0) {
+        const QModelIndex current = m_model->index(row, qMax(0, m_view->currentIndex().column()));
+        // A row taking the place of one that went is current, not picked.
+        if (selection.isEmpty())
+            m_view->setCurrentIndex(current);
+        else
+            m_view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    }
+    if (!selection.isEmpty())
+        m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
     m_rememberedKey = -1;
     m_rememberedRow = -1;
+    m_rememberedSelection.clear();
     UpdateFolderBar();
 }
 

@@ -154,6 +154,7 @@ private:
     bool m_fitting = false;
     qint64 m_rememberedKey = -1;
     int m_rememberedRow = -1;
+    QSet<qint64> m_rememberedSelection; // the keys of the rows selected before a reload
 };
 
 // Editing through a record form: the form class that opens a row of the
