@@ -10,6 +10,7 @@
 #include "server_error_text.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
@@ -137,6 +138,19 @@ bool OnApplicationThread() {
 }
 
 // The name in the last pair of the given quotes of a server message
+// A failed statement goes to the program's log on the console for whoever
+// looks into the fault, never to the user's list: it means nothing to the
+// user and may hold clients' data. Information, not a warning of the program
+// about itself: a server refusal is the user's to hear about. A statement
+// stopped on purpose is no fault.
+void LogFailedStatement(const QString& statement, const CxSQLError& error) {
+    if (error.serverCode != ER_QUERY_INTERRUPTED)
+        qInfo().noquote() << QStringLiteral("SQL %1 (%2): %3")
+                                 .arg(error.serverCode)
+                                 .arg(QString(error.text).replace(u'\n', u' '),
+                                      statement.left(2000));
+}
+
 // ("... for column `db`.`t`.`c` at row 1", "... for column 'c' at row 1").
 QString QuotedTail(const QString& message, QChar quote) {
     const qsizetype end = message.lastIndexOf(quote);
@@ -327,7 +341,7 @@ CxResult CxMySQL::ExecuteStreamed(const QString& statement) {
     if (!rows) {
         own->SetLastError(mysql_errno(handle), QString::fromUtf8(mysql_error(handle)), statement);
         const CxSQLError error = own->m_lastError;
-        CTarvikApp::AddErrorMessage(statement.left(250));
+        LogFailedStatement(statement, error);
         CTarvikApp::AddErrorMessage(error.text);
         CxResult failed(new MYSQLRES(nullptr));
         failed.SetError(error);
@@ -350,7 +364,7 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
     Notices notices;
     QStringList finished;
     CxSQLError error;
-    bool ok = false;
+    bool ok = false, retried = false;
     {
         QMutexLocker lock(&m_statementLock);
         if (m_state == State::Lost && !m_clone)
@@ -435,17 +449,18 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
             DisableUpdates();
         if (!ok)
             error = m_lastError;
-        if (!ok && open && error.IsTransactionVictim())
+        if (!ok && open && error.IsTransactionVictim()) {
             ++m_victims;
+            retried = TransactionVictimRetried();
+        }
     }
 
     if (!ok) {
+        LogFailedStatement(statement, error);
         // A statement stopped on purpose (a build the user stopped) is no
-        // failure to tell.
-        if (error.serverCode != ER_QUERY_INTERRUPTED) {
-            CTarvikApp::AddErrorMessage(statement.left(250));
+        // failure to tell, nor is a transaction's that will be tried again.
+        if (error.serverCode != ER_QUERY_INTERRUPTED && !retried)
             CTarvikApp::AddErrorMessage(error.text);
-        }
         if (insertId)
             *insertId = -1;
         result.SetError(std::move(error));

@@ -71,6 +71,10 @@ QString Sentence(unsigned code, const QString& words) {
         return SQLErrorText(SQLERR_CONNECTION_LOST);
     case ER_ACCESS_DENIED_ERROR:
         return tr("Сервер базы данных не принял имя пользователя или пароль.");
+    case ER_NO_SUCH_TABLE:
+    case ER_BAD_FIELD_ERROR:
+        return tr("Сервер базы данных не нашел данных, нужных программе: база данных "
+                  "повреждена или создана другой версией программы.");
     case ER_DUP_ENTRY:
         return tr("Такая запись уже есть: значение, которое должно быть единственным, "
                   "повторяется.");

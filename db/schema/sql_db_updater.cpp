@@ -4,6 +4,7 @@
 #include "framework/core/backup/sql_restore.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "schema_steps.h"
@@ -17,6 +18,11 @@ QString ColumnsToNotNull(const QString& table, const QString& columns) {
     for (const QString& c : columns.split(u','))
         clauses << QStringLiteral("CHANGE %1 %1 INT NOT NULL DEFAULT 0").arg(c);
     return QStringLiteral("ALTER TABLE ") + SafeSQLName(table) + u' ' + clauses.join(u',');
+}
+
+// A table as the start-up window names it: by what it holds.
+QString Shown(const QString& table) {
+    return QStringLiteral("«%1»").arg(TableCaption(table));
 }
 
 struct Registrar {
@@ -216,7 +222,7 @@ void CSQLDBUpdater::MigrateOrganisationCard() {
                    .arg(ids[k]);
     sql += QStringLiteral(" WHERE orginfo.nRecordID=1");
     if (!Query(sql).isValid())
-        FailQuery(sql);
+        FailQuery();
 }
 
 void CSQLDBUpdater::CheckStorageEngines() {
@@ -276,8 +282,9 @@ void CSQLDBUpdater::DropStagingTables() {
     while (list.isValid() && list.FetchRow())
         names << list.SFieldValue(0);
     for (const QString& name : names) {
+        // "orvel_<table>" stages a restored table's rows.
         SetInfoMessage(Tr(QStringLiteral("Удаление временной таблицы {table}"))
-                           .replace(QStringLiteral("{table}"), name));
+                           .replace(QStringLiteral("{table}"), Shown(name.mid(6))));
         Query(QStringLiteral("DROP TABLE ") + SafeSQLName(name));
     }
 }
@@ -286,7 +293,7 @@ void CSQLDBUpdater::CheckMultiRecord(const QString& table, const QString& ownerF
                                      const QString& keyField, const QString& dateField) {
     const QString context = QStringLiteral("CSQLDBUpdater::CheckMultiRecord");
     auto tr = [&](const QString& text) {
-        return Tr(text, context).replace(QStringLiteral("{table}"), table);
+        return Tr(text, context).replace(QStringLiteral("{table}"), Shown(table));
     };
     SetInfoMessage(tr(QStringLiteral("Проверка индекса \"Дата\" в таблице {table}")));
     CxResult undated = Query(QStringLiteral("SELECT %1,ROWID FROM %2 WHERE ISNULL(%3) ORDER BY %1")
@@ -360,6 +367,6 @@ void CSQLDBUpdater::CheckMultiRecord(const QString& table, const QString& ownerF
 void CSQLDBUpdater::RemoveIncorrect(const QString& table, const QString& column) {
     SetInfoMessage(Tr(QStringLiteral("Проверка поля-связки для таблицы {table}"),
                       QStringLiteral("CSQLDBUpdater::RemoveIncorrect"))
-                       .replace(QStringLiteral("{table}"), table));
+                       .replace(QStringLiteral("{table}"), Shown(table)));
     Query(QStringLiteral("DELETE FROM %1 WHERE %2=-1").arg(table, column));
 }

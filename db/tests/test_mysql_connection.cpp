@@ -208,8 +208,11 @@ private slots:
     void failedStatementNotesNothing() {
         QVERIFY(!sql->Execute(QStringLiteral("UPDATE dir SET nosuchcolumn=1")).isValid());
         QVERIFY(sql->handed.isEmpty());
-        QVERIFY(CTarvikApp::GetErrorMessages().join(u'\n').contains(
-            QStringLiteral("UPDATE dir SET nosuchcolumn=1")));
+        // The user's list says why, never the statement.
+        const QString listed = CTarvikApp::GetErrorMessages().join(u'\n');
+        QVERIFY2(listed.contains(QStringLiteral("nosuchcolumn")) &&
+                     !listed.contains(QStringLiteral("UPDATE dir")),
+                 qPrintable(listed));
         QVERIFY(sql->BeginTransaction());
         QVERIFY(
             !sql->Execute(QStringLiteral("INSERT INTO clientdata (nosuch) VALUES (1)")).isValid());
@@ -594,6 +597,9 @@ private slots:
             << 1064u << QStringLiteral("You have an error in your SQL syntax")
             << QStringLiteral("Сервер базы данных не выполнил запрос.")
             << QStringLiteral("You have an error in your SQL syntax");
+        const QString missing = QStringLiteral("Table 'k.clientdata' doesn't exist");
+        QTest::newRow("missing table")
+            << 1146u << missing << QStringLiteral("Сервер базы данных не нашел данных") << missing;
         QTest::newRow("direction mark in a typed value")
             << 1062u << QStringLiteral("Duplicate entry 'ab\u202Ecd\r' for key 'cCode'")
             << QStringLiteral("Такая запись уже есть")

@@ -1,6 +1,7 @@
 // Tests of the client register: clients in deleted folders, history rows of
 // clients that no longer exist.
 #include "framework/core/sql_writes.h"
+#include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "kelda_db_tests.h"
 
@@ -79,10 +80,10 @@ bool CKDDBTest_ClientsSubData::FullTest() {
     repair.select = QStringLiteral("SELECT * FROM %TMP% ORDER BY r1");
     repair.summaryCaption =
         Tr(QStringLiteral("удаление данных непривязанных к клиенту, таблица {table}"), context)
-            .replace(QLatin1String("{table}"), table);
+            .replace(QLatin1String("{table}"), QStringLiteral("«%1»").arg(TableCaption(table)));
     repair.summaryText = Tr(QStringLiteral("Всего будет затронуто {num} записей "), context);
-    repair.row = [table](const CxResult& row) {
-        return qMakePair(table, row.SFieldValue(QStringLiteral("nClientID")));
+    repair.row = [caption = TableCaption(table)](const CxResult& row) {
+        return qMakePair(caption, row.SFieldValue(QStringLiteral("nClientID")));
     };
     repair.repairCaption = Tr(QStringLiteral("удаление данных непривязанных к клиенту"), context);
     repair.statements

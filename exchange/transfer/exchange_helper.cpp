@@ -20,8 +20,15 @@ bool Fail(QString* error, const QString& text) {
     return false;
 }
 
-QString Failed(const CxResult& res) {
-    return res.Error().text + u'\n' + res.Error().statement.left(500);
+constexpr CxTr Tr;
+
+QString OrganisationsUnread() {
+    return Tr("Не удалось прочитать сведения об организациях.", "msgExchangeOrgsUnread");
+}
+
+QString SnapshotUnwritten() {
+    return Tr("Не удалось записать сведения о загрузке для сравнения загрузок.",
+              "msgExchangeSnapshotFailed");
 }
 
 // The organisation card columns that have no default: a new number is
@@ -96,7 +103,7 @@ int CKeldaSQLImportWizard_Helper::FindOrgNumber(const QString& orgID, const QStr
     CxResult res = m_pSQL->Execute(
         QStringLiteral("SELECT ROWID FROM %1orginf WHERE cOrgID=%2").arg(prefix, SafeSQL(orgID)));
     if (!res.isValid()) {
-        Fail(error, Failed(res));
+        Fail(error, SQLStepFailureText(OrganisationsUnread(), m_pSQL, res.Error()));
         return -1;
     }
     // A row without a number is no organisation: only a real number, never
@@ -133,7 +140,7 @@ int CKeldaSQLImportWizard_Helper::GetOrgNumber(const QString& orgID, const QStri
     }
     CxResult res = m_pSQL->Execute(QStringLiteral("SELECT MAX(ROWID) FROM %1orginf").arg(prefix));
     if (!res.isValid() || !res.FetchRow()) {
-        Fail(error, Failed(res));
+        Fail(error, SQLStepFailureText(OrganisationsUnread(), m_pSQL, res.Error()));
         return -1;
     }
     n = int(std::max<long>(res.LFieldValue(0), 0)) + 1;
@@ -146,7 +153,9 @@ int CKeldaSQLImportWizard_Helper::GetOrgNumber(const QString& orgID, const QStri
                                           .arg(n)
                                           .arg(SafeSQL(orgID), values));
     if (!insert.isValid()) {
-        Fail(error, Failed(insert));
+        Fail(error, SQLStepFailureText(Tr("Не удалось записать сведения о новой организации.",
+                                          "msgExchangeOrgUnwritten"),
+                                       m_pSQL, insert.Error()));
         return -1;
     }
     return n;
@@ -193,7 +202,10 @@ bool CKeldaSQLImportWizard_Helper::GetOrigins(QMap<int, QString>* origins, QStri
     CxResult res = m_pSQL->Execute(
         QStringLiteral("SELECT ROWID,cOrgID FROM orginf WHERE TRIM(IFNULL(cOrgID,''))<>''"));
     if (!res.isValid())
-        return Fail(error, Failed(res));
+        return Fail(error, SQLStepFailureText(Tr("Не удалось прочитать, каким организациям "
+                                                 "принадлежат данные.",
+                                                 "msgExchangeOriginsUnread"),
+                                              m_pSQL, res.Error()));
     while (res.FetchRow())
         origins->insert(int(res.LFieldValue(0)), res.SFieldValue(1).trimmed());
     return true;
@@ -232,6 +244,12 @@ bool CKeldaSQLImportWizard_Helper::QueryInsert(const QString& table, QString& se
                               .replace(QStringLiteral("{table}"),
                                        CxTr()("Клиенты. Последние данные",
                                               "CKeldaSQLImportWizard_Helper::QueryInsert"));
+        const auto failed = [&](const CxResult& res) {
+            return Fail(error, SQLStepFailureText(Tr("Не удалось исправить загружаемые сведения "
+                                                     "о клиентах.",
+                                                     "msgExchangeHistoryFixFailed"),
+                                                  m_pSQL, res.Error()));
+        };
         auto warnOnce = [&]() {
             if (!warning.isEmpty() && m_pLog)
                 m_pLog->AddWarning(warning, 1);
@@ -249,19 +267,19 @@ bool CKeldaSQLImportWizard_Helper::QueryInsert(const QString& table, QString& se
         // are not the newest carry no mark and need nothing.
         CxResult lost = orphans("nClientID", "");
         if (!lost.isValid())
-            return Fail(error, Failed(lost));
+            return failed(lost);
         while (lost.FetchRow()) {
             warnOnce();
             CxResult res = m_pSQL->Execute(QStringLiteral("DELETE FROM %1 WHERE ROWID=%2")
                                                .arg(changes)
                                                .arg(lost.LFieldValue(0)));
             if (!res.isValid())
-                return Fail(error, Failed(res));
+                return failed(res);
         }
         CxResult unlinked =
             orphans("nLastLinkID", " AND NOT ISNULL(clientdatachanges.nLastLinkID)");
         if (!unlinked.isValid())
-            return Fail(error, Failed(unlinked));
+            return failed(unlinked);
         while (unlinked.FetchRow()) {
             warnOnce();
             CxResult res =
@@ -269,7 +287,7 @@ bool CKeldaSQLImportWizard_Helper::QueryInsert(const QString& table, QString& se
                                     .arg(changes)
                                     .arg(unlinked.LFieldValue(0)));
             if (!res.isValid())
-                return Fail(error, Failed(res));
+                return failed(res);
             if (m_pLog)
                 m_pLog->AddInfoMessage(QStringLiteral("."), 0);
         }
@@ -308,7 +326,7 @@ bool CKeldaSQLImportWizard_Helper::SaveLoadSnapshot(int regionNumber,
             .arg(SafeSQL(variable))
             .arg(regionNumber));
     if (!known.isValid())
-        return Fail(error, Failed(known));
+        return Fail(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, known.Error()));
     if (known.FetchRow()) {
         if (loadId)
             *loadId = int(known.LFieldValue(0));
@@ -322,7 +340,7 @@ bool CKeldaSQLImportWizard_Helper::SaveLoadSnapshot(int regionNumber,
     CxResult last = m_pSQL->Execute(QStringLiteral("SELECT IFNULL(MAX(nLoadID),0)+1 FROM "
                                                    "cmp_loadids"));
     if (!last.isValid() || !last.FetchRow())
-        return Fail(error, Failed(last));
+        return Fail(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, last.Error()));
     const qint64 id = last.SFieldValue(0).toLongLong();
     // Only the sender's own rows make its load: rows it passes on from other
     // organisations are theirs.
@@ -334,7 +352,7 @@ bool CKeldaSQLImportWizard_Helper::SaveLoadSnapshot(int regionNumber,
             .arg(regionNumber)
             .arg(reports, own));
     if (!head.isValid() || id <= 0)
-        return Fail(error, Failed(head));
+        return Fail(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, head.Error()));
     const QString L = QString::number(id);
     const std::pair<QString, QString> copies[] = {
         {QStringLiteral("cmp_dailyreport"),
@@ -364,14 +382,14 @@ bool CKeldaSQLImportWizard_Helper::SaveLoadSnapshot(int regionNumber,
             m_pSQL, ExchangeSQL::BulkInsertAllowed(m_pSQL, table, QString()));
         CxResult res = m_pSQL->Execute(copy);
         if (!res.isValid())
-            return Fail(error, Failed(res));
+            return Fail(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, res.Error()));
     }
     const QString remember =
         QStringLiteral("REPLACE INTO dbsettings (cVariable,cValue) VALUES (%1,%2)")
             .arg(SafeSQL(variable), SafeSQL(L));
     CxResult res = m_pSQL->Execute(remember);
     if (!res.isValid())
-        return Fail(error, Failed(res));
+        return Fail(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, res.Error()));
     if (loadId)
         *loadId = int(id);
     return true;

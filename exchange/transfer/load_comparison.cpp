@@ -11,7 +11,9 @@ constexpr CxTr Tr;
 
 bool Fail(QString* error, const CxResult& res) {
     if (error)
-        *error = res.Error().text + u'\n' + res.Error().statement.left(500);
+        *error = SQLStepFailureText(
+            Tr("Не удалось прочитать сведения о загрузках для сравнения.", "msgCompareLoadsUnread"),
+            nullptr, res.Error());
     return false;
 }
 

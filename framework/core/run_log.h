@@ -29,5 +29,5 @@ public:
 struct CxSQLError;
 // The user's text of a failed statement: what the connection made of the
 // server's answer, without the statement, which means nothing to the user
-// and may hold clients' data (the error list keeps it for whoever helps).
+// and may hold clients' data (the program's log keeps it for whoever helps).
 QString DescribeSQLError(const CxSQLError& error);

@@ -38,9 +38,15 @@ bool FailWith(QString* error, const QString& text) {
 }
 
 QString SQLFailureText(CxSQL* sql, const CxSQLError& error) {
+    if (!error.text.isEmpty())
+        return error.text;
     if (!sql || (!error.isSet() && !sql->IsConnected()))
         return CxTr()("Нет соединения с базой данных.", "msgNoDatabaseConnection");
-    return error.text.isEmpty() ? sql->GetSqlErrorString() : error.text;
+    return sql->GetSqlErrorString();
+}
+
+QString SQLStepFailureText(const QString& doing, CxSQL* sql, const CxSQLError& error) {
+    return doing + u'\n' + SQLFailureText(sql, error);
 }
 
 bool RunSQL(CxSQL* sql, const QString& statement, CxResult* result, QString* error,
@@ -55,6 +61,29 @@ bool RunSQL(CxSQL* sql, const QString& statement, CxResult* result, QString* err
     return true;
 }
 
+namespace {
+thread_local bool t_victimRetried = false;
+
+// Marks the tries of RetryTransactionVictims that another will follow, and
+// sets back what an enclosing one had marked.
+class CVictimRetriedScope {
+public:
+    explicit CVictimRetriedScope(bool retried) : m_before(t_victimRetried) {
+        t_victimRetried = retried;
+    }
+    ~CVictimRetriedScope() { t_victimRetried = m_before; }
+    CVictimRetriedScope(const CVictimRetriedScope&) = delete;
+    CVictimRetriedScope& operator=(const CVictimRetriedScope&) = delete;
+
+private:
+    bool m_before;
+};
+} // namespace
+
+bool TransactionVictimRetried() {
+    return t_victimRetried;
+}
+
 bool RetryTransactionVictims(CxSQL* sql, const std::function<bool()>& attempt,
                              const std::function<void()>& restart) {
     // The other transaction of the deadlock goes on while this one waits;
@@ -63,7 +92,12 @@ bool RetryTransactionVictims(CxSQL* sql, const std::function<bool()>& attempt,
     constexpr int kPauseMs = 40;
     for (int tried = 1;; ++tried) {
         const quint64 victims = sql ? sql->TransactionVictims() : 0;
-        if (attempt())
+        bool done = false;
+        {
+            const CVictimRetriedScope retried(tried < kTransactionAttempts);
+            done = attempt();
+        }
+        if (done)
             return true;
         if (tried == kTransactionAttempts || !sql || sql->TransactionVictims() == victims)
             return false;

@@ -156,8 +156,13 @@ private:
 // Sets *error (when given) and answers false.
 bool FailWith(QString* error, const QString& text);
 // The user's text for a statement that failed, or that did not run for want
-// of a connection (error not set).
+// of a connection (error not set; sql may be null when error is).
 QString SQLFailureText(CxSQL* sql, const CxSQLError& error);
+// The same for a step of longer work: first what the step was doing, in the
+// user's words (which data, what for), then why it failed. Never the
+// statement: it means nothing to the user and may hold clients' data; the
+// connection has put it in the program's log.
+QString SQLStepFailureText(const QString& doing, CxSQL* sql, const CxSQLError& error = {});
 
 // A transaction for a scope: begun by the constructor and undone when the
 // scope ends without a Commit, so no early return or failure leaves it open.
@@ -198,9 +203,15 @@ private:
 // all: a busy server costs no save. Any other failure, and the last
 // victim's, is answered at once (false, with what `attempt` said). Before a
 // new try `restart` sets back what the failed one left for the caller.
+// A victim's failure in a try that is not the last is no failure for the
+// user: the connection keeps it off the user's list
+// (TransactionVictimRetried).
 inline constexpr int kTransactionAttempts = 5;
 [[nodiscard]] bool RetryTransactionVictims(CxSQL* sql, const std::function<bool()>& attempt,
                                            const std::function<void()>& restart = {});
+// Whether a try of RetryTransactionVictims other than the last runs on this
+// thread, so a victim's failure now would be tried again.
+bool TransactionVictimRetried();
 
 // Takes the named lock for a scope and always gives it back.
 class CxSQLLockGuard {

@@ -10,6 +10,7 @@
 #include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
+#include "tests/support/user_text.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -246,7 +247,10 @@ private slots:
         const QByteArray script = "CREATE DATABASE $$$DATABASENAME$$$;USE $$$DATABASENAME$$$;"
                                   "CREATE TABLE a (x int);CREATE TABLE a (x int);";
         QCOMPARE(SQLConnectOrCreate(&sql, info, script, &error), SQLConnectResult::Failed);
-        QVERIFY(error.contains(QStringLiteral("CREATE TABLE a")));
+        QVERIFY2(error.startsWith(QStringLiteral("Не удалось создать базу данных программы.")),
+                 qPrintable(error));
+        const QString fault = UserTextFault(error, {QStringLiteral("CREATE TABLE")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(Rows(QStringLiteral("SHOW DATABASES LIKE '%1'").arg(name)), QStringList());
         CTarvikApp::ClearErrorMessages();
     }
@@ -313,9 +317,9 @@ private slots:
                                           "cVariable='DatabaseVersion'")),
                  QStringLiteral("483"));
         const QString errors = CTarvikApp::TakeErrorMessages();
-        QVERIFY2(errors.contains(QStringLiteral("483")) &&
-                     errors.contains(QStringLiteral("orginf")),
-                 qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("шаг 483")), qPrintable(errors));
+        const QString fault = UserTextFault(errors, {QStringLiteral("ALTER TABLE")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(db.Scalar(QStringLiteral("SHOW TABLES LIKE 'orvel_left'")),
                  QStringLiteral("orvel_left"));
         QVERIFY(!updater.CacheClear());

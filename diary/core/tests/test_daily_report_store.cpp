@@ -680,6 +680,7 @@ void TestDailyReportStore::deadlockVictimIsSavedAgain() {
         QFAIL("the other copy does not hold the report's visits");
     }
     const quint64 victims = m_sql->TransactionVictims();
+    const quint64 listed = CTarvikApp::ErrorMessageMark();
     CDiaryVerdict refusal;
     QString error;
     const bool saved = SaveComment(m_sql, id, QStringLiteral("после взаимной блокировки"),
@@ -689,6 +690,9 @@ void TestDailyReportStore::deadlockVictimIsSavedAgain() {
     QVERIFY2(saved, qPrintable(refusal.text + error));
     QVERIFY(error.isEmpty());
     QCOMPARE(m_sql->TransactionVictims(), victims + 1);
+    // A try that was tried again and then went through is no failure for the
+    // user: «Сообщения» stays empty.
+    QCOMPARE(CTarvikApp::ErrorMessagesSince(listed), QStringList());
     QCOMPARE(
         m_db->Scalar(QStringLiteral("SELECT cComment FROM dailyreport WHERE ROWID=%1").arg(id)),
         QStringLiteral("после взаимной блокировки"));
@@ -713,6 +717,7 @@ void TestDailyReportStore::busyServerRefusesInRussian() {
                 .isValid());
     QVERIFY(m_sql->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout=1")).isValid());
     const quint64 victims = m_sql->TransactionVictims();
+    const quint64 listed = CTarvikApp::ErrorMessageMark();
     CDiaryVerdict refusal;
     QString error;
     const bool saved = SaveComment(m_sql, id, QStringLiteral("не дождался"), QStringLiteral("5"),
@@ -725,6 +730,12 @@ void TestDailyReportStore::busyServerRefusesInRussian() {
     QVERIFY2(error.startsWith(QStringLiteral("Сервер базы данных не дождался")), qPrintable(error));
     for (const char* word : {"DELETE", "SELECT", "UPDATE", "dailyvisits"})
         QVERIFY2(!error.contains(QLatin1String(word)), qPrintable(error));
+    // Only the last try's refusal reaches «Сообщения», once, without the
+    // statement.
+    const QStringList messages = CTarvikApp::ErrorMessagesSince(listed);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("Сервер базы данных не дождался")),
+             qPrintable(messages.first()));
     QCOMPARE(Everything(*m_db), before);
 }
 QTEST_GUILESS_MAIN(TestDailyReportStore)

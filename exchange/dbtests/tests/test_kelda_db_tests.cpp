@@ -3,6 +3,7 @@
 #include "exchange/dbtests/kelda_db_tests.h"
 #include "framework/core/dbtest/change_journal.h"
 #include "framework/core/progress.h"
+#include "framework/core/table/table_captions.h"
 #include "tests/support/schema_test_database.h"
 
 #include <QTest>
@@ -117,11 +118,13 @@ private slots:
                                               "(1,2,'2021-01-01'),(2,99,'2021-01-01'),"
                                               "(3,NULL,'2021-01-02')")
                                    .arg(t)}
-                << QStringLiteral("SELECT ROWID FROM %1 ORDER BY ROWID").arg(t) << "1"
+                << QStringLiteral("SELECT ROWID FROM %1 ORDER BY ROWID").arg(t)
+                << "1"
+                // The journal names the data by what they hold, never the table.
                 << QStringList{QStringLiteral("удаление данных непривязанных к клиенту, таблица "
-                                              "%1|Всего будет затронуто 2 записей ")
-                                   .arg(t),
-                               t + "|99", t + "|"};
+                                              "«%1»|Всего будет затронуто 2 записей ")
+                                   .arg(TableCaption(t)),
+                               TableCaption(t) + "|99", TableCaption(t) + "|"};
         }
 
         QTest::newRow("references to missing workers")

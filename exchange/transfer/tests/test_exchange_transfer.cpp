@@ -14,6 +14,7 @@
 #include "loader/tests/archive_writer.h"
 #include "tests/support/schema_test_database.h"
 #include "tests/support/table_fingerprint.h"
+#include "tests/support/user_text.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,11 +162,32 @@ private slots:
         m_b.reset();
     }
 
-    void exportNeedsOwnOrganisation() {
-        m_a->Exec("DELETE FROM orginf WHERE ROWID=0");
+    // An export that cannot be made says why in the user's words (what it
+    // was reading, then the server's reason), never a statement or a table,
+    // and leaves no file.
+    void exportRefused_data() {
+        QTest::addColumn<QStringList>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no own organisation")
+            << QStringList{"DELETE FROM orginf WHERE ROWID=0"} << "код своей организации";
+        QTest::newRow("data gone")
+            << QStringList{"DROP TABLE healthstatus"} << "Не удалось прочитать состав данных";
+        QTest::newRow("data unreadable")
+            << QStringList{"RENAME TABLE dailyvisits TO kt_gone",
+                           "CREATE VIEW dailyvisits AS SELECT * FROM kt_gone", "DROP TABLE kt_gone"}
+            << "Сервер базы данных не выполнил запрос.";
+    }
+    void exportRefused() {
+        QFETCH(QStringList, damage);
+        QFETCH(QString, reason);
+        for (const QString& statement : damage)
+            m_a->Exec(statement);
         QString error;
         QVERIFY(!Export(*m_a, m_dir.filePath(QStringLiteral("none.k2x")), &error));
-        QVERIFY2(error.contains(QStringLiteral("код своей организации")), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        const QString fault = UserTextFault(
+            error, {"healthstatus", "dailyvisits", "kt_gone", "SHOW", "SELECT", "orginf"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("none.k2x"))));
     }
 
@@ -310,13 +332,17 @@ private slots:
         QTest::newRow("foreign program") << 2 << "другой программой";
         QTest::newRow("newer format") << 3 << "более новой версией";
         QTest::newRow("own package") << 4 << "этой же организацией";
-        QTest::newRow("unknown table") << 5 << "таблицу";
-        QTest::newRow("duplicate rows") << 6 << "Duplicate";
-        QTest::newRow("snapshot fails") << 7 << "cmp_visits";
+        QTest::newRow("unknown table") << 5 << "данные, которых нет";
+        // The server refuses: what the load was doing, then the Russian reason.
+        QTest::newRow("duplicate rows")
+            << 6 << "Не удалось загрузить из пакета данные «Служебные данные».\nТакая запись";
+        QTest::newRow("snapshot fails")
+            << 7 << "Не удалось записать сведения о загрузке для сравнения загрузок.\nСервер";
         QTest::newRow("cancelled") << 8 << "прервана";
         // The visits go into the emptied table in bulk before the snapshot
         // fails: undone all the same.
-        QTest::newRow("snapshot fails after a bulk merge") << 9 << "cmp_visits";
+        QTest::newRow("snapshot fails after a bulk merge")
+            << 9 << "Не удалось записать сведения о загрузке для сравнения загрузок.\nСервер";
     }
 
     // Whatever is wrong, B is left exactly as it was: the checks come before
@@ -386,6 +412,9 @@ private slots:
         CancellingProgress progress(cancelAfter);
         QVERIFY(!Import(path, &error, nullptr, cancelAfter ? &progress : nullptr));
         QVERIFY2(error.contains(reason), qPrintable(error));
+        const QString fault =
+            UserTextFault(error, {"nosuchtable", "cmp_visits", "INSERT", "dir", "__load__"});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(TableFingerprint(*m_b), before);
         // The lock is free again and no temporary table is left in the session.
         QCOMPARE(m_b->Scalar(QStringLiteral("SELECT IFNULL(IS_USED_LOCK(%1),0)<>CONNECTION_ID()")
@@ -447,7 +476,8 @@ private slots:
                                          &error),
                  ok);
         QCOMPARE(value, highest);
-        QCOMPARE(error.contains(table), !ok);
+        QCOMPARE(error.isEmpty(), ok);
+        QVERIFY2(ok || UserTextFault(error, {table}).isEmpty(), qPrintable(error));
     }
 
     // Tables larger than a page arrive whole: by key (visits), by ranges of

@@ -3,6 +3,8 @@
 #include "exchange_package.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/table/table_captions.h"
+#include "framework/core/translation.h"
 
 namespace ExchangeSQL {
 
@@ -13,7 +15,11 @@ bool TableColumns(CxSQL* sql, const QString& table, QList<CSQLExchangeColumn>* c
     CxResult res = sql->Execute(statement);
     if (!res.isValid()) {
         if (error)
-            *error = StatementError(sql, statement);
+            *error =
+                SQLStepFailureText(DataStep(CxTr()("Не удалось прочитать состав данных «{data}».",
+                                                   "msgExchangeColumnsUnread"),
+                                            table),
+                                   sql, res.Error());
         return false;
     }
     static const char* const numericTypes[] = {"int",    "tinyint", "smallint", "mediumint",
@@ -70,7 +76,9 @@ bool HighestKey(CxSQL* sql, const QString& from, const QString& column, qint64* 
     if (ok)
         *highest = res.SFieldValue(0).toLongLong(&ok);
     if (!ok && error)
-        *error = StatementError(sql, statement);
+        *error = SQLStepFailureText(
+            CxTr()("Не удалось прочитать номера записей базы данных.", "msgExchangeKeysUnread"),
+            sql, res.Error());
     return ok;
 }
 
@@ -108,8 +116,8 @@ CBulkInsertScope::~CBulkInsertScope() {
                                              "foreign_key_checks=@kelda_foreign_key_checks"));
 }
 
-QString StatementError(CxSQL* sql, const QString& statement) {
-    return sql->GetSqlErrorString() + u'\n' + statement.left(500);
+QString DataStep(const QString& text, const QString& table) {
+    return QString(text).replace(QStringLiteral("{data}"), TableCaption(table));
 }
 
 } // namespace ExchangeSQL

@@ -46,7 +46,8 @@ private:
     bool m_on;
 };
 
-// The text of a failed statement for the user.
-QString StatementError(CxSQL* sql, const QString& statement);
+// What a step does with one kind of data, in the user's words: `text` with
+// "{data}" replaced by the table's caption (TableCaption), never its name.
+QString DataStep(const QString& text, const QString& table);
 
 } // namespace ExchangeSQL

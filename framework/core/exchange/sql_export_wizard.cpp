@@ -25,6 +25,16 @@ bool Fail(QString* error, const QString& text) {
     return false;
 }
 
+// A read of a table's rows for the package failed.
+QString Unread(CxSQL* sql, const QString& table, const CxResult& res) {
+    return SQLStepFailureText(
+        ExchangeSQL::DataStep(Tr(QStringLiteral("Не удалось прочитать данные «{data}» для пакета "
+                                                "обмена."),
+                                 QStringLiteral("msgExchangeDataUnread")),
+                              table),
+        sql, res.Error());
+}
+
 QString Cancelled() {
     return Tr(QStringLiteral("Операция прервана пользователем"),
               QStringLiteral("msgExchangeCancelled"));
@@ -57,7 +67,10 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
     // package never mixes states before and after another user's change.
     CxSQLTransaction snapshot(sql, CxSQLTransaction::ReadSnapshot);
     if (!snapshot.IsOpen())
-        return Fail(error, StatementError(sql, QStringLiteral("START TRANSACTION")));
+        return Fail(error, SQLStepFailureText(Tr(QStringLiteral("Не удалось начать чтение базы "
+                                                                "данных для пакета обмена."),
+                                                 QStringLiteral("msgExchangeSnapshotUnread")),
+                                              sql, snapshot.Error()));
 
     // Whose each row is: the organisations behind the numbers of the rows,
     // read in the same snapshot as the rows.
@@ -87,7 +100,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
         const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + SafeSQLName(table.name);
         CxResult res = sql->Execute(count);
         if (!res.isValid() || !res.FetchRow())
-            return Fail(error, StatementError(sql, count));
+            return Fail(error, Unread(sql, table.name, res));
         p.rows = res.SFieldValue(0).toLongLong();
         total += p.rows;
         plan.append(p);
@@ -174,7 +187,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
                 CxResult boundRes = sql->Execute(bound);
                 if (!boundRes.isValid()) {
                     writer.Abandon();
-                    return Fail(error, StatementError(sql, bound));
+                    return Fail(error, Unread(sql, p.table.name, boundRes));
                 }
                 page += QStringLiteral(" WHERE ") + after;
                 if (boundRes.FetchRow()) {
@@ -191,7 +204,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
                 res = sql->Execute(page);
             if (!res.isValid()) {
                 writer.Abandon();
-                return Fail(error, StatementError(sql, page));
+                return Fail(error, Unread(sql, p.table.name, res));
             }
             CxResultBase* rows = res.Base();
             const qint64 inPage = rows->RowsCount();

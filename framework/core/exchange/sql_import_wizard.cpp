@@ -37,6 +37,29 @@ QString StampText(const QDateTime& stamp) {
     return stamp.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
+// What the steps of a load do, for the user when one fails.
+QString StampsUnread() {
+    return Tr(QStringLiteral("Не удалось прочитать сведения о принятых пакетах обмена."),
+              QStringLiteral("msgExchangeStampsUnread"));
+}
+QString Preparing() {
+    return Tr(QStringLiteral("Не удалось подготовить загрузку данных «{data}»."),
+              QStringLiteral("msgExchangePrepareFailed"));
+}
+QString Loading() {
+    return Tr(QStringLiteral("Не удалось загрузить из пакета данные «{data}»."),
+              QStringLiteral("msgExchangeLoadFailed"));
+}
+QString Linking() {
+    return Tr(QStringLiteral("Не удалось связать загружаемые данные «{data}» с данными этой "
+                             "базы."),
+              QStringLiteral("msgExchangeLinkFailed"));
+}
+QString Replacing() {
+    return Tr(QStringLiteral("Не удалось заменить прежние данные «{data}» данными из пакета."),
+              QStringLiteral("msgExchangeReplaceFailed"));
+}
+
 } // namespace
 
 QString CSQLImportWizard::LastPackageVariable(const QString& orgID) {
@@ -55,7 +78,7 @@ bool CSQLImportWizard::LastPackageStamp(CxSQL* sql, const QString& orgID, QStrin
     CxResult res = sql->Execute(statement);
     if (!res.isValid()) {
         if (error)
-            *error = StatementError(sql, statement);
+            *error = SQLStepFailureText(StampsUnread(), sql, res.Error());
         return false;
     }
     if (res.FetchRow())
@@ -75,10 +98,14 @@ bool CSQLImportWizard::MarkMerged(CxSQL* sql, const QString& orgID, QString* err
         QStringLiteral("REPLACE INTO dbsettings (cVariable,cValue) VALUES (%1,%2)")
             .arg(SafeSQL(MergedVariable(orgID)),
                  SafeSQL(QDate::currentDate().toString(Qt::ISODate)));
-    if (sql->Execute(statement).isValid())
+    CxResult res = sql->Execute(statement);
+    if (res.isValid())
         return true;
     if (error)
-        *error = StatementError(sql, statement);
+        *error = SQLStepFailureText(Tr(QStringLiteral("Не удалось записать сведения об "
+                                                      "объединении организаций."),
+                                       QStringLiteral("msgExchangeMergedUnwritten")),
+                                    sql, res.Error());
     return false;
 }
 
@@ -135,7 +162,11 @@ struct CSQLImportWizard::Run {
             *error = text;
         return false;
     }
-    bool FailStatement(const QString& statement) { return Fail(StatementError(sql, statement)); }
+    // A statement of the step failed: what the step was doing, then why.
+    bool FailStep(const QString& doing) { return Fail(SQLStepFailureText(doing, sql)); }
+    bool FailStep(const QString& doing, const QString& table) {
+        return FailStep(DataStep(doing, table));
+    }
     bool Cancelled() {
         return progress && progress->IsCancelled() &&
                !Fail(Tr(QStringLiteral("Операция прервана пользователем"),
@@ -184,10 +215,9 @@ struct CSQLImportWizard::Run {
                 return t.name.compare(info.name, Qt::CaseInsensitive) == 0;
             });
             if (it == known.end())
-                return Fail(Tr(QStringLiteral("Пакет обмена содержит таблицу {table}, которой нет "
-                                              "в этой версии программы. Обновите программу."),
-                               QStringLiteral("msgExchangeUnknownTable"))
-                                .replace(QStringLiteral("{table}"), info.name));
+                return Fail(Tr(QStringLiteral("Пакет обмена содержит данные, которых нет в этой "
+                                              "версии программы. Обновите программу."),
+                               QStringLiteral("msgExchangeUnknownTable")));
         }
         for (const CSQLExchangeTable& table : known) {
             QList<CSQLExchangeColumn> columns;
@@ -202,12 +232,12 @@ struct CSQLImportWizard::Run {
                 continue;
             for (const CSQLExchangeColumn& c : info->columns)
                 if (!HasColumn(table.name, c.name))
-                    return Fail(Tr(QStringLiteral("Пакет обмена содержит поле {table}.{column}, "
-                                                  "которого нет в этой версии программы. "
-                                                  "Обновите программу."),
-                                   QStringLiteral("msgExchangeUnknownColumn"))
-                                    .replace(QStringLiteral("{table}"), table.name)
-                                    .replace(QStringLiteral("{column}"), c.name));
+                    return Fail(DataStep(Tr(QStringLiteral("Пакет обмена содержит в данных "
+                                                           "«{data}» сведения, которых нет в этой "
+                                                           "версии программы. Обновите "
+                                                           "программу."),
+                                            QStringLiteral("msgExchangeUnknownColumn")),
+                                         table.name));
         }
         return true;
     }
@@ -222,7 +252,7 @@ struct CSQLImportWizard::Run {
                                    QStringLiteral(" LIKE ") + SafeSQLName(table.name);
             Exec(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + load);
             if (!Exec(create).isValid())
-                return FailStatement(create);
+                return FailStep(Preparing(), table.name);
             loadTables << load;
             if (!helper()->GetOriginRowExpression(table.name, true).isEmpty()) {
                 const QString own = OwnMapTable(table.name);
@@ -231,7 +261,7 @@ struct CSQLImportWizard::Run {
                                      QStringLiteral(" (nFrom INT NOT NULL PRIMARY KEY,nTo INT "
                                                     "NOT NULL)");
                 if (!Exec(make).isValid())
-                    return FailStatement(make);
+                    return FailStep(Preparing(), table.name);
                 loadTables << own;
                 // Where the replaced rows were and where they are after the
                 // merge, and where the kept rows of others are, by their
@@ -244,7 +274,7 @@ struct CSQLImportWizard::Run {
                         QStringLiteral(" (nRowID INT NOT NULL,nRegion INT NOT NULL,nOrigin INT "
                                        "NOT NULL,PRIMARY KEY (nRegion,nOrigin),KEY (nRowID))");
                     if (!Exec(spot).isValid())
-                        return FailStatement(spot);
+                        return FailStep(Preparing(), table.name);
                     loadTables << place;
                 }
             }
@@ -267,7 +297,7 @@ struct CSQLImportWizard::Run {
                     drops << QStringLiteral("DROP INDEX ") + SafeSQLName(key);
             const QString alter = QStringLiteral("ALTER TABLE ") + load + u' ' + drops.join(u',');
             if (!drops.isEmpty() && !Exec(alter).isValid())
-                return FailStatement(alter);
+                return FailStep(Preparing(), table.name);
         }
         return true;
     }
@@ -317,7 +347,8 @@ struct CSQLImportWizard::Run {
                     return true;
                 const CxResult res = underWay.get();
                 if (!res.isValid())
-                    return Fail(res.Error().text + u'\n' + table.name);
+                    return Fail(
+                        SQLStepFailureText(DataStep(Loading(), table.name), sql, res.Error()));
                 if (progress)
                     progress->Step(QString(), int(sendingRows));
                 return !Cancelled();
@@ -447,7 +478,7 @@ struct CSQLImportWizard::Run {
                 .arg(place, SafeSQLName(table.key),
                      helper()->GetOriginRowExpression(table.name, false), SafeSQLName(table.name),
                      list);
-        return Exec(note).isValid() || FailStatement(note);
+        return Exec(note).isValid() || FailStep(Linking(), table.name);
     }
     bool NoteReplacedRows(const CSQLExchangeTable& table, const QString& place) {
         return NoteRows(table, place, ReplacedList());
@@ -477,7 +508,7 @@ struct CSQLImportWizard::Run {
                             .arg(SafeSQLName(table.name), WasTable(target.name),
                                  SafeSQLName(ref.column), NowTable(target.name), ReplacedList());
                     if (!Exec(follow).isValid())
-                        return FailStatement(follow);
+                        return FailStep(Linking(), table.name);
                 }
             }
         }
@@ -492,7 +523,7 @@ struct CSQLImportWizard::Run {
                                       .arg(SafeSQL(CSQLImportWizard::MergedVariable(org)));
         CxResult res = Exec(statement);
         if (!res.isValid())
-            return !FailStatement(statement);
+            return !FailStep(StampsUnread());
         if (!res.FetchRow())
             return false;
         const QDate day = QDate::fromString(res.SFieldValue(0).trimmed(), Qt::ISODate);
@@ -558,7 +589,9 @@ struct CSQLImportWizard::Run {
                     .arg(SafeSQL(CSQLImportWizard::LastPackageVariable(it.key())),
                          SafeSQL(it.value()));
             if (!Exec(statement).isValid())
-                return FailStatement(statement);
+                return FailStep(Tr(QStringLiteral("Не удалось записать сведения о принятом "
+                                                  "пакете обмена."),
+                                   QStringLiteral("msgExchangeStampUnwritten")));
         }
         return true;
     }
@@ -678,7 +711,7 @@ struct CSQLImportWizard::Run {
                     .arg(OwnMapTable(table.name), SafeSQLName(table.key), origin,
                          helper()->LoadTable(table.name), SafeSQLName(table.name));
             if (!Exec(pair).isValid())
-                return FailStatement(pair);
+                return FailStep(Linking(), table.name);
             // The kept organisations' rows of the load are the receiver's rows
             // of the same organisation with the same ROWID there.
             if (!kept.isEmpty()) {
@@ -693,14 +726,13 @@ struct CSQLImportWizard::Run {
                              helper()->LoadTable(table.name), SafeSQLName(table.name),
                              NumberList(kept), KeptTable(table.name));
                 if (!Exec(pairKept).isValid())
-                    return FailStatement(pairKept);
+                    return FailStep(Linking(), table.name);
             }
             bool ok = false;
             if (Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + OwnMapTable(table.name), &ok) > 0)
                 ownMapped << table.name.toLower();
             if (!ok)
-                return FailStatement(QStringLiteral("SELECT COUNT(*) FROM ") +
-                                     OwnMapTable(table.name));
+                return FailStep(Linking(), table.name);
         }
         return true;
     }
@@ -736,7 +768,7 @@ struct CSQLImportWizard::Run {
                 QStringLiteral("DELETE FROM ") + SafeSQLName(table.name) +
                 QStringLiteral(" WHERE nRegionDataID IN (%1)").arg(ReplacedList());
             if (!Exec(remove).isValid())
-                return FailStatement(remove);
+                return FailStep(Replacing(), table.name);
         }
         for (const CSQLExchangeTable& table : std::as_const(tables)) {
             if (table.key.isEmpty() || marks.value(table.name.toLower()))
@@ -827,7 +859,7 @@ struct CSQLImportWizard::Run {
                 QStringLiteral("DELETE FROM ") + SafeSQLName(table.name) +
                 QStringLiteral(" WHERE %1=%2").arg(SafeSQLName(table.key)).arg(wizard.m_region);
             if (!Exec(remove).isValid())
-                return FailStatement(remove);
+                return FailStep(Replacing(), table.name);
         }
         {
             const CBulkInsertScope scope(sql, bulk.contains(table.name.toLower()));
@@ -864,16 +896,16 @@ struct CSQLImportWizard::Run {
                                .arg(it.key()),
                            &present);
                 if (!present)
-                    return FailStatement(card);
+                    return FailStep(Replacing(), table.name);
                 if (rows != 1)
                     continue;
                 const QString remove =
                     QStringLiteral("DELETE FROM ") + SafeSQLName(table.name) +
                     QStringLiteral(" WHERE %1=%2").arg(SafeSQLName(table.key)).arg(it.value());
                 if (!Exec(remove).isValid())
-                    return FailStatement(remove);
+                    return FailStep(Replacing(), table.name);
                 if (!Exec(card).isValid())
-                    return FailStatement(card);
+                    return FailStep(Replacing(), table.name);
             }
         }
         return true;
@@ -914,7 +946,8 @@ bool CSQLImportWizard::Import(CxSQL* sql, const QString& path, CvProgress* progr
         return false;
     run.transaction.emplace(sql);
     if (!run.transaction->IsOpen())
-        return run.FailStatement(QStringLiteral("START TRANSACTION"));
+        return run.FailStep(Tr(QStringLiteral("Не удалось начать загрузку пакета обмена."),
+                               QStringLiteral("msgExchangeBeginFailed")));
 
     qint64 total = 0;
     for (const CSQLExchangeTableInfo& info : run.reader.Tables())
@@ -951,7 +984,9 @@ bool CSQLImportWizard::Import(CxSQL* sql, const QString& path, CvProgress* progr
                        0);
 
     if (!run.transaction->Commit())
-        return run.FailStatement(QStringLiteral("COMMIT"));
+        return run.FailStep(Tr(QStringLiteral("Не удалось сохранить загруженные данные: загрузка "
+                                              "отменена."),
+                               QStringLiteral("msgExchangeCommitFailed")));
     if (progress)
         progress->EndProgress();
     return true;

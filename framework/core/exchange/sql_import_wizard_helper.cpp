@@ -1,20 +1,26 @@
 #include "sql_import_wizard_helper.h"
 
+#include "exchange_sql.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/translation.h"
 
 QString CSQLImportWizard_Helper::GetFieldExpression(const QString&, const QString&,
                                                     const QString& proposed) {
     return proposed;
 }
 
-bool CSQLImportWizard_Helper::QueryInsert(const QString&, QString& select,
+bool CSQLImportWizard_Helper::QueryInsert(const QString& table, QString& select,
                                           const QString& insertHead, QString* error) {
     CxResult res = m_pSQL->Execute(insertHead + select);
     if (res.isValid())
         return true;
     if (error)
-        *error = res.Error().text;
+        *error = SQLStepFailureText(
+            ExchangeSQL::DataStep(CxTr()("Не удалось записать в базу данные «{data}» из пакета.",
+                                         "msgExchangeInsertFailed"),
+                                  table),
+            m_pSQL, res.Error());
     return false;
 }
 

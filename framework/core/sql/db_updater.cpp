@@ -8,6 +8,7 @@
 #include "schema_expectation.h"
 #include "schema_lock.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 namespace {
@@ -84,7 +85,7 @@ bool CxSQLDBUpdater::EnsureFrameworkTables() {
     for (const char* statement : kFrameworkTables) {
         const QString text = QString::fromUtf8(statement);
         if (!RunOwn(m_sql, text).isValid()) {
-            FailQuery(text);
+            FailQuery();
             return false;
         }
     }
@@ -124,13 +125,13 @@ void CxSQLDBUpdater::RunStep(int step, const QString& text, Kind kind) {
         // applies the step twice.
         CxSQLTransaction transaction(m_sql);
         if (!transaction.IsOpen()) {
-            StepFailed(step, statements.first());
+            StepFailed(step);
             return;
         }
         if (!RunOwn(m_sql, statements.first()).isValid() ||
             !SetVariable(QStringLiteral("DatabaseVersion"), QString::number(step + 1)) ||
             !transaction.Commit()) {
-            StepFailed(step, statements.first());
+            StepFailed(step);
             transaction.Rollback(nullptr);
             return;
         }
@@ -145,12 +146,12 @@ void CxSQLDBUpdater::RunStep(int step, const QString& text, Kind kind) {
     // steps this run made itself.
     if (resumed && expected.CanTellDone() && expected.Holds(m_sql)) {
         if (!MoveVersion(step))
-            StepFailed(step, QStringLiteral("DatabaseVersion=%1").arg(step + 1));
+            StepFailed(step);
         return;
     }
     for (const QString& statement : std::as_const(statements)) {
         if (!RunOwn(m_sql, statement).isValid()) {
-            StepFailed(step, statement);
+            StepFailed(step);
             if (kind == Kind::Multi)
                 m_sql->ExecuteCleanup(QStringLiteral("UNLOCK TABLES"));
             return;
@@ -158,23 +159,22 @@ void CxSQLDBUpdater::RunStep(int step, const QString& text, Kind kind) {
     }
     QString difference;
     if (expected.IsUnderstood() && !expected.Holds(m_sql, &difference)) {
-        StepFailed(step, statements.join(u';'),
-                   CxTr()("Схема базы данных после шага не такая, какой её оставляет "
-                          "шаг: ",
-                          "CxSQLDBUpdater::Update") +
-                       difference);
+        // What differs names tables and columns: for whoever looks into it.
+        qInfo().noquote() << QStringLiteral("Schema step %1 left: %2").arg(step).arg(difference);
+        StepFailed(step, CxTr()("Схема базы данных после шага не такая, какой её оставляет шаг.",
+                                "CxSQLDBUpdater::Update"));
         return;
     }
     if (!MoveVersion(step))
-        StepFailed(step, QStringLiteral("DatabaseVersion=%1").arg(step + 1));
+        StepFailed(step);
 }
 
-void CxSQLDBUpdater::StepFailed(int step, const QString& statement, const QString& why) {
+void CxSQLDBUpdater::StepFailed(int step, const QString& why) {
     m_failed = true;
     CTarvikApp::AddErrorMessage(
         CxTr()("Ошибка обновления базы данных, шаг {num}", "CxSQLDBUpdater::Update")
             .replace(QStringLiteral("{num}"), QString::number(step)) +
-        u'\n' + statement + u'\n' + (why.isEmpty() ? m_sql->GetSqlErrorString() : why));
+        u'\n' + (why.isEmpty() ? m_sql->GetSqlErrorString() : why));
 }
 
 bool CxSQLDBUpdater::SetVariable(const QString& name, const QString& value) {
@@ -235,9 +235,10 @@ void CxSQLDBUpdater::Fail(const QString& text) {
     CTarvikApp::AddErrorMessage(text);
 }
 
-void CxSQLDBUpdater::FailQuery(const QString& statement) {
+void CxSQLDBUpdater::FailQuery() {
     m_failed = true;
-    CTarvikApp::AddErrorMessage(statement + u'\n' + m_sql->GetSqlErrorString());
+    CTarvikApp::AddErrorMessage(SQLStepFailureText(
+        CxTr()("Не удалось обновить базу данных программы.", "CxSQLDBUpdater::FailQuery"), m_sql));
 }
 
 void CxSQLDBUpdater::SetInfoMessage(const QString& text) {

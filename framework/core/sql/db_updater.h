@@ -58,7 +58,8 @@ public:
 
     CxResult Query(const QString& statement);
     void Fail(const QString& text);
-    void FailQuery(const QString& statement);
+    // A statement of the update failed (the connection logged it).
+    void FailQuery();
     bool IsFailed() const { return m_failed; }
     void SetInfoMessage(const QString& text);
     void SetWarning() { m_warning = true; }
@@ -78,7 +79,7 @@ private:
     void RunStep(int step, const QString& text, Kind kind);
     bool MoveVersion(int step);
     bool EnsureFrameworkTables();
-    void StepFailed(int step, const QString& statement, const QString& why = QString());
+    void StepFailed(int step, const QString& why = QString());
 
     CxSQL* m_sql = nullptr;
     int m_version = 0;

@@ -16,10 +16,12 @@ constexpr int kUnknownDatabase = 3; // the server's "unknown database" (1049)
 // has run to its end.
 const QString kCreationMarker = QStringLiteral("dbcreating");
 
-bool Fail(CxSQL* sql, const QString& statement, QString* errorText) {
+// A step of making the database failed: said as that, then why (the
+// statement is in the program's log, see CxMySQL).
+bool Fail(CxSQL* sql, QString* errorText) {
     if (errorText)
-        *errorText = (statement.isEmpty() ? QString() : statement.left(250) + u'\n') +
-                     sql->GetSqlErrorString();
+        *errorText = SQLStepFailureText(
+            CxTr()("Не удалось создать базу данных программы.", "msgDatabaseNotCreated"), sql);
     return false;
 }
 
@@ -55,19 +57,19 @@ bool RunBody(CxSQL* sql, const QStringList& body, QString* errorText) {
     const QString mark =
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (x int)").arg(SafeSQLName(kCreationMarker));
     if (!sql->Execute(mark).isValid())
-        return Fail(sql, mark, errorText);
+        return Fail(sql, errorText);
     for (const QString& statement : body) {
         // The creation script's rows (its settings) are the script's own.
         const CxSQLWrites writes(sql, SQLWrittenTables(statement));
         if (!sql->Execute(statement).isValid()) {
-            Fail(sql, statement, errorText);
+            Fail(sql, errorText);
             sql->ExecuteCleanup(QStringLiteral("UNLOCK TABLES"));
             return false;
         }
     }
     const QString unmark = QStringLiteral("DROP TABLE %1").arg(SafeSQLName(kCreationMarker));
     if (!sql->Execute(unmark).isValid())
-        return Fail(sql, unmark, errorText);
+        return Fail(sql, errorText);
     return true;
 }
 
@@ -86,7 +88,7 @@ bool FinishCreation(CxSQL* sql, const QString& database, const QStringList& stat
                     QString* errorText) {
     const CxSchemaWorkLock lock(sql, database);
     if (!lock.Locked())
-        return Fail(sql, QString(), errorText);
+        return Fail(sql, errorText);
     QStringList tables;
     if (!CreationUnfinished(sql, &tables))
         return true; // another copy finished it meanwhile
@@ -96,7 +98,7 @@ bool FinishCreation(CxSQL* sql, const QString& database, const QStringList& stat
             continue;
         const QString drop = QStringLiteral("DROP TABLE %1").arg(SafeSQLName(table));
         if (!sql->Execute(drop).isValid())
-            return Fail(sql, drop, errorText);
+            return Fail(sql, errorText);
     }
     return RunBody(sql, ScriptBody(statements), errorText);
 }
@@ -113,14 +115,14 @@ bool SQLCreateDatabase(CxSQL* server, const QString& database, const QByteArray&
     const QStringList statements = ScriptStatements(creationScript, database);
     const CxSchemaWorkLock lock(server, database);
     if (!lock.Locked())
-        return Fail(server, QString(), errorText);
+        return Fail(server, errorText);
     // Another copy may have made it while this one waited for the lock.
     CxResult exists =
         server->Execute(QStringLiteral("SELECT 1 FROM information_schema.SCHEMATA WHERE "
                                        "SCHEMA_NAME=%1")
                             .arg(SafeSQL(database)));
     if (!exists.isValid())
-        return Fail(server, QString(), errorText);
+        return Fail(server, errorText);
     if (exists.FetchRow())
         return true;
 
@@ -128,7 +130,7 @@ bool SQLCreateDatabase(CxSQL* server, const QString& database, const QByteArray&
     bool created = false;
     for (const QString& statement : statements.mid(0, statements.size() - body.size())) {
         if (!server->Execute(statement).isValid()) {
-            Fail(server, statement, errorText);
+            Fail(server, errorText);
             if (created)
                 DropUnfinished(server, database, errorText);
             return false;

@@ -16,7 +16,7 @@ constexpr int kWorkTableFormat = 1;
 
 bool Fail(const CxResult& res, QString* error) {
     if (error)
-        *error = res.Error().statement + QStringLiteral(": ") + res.Error().text;
+        *error = ReportStatementFailureText(nullptr, res.Error());
     return false;
 }
 } // namespace

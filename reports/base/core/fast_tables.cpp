@@ -176,7 +176,7 @@ bool CFastTables::RunStep(int step, CvProgress* progress, QString* error) {
                 progress->Step();
             if (res.isValid())
                 continue;
-            failure = res.Error().statement + u'\n' + res.Error().text;
+            failure = ReportStatementFailureText(m_sql, res.Error());
         }
         if (error)
             *error = failure;

@@ -34,6 +34,21 @@ QString LikeExactly(const QString& name) {
 }
 } // namespace
 
+QString ReportStatementFailureText(CxSQL* sql, const CxSQLError& error) {
+    return SQLStepFailureText(
+        Tr("Не удалось прочитать или подготовить данные отчета.", "msgReportStatementFailed"), sql,
+        error);
+}
+
+QString ReportStatementFailureHTML(CxSQL* sql, const CxSQLError& error) {
+    const QStringList lines = ReportStatementFailureText(sql, error).split(u'\n');
+    QStringList reason;
+    for (const QString& line : lines.mid(1))
+        reason << SafeHTML(line);
+    return SafeHTML(lines.first()) + QStringLiteral("<br/><b>") +
+           reason.join(QStringLiteral("<br/>")) + QStringLiteral("</b>");
+}
+
 CRepBaseData::CRepBaseData(CxSQL* sql, const QDate& from, const QDate& to, CvProgress* progress)
     : m_sql(sql ? sql : g_pBaseSQLConnection.get()), m_progress(progress), m_from(from), m_to(to),
       m_hold(m_sql) {
@@ -123,8 +138,7 @@ void CRepBaseData::ThrowCancelled() {
 int CRepBaseData::TableExists(const QString& table) {
     CxResult res = m_sql->Execute(QStringLiteral("SHOW TABLES LIKE ") + LikeExactly(table));
     if (!res.isValid())
-        throw CRepError{SafeHTML(res.Error().statement) + QStringLiteral("<br/><b>") +
-                        SafeHTML(res.Error().text) + QStringLiteral("</b>")};
+        throw CRepError{ReportStatementFailureHTML(m_sql, res.Error())};
     return res.FetchRow() ? 1 : 0;
 }
 
@@ -162,8 +176,9 @@ int CRepBaseData::BeginTable(const QString& table, const QString& title) {
         }
         m_configChecked = true;
     }
-    AddProgressTitle(title, Tr("Создание таблицы {table}", "msgCreatingTable")
-                                .replace(QLatin1String("{table}"), table));
+    // The work table's name means nothing to the user: the title says what
+    // it holds.
+    AddProgressTitle(title, Tr("Создание рабочей таблицы отчета", "msgCreatingWorkTable"));
     try {
         return TableExists(table) ? 0 : 1;
     } catch (...) {
@@ -200,10 +215,7 @@ int CRepBaseData::ExecuteStep(const QString& sql) {
     const CxSQLWrites writes(m_sql, {kCacheTablesWritten});
     CxResult res = m_sql->Execute(sql);
     if (!res.isValid())
-        throw CRepError{
-            SafeHTML(sql) + QStringLiteral("<br/><b>") +
-            SafeHTML(res.Error().text.isEmpty() ? m_sql->GetSqlErrorString() : res.Error().text) +
-            QStringLiteral("</b>")};
+        throw CRepError{ReportStatementFailureHTML(m_sql, res.Error())};
     return AddProgressDot();
 }
 
@@ -228,7 +240,7 @@ QString CRepBaseData::BuildTable(const QString& name, const QString& title,
         ExecuteStep(QStringLiteral("RENAME TABLE ") + part + QStringLiteral(" TO ") + name);
     } catch (CRepError& error) {
         RegisterTable(name);
-        error.html = SafeHTML(name) + QStringLiteral(": ") + error.html;
+        error.html = SafeHTML(title) + QStringLiteral(": ") + error.html;
         throw;
     } catch (...) {
         RegisterTable(name);
@@ -240,7 +252,8 @@ QString CRepBaseData::BuildTable(const QString& name, const QString& title,
 
 long CRepBaseData::StrToID(const QString& text) {
     const QString name = QStringLiteral("_cache_strtoid");
-    if (BeginTable(name, Tr("Анализ таблицы преобразования строка/число", "msgCreatingStrToID"))) {
+    const QString title = Tr("Анализ таблицы преобразования строка/число", "msgCreatingStrToID");
+    if (BeginTable(name, title)) {
         try {
             // Built in place: a single statement, whole or not at all.
             ExecuteStep(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + name +
@@ -250,7 +263,7 @@ long CRepBaseData::StrToID(const QString& text) {
                         WorkTableOptions());
         } catch (CRepError& error) {
             ReleaseTableLock();
-            error.html = SafeHTML(name) + QStringLiteral(": ") + error.html;
+            error.html = SafeHTML(title) + QStringLiteral(": ") + error.html;
             throw;
         }
     }
@@ -262,8 +275,7 @@ long CRepBaseData::StrToID(const QString& text) {
         CxResult res = m_sql->Execute(QStringLiteral("SELECT ROWID FROM ") + name +
                                       QStringLiteral(" WHERE cStr=") + SafeSQL(key));
         if (!res.isValid())
-            throw CRepError{SafeHTML(res.Error().statement) + QStringLiteral("<br/><b>") +
-                            SafeHTML(res.Error().text) + QStringLiteral("</b>")};
+            throw CRepError{ReportStatementFailureHTML(m_sql, res.Error())};
         if (res.FetchRow()) {
             id = res.LFieldValue(0);
         } else {
@@ -273,13 +285,12 @@ long CRepBaseData::StrToID(const QString& text) {
             const CxSQLWrites writes(m_sql, {name});
             CxResult added = m_sql->Execute(insert, &inserted);
             if (!added.isValid() || inserted <= 0)
-                throw CRepError{SafeHTML(insert) + QStringLiteral("<br/><b>") +
-                                SafeHTML(added.Error().text) + QStringLiteral("</b>")};
+                throw CRepError{ReportStatementFailureHTML(m_sql, added.Error())};
             id = long(inserted);
         }
     } catch (CRepError& error) {
         ReleaseTableLock();
-        error.html = SafeHTML(name) + QStringLiteral(": ") + error.html;
+        error.html = SafeHTML(title) + QStringLiteral(": ") + error.html;
         throw;
     }
     RegisterTable(name, name);

@@ -37,12 +37,20 @@ class CRepField;
 class CvProgress;
 class CxResult;
 class CxSQL;
+struct CxSQLError;
 
 // What ends a run: the HTML text of the error page's description.
 struct CRepError {
     QString html;
     bool cancelled = false; // the user stopped the run
 };
+
+// A statement of a build failed: that the report's data could not be read or
+// prepared, then why, in the user's words. Never the statement: it means
+// nothing to the user and may hold clients' data (the connection has put it
+// in the program's log). As plain text, and as the error page's description.
+QString ReportStatementFailureText(CxSQL* sql, const CxSQLError& error);
+QString ReportStatementFailureHTML(CxSQL* sql, const CxSQLError& error);
 
 class CRepBaseData {
 public:
@@ -80,8 +88,9 @@ public:
     // up). Then table locks, the build lock and held-back updates are released.
     void RegisterTable(const QString& table, const QString& logicalName = QString());
     int TableExists(const QString& table);
-    // Runs one statement of a build; throws CRepError (the statement and the
-    // server's message) when it fails, or when the user stopped the run.
+    // Runs one statement of a build; throws CRepError
+    // (ReportStatementFailureHTML) when it fails, or when the user stopped
+    // the run.
     int ExecuteStep(const QString& sql);
     // A number that stands for a text, the same in every run and every copy
     // of the program while the work tables live.

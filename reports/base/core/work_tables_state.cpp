@@ -55,8 +55,7 @@ QString CRepBaseData::PrepareHistoryPeriods(const QString& historyTable, const Q
         QSet<QString> textColumns;
         CxResult described = m_sql->Execute(QStringLiteral("SHOW COLUMNS FROM ") + historyTable);
         if (!described.isValid())
-            throw CRepError{SafeHTML(described.Error().statement) + QStringLiteral("<br/><b>") +
-                            SafeHTML(described.Error().text) + QStringLiteral("</b>")};
+            throw CRepError{ReportStatementFailureHTML(m_sql, described.Error())};
         while (described.FetchRow()) {
             const QString type = described.SFieldValue(1).toLower();
             if (type.contains(QLatin1String("char")) || type.contains(QLatin1String("text")))

@@ -232,8 +232,7 @@ bool CRF_Town::LoadTowns(CxSQL* sql, CxSQLError* error) {
 void CRF_Town::AddSelect(CSimpleSelect& select, CRepBaseData* run) {
     CxSQLError failed;
     if (!LoadTowns(run->GetSQL(), &failed))
-        throw CRepError{SafeHTML(failed.statement) + QStringLiteral("<br/><b>") +
-                        SafeHTML(failed.text) + QStringLiteral("</b>")};
+        throw CRepError{ReportStatementFailureHTML(run->GetSQL(), failed)};
     select.Group(QStringLiteral("WorkPlace.nTown"));
     select.Select(QStringLiteral("WorkPlace.nTown AS nTownID"));
     select.Join(QStringLiteral("LEFT"), QStringLiteral("dir AS WorkPlace"),

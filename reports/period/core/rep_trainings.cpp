@@ -74,8 +74,7 @@ void CRep_Trainings::OnGenerateReport(CAccStringT<wchar_t>& html) {
             sql, QString(), QStringLiteral("CREATE TEMPORARY TABLE $$$ ") + select);
         CxSQLError error;
         if (!table->Create(&error))
-            throw CRepError{SafeHTML(error.statement) + QStringLiteral("<br/><b>") +
-                            SafeHTML(error.text) + QStringLiteral("</b>")};
+            throw CRepError{ReportStatementFailureHTML(sql, error)};
         return table;
     };
 

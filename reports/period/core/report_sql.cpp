@@ -8,18 +8,13 @@
 #include "reports/base/core/rep_base_data.h"
 
 namespace ReportSQL {
-QString FailureHTML(const QString& sql, const CxResult& result) {
-    return SafeHTML(sql) + QStringLiteral("<br/><b>") + SafeHTML(result.Error().text) +
-           QStringLiteral("</b>");
-}
-
 CxResult Query(CRepBaseData* run, const QString& sql) {
     if (run->GetProgress() && run->GetProgress()->IsCancelled())
         throw CRepError{CxTr()("Формирование отчета прервано пользователем", "msgReportCancelled"),
                         true};
     CxResult result = run->GetSQL()->Execute(sql);
     if (!result.isValid())
-        throw CRepError{FailureHTML(sql, result)};
+        throw CRepError{ReportStatementFailureHTML(run->GetSQL(), result.Error())};
     run->AddProgressDot();
     return result;
 }

@@ -27,8 +27,7 @@ void CRepYearTableBase::OnGenerateReport(CAccStringT<wchar_t>& html) {
     CxSQLError failed;
     if (!TownTree::LoadLeafTowns(run->GetSQL(), m_leafTowns, &failed) ||
         !TownTree::LoadTownList(run->GetSQL(), m_ancestors, m_regionNames, &failed))
-        throw CRepError{SafeHTML(failed.statement) + QStringLiteral("<br/><b>") +
-                        SafeHTML(failed.text) + QStringLiteral("</b>")};
+        throw CRepError{ReportStatementFailureHTML(run->GetSQL(), failed)};
     // The state at the year's end, or at the period's end within its last year.
     const QString stateDate = QStringLiteral("LEAST(STR_TO_DATE(CONCAT(YEAR(") + t +
                               QStringLiteral(".dDate),'1231'),'%Y%m%d'),") + DateSQL(run->To()) +

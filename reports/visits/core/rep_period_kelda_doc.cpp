@@ -134,7 +134,7 @@ void CRepPeriodKeldaDoc::MakeColumns(CNdxToIDMap<CPivotKey>& cols, const QString
         QStringLiteral(" GROUP BY clientdatachanges.nClientType");
     CxResult types = run->GetSQL()->Execute(sql);
     if (!types.isValid())
-        ThrowSQL(types.Error().text, sql);
+        ThrowSQL(types.Error());
     const long byGroup = cols.GetNdx(CPivotKey(kByGroup, -1));
     m_parentColumns.insert(byGroup);
     root->Map(byGroup, 0)->SetTitle(TrDoc("По уязвимой группе"));
@@ -161,7 +161,7 @@ void CRepPeriodKeldaDoc::MakeRows(CNdxToIDMap<CPivotKey>& rows, QSet<long>& skip
                        "WHERE nDirType=3 AND NOT(dir.bIsFolder) ORDER BY nType,cString");
     CxResult items = run->GetSQL()->Execute(sql);
     if (!items.isValid())
-        ThrowSQL(items.Error().text, sql);
+        ThrowSQL(items.Error());
     xLanguage* language =
         CurrentConfiguration() ? CurrentConfiguration()->GetCurrentLanguage() : nullptr;
     while (items.FetchRow()) {
@@ -343,7 +343,7 @@ void CRepPeriodKeldaDoc::OnGenerateReport(CAccStringT<wchar_t>& html) {
     for (const QString& query : std::as_const(queries)) {
         results.push_back(run->GetSQL()->Execute(query));
         if (!results.back().isValid())
-            ThrowSQL(results.back().Error().text, query);
+            ThrowSQL(results.back().Error());
     }
     for (CxResult& result : results)
         AddValues(rows, cols, skip, result);

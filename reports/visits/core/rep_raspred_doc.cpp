@@ -99,7 +99,7 @@ QString CRepRaspredDoc::ProcessPosh(long id, const QString& name, const QString&
                         QStringLiteral(" GROUP BY nClientID");
     CxResult rows = run->GetSQL()->Execute(sql);
     if (!rows.isValid())
-        ThrowSQL(rows.Error().text, sql);
+        ThrowSQL(rows.Error());
     std::map<quint32, Counts> charts; // group bit -> histogram, in ascending order
     while (rows.FetchRow()) {
         if (rows.IsNull(1))
@@ -167,7 +167,7 @@ void CRepRaspredDoc::OnGenerateReport(CAccStringT<wchar_t>& html) {
                        "BY dir.ROWID ORDER BY dir.cString");
     CxResult points = run->GetSQL()->Execute(pointsSql);
     if (!points.isValid())
-        ThrowSQL(points.Error().text, pointsSql);
+        ThrowSQL(points.Error());
     QString body;
     while (points.FetchRow())
         body += ProcessPosh(points.LFieldValue(2), points.SFieldValue(0), table, divisor);

@@ -7,6 +7,7 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "model/enums/directory_enums.h"
+#include "reports/base/core/rep_base_data.h"
 #include "visits_templates.h"
 
 #include <memory>
@@ -16,10 +17,9 @@ namespace {
 constexpr CxTr Tr;
 constexpr CxTr TrInit("CRepTrainingsDoc::OnInitHTML");
 
-// A statement that failed: its text and the server's message.
+// A statement that failed.
 struct Failed {
-    QString text;
-    QString statement;
+    CxSQLError error;
 };
 } // namespace
 
@@ -40,7 +40,7 @@ QString CRepTrainingsDoc::Block(const QString& sql, const QString& section,
                                 const QString& caption) {
     CxResult rows = GetSQL()->Execute(sql);
     if (!rows.isValid())
-        throw Failed{rows.Error().text, sql};
+        throw Failed{rows.Error()};
     const QString tr = m_template.GetSection(QStringLiteral("TR"));
     QString details;
     long clients = 0;
@@ -88,7 +88,7 @@ void CRepTrainingsDoc::OnInitHTML(CAccStringT<wchar_t>& html) {
             GetSQL(), QString(), QStringLiteral("CREATE TEMPORARY TABLE $$$ AS ") + select));
         CxSQLError error;
         if (!tables.back()->Create(&error))
-            throw Failed{error.text, error.statement};
+            throw Failed{error};
         return tables.back()->GetName();
     };
     QString rowsHtml;
@@ -96,7 +96,7 @@ void CRepTrainingsDoc::OnInitHTML(CAccStringT<wchar_t>& html) {
         const QString uniqueSql = QStringLiteral("SELECT ") + pairs;
         CxResult unique = GetSQL()->Execute(uniqueSql);
         if (!unique.isValid())
-            throw Failed{unique.Error().text, uniqueSql};
+            throw Failed{unique.Error()};
         if (unique.FetchRow())
             m_unique = unique.SFieldValue(0).toLong();
 
@@ -127,12 +127,12 @@ void CRepTrainingsDoc::OnInitHTML(CAccStringT<wchar_t>& html) {
                                      "traininglist.nForType"),
                   QStringLiteral("TR.SUMMARY"), TrInit("Целевая группа"));
     } catch (const Failed& failed) {
-        m_error = failed.text + u'\n' + failed.statement;
+        m_error = ReportStatementFailureText(GetSQL(), failed.error);
         CTarvikApp::AddErrorMessage(m_error);
-        html.Add(CxString::StrTr(m_template.GetSection(QStringLiteral("ERROR")),
-                                 {{QStringLiteral("%TITLE%"), SafeHTML(GetReportTitle())},
-                                  {QStringLiteral("%MESSAGE%"), SafeHTML(failed.text)},
-                                  {QStringLiteral("%STATEMENT%"), SafeHTML(failed.statement)}}));
+        html.Add(CxString::StrTr(
+            m_template.GetSection(QStringLiteral("ERROR")),
+            {{QStringLiteral("%TITLE%"), SafeHTML(GetReportTitle())},
+             {QStringLiteral("%MESSAGE%"), SafeHTML(SQLFailureText(GetSQL(), failed.error))}}));
         return;
     }
 

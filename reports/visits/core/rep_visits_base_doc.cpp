@@ -12,6 +12,7 @@
 #include "visits_columns.h"
 #include "visits_templates.h"
 
+#include <QDebug>
 #include <QSet>
 
 namespace {
@@ -118,9 +119,14 @@ void CRepVisitsBaseDoc::Progress(const QString& text) {
         throw CRepError{QString(), true};
 }
 
-void CRepVisitsBaseDoc::ThrowSQL(const QString& text, const QString& statement) {
-    throw CRepError{QStringLiteral("<p>") + SafeHTML(text) + QStringLiteral("</p><pre>") +
-                    SafeHTML(statement) + QStringLiteral("</pre>")};
+void CRepVisitsBaseDoc::ThrowSQL(const CxSQLError& error) {
+    throw CRepError{ReportStatementFailureHTML(nullptr, error)};
+}
+
+void CRepVisitsBaseDoc::ThrowJoinConflict(const QString& reason) {
+    qInfo().noquote() << QStringLiteral("Report columns need conflicting joins: ") + reason;
+    throw CRepError{SafeHTML(Tr("Колонки отчета требуют несовместимых объединений таблиц",
+                                "CRepVisitsBaseDoc::OnInitHTML"))};
 }
 
 QString CRepVisitsBaseDoc::Section(const QString& name) const {
@@ -134,7 +140,7 @@ void CRepVisitsBaseDoc::OnLoadMat() {
         QStringLiteral("SELECT nType FROM ") + kFast + QStringLiteral(" GROUP BY nType");
     CxResult rows = run->GetSQL()->Execute(sql);
     if (!rows.isValid())
-        ThrowSQL(rows.Error().text, sql);
+        ThrowSQL(rows.Error());
     xConfiguration* config = CurrentConfiguration();
     while (rows.FetchRow()) {
         const long type = rows.LFieldValue(0);
@@ -403,9 +409,7 @@ CxResult CRepVisitsBaseDoc::QueryRows(Gathering& g) {
     select.Group(kFast + QStringLiteral(".nClientID"));
     for (Cxrp* column : std::as_const(run->selectColumns))
         if (!column->AddToSelect(g.detail, select, run))
-            ThrowSQL(Tr("Колонки отчета требуют несовместимых объединений таблиц",
-                        "CRepVisitsBaseDoc::OnInitHTML"),
-                     select.GetError());
+            ThrowJoinConflict(select.GetError());
     select.Where(run->GetPeriodCondition(kFast + QStringLiteral(".dDate")));
     select.Join(QString(), g.points,
                 g.points + QStringLiteral(".ROWID=") + kFast + QStringLiteral(".nWorkPlace"));
@@ -419,15 +423,13 @@ CxResult CRepVisitsBaseDoc::QueryRows(Gathering& g) {
     }
     AddReportQuery(select);
     if (!select.GetError().isEmpty())
-        ThrowSQL(Tr("Колонки отчета требуют несовместимых объединений таблиц",
-                    "CRepVisitsBaseDoc::OnInitHTML"),
-                 select.GetError());
+        ThrowJoinConflict(select.GetError());
 
     // One row per client into a table of the run, then its rows in page order.
     Progress(Tr("Выполнение запроса", "CRepVisitsBaseDoc::OnInitHTML"));
     CxSQLError error;
     if (!select.ExecPreQuery(sql, &error))
-        ThrowSQL(error.text, error.statement);
+        ThrowSQL(error);
     g.resultTable = run->CreateTempTable(QStringLiteral("CREATE TEMPORARY TABLE $$$ AS ") +
                                          select.Build(kFast));
     CSimpleSelect second;
@@ -438,11 +440,11 @@ CxResult CRepVisitsBaseDoc::QueryRows(Gathering& g) {
     for (Cxrp* column : std::as_const(run->selectColumns))
         column->PreQuery(g.detail, second, run);
     if (!second.ExecPreQuery(sql, &error))
-        ThrowSQL(error.text, error.statement);
+        ThrowSQL(error);
     const QString secondSql = second.Build(g.resultTable);
     CxResult rows = sql->Execute(secondSql);
     if (!rows.isValid())
-        ThrowSQL(rows.Error().text, secondSql);
+        ThrowSQL(rows.Error());
     return rows;
 }
 
@@ -533,7 +535,7 @@ void CRepVisitsBaseDoc::CountUnique(Gathering& g) {
         QStringLiteral("SELECT ") + g.uniqueList + QStringLiteral(" FROM ") + g.resultTable;
     CxResult counts = Run()->GetSQL()->Execute(uniqueSql);
     if (!counts.isValid() || !counts.FetchRow())
-        ThrowSQL(counts.Error().text, uniqueSql);
+        ThrowSQL(counts.Error());
     CDoubleArr vector;
     vector.SetSize(int(f.valueTitles.size()));
     for (auto it = g.uniqueAliases.cbegin(); it != g.uniqueAliases.cend(); ++it) {

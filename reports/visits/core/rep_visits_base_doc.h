@@ -150,7 +150,10 @@ protected:
     // Shows a progress line; ends the build when the user stopped it.
     void Progress(const QString& text);
     // Ends the build with the error page of a failed statement.
-    [[noreturn]] static void ThrowSQL(const QString& text, const QString& statement);
+    [[noreturn]] static void ThrowSQL(const CxSQLError& error);
+    // Ends the build: the report's columns need joins that exclude each
+    // other (the select's reason goes to the program's log).
+    [[noreturn]] static void ThrowJoinConflict(const QString& reason);
 
 private:
     // What the gathering keeps until the figures are done.

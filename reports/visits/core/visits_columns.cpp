@@ -19,9 +19,8 @@ const QString kFast = QStringLiteral("_cache_fast");
 const QString kClients = QStringLiteral("_cache_clients");
 
 // Ends the build on the error page: a list the column needs could not be read.
-[[noreturn]] void ThrowFailed(const CxResult& result, const QString& statement) {
-    throw CRepError{QStringLiteral("<p>") + SafeHTML(result.Error().text) +
-                    QStringLiteral("</p><pre>") + SafeHTML(statement) + QStringLiteral("</pre>")};
+[[noreturn]] void ThrowFailed(const CxResult& result) {
+    throw CRepError{ReportStatementFailureHTML(nullptr, result.Error())};
 }
 
 bool JoinClients(CSimpleSelect& select) {
@@ -709,7 +708,7 @@ bool CxrpTOWN::AddToSelect(int, CSimpleSelect& select, CRepVisitsRunData* run) {
                                        "t1.rowid=t2.ngroupid where isnull(t2.rowid)");
     CxResult rows = run->GetSQL()->Execute(sql);
     if (!rows.isValid())
-        ThrowFailed(rows, sql);
+        ThrowFailed(rows);
     m_towns.clear();
     m_towns.reserve(int(rows.RowsCount()));
     while (rows.FetchRow())
@@ -759,7 +758,7 @@ bool CxrpOBL::AddToSelect(int, CSimpleSelect& select, CRepVisitsRunData* run) {
     const QString sql = QStringLiteral("SELECT * FROM towns ORDER BY towns.cShortName");
     CxResult rows = run->GetSQL()->Execute(sql);
     if (!rows.isValid())
-        ThrowFailed(rows, sql);
+        ThrowFailed(rows);
     QHash<long, long> parents;
     parents.reserve(int(rows.RowsCount()));
     m_regionNames.clear();

@@ -12,6 +12,7 @@
 #include "reports/base/core/rep_base_summary.h"
 #include "tests/support/file_modes.h"
 #include "tests/support/schema_test_database.h"
+#include "tests/support/user_text.h"
 #include "work_table_fixture.h"
 
 #include <QFile>
@@ -202,14 +203,16 @@ void TestRepRun::failedWorkTable() {
     m_db->Exec(QStringLiteral("RENAME TABLE dailyvisits_saved TO dailyvisits"));
     const QString page = m_doc->GetHTML();
     QVERIFY(page.contains(QStringLiteral("Возникла ошибка при формировании отчета")));
-    // The tables in the way, then the statement and the server's text,
-    // escaped for HTML.
-    QVERIFY2(page.contains(QStringLiteral("_cache_summary2012010120121231: _cache_compacttable: "
-                                          "INSERT INTO _cache_part_compacttable")),
+    // What was under way, in the user's words, then why: the Russian reason
+    // and the server's own words. Neither the statement nor a work table.
+    QVERIFY2(page.contains(QStringLiteral("Подготовка итоговой таблицы за период с 01.01.2012 по "
+                                          "31.12.2012: Подготовка компактной таблицы отчетов: Не "
+                                          "удалось прочитать или подготовить данные "
+                                          "отчета.<br/><b>Сервер базы данных не нашел данных")),
              qPrintable(page));
-    QVERIFY(page.contains(QStringLiteral("IF(dv.nCount&amp;32,1,0)")));
-    QVERIFY(page.contains(QStringLiteral("<br/><b>Сервер базы данных не выполнил запрос.")));
     QVERIFY(page.contains(QStringLiteral("Unknown column")));
+    const QString fault = UserTextFault(UserTextOfHtml(page), {QStringLiteral("_cache")});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(m_doc->GetSummaries().GetSize(), 0);
     QVERIFY(!m_db->Rows(QStringLiteral("SHOW TABLES LIKE '\\_cache\\_%compact%'")).size());
     QVERIFY(!m_db->HoldsDbLock());

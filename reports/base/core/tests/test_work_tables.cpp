@@ -11,6 +11,7 @@
 #include "reports/base/core/posh_selection.h"
 #include "reports/base/core/rep_base_data.h"
 #include "tests/support/schema_test_database.h"
+#include "tests/support/user_text.h"
 #include "work_table_fixture.h"
 
 #include <QRegularExpression>
@@ -79,7 +80,7 @@ private slots:
     void materialGroupsChangeDropsTables();
     void failureHalfWayLeavesNothing();
     void progressShowsCaptionsNotStatements();
-    void failingStatementNamesTableAndServerText();
+    void failingStatementNamesStepAndServerText();
     void numberOfATextChecksItsStatements();
 
 private:
@@ -541,7 +542,9 @@ void TestWorkTables::progressShowsCaptionsNotStatements() {
     ShownProgress progress;
     Run(QDate(2012, 1, 1), QDate(2012, 12, 31), &progress)->PrepareSummaryTable();
     QVERIFY(progress.texts.contains(QStringLiteral("Подготовка компактной таблицы материалов")));
-    QVERIFY(progress.texts.contains(QStringLiteral("Создание таблицы _cache_matlist")));
+    QVERIFY(progress.texts.contains(QStringLiteral("Создание рабочей таблицы отчета")));
+    for (const QString& text : std::as_const(progress.texts))
+        QVERIFY2(!text.contains(QStringLiteral("_cache")), qPrintable(text));
     static const QRegularExpression statement(
         QStringLiteral("\\b(SELECT|INSERT|CREATE|RENAME|DROP|LOCK|UNLOCK|SHOW)\\b"),
         QRegularExpression::CaseInsensitiveOption);
@@ -549,7 +552,7 @@ void TestWorkTables::progressShowsCaptionsNotStatements() {
         QVERIFY2(!statement.match(text).hasMatch(), qPrintable(text));
 }
 
-void TestWorkTables::failingStatementNamesTableAndServerText() {
+void TestWorkTables::failingStatementNamesStepAndServerText() {
     m_db->Exec(QStringLiteral("ALTER TABLE socialstatus DROP COLUMN bNarcoDisp"));
     auto run = Run();
     QString html;
@@ -558,11 +561,14 @@ void TestWorkTables::failingStatementNamesTableAndServerText() {
     } catch (const CRepError& error) {
         html = error.html;
     }
-    QVERIFY(html.startsWith(QStringLiteral("_cache_dpsocialstatus: INSERT INTO "
-                                           "_cache_part_dpsocialstatus")));
-    QVERIFY2(html.contains(QStringLiteral("<br/><b>")) &&
-                 html.contains(QStringLiteral("bNarcoDisp")),
+    // What was under way and why, in the user's words; the server's own
+    // words (the column) after them.
+    QVERIFY2(html.startsWith(QStringLiteral("Подготовка таблицы: социальный статус: Не удалось "
+                                            "прочитать или подготовить данные отчета.<br/><b>")),
              qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("bNarcoDisp")), qPrintable(html));
+    const QString fault = UserTextFault(UserTextOfHtml(html), {QStringLiteral("_cache")});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // The period tables made before the failure are whole; the failed one
     // and the snapshot are not there.
     QCOMPARE(CacheTables(*m_db),
@@ -582,8 +588,10 @@ void TestWorkTables::numberOfATextChecksItsStatements() {
     } catch (const CRepError& error) {
         html = error.html;
     }
-    QVERIFY2(html.startsWith(QStringLiteral("_cache_strtoid: SELECT ROWID FROM _cache_strtoid")),
+    QVERIFY2(html.startsWith(QStringLiteral("Анализ таблицы преобразования строка/число: ")),
              qPrintable(html));
+    const QString fault = UserTextFault(UserTextOfHtml(html), {QStringLiteral("_cache")});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY(LockIsFree());
 }
 

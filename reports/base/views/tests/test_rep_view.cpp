@@ -33,6 +33,7 @@
 #include "reports/base/views/rep_base_view.h"
 #include "tests/support/pane_text.h"
 #include "tests/support/schema_test_database.h"
+#include "tests/support/user_text.h"
 
 #include "framework/widgets/forms/date_edit.h"
 #include <QAbstractItemModelTester>
@@ -406,7 +407,8 @@ void TestRepView::cancelAndErrorPages() {
     QVERIFY(!m_db->HoldsDbLock());
     QVERIFY(m_db->Rows(QStringLiteral("SHOW TABLES LIKE '\\_cache\\_compact%'")).isEmpty());
 
-    // A failed statement: the error page names it and the server's text.
+    // A failed statement: the error page says why, in Russian first, and
+    // never shows the statement.
     ViewTestReport::hook = [](ViewTestReport*, CRepBaseData* run) {
         run->ExecuteStep(QStringLiteral("SELECT nNoSuchColumn FROM dir"));
     };
@@ -414,7 +416,10 @@ void TestRepView::cancelAndErrorPages() {
     const QString shown = PaneText(view->HTMLCtrl());
     QVERIFY2(shown.contains(QStringLiteral("Возникла ошибка при формировании отчета")),
              qPrintable(shown));
-    QVERIFY(shown.contains(QStringLiteral("SELECT nNoSuchColumn FROM dir")));
+    QVERIFY2(shown.contains(QStringLiteral("nNoSuchColumn")), qPrintable(shown));
+    const QString fault = UserTextFault(shown.mid(shown.indexOf(QStringLiteral("Возникла"))),
+                                        {QStringLiteral("FROM dir")});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY(!view->IsBuilding());
     // A report that throws something else leaves no build running.
     ViewTestReport::hook = [](ViewTestReport*, CRepBaseData*) { throw 42; };

@@ -2,20 +2,10 @@
 // Reading a report page back into its figures: every table of the page as
 // rows of cell texts (tags stripped, entities read, each cell trimmed),
 // joined by '|'; rows whose cells are all empty are left out.
+#include "tests/support/html_text.h"
+
 #include <QRegularExpression>
 #include <QStringList>
-
-inline QString CellText(QString html) {
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    html.remove(tags);
-    html.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    html.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    html.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return html.trimmed();
-}
 
 // The tables whose opening tag holds `marker` (all tables for an empty one).
 inline QList<QStringList> PageTables(const QString& page, const QString& marker = QString()) {
