@@ -26,6 +26,7 @@
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/core/sql_writes.h"
+#include "framework/core/tarvik_app.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/documents/welcome_form.h"
 #include "framework/widgets/forms/date_edit.h"
@@ -49,6 +50,7 @@
 #include "tests/support/profile_reads.h"
 #include "tests/support/schema_test_database.h"
 #include "tests/support/typing.h"
+#include "tests/support/user_text.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -434,6 +436,7 @@ private slots:
     void stoppedBuildEndsAtOnce_data();
     void stoppedBuildEndsAtOnce();
     void lostBuildConnection();
+    void refusedBuildSaysWhy();
     void quarterStartFollowsItsEnd_data();
     void quarterStartFollowsItsEnd();
     void byPointReadsTheOptionOnce_data();
@@ -1039,6 +1042,33 @@ void TestUserPathsReports::lostBuildConnection() {
     QVERIFY(!lost->isVisible());
     // The window's own connection goes on.
     QVERIFY(!Build(view).isEmpty());
+    CloseActiveWindow();
+}
+
+// A build the server refuses (the database lost a table the report reads)
+// ends on the error page, which says in Russian what the build was doing and
+// why; neither it nor «Сообщения» shows a statement or a table.
+void TestUserPathsReports::refusedBuildSaysWhy() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    QVERIFY(DropCacheTables(m_db->Connection()));
+    const quint64 listed = CTarvikApp::ErrorMessageMark();
+    m_db->Exec(QStringLiteral("RENAME TABLE dailyvisits TO kt_visits_away"));
+    Build(view);
+    m_db->Exec(QStringLiteral("RENAME TABLE kt_visits_away TO dailyvisits"));
+    const QString page = UserTextOfHtml(view->GetRepDoc()->GetHTML());
+    const qsizetype reason = page.indexOf(QStringLiteral("Возникла ошибка при формировании"));
+    QVERIFY2(reason >= 0, qPrintable(page));
+    const QStringList hidden{QStringLiteral("_cache"), QStringLiteral("kt_visits_away"),
+                             QStringLiteral("dailyvisits")};
+    QString fault = UserTextFault(page.mid(reason), hidden);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QStringList messages = CTarvikApp::ErrorMessagesSince(listed);
+    QVERIFY(!messages.isEmpty());
+    for (const QString& message : messages) {
+        fault = UserTextFault(message, hidden);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
     CloseActiveWindow();
 }
 

@@ -131,22 +131,27 @@ struct COldArchiveConverter::Run {
                 continue;
             // Both names it takes during the run must fit the server's 64.
             if ((DroppedPrefix() + name).size() > 64)
-                return FailSave(name);
+                return FailSave({name});
             pairs << SafeSQLName(name) + QStringLiteral(" TO ") + SafeSQLName(SavedPrefix() + name);
             saved << name;
         }
         if (!pairs.isEmpty() &&
             !sql->Execute(QStringLiteral("RENAME TABLE ") + pairs.join(u',')).isValid()) {
-            const QString unsaved = saved.join(QStringLiteral(", "));
+            const QStringList unsaved = saved;
             saved.clear();
             return FailSave(unsaved);
         }
         return true;
     }
-    bool FailSave(const QString& name) {
+    // The tables named by what they hold, never by their SQL names.
+    bool FailSave(const QStringList& tables) {
+        QStringList captions;
+        for (const QString& table : tables)
+            captions << TableCaption(table);
+        captions.removeDuplicates();
         const QString text = Tr(QStringLiteral("Не удалось сохранить таблицу:"),
                                 QStringLiteral("msgCantSaveTable")) +
-                             u' ' + name;
+                             u' ' + captions.join(QStringLiteral(", "));
         host.Warning(text, 1);
         return Fail(text);
     }

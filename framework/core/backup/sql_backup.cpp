@@ -151,8 +151,9 @@ bool BackupRun::PlanTables() {
         const QString quoted = QString::fromUtf8(kbackup::QuoteName(plan.table.name));
         CxResult create;
         if (!Query(QStringLiteral("SHOW CREATE TABLE ") + quoted, &create) || !create.FetchRow())
-            return Fail(m_error.isEmpty() ? Tr("Не удалось прочитать описание таблицы ") + name
-                                          : m_error);
+            return Fail(m_error.isEmpty()
+                            ? Tr("Не удалось прочитать описание таблицы ") + TableCaption(name)
+                            : m_error);
         plan.table.create = create.SFieldValue(1).toUtf8();
         CxResult columns;
         if (!Query(QStringLiteral("SHOW COLUMNS FROM ") + quoted, &columns))

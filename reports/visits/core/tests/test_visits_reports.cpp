@@ -18,6 +18,7 @@
 #include "reports/visits/core/rep_visits_variants.h"
 #include "reports/visits/core/visits_columns.h"
 #include "reports/visits/core/visits_templates.h"
+#include "tests/support/html_text.h"
 #include "tests/support/profile_reads.h"
 #include "tests/support/schema_test_database.h"
 #include "visits_fixture.h"
@@ -63,15 +64,9 @@ QString Presets() {
         "</KDREPORTPRESETS>");
 }
 
+// The page's blanks (&nbsp;) pad cells: they are no part of the text.
 QString Text(QString html) {
-    html.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-    html.replace(QLatin1String("&nbsp;"), QString());
-    html.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    html.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    html.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    html.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    html.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return html.trimmed();
+    return CellText(html.replace(QLatin1String("&nbsp;"), QString()));
 }
 
 // Every table row of the text as its cells' plain texts.
