@@ -81,7 +81,9 @@ void CSQLDBUpdater::OnUpdate() {
     m_warnings.clear();
     m_cacheClear.reset();
     if (!CheckProfileTable()) {
-        Fail(QStringLiteral("Profile error"));
+        Fail(SQLStepFailureText(Tr(QStringLiteral("Не удалось подготовить хранилище настроек "
+                                                  "пользователей в базе данных.")),
+                                GetSQL()));
         return;
     }
     Steps(0, 23);

@@ -8,6 +8,7 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -18,6 +19,14 @@ const QString kKey = QStringLiteral("ROWID");
 constexpr int kBatchRows = 200;
 
 constexpr CxTr Tr;
+
+// A record the program itself described wrongly: the user hears that it was
+// not saved, whoever looks into it reads why in the program's log.
+QString Misdescribed(const QString& why) {
+    qInfo().noquote() << QStringLiteral("CDXRecordSQL: ") + why;
+    return Tr(QStringLiteral("Внутренняя ошибка программы: запись не сохранена."),
+              "msgRecordMisdescribed");
+}
 } // namespace
 
 QString SqlFieldFromFullName(const QString& fullName) {
@@ -355,14 +364,14 @@ bool CDXRecordSQL::Run(const QString& statement, CxDXError* error, qint64* inser
 bool CDXRecordSQL::ApplyDXRecordAction(int action, CxDXError* error) {
     if (!IsSQLIdentifier(m_table)) {
         if (error)
-            error->message = QStringLiteral("CDXRecordSQL: bad table name %1").arg(m_table);
+            error->message = Misdescribed(QStringLiteral("bad table name %1").arg(m_table));
         return false;
     }
     for (const Row& row : m_rows)
         for (const Value& v : row.values)
             if (v.changed && !IsSQLIdentifier(v.name)) {
                 if (error)
-                    error->message = QStringLiteral("CDXRecordSQL: bad field name %1").arg(v.name);
+                    error->message = Misdescribed(QStringLiteral("bad field name %1").arg(v.name));
                 return false;
             }
     QList<Row> done = m_rows; // the record as it will be after success
@@ -459,7 +468,7 @@ bool CDXRecordSQL::ApplyDXRecordAction(int action, CxDXError* error) {
     }
     default:
         if (error)
-            error->message = QStringLiteral("CDXRecordSQL: unknown edit action %1").arg(action);
+            error->message = Misdescribed(QStringLiteral("unknown edit action %1").arg(action));
         return false;
     }
     for (Row& row : done)

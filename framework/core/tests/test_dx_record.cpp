@@ -286,7 +286,9 @@ private slots:
         QVERIFY(record.BuildStatement(EA_EDIT).isEmpty());
         CxDXError error;
         QVERIFY(!record.ApplyDXRecordAction(EA_EDIT, &error));
-        QVERIFY(error.message.contains(QStringLiteral("bad field name")));
+        // Refused in the user's words; the bad name is for the program's log.
+        QCOMPARE(error.message,
+                 QStringLiteral("Внутренняя ошибка программы: запись не сохранена."));
         CDXRecordSQL wrongTable(Sql(), QStringLiteral("dir; DROP TABLE dir"));
         QVERIFY(!wrongTable.Load(1));
         QVERIFY(!wrongTable.ApplyDXRecordAction(EA_NEW));
