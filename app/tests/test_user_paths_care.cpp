@@ -5,7 +5,8 @@
 // typed, a built report) and, left with «Отмена», leave every one of them as
 // it was. The windows close only when the user starts the work: a window
 // whose changes the user does not let go keeps the work from starting, and
-// the wizard waits on its page.
+// the wizard waits on its page. «Тестирование базы данных» names what it
+// repaired and where the changed rows can be seen.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "diary/daily_report_form.h"
@@ -13,6 +14,7 @@
 #include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/report_view/rep_view.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
+#include "framework/widgets/wizard/wizard_pane.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,6 +162,57 @@ private slots:
         QCOMPARE(asked.first(), QStringLiteral("Данные изменены. Сохранить изменения?"));
         QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")),
                  QStringLiteral("0"));
+    }
+
+    void testSummarySaysWhereRepairsShow_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("inJournal");
+        // A report of an existing point, its checksum missing: the checksum
+        // is computed, and the journal lists nothing of it.
+        QTest::newRow("checksum only")
+            << QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,"
+                              "nWorkPlace,nGroupID,bIsFolder,nCrc) VALUES "
+                              "(9201,'2021-03-04',-1,-1,-1,9101,0,0,NULL)")
+            << QStringLiteral("Рассчитаны недостающие контрольные суммы ведомостей: 1") << false;
+        // A report of a point that is gone: the link is cleared, and the
+        // journal lists the report.
+        QTest::newRow("point gone")
+            << QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,"
+                              "nWorkPlace,nGroupID,bIsFolder,nCrc) VALUES "
+                              "(9202,'2021-03-05',-1,-1,-1,9199,0,0,7)")
+            << QStringLiteral("Ведомости со ссылкой на несуществующий пункт предоставления "
+                              "услуг: 1")
+            << true;
+    }
+    // «Тестирование базы данных» names in its summary what it repaired, and
+    // points to «Журнал изменений» only for a repair whose rows are there.
+    void testSummarySaysWhereRepairsShow() {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        QFETCH(bool, inJournal);
+        Db().Exec(QStringLiteral("INSERT IGNORE INTO dir (ROWID,nGroupID,bIsFolder,cString,"
+                                 "nDirType,nType,bHidden,nTown) VALUES "
+                                 "(9101,0,0,'Пункт проверки',1,1,0,0)"));
+        Db().Exec(fault);
+        QString log;
+        ModalWatcher modals([&](QWidget* modal) {
+            auto* wizard = qobject_cast<CWizardDlg*>(modal);
+            if (!wizard)
+                return;
+            while (wizard->Next()) {
+            }
+            Press(wizard, wizard->RunButton()->text());
+            log = wizard->GetProcessorPage()->GetLogText();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        QVERIFY(
+            TriggerMenu(Frame(), {kServices, kCare, QStringLiteral("Тестирование базы данных")}));
+        const QString summary = log.mid(log.lastIndexOf(QStringLiteral("В базе данных сделаны "
+                                                                       "исправления:")));
+        QVERIFY2(summary.contains(told), qPrintable(log));
+        QCOMPARE(summary.contains(QStringLiteral("«Журнал изменений»")), inJournal);
+        QCOMPARE(summary.count(QStringLiteral("• ")), 1);
     }
 };
 

@@ -33,6 +33,6 @@ bool CKDDBTest_CalcCRC::FullTest() {
     if (count(&after))
         NoteRepair(Tr(QStringLiteral("Рассчитаны недостающие контрольные суммы ведомостей: {num}"),
                       QStringLiteral("CKDDBTest_CalcCRC::FullTest")),
-                   before - after);
+                   before - after, false);
     return ok || Fail(DescribeSQLError(error));
 }

@@ -61,7 +61,7 @@ bool CKDDBTest_ClientsFolders::FullTest() {
         NoteRepair(Tr(QStringLiteral("Клиентам с кодом нового образца поставлен признак "
                                      "нового кода: {num}"),
                       context),
-                   marked.AffectedRows());
+                   marked.AffectedRows(), false);
         return true;
     };
     return RunShared(repair);

@@ -38,6 +38,6 @@ bool CKDDBTest_Base::RunShared(const Repair& repair) {
         statements << named(s);
     if (!RunRepair(repair.repairCaption, statements, &journal))
         return Finish(false);
-    NoteRepair(repair.done, count);
+    NoteRepair(repair.done, count, true);
     return Finish(!repair.after || repair.after());
 }

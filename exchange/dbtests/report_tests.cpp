@@ -186,7 +186,7 @@ bool CKDDBTest_VisitsNPP::FullTest() {
     NoteRepair(Tr(QStringLiteral("Ведомости с повторяющимися номерами строк: {num}; строки "
                                  "перенумерованы"),
                   context),
-               groups.RowsCount());
+               groups.RowsCount(), true);
     return Finish(true);
 }
 

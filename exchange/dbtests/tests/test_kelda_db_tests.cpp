@@ -323,38 +323,42 @@ private slots:
         db.Exec(QStringLiteral("DROP TABLE IF EXISTS holder"));
     }
 
-    // A test that changed data says what and how many rows; the others,
-    // and every test of a sound database, say nothing changed.
+    // A test that changed data says what and how many rows, and whether the
+    // change journal lists them; the others, and every test of a sound
+    // database, say nothing changed.
     void repairsAreTold_data() {
         QTest::addColumn<QStringList>("fixture");
         QTest::addColumn<QString>("test");
         QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("inJournal");
         // A report of point 1 with its checksum.
         const QString report = "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,"
                                "nWorkPlace,nGroupID,bIsFolder,nCrc) VALUES "
                                "(1,'2021-03-04',-1,-1,-1,%1,0,0,%2)";
         QTest::newRow("sound database") << QStringList{report.arg(1).arg(7)} << ""
-                                        << "";
+                                        << "" << false;
         QTest::newRow("visit row without its client")
             << QStringList{report.arg(1).arg(7),
                            "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount) "
                            "VALUES (1,1,99,4,2),(2,1,99,4,1)"}
             << "Проверка связей визитов с отчетами, клиентами и материалами"
-            << "Удалены строки визитов без ведомости, клиента или материала: 2";
+            << "Удалены строки визитов без ведомости, клиента или материала: 2" << true;
         QTest::newRow("report of a point that does not exist")
             << QStringList{report.arg(55).arg(7)} << "Ведомости: Проверка кодов мест работы"
             << "Ведомости со ссылкой на несуществующий пункт предоставления услуг: 1; ссылка "
                "снята, и визиты этих ведомостей не войдут в отчеты по пунктам, пока пункт не "
-               "будет указан заново";
+               "будет указан заново"
+            << true;
         QTest::newRow("report without its checksum")
             << QStringList{report.arg(1).arg("NULL")} << "Проверка контрольных сумм"
-            << "Рассчитаны недостающие контрольные суммы ведомостей: 1";
+            << "Рассчитаны недостающие контрольные суммы ведомостей: 1" << false;
     }
 
     void repairsAreTold() {
         QFETCH(QStringList, fixture);
         QFETCH(QString, test);
         QFETCH(QString, told);
+        QFETCH(bool, inJournal);
         SchemaTestDatabase db;
         BaseRows(db);
         for (const QString& s : fixture)
@@ -364,8 +368,10 @@ private slots:
         QVERIFY2(TestDB(db.Connection(), nullptr, &results, &error), qPrintable(error));
         QStringList repaired;
         for (const CvDBTestResult& r : results)
-            if (!r.repairs.isEmpty())
-                repaired << r.name + QStringLiteral(": ") + r.repairs.join(u'/');
+            for (const CvDBRepair& repair : r.repairs) {
+                repaired << r.name + QStringLiteral(": ") + repair.text;
+                QCOMPARE(repair.inJournal, inJournal);
+            }
         QCOMPARE(repaired, told.isEmpty() ? QStringList() : QStringList{test + ": " + told});
     }
 

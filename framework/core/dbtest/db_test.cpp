@@ -49,9 +49,10 @@ bool CvDBTest::Fail(const QString& text) {
     return false;
 }
 
-void CvDBTest::NoteRepair(const QString& text, qint64 rows) {
+void CvDBTest::NoteRepair(const QString& text, qint64 rows, bool inJournal) {
     if (rows > 0)
-        m_repairs << QString(text).replace(QLatin1String("{num}"), QString::number(rows));
+        m_repairs << CvDBRepair{
+            QString(text).replace(QLatin1String("{num}"), QString::number(rows)), inJournal};
 }
 
 bool CvDBTest::RunRepair(const QString& caption, const QStringList& statements, CvLogRef* journal) {

@@ -14,6 +14,14 @@ class CxSQL;
 class CvProgress;
 class CvLogRef;
 
+// One repair a test made: what changed and how many rows, and whether the
+// change journal lists the rows it changed (a value computed anew, such as a
+// checksum, is not listed there).
+struct CvDBRepair {
+    QString text;
+    bool inJournal = false;
+};
+
 class CvDBTest {
 public:
     virtual ~CvDBTest() = default;
@@ -36,9 +44,9 @@ public:
     CxSQL* GetSQL() const { return m_sql; }
     const QString& GetFailure() const { return m_failure; }
     // What the test changed in the data since it was made (the runner makes
-    // a test for each run), one line per repair naming what and how many
+    // a test for each run), one entry per repair naming what and how many
     // rows; empty when it changed nothing.
-    const QStringList& GetRepairs() const { return m_repairs; }
+    const QList<CvDBRepair>& GetRepairs() const { return m_repairs; }
 
 protected:
     // Runs one statement on the test's connection; a failure becomes the
@@ -47,8 +55,9 @@ protected:
     // Keeps the text as the test's failure and answers false.
     bool Fail(const QString& text);
     // Tells what a repair changed: `text` with "{num}" replaced by the number
-    // of rows. Nothing is told of no row.
-    void NoteRepair(const QString& text, qint64 rows);
+    // of rows; `inJournal`: the change journal lists those rows. Nothing is
+    // told of no row.
+    void NoteRepair(const QString& text, qint64 rows, bool inJournal);
 
     // Runs the repair statements, then writes the journal's queued entries,
     // in one transaction: all of it stays, or (a statement failed, the user
@@ -68,7 +77,7 @@ private:
     CxSQL* m_sql = nullptr;
     CvProgress* m_progress = nullptr;
     QString m_failure;
-    QStringList m_repairs;
+    QList<CvDBRepair> m_repairs;
 };
 
 // The factory of one test class; its global object registers it on
@@ -101,8 +110,8 @@ struct CvDBTestResult {
     QString name;
     int order = 0;
     bool ok = false;
-    QString failure;     // empty when ok
-    QStringList repairs; // what the test changed (CvDBTest::GetRepairs)
+    QString failure;           // empty when ok
+    QList<CvDBRepair> repairs; // what the test changed (CvDBTest::GetRepairs)
 };
 
 // Runs FullTest of every registered test in ascending order number (tests of

@@ -35,7 +35,8 @@ CTestDBDlg::CTestDBDlg(CxSQL* sql, QWidget* parent)
           Tr("Тестирование базы данных"), Tr("Тестирование базы данных"),
           Tr("Проверки ищут в базе данных записи, нарушающие ее правила (данные без клиента, "
              "ссылки на удаленные записи справочников, записи в удаленных папках), и "
-             "исправляют их. Каждое исправление записывается в журнал изменений.\n\n"
+             "исправляют их. Итоги проверки назовут каждое исправление и скажут, где "
+             "перечислены измененные им записи.\n\n"
              "Будут выполнены проверки:") +
               TestList(),
           parent),
@@ -48,15 +49,22 @@ CTestDBDlg::CTestDBDlg(CxSQL* sql, QWidget* parent)
 bool CTestDBDlg::Process() {
     QString error;
     const bool ok = TestDB(m_sql, this, &m_results, &error);
-    int repaired = 0;
+    // Each repair named once more in the summary, with the journal named
+    // only beside the repairs whose rows it lists.
+    QStringList repairs;
     for (const CvDBTestResult& result : std::as_const(m_results)) {
         // A repair changed the user's data: it is told as a warning, with
         // what changed, never as "в порядке".
         if (!result.repairs.isEmpty()) {
-            ++repaired;
-            AddWarning(result.name + QStringLiteral(": ") + Tr("исправлено") + u'\n' +
-                           result.repairs.join(u'\n'),
-                       1);
+            QString told = result.name + QStringLiteral(": ") + Tr("исправлено");
+            for (const CvDBRepair& repair : result.repairs) {
+                told += u'\n' + repair.text;
+                repairs << QStringLiteral("• ") + repair.text +
+                               (repair.inJournal
+                                    ? Tr(" (измененные записи перечислены в «Журнал изменений»)")
+                                    : QString());
+            }
+            AddWarning(told, 1);
         }
         if (!result.ok)
             AddWarning(result.name + QStringLiteral(": ") + result.failure, 0);
@@ -65,11 +73,8 @@ bool CTestDBDlg::Process() {
     }
     if (!ok)
         AddWarning(error, 0);
-    if (repaired > 0)
-        AddWarning(Tr("В базе данных сделаны исправления (проверок с исправлениями: {count}). "
-                      "Что именно изменено, записано в «Журнал изменений».")
-                       .replace(QLatin1String("{count}"), QString::number(repaired)),
-                   1);
+    if (!repairs.isEmpty())
+        AddWarning(Tr("В базе данных сделаны исправления:") + u'\n' + repairs.join(u'\n'), 1);
     else if (ok)
         AddInfoMessage(Tr("Все проверки выполнены успешно: ошибок не найдено, данные не "
                           "изменены"));

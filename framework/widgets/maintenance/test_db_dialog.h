@@ -3,8 +3,8 @@
 // with progress and a stop button, and lists each test's outcome in its log:
 // a test that failed (a repair the server refused, a stop) shows as an error
 // with its reason, a test that repaired something as a warning saying what
-// and how many rows, and the summary says whether data were changed.
-// "Журнал изменений" shows each row the repairs changed.
+// and how many rows, and the summary names every repair, pointing to
+// "Журнал изменений" only beside the repairs whose rows the journal lists.
 #include "framework/core/dbtest/db_test.h"
 #include "framework/widgets/wizard/simple_wizard.h"
 

@@ -47,7 +47,7 @@ public:
         if (!RunRepair(QStringLiteral("перенос"),
                        {QStringLiteral("UPDATE items SET parent=0 WHERE parent=99")}, &journal))
             return false;
-        NoteRepair(QStringLiteral("Перенесено в корень: {num}"), rows.RowsCount());
+        NoteRepair(QStringLiteral("Перенесено в корень: {num}"), rows.RowsCount(), true);
         return true;
     }
 };
@@ -293,8 +293,9 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("Коды: Такая запись уже есть")) &&
                      log.contains(QStringLiteral("(Duplicate entry")),
                  qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("В базе данных сделаны исправления (проверок с "
-                                             "исправлениями: 1)")),
+        QVERIFY2(log.contains(QStringLiteral("В базе данных сделаны исправления:\n• Перенесено в "
+                                             "корень: 2 (измененные записи перечислены в «Журнал "
+                                             "изменений»)")),
                  qPrintable(log));
         QVERIFY(dialog.GetProcessorPage()->ErrorCount() >= 1);
         QCOMPARE(m_db->Rows(QStringLiteral("SELECT id,parent,code FROM items ORDER BY id")),
