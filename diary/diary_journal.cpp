@@ -48,9 +48,7 @@ bool CJDiaryMain::OnInitialUpdate() {
 }
 
 void CJDiaryMain::OnSettingsChanged() {
-    while (Tab()->GetCount() != 0)
-        Tab()->RemoveTab(0);
-    OnLoadTab();
+    RebuildTabs([this] { OnLoadTab(); });
     OnInitialSetTitle(GetDocument());
 }
 

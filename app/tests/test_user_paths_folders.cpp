@@ -8,7 +8,8 @@
 // folders; «Группировка» shows every record in one flat list and back; a
 // folder that holds anything is deleted after the question with its content
 // moved up; and a move or delete of rows that another copy of the program
-// changed meanwhile is refused with the reason.
+// changed meanwhile is refused with the reason. «ОК» in «Параметры
+// программы» leaves a journal in its folder, on its row.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "clients/card/clients_journal.h"
@@ -606,6 +607,52 @@ private slots:
         Answers().Answer(QStringLiteral("Да"));
         QVERIFY(DropOnUp(list));
         QCOMPARE(Places(Db(), table, QString::number(record)), QStringLiteral("%1:0").arg(record));
+        NoErrors();
+    }
+
+    void optionsKeepTheFolderAndRow_data() {
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<qint64>("folder");
+        QTest::addColumn<qint64>("record");
+        QTest::newRow("daily reports")
+            << QStringList{"Журналы", "Ежедневные учетные формы"} << qint64(50) << qint64(52);
+        QTest::newRow("materials") << QStringList{"Справочники", "Раздаточные материалы и услуги"}
+                                   << qint64(70) << qint64(74);
+    }
+    // «ОК» in «Параметры программы» lays the journal's tabs out again; the
+    // user stays in the folder opened, on the row chosen.
+    void optionsKeepTheFolderAndRow() {
+        QFETCH(QStringList, menu);
+        QFETCH(qint64, folder);
+        QFETCH(qint64, record);
+        Db().Exec(QStringLiteral("INSERT IGNORE INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,"
+                                 "nWorker2,nWorker3,nGroupID,bIsFolder,cComment,nRegionDataID,"
+                                 "nProject) VALUES (52,'2024-05-03',72,-1,-1,-1,50,0,NULL,0,1),"
+                                 "(53,'2024-05-04',72,-1,-1,-1,50,0,NULL,0,1)"));
+        Db().Exec(QStringLiteral("INSERT IGNORE INTO dir (ROWID,nGroupID,bIsFolder,cString,"
+                                 "nDirType,nType,bHidden,nTown) VALUES "
+                                 "(73,70,0,'Бинты',3,65537,0,0),(74,70,0,'Вата',3,65537,0,0)"));
+        CxSQLListCtrl* list = OpenList(menu);
+        QVERIFY(list);
+        QTRY_VERIFY(RowOf(list, folder) >= 0);
+        QVERIFY(ClickRow(list, folder));
+        Key(Qt::Key_Return);
+        QCOMPARE(list->Model()->CurrentFolder(), folder);
+        QVERIFY(ClickRow(list, record));
+        // Not the row a folder opens on.
+        QVERIFY(list->View()->currentIndex().row() > 0);
+        {
+            ModalWatcher watcher([](QWidget* modal) { Press(modal, QStringLiteral("ОК")); });
+            QVERIFY(TriggerMenu(Frame(),
+                                {QStringLiteral("Услуги"), QStringLiteral("Параметры программы")}));
+            QCOMPARE(watcher.Take(), QStringList{QStringLiteral("Параметры программы")});
+        }
+        list = ActiveView(Frame())->findChild<CxSQLListCtrl*>();
+        QVERIFY(list);
+        QCOMPARE(list->Model()->CurrentFolder(), folder);
+        QCOMPARE(list->CurrentKey(), record);
+        auto* path = list->findChild<QLabel*>(QStringLiteral("folderPath"));
+        QVERIFY(path && !path->text().endsWith(QStringLiteral("Корень")));
         NoErrors();
     }
 };

@@ -41,11 +41,6 @@ bool CJDirectories::OnInitialUpdate() {
 }
 
 void CJDirectories::OnSettingsChanged() {
-    const QMetaObject* current = Tab()->GetTabClass(Tab()->GetCurSel());
-    while (Tab()->GetCount() != 0)
-        Tab()->RemoveTab(0);
-    AddTabs();
-    if (current)
-        Tab()->SetCurSel(Tab()->FindTabByClass(QString::fromLatin1(current->className())));
+    RebuildTabs([this] { AddTabs(); });
     OnInitialSetTitle(GetDocument());
 }

@@ -405,6 +405,24 @@ bool CxSQLListCtrl::SetGrouped(bool grouped) {
     return true;
 }
 
+CxSQLListCtrl::Place CxSQLListCtrl::CurrentPlace() const {
+    return Place{m_model->CurrentFolder(), IsGrouped(), CurrentKey()};
+}
+
+void CxSQLListCtrl::GoTo(const Place& place) {
+    if (m_model->HasFolders()) {
+        SetGrouped(place.grouped);
+        if (place.folder != m_model->CurrentFolder())
+            OpenFolder(place.folder);
+    }
+    // Looked for in the folder alone: a row moved elsewhere since does not
+    // take the list to another folder.
+    if (const int row = place.key < 0 ? -1 : m_model->FindRow(place.key); row >= 0) {
+        m_view->setCurrentIndex(m_model->index(row, 0));
+        m_view->scrollTo(m_model->index(row, 0));
+    }
+}
+
 void CxSQLListCtrl::UpdateFolderBar() {
     if (!m_model->HasFolders())
         return;

@@ -108,6 +108,18 @@ public:
     bool IsGrouped() const { return !m_model->SubFolders(); }
     bool SetGrouped(bool grouped);
 
+    // Where the user is in the list: the folder open, whether folders show,
+    // the current row.
+    struct Place {
+        qint64 folder = 0;
+        bool grouped = true;
+        qint64 key = -1;
+    };
+    Place CurrentPlace() const;
+    // Goes back to a place; a folder or a row gone since is left out (the
+    // list then stays where it got).
+    void GoTo(const Place& place);
+
     // The name under which the column layout is kept ("State\<name>").
     void SetStateVariableName(const QString& name) { m_stateName = name; }
     void StoreState();

@@ -5,6 +5,7 @@
 #include "framework/widgets/lists/sql_list_ctrl.h"
 #include "tab.h"
 
+#include <QHash>
 #include <QVBoxLayout>
 
 CxTabFormView::CxTabFormView(QWidget* parent) : CxFormView(parent), m_tab(new CxTab(this)) {
@@ -48,6 +49,27 @@ void CxTabFormView::OnOpenArguments(const QStringList& arguments) {
     const qint64 key = arguments[1].toLongLong(&ok);
     if (auto* list = qobject_cast<CxSQLListCtrl*>(m_tab->GetTabWindow(index)); list && ok)
         list->SelectKey(key);
+}
+
+void CxTabFormView::RebuildTabs(const std::function<void()>& addTabs) {
+    const QMetaObject* current = m_tab->GetTabClass(m_tab->GetCurSel());
+    QHash<QString, CxSQLListCtrl::Place> places;
+    for (int i = 0; i < m_tab->GetCount(); ++i) {
+        const QMetaObject* cls = m_tab->GetTabClass(i);
+        if (auto* list = qobject_cast<CxSQLListCtrl*>(m_tab->GetTabWindow(i, false)); list && cls)
+            places.insert(QString::fromLatin1(cls->className()), list->CurrentPlace());
+    }
+    while (m_tab->GetCount() != 0)
+        m_tab->RemoveTab(0);
+    addTabs();
+    if (current)
+        if (const int index = m_tab->FindTabByClass(QString::fromLatin1(current->className()));
+            index >= 0)
+            m_tab->SetCurSel(index);
+    for (auto it = places.cbegin(); it != places.cend(); ++it)
+        if (const int index = m_tab->FindTabByClass(it.key()); index >= 0)
+            if (auto* list = qobject_cast<CxSQLListCtrl*>(m_tab->GetTabWindow(index)))
+                list->GoTo(it.value());
 }
 
 bool CxTabFormView::CanProcessCommand(unsigned id, CxCmdUI& ui) {

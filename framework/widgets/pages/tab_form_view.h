@@ -6,6 +6,8 @@
 // commands go to the page of the current tab.
 #include "framework/widgets/documents/form_view.h"
 
+#include <functional>
+
 class CxTab;
 
 class CxTabFormView : public CxFormView {
@@ -23,6 +25,10 @@ public:
     // make current in that tab's list. A class that no tab has changes
     // nothing.
     void OnOpenArguments(const QStringList& arguments) override;
+    // Builds the tabs again through `addTabs` (after a change of settings):
+    // the tab shown stays, and each list that was open keeps its folder,
+    // grouping and current row.
+    void RebuildTabs(const std::function<void()>& addTabs);
     bool CanProcessCommand(unsigned id, CxCmdUI& ui) override;
     bool ProcessCommand(unsigned id) override;
     void StoreState() override;
