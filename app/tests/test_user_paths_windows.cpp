@@ -147,17 +147,27 @@ private slots:
         QCOMPARE(Focused(), form->Search());
         Type(QStringLiteral("главное ОКНО"));
         QTableView* view = form->View();
+        // Texts and translations alone: the code's names the program keeps
+        // a text under are no column of the user's, and a text shown in
+        // several places is one row.
+        QCOMPARE(view->model()->columnCount(), 2);
+        QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Текст"));
+        QCOMPARE(view->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("Перевод"));
         int row = -1;
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            if (form->Model()->Entry(r).context == QLatin1String("CKelda2View::DoDataExchange") &&
-                form->Model()->Entry(r).text == QStringLiteral("Главное окно"))
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            const CTrModel::Row& found = form->Model()->RowAt(r);
+            QVERIFY(
+                found.text.contains(QStringLiteral("Главное окно"), Qt::CaseInsensitive) ||
+                found.translation.contains(QStringLiteral("Главное окно"), Qt::CaseInsensitive));
+            if (found.text == QStringLiteral("Главное окно")) {
+                QCOMPARE(row, -1);
                 row = r;
+            }
+        }
         QVERIFY(row >= 0);
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            QVERIFY(form->Model()->Entry(r).text.contains(QStringLiteral("Главное окно"),
-                                                          Qt::CaseInsensitive) ||
-                    form->Model()->Entry(r).context.contains(QStringLiteral("Главное окно"),
-                                                             Qt::CaseInsensitive));
+        QVERIFY(form->Model()->RowAt(row).contexts.contains(
+            QStringLiteral("CKelda2View::DoDataExchange")));
         const QRect cell = view->visualRect(view->model()->index(row, CTrModel::kTranslation));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         Settle();
@@ -167,8 +177,13 @@ private slots:
                  QStringLiteral("Начальная страница"));
         QFile kept(CxTrDictionary::StoreFile());
         QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(kept.readAll()),
-                 QStringLiteral("CKelda2View::DoDataExchange\tГлавное окно\tНачальная страница\n"));
+        const QStringList lines =
+            QString::fromUtf8(kept.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.contains(
+            QStringLiteral("CKelda2View::DoDataExchange\tГлавное окно\tНачальная страница")));
+        for (const QString& line : lines)
+            QVERIFY2(line.endsWith(QStringLiteral("\tГлавное окно\tНачальная страница")),
+                     qPrintable(line));
 
         // This run keeps showing the text; the next start shows the
         // translation.

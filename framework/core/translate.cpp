@@ -188,15 +188,22 @@ QList<CxTrEntry> CxTrDictionary::Entries() {
 
 bool CxTrDictionary::SetTranslation(const QString& context, const QString& text,
                                     const QString& translation, QString* error) {
+    return SetTranslation(QList<QString>{context}, text, translation, error);
+}
+
+bool CxTrDictionary::SetTranslation(const QList<QString>& contexts, const QString& text,
+                                    const QString& translation, QString* error) {
     const QString path = StoreFile();
     QHash<QString, CxTrEntry> kept;
     if (!ReadStore(path, &kept, error))
         return false;
-    const QString key = EntryKey(context, text);
-    if (translation.isEmpty())
-        kept.remove(key);
-    else
-        kept.insert(key, CxTrEntry{context, text, translation});
+    for (const QString& context : contexts) {
+        const QString key = EntryKey(context, text);
+        if (translation.isEmpty())
+            kept.remove(key);
+        else
+            kept.insert(key, CxTrEntry{context, text, translation});
+    }
     return WriteStore(path, kept, error);
 }
 

@@ -47,6 +47,9 @@ public:
     // it); false with the reason when the file could not be written.
     static bool SetTranslation(const QString& context, const QString& text,
                                const QString& translation, QString* error);
+    // The same for the text in each of the contexts, in one write.
+    static bool SetTranslation(const QList<QString>& contexts, const QString& text,
+                               const QString& translation, QString* error);
     // Reads the kept translations, the ones texts use from now on; a missing
     // file holds none. False with the reason when the file cannot be read.
     static bool Load(QString* error = nullptr);

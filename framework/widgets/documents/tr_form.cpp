@@ -3,11 +3,14 @@
 #include "framework/widgets/errors/error_list.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr CxTr Tr("CTrForm");
@@ -18,13 +21,24 @@ CTrModel::CTrModel(QObject* parent) : QAbstractTableModel(parent) {}
 void CTrModel::Reload(const QString& search) {
     m_changing = true;
     beginResetModel();
-    m_entries.clear();
-    for (CxTrEntry& entry : CxTrDictionary::Entries())
-        if (search.isEmpty() || entry.context.contains(search, Qt::CaseInsensitive) ||
-            entry.text.contains(search, Qt::CaseInsensitive) ||
-            entry.translation.contains(search, Qt::CaseInsensitive))
-            m_entries.append(std::move(entry));
-    m_shown = qMin(int(m_entries.size()), kPageSize);
+    m_rows.clear();
+    QHash<QPair<QString, QString>, int> rowOf; // by text and translation
+    for (const CxTrEntry& entry : CxTrDictionary::Entries()) {
+        if (!search.isEmpty() && !entry.text.contains(search, Qt::CaseInsensitive) &&
+            !entry.translation.contains(search, Qt::CaseInsensitive))
+            continue;
+        const auto key = qMakePair(entry.text, entry.translation);
+        if (const auto it = rowOf.constFind(key); it != rowOf.cend()) {
+            m_rows[*it].contexts << entry.context;
+            continue;
+        }
+        rowOf.insert(key, int(m_rows.size()));
+        m_rows.append(Row{entry.text, entry.translation, {entry.context}});
+    }
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) {
+        return QString::localeAwareCompare(a.text, b.text) < 0;
+    });
+    m_shown = qMin(int(m_rows.size()), kPageSize);
     endResetModel();
     m_changing = false;
 }
@@ -41,14 +55,12 @@ QVariant CTrModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_shown ||
         (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
         return QVariant();
-    const CxTrEntry& entry = m_entries[index.row()];
+    const Row& row = m_rows[index.row()];
     switch (index.column()) {
-    case kContext:
-        return entry.context;
     case kText:
-        return entry.text;
+        return row.text;
     case kTranslation:
-        return entry.translation;
+        return row.translation;
     default:
         return QVariant();
     }
@@ -58,8 +70,6 @@ QVariant CTrModel::headerData(int section, Qt::Orientation orientation, int role
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case kContext:
-        return Tr("Контекст");
     case kText:
         return Tr("Текст");
     case kTranslation:
@@ -80,17 +90,17 @@ bool CTrModel::setData(const QModelIndex& index, const QVariant& value, int role
     if (!index.isValid() || index.row() >= m_shown || index.column() != kTranslation ||
         role != Qt::EditRole)
         return false;
-    CxTrEntry& entry = m_entries[index.row()];
+    Row& row = m_rows[index.row()];
     const QString translation = value.toString();
-    if (translation == entry.translation)
+    if (translation == row.translation)
         return true;
     QString error;
-    if (!CxTrDictionary::SetTranslation(entry.context, entry.text, translation, &error)) {
+    if (!CxTrDictionary::SetTranslation(row.contexts, row.text, translation, &error)) {
         CxErrorListWnd::ShowLine(
             Tr("Перевод не сохранен (%1): %2").arg(CxTrDictionary::StoreFile(), error));
         return false;
     }
-    entry.translation = translation;
+    row.translation = translation;
     emit dataChanged(index, index);
     return true;
 }
@@ -98,13 +108,13 @@ bool CTrModel::setData(const QModelIndex& index, const QVariant& value, int role
 bool CTrModel::canFetchMore(const QModelIndex& parent) const {
     // Not while rows change: a view or a checker asking on the change's
     // signal gets the next page once the change is over.
-    return !m_changing && !parent.isValid() && m_shown < m_entries.size();
+    return !m_changing && !parent.isValid() && m_shown < m_rows.size();
 }
 
 void CTrModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent))
         return;
-    const int more = qMin(int(m_entries.size()) - m_shown, kPageSize);
+    const int more = qMin(int(m_rows.size()) - m_shown, kPageSize);
     m_changing = true;
     beginInsertRows(QModelIndex(), m_shown, m_shown + more - 1);
     m_shown += more;
@@ -119,7 +129,7 @@ CTrForm::CTrForm(QWidget* parent)
     setWindowTitle(Tr("Перевод текстов программы"));
     SetStateVariableName(QStringLiteral("TrForm"));
     m_search->setObjectName(QStringLiteral("search"));
-    m_search->setPlaceholderText(Tr("Контекст, текст или перевод"));
+    m_search->setPlaceholderText(Tr("Текст или перевод"));
     m_search->setClearButtonEnabled(true);
     auto* label = new QLabel(Tr("&Найти:"), this);
     label->setBuddy(m_search);
@@ -134,7 +144,9 @@ CTrForm::CTrForm(QWidget* parent)
     m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     m_view->setWordWrap(false);
-    m_view->horizontalHeader()->setStretchLastSection(true);
+    // The text and its translation side by side, half the width each; a
+    // text cut short shows whole in its tip.
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_view->verticalHeader()->hide();
     Body()->addWidget(m_view, 1);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -150,8 +162,6 @@ bool CTrForm::OnInitialUpdate() {
                             "тексты окон, открытых с запуска программы."),
                          0);
     m_model->Reload();
-    m_view->setColumnWidth(CTrModel::kContext, 220);
-    m_view->setColumnWidth(CTrModel::kText, 320);
     m_search->setFocus();
     return CxFormView::OnInitialUpdate();
 }

@@ -1,13 +1,17 @@
 #pragma once
-// The localisation form: the dictionary's texts (CxTrDictionary) with their
-// contexts and translations in a list read a page at a time, a search field
-// above it that keeps the rows whose context, text or translation holds what
-// is typed, and the translation edited in its cell. A translation is kept at
-// once; the program shows it from its next start.
+// The localisation form: the dictionary's texts (CxTrDictionary) and their
+// translations in a list read a page at a time, a search field above it that
+// keeps the rows whose text or translation holds what is typed, and the
+// translation edited in its cell. A translation is kept at once; the program
+// shows it from its next start. The contexts the program keeps a text under
+// are its code's names, which tell a translator nothing: a text shows once,
+// and its translation goes to every context that has it (a text translated
+// differently in two contexts shows once for each translation).
 #include "form_view.h"
 #include "framework/core/translation.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
 class QLineEdit;
 class QTableView;
@@ -15,17 +19,24 @@ class QTableView;
 class CTrModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { kContext, kText, kTranslation, kColumns };
+    enum Column { kText, kTranslation, kColumns };
     static constexpr int kPageSize = 200;
+
+    // One row: a text, its translation, and the contexts it has them in.
+    struct Row {
+        QString text;
+        QString translation;
+        QStringList contexts;
+    };
 
     explicit CTrModel(QObject* parent = nullptr);
 
-    // Reads the dictionary again and keeps the entries that hold `search`
-    // (any case); an empty search keeps all.
+    // Reads the dictionary again and keeps the rows whose text or
+    // translation holds `search` (any case); an empty search keeps all.
     void Reload(const QString& search = QString());
-    const CxTrEntry& Entry(int row) const { return m_entries[row]; }
-    // Entries found, read or not yet.
-    int Found() const { return int(m_entries.size()); }
+    const Row& RowAt(int row) const { return m_rows[row]; }
+    // Rows found, read or not yet.
+    int Found() const { return int(m_rows.size()); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -40,7 +51,7 @@ public:
     void fetchMore(const QModelIndex& parent = QModelIndex()) override;
 
 private:
-    QList<CxTrEntry> m_entries;
+    QList<Row> m_rows;
     int m_shown = 0;
     bool m_changing = false; // while rows are being replaced or appended
 };
