@@ -1,11 +1,13 @@
 // «Объединение организаций» as a user meets it through the program's own main
 // window: on a database that holds its own organisation and one received
 // organisation with a client folder of the same name and a client of the same
-// code, the page before the run names both clashes and says what the merge
-// does with them, and the run keeps every client with all its visits and
-// history; merged once, the database holds one organisation and the wizard
+// code (and a point of one name), the page before the run names the clashes
+// and says what the merge does with them, and the run keeps every client with
+// all its visits and history and names the received point with its
+// organisation in the lists; merged once, the database holds one organisation and the wizard
 // says there is nothing to merge, without offering the run. The wizard's
-// first page says what the merge will do. In «Организации» a double-click on
+// first page says what the merge will do. The own card's values show whole
+// in «Параметры программы». In «Организации» a double-click on
 // the received organisation opens its card to read, and its removal tells
 // what went without a table's name.
 #include "app/tests/app_shell_fixture.h"
@@ -17,6 +19,8 @@
 
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTextBrowser>
 
 using namespace UserPath;
@@ -39,7 +43,8 @@ void Seed(SchemaTestDatabase& db) {
         "(1,30,'2024-01-10',30,0),(2,31,'2024-01-11',NULL,5),(3,31,'2024-02-11',31,5),"
         "(4,32,'2024-02-12',32,5)",
         "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
-        "nRegionDataID) VALUES (1,0,0,'Пункт',1,1,0,0,0),(2,0,0,'Выезд`5.1',1,1,0,0,5)",
+        "nRegionDataID) VALUES (1,0,0,'Пункт',1,1,0,0,0),(2,0,0,'Выезд`5.1',1,1,0,0,5),"
+        "(3,0,0,'Выезд',1,1,0,0,0)",
         "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorkPlace,nGroupID,bIsFolder,"
         "nRegionDataID) VALUES (1,'2024-03-01',-1,1,0,0,0),(2,'2024-03-02',-1,2,0,0,5)",
         "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,nRegionDataID) VALUES "
@@ -132,10 +137,51 @@ private slots:
         QVERIFY(!editable);
     }
 
-    // The same folder and the same client code in both organisations: the
-    // page names them and what becomes of them; the run makes one folder,
-    // keeps the two clients apart with their visits and history, and every
-    // row becomes own data.
+    // The own card in «Параметры программы»: every value is whole in the
+    // width the captions leave, a long one wrapped over lines of its row;
+    // nothing scrolls sideways.
+    void ownCardValuesShowWhole() {
+        const QString name =
+            QStringLiteral("Региональная общественная организация содействия здоровью и социальной "
+                           "поддержке людей, затронутых эпидемией, «Северное сияние»");
+        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgName='%1' WHERE ROWID=0").arg(name));
+        bool whole = false;
+        QString seen;
+        ModalWatcher modals([&](QWidget* dialog) {
+            auto* tabs = dialog->findChild<QTabBar*>();
+            for (int i = 0; tabs && i < tabs->count(); ++i)
+                if (tabs->tabText(i) == QStringLiteral("Информация об организации")) {
+                    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+                    Settle();
+                }
+            auto* grid = dialog->findChild<CGridCtrl*>();
+            if (grid && grid->isVisible()) {
+                const int room = grid->viewport()->width();
+                whole = !grid->horizontalScrollBar()->isVisible() &&
+                        grid->columnWidth(0) + grid->columnWidth(1) <= room;
+                for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                    const QString value = grid->model()->index(r, 1).data().toString();
+                    seen += value + u';';
+                    // The value's lines at its column's width fit its row.
+                    const QRect needed = grid->fontMetrics().boundingRect(
+                        QRect(0, 0, grid->columnWidth(1) - 8, 10000), Qt::TextWordWrap, value);
+                    whole = whole && needed.height() <= grid->rowHeight(r);
+                }
+            }
+            Press(dialog, QStringLiteral("Отмена"));
+        });
+        QVERIFY(TriggerMenu(Frame(),
+                            {QStringLiteral("Услуги"), QStringLiteral("Параметры программы")}));
+        QCOMPARE(modals.Take(), QStringList{QStringLiteral("Параметры программы")});
+        QVERIFY2(seen.contains(name), qPrintable(seen));
+        QVERIFY(whole);
+    }
+
+    // The same folder, the same client code and the same point in both
+    // organisations: the page names them and what becomes of them; the run
+    // makes one folder, keeps the two clients apart with their visits and
+    // history, names the received point with its organisation, and every row
+    // becomes own data.
     void mergeTwoOrganisations() {
         const QString visits = QStringLiteral(
             "SELECT nClientID,COUNT(*),SUM(nCount) FROM dailyvisits GROUP BY nClientID ORDER BY 1");
@@ -156,7 +202,8 @@ private slots:
              {"«Северный филиал (ORG5)»",
               "Папки клиентов с одинаковым названием станут одной папкой",
               "«Клиенты: Центральная область»", "Клиенты с одинаковым кодом не объединяются",
-              "«КЛМ0101Ч»", "Северный филиал (ORG5) — «КЛМ0101Ч`5.30»"})
+              "«КЛМ0101Ч»", "Северный филиал (ORG5) — «КЛМ0101Ч`5.30»",
+              "Северный филиал (ORG5) — «Выезд» станет «Выезд (Северный филиал)»"})
             QVERIFY2(seen.page.contains(QString::fromUtf8(said)),
                      qPrintable(QString::fromUtf8(said) + u'\n' + seen.page));
         QVERIFY2(seen.succeeded, qPrintable(seen.log));
@@ -175,6 +222,21 @@ private slots:
                                 "31|КЛМ0101Ч`5.30|20;32|НОП0202Ж|20"));
         QCOMPARE(Db().Rows(visits), visitsBefore);
         QCOMPARE(Db().Rows(history), historyBefore);
+        // The point kept apart reads with its organisation, never with the
+        // suffix, in the daily reports' journal too.
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT ROWID,cString FROM dir ORDER BY ROWID")),
+                 QStringLiteral("1|Пункт;2|Выезд (Северный филиал);3|Выезд"));
+        QVERIFY(TriggerMenu(
+            Frame(), {QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}));
+        auto* reports = ActiveView(Frame())->findChild<CxSQLListCtrl*>();
+        QVERIFY(reports);
+        QTRY_VERIFY(reports->Model()->FindRow(2) >= 0);
+        QStringList cells;
+        for (int column = 0; column < reports->Model()->columnCount(); ++column)
+            cells
+                << reports->Model()->index(reports->Model()->FindRow(2), column).data().toString();
+        QVERIFY2(cells.contains(QStringLiteral("Выезд (Северный филиал)")),
+                 qPrintable(cells.join(u'|')));
         for (const char* table :
              {"clientdata", "clientdatachanges", "dir", "dailyreport", "dailyvisits"})
             QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE nRegionDataID<>0")

@@ -11,6 +11,7 @@
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/table/table_captions.h"
 #include "framework/core/translation.h"
+#include "model/orgs/org_keys.h"
 
 #include <QSet>
 #include <optional>
@@ -236,6 +237,54 @@ QString Quoted(const QString& text) {
     return u'«' + text.toHtmlEscaped() + u'»';
 }
 
+// The names the received directory rows kept apart take: their own name,
+// then their organisation's name (else its identifier) in brackets, the
+// first that fits the column and that no other row of the directory has or
+// takes. A row without such a name keeps its suffix.
+bool NameKeptApart(CxSQL* sql, const QMap<int, QStringList>& labels, CMergePlan* plan,
+                   QString* error) {
+    CxResult width;
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
+                               "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME='dir' AND "
+                               "COLUMN_NAME='cString'"),
+                &width, error))
+        return false;
+    const qsizetype room = width.FetchRow() ? width.LFieldValue(0) : 0;
+    QSet<QString> taken; // by directory and name, as the plan gives them
+    for (CMergeClash& clash : plan->clashes) {
+        if (clash.kind != CMergeClash::kDirItems)
+            continue;
+        for (CMergeClash::Row& row : clash.rows) {
+            if (!row.suffix)
+                continue;
+            const QString name = StripOrgSuffix(row.key).trimmed();
+            for (QString label : labels.value(row.org)) {
+                label.remove(u'`');
+                const QString candidate = name + QStringLiteral(" (") + label + u')';
+                const QString mark =
+                    QString::number(clash.dirType) + u'|' + candidate.toCaseFolded();
+                if (candidate.size() > room || taken.contains(mark))
+                    continue;
+                CxResult used;
+                if (!RunSQL(
+                        sql,
+                        QStringLiteral("SELECT 1 FROM dir WHERE nDirType<=>%1 AND %2=%3 LIMIT 1")
+                            .arg(QString::number(clash.dirType),
+                                 CutExpression(QStringLiteral("cString")), SafeSQL(candidate)),
+                        &used, error))
+                    return false;
+                if (used.FetchRow())
+                    continue;
+                taken.insert(mark);
+                row.renamed = candidate;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString CMergePlan::OrgName(int org) const {
@@ -255,13 +304,19 @@ bool PlanMerge(CxSQL* sql, CMergePlan* plan, QString* error) {
                                "WHERE ROWID<>0 ORDER BY ROWID"),
                 &orgs, error))
         return false;
+    // How a directory row kept apart can name its organisation: by its
+    // name, else by its identifier.
+    QMap<int, QStringList> labels;
     while (orgs.FetchRow()) {
         const QString id = orgs.SFieldValue(1).trimmed();
         const QString name = orgs.SFieldValue(2).trimmed();
-        plan->organisations.insert(int(orgs.LFieldValue(0)),
-                                   name.isEmpty() || name == id ? id
-                                   : id.isEmpty()               ? name
-                                                  : name + QStringLiteral(" (") + id + u')');
+        const int org = int(orgs.LFieldValue(0));
+        plan->organisations.insert(org, name.isEmpty() || name == id ? id
+                                        : id.isEmpty()               ? name
+                                                       : name + QStringLiteral(" (") + id + u')');
+        for (const QString& label : {name, id})
+            if (!label.isEmpty() && !labels[org].contains(label))
+                labels[org] << label;
     }
     // Rows of received organisations, in every table the merge changes.
     CxResult tables;
@@ -328,7 +383,7 @@ bool PlanMerge(CxSQL* sql, CMergePlan* plan, QString* error) {
             codes.append(clash);
     }
     plan->clashes = codes + plan->clashes;
-    return true;
+    return NameKeptApart(sql, labels, plan, error);
 }
 
 QString MergePlanMarkup(const CMergePlan& plan) {
@@ -366,9 +421,10 @@ QString MergePlanMarkup(const CMergePlan& plan) {
          "Папки справочников с одинаковым названием станут одной папкой; в неё перейдут все "
          "записи из остальных:"},
         {CMergeClash::kDirItems,
-         "Записи справочников с одинаковым названием не объединяются: запись загруженной "
-         "организации сохранит название с суффиксом организации, и все данные, что на неё "
-         "ссылаются, останутся с ней:"},
+         "Записи справочников с одинаковым названием не объединяются: к названию записи "
+         "загруженной организации добавится в скобках название этой организации (или ее "
+         "идентификатор, если название не помещается или такая запись уже есть), и все данные, "
+         "что на неё ссылаются, останутся с ней:"},
     };
     constexpr int kShown = 100;
     for (const auto& kind : kinds) {
@@ -385,7 +441,9 @@ QString MergePlanMarkup(const CMergePlan& plan) {
             QStringList rows;
             for (const CMergeClash::Row& row : clash.rows)
                 rows << plan.OrgName(row.org).toHtmlEscaped() + QStringLiteral(" — ") +
-                            Quoted(row.key);
+                            (row.renamed.isEmpty() ? Quoted(row.key)
+                                                   : Quoted(StripOrgSuffix(row.key)) +
+                                                         TrPlan(" станет ") + Quoted(row.renamed));
             items << QStringLiteral("<li>") + item + QStringLiteral(": ") +
                          rows.join(QStringLiteral("; ")) + QStringLiteral("</li>");
         }
@@ -463,6 +521,28 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
         if (ok && progress)
             progress->Step();
     }
+    // The directory rows kept apart take the names the page showed, each
+    // when it is still free once the suffixes are cut; else the row keeps its
+    // suffix, as the log then says.
+    for (CMergeClash& clash : plan.clashes) {
+        if (!ok || clash.kind != CMergeClash::kDirItems)
+            continue;
+        for (CMergeClash::Row& row : clash.rows) {
+            if (!ok || row.renamed.isEmpty())
+                continue;
+            CxResult used;
+            ok = run.Query(QStringLiteral("SELECT 1 FROM dir WHERE nDirType<=>%1 AND cString=%2 "
+                                          "AND ROWID<>%3 LIMIT 1")
+                               .arg(QString::number(clash.dirType), SafeSQL(row.renamed),
+                                    QString::number(row.id)),
+                           &used);
+            if (ok && used.FetchRow())
+                row.renamed.clear();
+            else if (ok)
+                ok = run.Query(QStringLiteral("UPDATE dir SET cString=%1 WHERE ROWID=%2")
+                                   .arg(SafeSQL(row.renamed), QString::number(row.id)));
+        }
+    }
     for (const QString& table : tables) {
         if (!ok || run.Cancelled()) {
             ok = false;
@@ -515,7 +595,8 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
                                           "осталась отдельной записью «{key}»"))
                                 .replace(QLatin1String("{name}"), clash.name)
                                 .replace(QLatin1String("{org}"), plan.OrgName(row.org))
-                                .replace(QLatin1String("{key}"), row.key),
+                                .replace(QLatin1String("{key}"),
+                                         row.renamed.isEmpty() ? row.key : row.renamed),
                             1);
             }
             log->AddInfoMessage(CxTr()("Успешно объединено", "msgMergeSuccess"), 1);

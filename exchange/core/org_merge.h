@@ -15,9 +15,11 @@ class CvRunLog;
 // client code (or global code) of clients, the name of a client folder, the
 // name of a directory row of one directory. Folders of one name become one
 // folder (the first row; what they held moves into it); clients and
-// directory rows stay apart, each with all its history: the received ones
-// keep the code or name with its suffix, so that nothing is joined that the
-// user has not joined.
+// directory rows stay apart, each with all its history, so that nothing is
+// joined that the user has not joined: a received client keeps its code with
+// the suffix (the code's own rules leave no room for more), a received
+// directory row takes its name with its organisation's in brackets, which
+// every list and report then shows.
 struct CMergeClash {
     enum Kind { kClientFolders, kClients, kDirFolders, kDirItems };
     struct Row {
@@ -25,6 +27,10 @@ struct CMergeClash {
         int org = 0;   // nRegionDataID, 0 own
         QString key;   // the code or name as stored now
         bool suffix = false;
+        // A received directory row kept apart: its name after the merge;
+        // empty when no such name fits the column or is free (the row then
+        // keeps its suffix).
+        QString renamed;
     };
     Kind kind = kClients;
     int dirType = 0; // nDirType, for directory rows

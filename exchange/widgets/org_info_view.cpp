@@ -10,6 +10,7 @@
 #include "framework/widgets/settings_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -57,10 +58,15 @@ COrgInfoView::COrgInfoView(QWidget* parent, CxSQL* sql, qint64 orgId)
     label->setWordWrap(true);
     layout->addWidget(label);
     m_grid = new CGridCtrl(this);
+    m_grid->viewport()->installEventFilter(this);
     layout->addWidget(m_grid, 1);
     m_error = new CxErrorText(this, 3);
     layout->addWidget(m_error);
-    connect(m_grid, &CGridCtrl::itemChanged, this, [this] { m_modified = true; });
+    connect(m_grid, &CGridCtrl::itemChanged, this, [this](int row, int) {
+        m_modified = true;
+        // A value typed longer wraps into more lines.
+        m_grid->resizeRowToContents(row);
+    });
     Load();
 }
 
@@ -90,18 +96,41 @@ bool COrgInfoView::Load() {
         m_grid->SetItemText(row, 0, facts[row].caption);
         m_grid->SetItemText(row, 1, facts[row].value);
     }
-    // The captions whole; the values take the rest of the width.
-    m_grid->resizeColumnToContents(0);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The values take the width the captions leave and wrap in it, each row
+    // as high as its texts: nothing is cut, and nothing scrolls sideways.
+    m_grid->horizontalHeader()->setStretchLastSection(false);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setWordWrap(true);
+    m_grid->setTextElideMode(Qt::ElideNone);
+    FitColumns();
     m_modified = false;
     return true;
 }
 
+void COrgInfoView::FitColumns() {
+    // The captions whole while they leave the values more than half the
+    // width (beyond that they wrap too); the values the rest. Both are set
+    // here, so the rows are measured at the widths they are shown at.
+    const int room = m_grid->viewport()->width();
+    const QAbstractItemView* view = m_grid;
+    const int captions = qMin(view->sizeHintForColumn(0), room * 9 / 20);
+    m_grid->setColumnWidth(0, captions);
+    m_grid->setColumnWidth(1, qMax(room - captions, 1));
+    m_grid->resizeRowsToContents();
+}
+
+bool COrgInfoView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
 QSize COrgInfoView::sizeHint() const {
-    // The room a value gets beside the captions.
+    // The room a value gets beside the captions whole.
     constexpr int kValueWidth = 320;
     const QMargins margins = layout()->contentsMargins();
-    const int width = m_grid->verticalHeader()->sizeHint().width() + m_grid->columnWidth(0) +
+    const QAbstractItemView* view = m_grid;
+    const int width = m_grid->verticalHeader()->sizeHint().width() + view->sizeHintForColumn(0) +
                       kValueWidth + 2 * m_grid->frameWidth() +
                       m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins.left() +
                       margins.right();

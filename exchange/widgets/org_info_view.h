@@ -1,9 +1,10 @@
 #pragma once
 // The card of the own organisation (orginf row 0) as a settings page: a grid
 // "Показатель" / "Значение" with one row per organisation fact, the values
-// edited in place and written back in one transaction when the settings
-// dialog is accepted. A database without the card gets it on the first
-// save. ShowOrgInfoSettings opens the settings dialog on this page alone.
+// wrapped in the width the captions leave, edited in place and written back
+// in one transaction when the settings dialog is accepted. A database without
+// the card gets it on the first save. ShowOrgInfoSettings opens the settings
+// dialog on this page alone.
 #include "exchange/core/org_card.h"
 #include "framework/widgets/settings_dialog.h"
 
@@ -33,10 +34,16 @@ public:
     bool IsModified() const { return m_modified; }
     CGridCtrl* Grid() const { return m_grid; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Reads the card into the grid; false (with the reason shown) when it
     // cannot be read.
     bool Load();
+    // Sizes the captions' column to the grid's width and the rows to their
+    // wrapped texts.
+    void FitColumns();
 
     CxSQL* m_sql;
     qint64 m_orgId;

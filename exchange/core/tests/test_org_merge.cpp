@@ -148,8 +148,9 @@ private slots:
 
     // Two organisations with a client folder of one name, a client of one
     // code, a directory row and a directory folder of one name: the folders
-    // become one, the clients and rows stay apart with all they hold, and
-    // the plan read before says so.
+    // become one, the clients and rows stay apart with all they hold (a
+    // received row named with its organisation in brackets), and the plan
+    // read before says so.
     void mergeDealsWithClashes() {
         SchemaTestDatabase db;
         Fill(db);
@@ -171,6 +172,14 @@ private slots:
             "nRegionDataID) VALUES (4,0,0,'Пункт 2',1,1,0,0,0),(5,0,1,'Шприцы',3,0,0,0,0),"
             "(6,0,1,'Шприцы`6.6',3,0,0,0,6)",
             "UPDATE dir SET nGroupID=6 WHERE ROWID=3",
+            // The organisations are named by their identifiers where their
+            // names are taken in the directory already or do not fit.
+            "UPDATE orginf SET cOrgName='Фонд' WHERE ROWID=5",
+            "UPDATE orginf SET cOrgName='Городской центр профилактики' WHERE ROWID=6",
+            "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
+            "nRegionDataID) VALUES (7,0,0,'Пункт 2 (Фонд)',1,1,0,0,0),"
+            "(8,0,0,REPEAT('ы',230),1,1,0,0,0),(9,0,0,CONCAT(REPEAT('ы',230),'`6.9'),1,1,0,0,6),"
+            "(10,0,0,'Игла',3,65537,0,0,0),(11,0,0,'Игла`6.11',3,65537,0,0,6)",
         };
         for (const char* statement : statements)
             db.Exec(QString::fromUtf8(statement));
@@ -191,10 +200,13 @@ private slots:
         }
         QCOMPARE(clashes,
                  (QStringList{"0 0 Клиенты: Центральная область 20,21", "1 0 КЛМ0101Ч 30,31,32",
-                              "3 1 Пункт 2 4,2", "2 3 Шприцы 5,6"}));
+                              "3 1 Пункт 2 4,2", "3 1 " + QString(230, u'ы') + " 8,9",
+                              "3 3 Игла 10,11", "2 3 Шприцы 5,6"}));
         const QString page = MergePlanMarkup(plan);
-        for (const char* said : {"«ORG5»", "«Клиенты: Центральная область»", "станут одной папкой",
-                                 "«КЛМ0101Ч`5.31»", "не объединяются", "«Пункт 2`51»"})
+        for (const char* said :
+             {"«Фонд (ORG5)»", "«Клиенты: Центральная область»", "станут одной папкой",
+              "«КЛМ0101Ч`5.31»", "не объединяются", "«Пункт 2» станет «Пункт 2 (ORG5)»",
+              "«Игла» станет «Игла (Городской центр профилактики)»"})
             QVERIFY2(page.contains(QString::fromUtf8(said)), said);
 
         const auto rowsBefore = db.Rows(QStringLiteral(
@@ -207,8 +219,13 @@ private slots:
                                 "30|КЛМ0101Ч|КЛМ0101Ч|20;31|КЛМ0101Ч`5.31|КЛМ0101Ч`5.31|20;"
                                 "32|КЛМ0101Ч`6.32|КЛМ0101Ч`6.32|0"));
         QCOMPARE(db.Rows(QStringLiteral(
-                     "SELECT ROWID,cString,nGroupID FROM dir WHERE ROWID>1 ORDER BY ROWID")),
-                 QStringLiteral("2|Пункт 2`51|0;3|Шприц|5;4|Пункт 2|0;5|Шприцы|0"));
+                     "SELECT ROWID,cString,nGroupID FROM dir WHERE ROWID>1 AND ROWID NOT IN (8,9) "
+                     "ORDER BY ROWID")),
+                 QStringLiteral("2|Пункт 2 (ORG5)|0;3|Шприц|5;4|Пункт 2|0;5|Шприцы|0;"
+                                "7|Пункт 2 (Фонд)|0;10|Игла|0;11|Игла (Городской центр "
+                                "профилактики)|0"));
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT cString FROM dir WHERE ROWID=9")),
+                 QString(230, u'ы') + QStringLiteral(" (ORG6)"));
         // Every visit and every dated record stays with its client.
         QCOMPARE(db.Rows(QStringLiteral(
                      "SELECT nClientID,COUNT(*) FROM dailyvisits GROUP BY nClientID ORDER BY 1")),
@@ -217,8 +234,11 @@ private slots:
                                         "GROUP BY nClientID ORDER BY 1")),
                  QStringLiteral("30|1;31|2"));
         QVERIFY(log.lines.contains(QStringLiteral(
-            "Клиент с кодом «КЛМ0101Ч» из организации «ORG5» остался отдельным клиентом с кодом "
-            "«КЛМ0101Ч`5.31»")));
+            "Клиент с кодом «КЛМ0101Ч» из организации «Фонд (ORG5)» остался отдельным клиентом с "
+            "кодом «КЛМ0101Ч`5.31»")));
+        QVERIFY(log.lines.contains(QStringLiteral(
+            "Запись справочника «Пункт 2» из организации «Фонд (ORG5)» осталась отдельной записью "
+            "«Пункт 2 (ORG5)»")));
         QCOMPARE(log.lines.last(), QStringLiteral("Успешно объединено"));
     }
 
