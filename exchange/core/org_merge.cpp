@@ -13,6 +13,7 @@
 #include "framework/core/translation.h"
 #include "model/orgs/org_keys.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <optional>
 
@@ -150,6 +151,14 @@ QString CutExpression(const QString& column) {
 
 constexpr CxTr TrPlan("CMergeOrgsWizard::Plan");
 
+// The organisation number of a key's suffix ("name`5.31": 5); 0 when the key
+// has no suffix of that form.
+int SuffixOrg(const QString& key) {
+    static const QRegularExpression suffix(QStringLiteral("`(\\d+)\\.\\d+$"));
+    const QRegularExpressionMatch match = suffix.match(key);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
 // The rows of one table whose keys meet once cut, grouped by the key they
 // would share; the server groups them, so they meet exactly as its unique
 // key would see them (without regard to case or trailing blanks). `byType`:
@@ -195,6 +204,10 @@ bool ReadClashes(CxSQL* sql, const QString& table, const QString& column, bool b
         row.key = res.SFieldValue(1);
         row.suffix = row.key.contains(u'`');
         row.org = int(res.LFieldValue(3));
+        // A row an earlier merge made own data still names its organisation
+        // in its suffix.
+        if (row.org == 0 && row.suffix)
+            row.org = SuffixOrg(row.key);
         out->last().rows.append(row);
         folders.append(res.LFieldValue(2) != 0);
     }
@@ -346,6 +359,13 @@ bool PlanMerge(CxSQL* sql, CMergePlan* plan, QString* error) {
             return false;
         plan->receivedRows = any.FetchRow();
     }
+    CxResult left;
+    if (!RunSQL(sql,
+                QStringLiteral("SELECT 1 FROM dir WHERE IFNULL(nRegionDataID,0)=0 AND cString "
+                               "REGEXP '`[0-9]+[.][0-9]+$' LIMIT 1"),
+                &left, error))
+        return false;
+    plan->namesLeft = left.FetchRow();
     if (plan->NothingToMerge())
         return true;
 
@@ -396,7 +416,7 @@ QString MergePlanMarkup(const CMergePlan& plan) {
     QStringList names;
     for (auto it = plan.organisations.cbegin(); it != plan.organisations.cend(); ++it)
         names << Quoted(it.value().isEmpty() ? plan.OrgName(it.key()) : it.value());
-    if (!names.isEmpty())
+    if (plan.receivedRows && !names.isEmpty())
         text += TrPlan("Данные этих организаций станут данными собственной организации: ") +
                 names.join(QStringLiteral(", ")) + QStringLiteral(".\n\n");
     if (plan.clashes.isEmpty())

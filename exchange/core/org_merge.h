@@ -45,8 +45,11 @@ struct CMergePlan {
     // merge, and so do the suffixes of clients kept apart; the rows are what
     // there is to merge).
     bool receivedRows = false;
+    // Directory rows that an earlier merge kept apart under their suffix:
+    // a merge gives them their names with their organisation's.
+    bool namesLeft = false;
     QList<CMergeClash> clashes;
-    bool NothingToMerge() const { return !receivedRows; }
+    bool NothingToMerge() const { return !receivedRows && !namesLeft; }
     // How the page and the log name an organisation (own data too).
     QString OrgName(int org) const;
 };

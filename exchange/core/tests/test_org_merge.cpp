@@ -242,6 +242,40 @@ private slots:
         QCOMPARE(log.lines.last(), QStringLiteral("Успешно объединено"));
     }
 
+    // A database merged before received directory rows took their
+    // organisation's name: a row kept apart under its suffix takes it now,
+    // one of the old suffix form (which names no organisation for sure)
+    // stays, and nothing else changes.
+    void earlierMergeLeftSuffixes() {
+        SchemaTestDatabase db;
+        const char* statements[] = {
+            "INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES (0,'OWN',''),(5,'ORG5','Фонд')",
+            "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
+            "nRegionDataID) VALUES (1,0,0,'Пункт',1,1,0,0,0),(2,0,0,'Пункт`5.1',1,1,0,0,0),"
+            "(3,0,0,'Игла',3,65537,0,0,0),(4,0,0,'Игла`57',3,65537,0,0,0)",
+            "INSERT INTO clientdata (ROWID,cClientCode,cGlobalCode,bIsFolder,nGroupID,nEthnicity,"
+            "nRelCount,nRegionDataID) VALUES (1,'АБВ0190Ч','АБВ0190Ч',0,0,0,0,0),"
+            "(2,'АБВ0190Ч`5.2','АБВ0190Ч`5.2',0,0,0,0,0)",
+        };
+        for (const char* statement : statements)
+            db.Exec(QString::fromUtf8(statement));
+        CMergePlan plan;
+        QString error;
+        QVERIFY2(PlanMerge(db.Connection(), &plan, &error), qPrintable(error));
+        QVERIFY(!plan.NothingToMerge());
+        const QString page = MergePlanMarkup(plan);
+        QVERIFY2(page.contains(QStringLiteral("Фонд (ORG5) — «Пункт» станет «Пункт (Фонд)»")),
+                 qPrintable(page));
+        QVERIFY(!page.contains(QStringLiteral("станут данными собственной организации")));
+        QVERIFY2(MergeOrganisations(db.Connection(), nullptr, nullptr, &error), qPrintable(error));
+        QCOMPARE(db.Rows(QStringLiteral("SELECT ROWID,cString FROM dir ORDER BY ROWID")),
+                 QStringLiteral("1|Пункт;2|Пункт (Фонд);3|Игла;4|Игла`57"));
+        QCOMPARE(db.Rows(QStringLiteral("SELECT cClientCode FROM clientdata ORDER BY ROWID")),
+                 QStringLiteral("АБВ0190Ч;АБВ0190Ч`5.2"));
+        QVERIFY(PlanMerge(db.Connection(), &plan, &error));
+        QVERIFY(plan.NothingToMerge());
+    }
+
     // A database of the own organisation only: the plan says there is
     // nothing to merge and the merge changes nothing and says so.
     void mergeOnOneOrganisation() {
