@@ -17,7 +17,7 @@
 // queues only and is never held across a statement, so neither side waits
 // for the other.
 #include <QHash>
-#include <QRecursiveMutex>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -71,7 +71,10 @@ private:
                       TickState& state);
     void Restart();
 
-    QRecursiveMutex m_lock;
+    // Never taken twice on one thread. A plain mutex locks in inline code,
+    // which the thread sanitizer sees; a recursive one locks inside Qt, where
+    // it cannot, and every queue it guards would read as a race.
+    QMutex m_lock;
     CxWatchdogTiming m_timing;
     CxSQL* m_connection = nullptr;
     std::unique_ptr<QTimer> m_timer;

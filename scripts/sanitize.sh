@@ -53,9 +53,10 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 # window's test before it reaches our code.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Qt and the system libraries are not instrumented: what the suppressions
-# name, and why, is in the file.
+# Qt and the system libraries are not instrumented: their own calls into the
+# C library are not checked, since the locks around them cannot be seen; what
+# the suppressions name, and why, is in the file.
 # The tests start programs (openssl, the server's scripts) from threaded
 # processes; the child only runs exec.
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/scripts/tsan.supp}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0:suppressions=$PWD/scripts/tsan.supp}
 ctest --test-dir "$build" "${select[@]}" -j "$jobs" --output-on-failure

@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 #include <QList>
-#include <QRecursiveMutex>
+#include <QMutex>
 #include <QThread>
 
 namespace {
@@ -14,9 +14,10 @@ struct Request {
 };
 
 // Never destroyed: processors that are themselves static objects unregister
-// during program exit.
-QRecursiveMutex& RegistryMutex() {
-    static auto* mutex = new QRecursiveMutex;
+// during program exit. Never taken twice on one thread (no processor is
+// called under it), so a plain mutex, whose locking the thread sanitizer sees.
+QMutex& RegistryMutex() {
+    static auto* mutex = new QMutex;
     return *mutex;
 }
 

@@ -1,7 +1,7 @@
 // The change watcher: local changes counted and announced once per burst,
 // rolled-back work not at all, other copies' changes announced after a poll,
 // and the work tables dropped on a notice; a report build's changes handed
-// over while a tick waits for the server.
+// over while a tick waits for the server, and from several threads at once.
 #include "db/change_watcher.h"
 #include "db/schema/cache_clear.h"
 #include "db/schema/cache_tables.h"
@@ -15,6 +15,7 @@
 #include <QTest>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 class Recorder : public CxNotifyProcessor {
@@ -225,6 +226,42 @@ private slots:
         Tick(kManual.flushTicks);
         QCOMPARE(Counter(db, QStringLiteral("DIR")), QStringLiteral("1"));
         QCOMPARE(recorder.notices, QStringList{QStringLiteral("DIR")});
+    }
+
+    // Builds on threads of their own hand changes over while the window's
+    // thread ticks: however they interleave, each count the watcher writes
+    // is announced once, and nothing handed over is lost.
+    void changesHandedOverFromThreadsWhileTicking() {
+        SchemaTestDatabase db;
+        Recorder recorder;
+        CxMySQL* sql = db.Connection();
+        sql->WatchTable(QStringLiteral("dir"));
+        sql->StartWatchdog();
+        std::atomic<bool> stop = false;
+        std::atomic<int> handed = 0;
+        std::vector<std::thread> builds;
+        const auto stopBuilds = [&] {
+            stop = true;
+            for (std::thread& build : builds)
+                if (build.joinable())
+                    build.join();
+        };
+        auto joined = qScopeGuard(stopBuilds);
+        for (int i = 0; i < 3; ++i)
+            builds.emplace_back([&stop, &handed] {
+                while (!stop) {
+                    MySQLWatchdog().AddChanges({QStringLiteral("DIR")});
+                    ++handed;
+                    std::this_thread::yield();
+                }
+            });
+        for (int ticks = 0; ticks < 100 || handed < 300; ++ticks)
+            Tick(1);
+        stopBuilds();
+        Tick(kManual.flushTicks);
+        QVERIFY(!recorder.notices.isEmpty());
+        QCOMPARE(recorder.notices.count(QStringLiteral("DIR")), recorder.notices.size());
+        QCOMPARE(Counter(db, QStringLiteral("DIR")), QString::number(recorder.notices.size()));
     }
 
     void cacheTableNames_data() {
