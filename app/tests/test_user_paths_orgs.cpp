@@ -17,6 +17,7 @@
 #include "framework/widgets/wizard/wizard_dlg.h"
 #include "framework/widgets/wizard/wizard_pane.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -111,30 +112,49 @@ private:
         return view ? view->findChild<CxSQLListCtrl*>() : nullptr;
     }
 
-private slots:
-    // A double-click on the received organisation opens its card: its
-    // facts, to read only; nothing of it can be typed over.
-    void receivedOrganisationCard() {
-        CxSQLListCtrl* list = OpenOrgList();
-        QVERIFY(list);
-        QTRY_VERIFY(list->Model()->FindRow(5) >= 0);
-        const QModelIndex row = list->View()->model()->index(list->Model()->FindRow(5), 1);
-        QString shown;
+    // What the received organisation's card showed, opened by a double-click
+    // in «Организации».
+    struct CardSeen {
+        QString values; // the values, each followed by ';'
+        QString note;   // the text above them
         bool editable = true;
+    };
+    CardSeen OpenReceivedCard() {
+        CardSeen seen;
+        CxSQLListCtrl* list = OpenOrgList();
+        if (!list || !QTest::qWaitFor([&] { return list->Model()->FindRow(5) >= 0; }))
+            return seen;
+        const QModelIndex row = list->View()->model()->index(list->Model()->FindRow(5), 1);
         ModalWatcher modals([&](QWidget* dialog) {
             if (auto* grid = dialog->findChild<CGridCtrl*>()) {
                 for (int r = 0; r < grid->model()->rowCount(); ++r)
-                    shown += grid->model()->index(r, 1).data().toString() + u';';
-                editable = grid->model()->flags(grid->model()->index(1, 1)) & Qt::ItemIsEditable;
+                    seen.values += grid->model()->index(r, 1).data().toString() + u';';
+                seen.editable =
+                    grid->model()->flags(grid->model()->index(1, 1)) & Qt::ItemIsEditable;
             }
+            if (auto* note = dialog->findChild<QLabel*>(QStringLiteral("OrgInfoNote")))
+                seen.note = note->text();
             Press(dialog, QStringLiteral("Закрыть"));
         });
         const QRect cell = list->View()->visualRect(row);
         QTest::mouseClick(list->View()->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(list->View()->viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(modals.Take(), QStringList{QStringLiteral("Информация об организации")});
-        QVERIFY2(shown.startsWith(QStringLiteral("ORG5;Северный филиал;")), qPrintable(shown));
-        QVERIFY(!editable);
+        if (modals.Take() != QStringList{QStringLiteral("Информация об организации")})
+            seen = CardSeen();
+        return seen;
+    }
+
+private slots:
+    // A double-click on the received organisation opens its card: its
+    // facts, to read only; nothing of it can be typed over, and its next
+    // package brings new ones.
+    void receivedOrganisationCard() {
+        const CardSeen seen = OpenReceivedCard();
+        QVERIFY2(seen.values.startsWith(QStringLiteral("ORG5;Северный филиал;")),
+                 qPrintable(seen.values));
+        QVERIFY(!seen.editable);
+        QVERIFY2(seen.note.contains(QStringLiteral("придут с ее следующим пакетом обмена")),
+                 qPrintable(seen.note));
     }
 
     // The own card in «Параметры программы»: every value is whole in the
@@ -203,9 +223,12 @@ private slots:
               "Папки клиентов с одинаковым названием станут одной папкой",
               "«Клиенты: Центральная область»", "Клиенты с одинаковым кодом не объединяются",
               "«КЛМ0101Ч»", "Северный филиал (ORG5) — «КЛМ0101Ч`5.30»",
-              "Северный филиал (ORG5) — «Выезд» станет «Выезд (Северный филиал)»"})
+              "Северный филиал (ORG5) — «Выезд» станет «Выезд (Северный филиал)»",
+              "Северный филиал (ORG5) — «Клиенты: Центральная область»"})
             QVERIFY2(seen.page.contains(QString::fromUtf8(said)),
                      qPrintable(QString::fromUtf8(said) + u'\n' + seen.page));
+        // The suffix shows only on the client that keeps it as its code.
+        QCOMPARE(seen.page.count(u'`'), 1);
         QVERIFY2(seen.succeeded, qPrintable(seen.log));
         QVERIFY2(seen.log.contains(QStringLiteral("Папки «Клиенты: Центральная область» "
                                                   "объединены в одну")),
@@ -261,9 +284,23 @@ private slots:
         QCOMPARE(Db().Rows(data), before);
     }
 
-    // The received organisation removed from «Организации»: its card goes,
-    // and the log tells what went as the user knows it, never a table's
-    // name.
+    // Merged, the received organisation's card says that its packages no
+    // longer come, so the card no longer changes.
+    void mergedOrganisationCard() {
+        const CardSeen seen = OpenReceivedCard();
+        QVERIFY2(seen.values.startsWith(QStringLiteral("ORG5;Северный филиал;")),
+                 qPrintable(seen.values));
+        const QString day = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        for (const QString& said :
+             {QStringLiteral("объединены с данными этой базы («Объединение организаций» ") + day,
+              QStringLiteral("пакеты обмена сюда больше не загружаются")})
+            QVERIFY2(seen.note.contains(said), qPrintable(seen.note));
+        QVERIFY2(!seen.note.contains(QStringLiteral("следующим пакетом")), qPrintable(seen.note));
+    }
+
+    // The merged organisation removed from «Организации»: the wizard says
+    // its data stay, its card goes, and the log tells what went as the user
+    // knows it, never a table's name.
     void removeOrganisation() {
         CxSQLListCtrl* list = OpenOrgList();
         QVERIFY(list);
@@ -272,12 +309,15 @@ private slots:
         ModalWatcher modals([&](QWidget* dialog) { seen = GoThrough(dialog, true); });
         QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Удалить")));
         QCOMPARE(modals.Take(), QStringList{QStringLiteral("Удаление организации")});
+        QVERIFY2(seen.first.contains(QStringLiteral("и останутся в базе")), qPrintable(seen.first));
         QVERIFY2(seen.succeeded, qPrintable(seen.log));
         QVERIFY2(seen.log.contains(QStringLiteral("Удалено записей:")), qPrintable(seen.log));
         QVERIFY2(!seen.log.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
                  qPrintable(seen.log));
         QCOMPARE(Db().Rows(QStringLiteral("SELECT ROWID FROM orginf ORDER BY ROWID")),
                  QStringLiteral("0"));
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM clientdata")),
+                 QStringLiteral("4"));
     }
 };
 

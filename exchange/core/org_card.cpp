@@ -4,6 +4,7 @@
 #include "framework/core/sql_writes.h"
 
 #include "framework/core/enums/enum2.h"
+#include "framework/core/exchange/sql_import_wizard.h"
 #include "framework/core/run_log.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
@@ -52,6 +53,12 @@ bool COrgInfoCard::Load(CxSQL* sql, QString* error, qint64 orgId) {
             fact.value = res.SFieldValue(res.FieldPos(fact.column, 1));
         m_facts << fact;
     }
+    m_merged = false;
+    m_mergedOn = QDate();
+    for (const COrgFact& fact : std::as_const(m_facts))
+        if (orgId != 0 && fact.column.compare(QLatin1String("cOrgID"), Qt::CaseInsensitive) == 0 &&
+            !CSQLImportWizard::MergedOn(sql, fact.value, &m_merged, &m_mergedOn, error))
+            return false;
     return true;
 }
 

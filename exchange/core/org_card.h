@@ -4,6 +4,7 @@
 // what the organisation list offers for its selected row.
 #include "framework/core/record/rows_fingerprint.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -36,11 +37,18 @@ public:
 
     QList<COrgFact>& Facts() { return m_facts; }
     bool IsNew() const { return m_new; }
+    // A received organisation whose data «Объединение организаций» made the
+    // receiver's own: its packages are no longer loaded, so its card no
+    // longer changes. The day of the merge may be unknown (invalid).
+    bool IsMerged() const { return m_merged; }
+    QDate MergedOn() const { return m_mergedOn; }
 
 private:
     QList<COrgFact> m_facts;
     qint64 m_orgId = 0;
     bool m_new = true;
+    bool m_merged = false;
+    QDate m_mergedOn;
     CxRowsFingerprint m_guard;
     bool m_changedMeanwhile = false;
 };

@@ -458,12 +458,20 @@ QString MergePlanMarkup(const CMergePlan& plan) {
             QString item = Quoted(clash.name);
             if (clash.kind == CMergeClash::kDirFolders || clash.kind == CMergeClash::kDirItems)
                 item += QStringLiteral(" (") + DirTypeName(clash.dirType).toHtmlEscaped() + u')';
+            // A row shows the suffix only where it keeps it (a client kept
+            // apart, a directory row that no name with its organisation
+            // fits); else it reads by its name, its organisation named
+            // before it.
             QStringList rows;
-            for (const CMergeClash::Row& row : clash.rows)
+            for (const CMergeClash::Row& row : clash.rows) {
+                const bool keepsSuffix =
+                    clash.kind == CMergeClash::kClients ||
+                    (clash.kind == CMergeClash::kDirItems && row.renamed.isEmpty());
                 rows << plan.OrgName(row.org).toHtmlEscaped() + QStringLiteral(" — ") +
-                            (row.renamed.isEmpty() ? Quoted(row.key)
-                                                   : Quoted(StripOrgSuffix(row.key)) +
-                                                         TrPlan(" станет ") + Quoted(row.renamed));
+                            (keepsSuffix ? Quoted(row.key) : Quoted(StripOrgSuffix(row.key))) +
+                            (row.renamed.isEmpty() ? QString()
+                                                   : TrPlan(" станет ") + Quoted(row.renamed));
+            }
             items << QStringLiteral("<li>") + item + QStringLiteral(": ") +
                          rows.join(QStringLiteral("; ")) + QStringLiteral("</li>");
         }
@@ -708,11 +716,22 @@ bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* l
     return run.Finish(ok, error);
 }
 
-QString RemoveOrgDescription(const QString& orgId) {
-    return CxTr()("<h1>Удаление организации <u>«{orgid}»</u></h1>\n\n<warning>Внимание! "
-                  "Будут удалены все данные присланные из организации</warning>\n\n"
-                  "Что бы приступить к удалению организации <u>«{orgid}»</u> нажмите "
-                  "«Выполнить»",
-                  "msgDeleteOrganizationDesc")
-        .replace(QLatin1String("{orgid}"), orgId.toHtmlEscaped());
+QString RemoveOrgDescription(const QString& orgId, bool merged, const QDate& mergedOn) {
+    QString text = CxTr()("<h1>Удаление организации <u>«{orgid}»</u></h1>\n\n<warning>Внимание! "
+                          "Будут удалены все данные присланные из организации</warning>\n\n"
+                          "Что бы приступить к удалению организации <u>«{orgid}»</u> нажмите "
+                          "«Выполнить»",
+                          "msgDeleteOrganizationDesc");
+    // Merged data are the own organisation's: the removal leaves them, and
+    // the user, warned of losing them, learns that it does not.
+    if (merged)
+        text +=
+            QStringLiteral("\n\n") +
+            CxTr()("Данные этой организации уже объединены с данными собственной "
+                   "организации («Объединение организаций» {date}) и останутся в базе: "
+                   "будут удалены только карточка организации и сведения о ее загрузках.",
+                   "CRemoveOrgWizard::Description")
+                .replace(QLatin1String("{date}"), mergedOn.toString(QStringLiteral("dd.MM.yyyy")))
+                .replace(QLatin1String(" )"), QStringLiteral(")"));
+    return text.replace(QLatin1String("{orgid}"), orgId.toHtmlEscaped());
 }

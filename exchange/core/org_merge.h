@@ -3,6 +3,7 @@
 // received organisation. Each runs in one transaction over the data tables:
 // it keeps all its changes or none. The report work tables (_cache_*) are
 // left out of the transaction and dropped once it is committed.
+#include <QDate>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -80,5 +81,7 @@ bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* l
 
 // The removal wizard's description for an organisation, in the wizard's
 // markup; the organisation's identifier (received from another installation)
-// is escaped.
-QString RemoveOrgDescription(const QString& orgId);
+// is escaped. For an organisation already merged (on mergedOn, which may be
+// unknown) it adds that its data stay.
+QString RemoveOrgDescription(const QString& orgId, bool merged = false,
+                             const QDate& mergedOn = QDate());

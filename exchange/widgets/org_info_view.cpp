@@ -46,17 +46,10 @@ COrgInfoView::COrgInfoView(QWidget* parent, CxSQL* sql, qint64 orgId)
     : QWidget(parent), m_sql(sql ? sql : g_pBaseSQLConnection.get()), m_orgId(orgId) {
     setObjectName(QStringLiteral("OrgInfo"));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(
-        orgId == 0
-            ? Tr(QStringLiteral("Информация об организации:"), QStringLiteral("COrgInfoView"))
-            : Tr(QStringLiteral("Сведения организации, чьи данные загружены в эту базу. "
-                                "Изменить их может только сама организация в своей "
-                                "программе: новые сведения придут с ее следующим "
-                                "пакетом обмена."),
-                 QStringLiteral("COrgInfoView")),
-        this);
-    label->setWordWrap(true);
-    layout->addWidget(label);
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("OrgInfoNote"));
+    m_note->setWordWrap(true);
+    layout->addWidget(m_note);
     m_grid = new CGridCtrl(this);
     m_grid->viewport()->installEventFilter(this);
     layout->addWidget(m_grid, 1);
@@ -68,6 +61,27 @@ COrgInfoView::COrgInfoView(QWidget* parent, CxSQL* sql, qint64 orgId)
         m_grid->resizeRowToContents(row);
     });
     Load();
+}
+
+QString COrgInfoView::Note() const {
+    if (m_orgId == 0)
+        return Tr(QStringLiteral("Информация об организации:"), QStringLiteral("COrgInfoView"));
+    // A merged organisation's packages are refused: its card stays as the
+    // last package left it.
+    if (m_card.IsMerged())
+        return Tr(QStringLiteral("Сведения организации, чьи данные объединены с данными этой "
+                                 "базы («Объединение организаций» {date}). Ее пакеты обмена сюда "
+                                 "больше не загружаются, поэтому эти сведения больше не "
+                                 "обновляются: они такие, какими пришли с ее последним пакетом."),
+                  QStringLiteral("COrgInfoView"))
+            .replace(QLatin1String("{date}"),
+                     m_card.MergedOn().toString(QStringLiteral("dd.MM.yyyy")))
+            .replace(QLatin1String(" )"), QStringLiteral(")"));
+    return Tr(QStringLiteral("Сведения организации, чьи данные загружены в эту базу. "
+                             "Изменить их может только сама организация в своей "
+                             "программе: новые сведения придут с ее следующим "
+                             "пакетом обмена."),
+              QStringLiteral("COrgInfoView"));
 }
 
 bool COrgInfoView::Load() {
@@ -90,6 +104,7 @@ bool COrgInfoView::Load() {
     }
     m_error->SetText(QString());
     m_grid->setEnabled(true);
+    m_note->setText(Note());
     const QList<COrgFact>& facts = m_card.Facts();
     m_grid->SetItemCount(int(facts.size()));
     for (int row = 0; row < facts.size(); ++row) {

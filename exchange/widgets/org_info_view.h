@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class CGridCtrl;
+class QLabel;
 class CxErrorText;
 class CxSQL;
 
@@ -41,6 +42,8 @@ private:
     // Reads the card into the grid; false (with the reason shown) when it
     // cannot be read.
     bool Load();
+    // What the text above the grid says of the card as read.
+    QString Note() const;
     // Sizes the captions' column to the grid's width and the rows to their
     // wrapped texts.
     void FitColumns();
@@ -50,6 +53,7 @@ private:
     COrgInfoCard m_card;
     bool m_loaded = false;
     bool m_modified = false;
+    QLabel* m_note;
     CGridCtrl* m_grid;
     CxErrorText* m_error;
 };

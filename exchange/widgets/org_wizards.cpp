@@ -1,6 +1,7 @@
 #include "org_wizards.h"
 
 #include "exchange/core/org_merge.h"
+#include "framework/core/exchange/sql_import_wizard.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -84,11 +85,23 @@ bool CMergeOrgsWizard::Process() {
     return MergeOrganisations(m_sql, this, Log(), &error);
 }
 
+namespace {
+// The description says whether the organisation's data were merged (and so
+// stay); a mark that cannot be read leaves the plain warning.
+QString RemoveDescription(const QString& orgCode, CxSQL* sql) {
+    bool merged = false;
+    QDate day;
+    if (!sql || !CSQLImportWizard::MergedOn(sql, orgCode, &merged, &day, nullptr))
+        merged = false;
+    return RemoveOrgDescription(orgCode, merged, day);
+}
+} // namespace
+
 CRemoveOrgWizard::CRemoveOrgWizard(int orgId, const QString& orgCode, QWidget* parent, CxSQL* sql)
     : CSimpleWizardDialog(
           Tr(QStringLiteral("Удаление организации"), QStringLiteral("msgOrgDelete")),
           Tr(QStringLiteral("Удаление организации"), QStringLiteral("msgOrgDelete")),
-          RemoveOrgDescription(orgCode), parent),
+          RemoveDescription(orgCode, sql ? sql : g_pBaseSQLConnection.get()), parent),
       m_orgId(orgId), m_sql(sql ? sql : g_pBaseSQLConnection.get()) {}
 
 bool CRemoveOrgWizard::Process() {

@@ -60,6 +60,27 @@ QString Replacing() {
               QStringLiteral("msgExchangeReplaceFailed"));
 }
 
+// The exchange's mark kept under `variable` in the database's settings:
+// `found` tells whether there is one. False with error set when the settings
+// cannot be read.
+bool ReadExchangeMark(CxSQL* sql, const QString& variable, bool* found, QString* value,
+                      QString* error) {
+    *found = false;
+    value->clear();
+    CxResult res = sql->Execute(
+        QStringLiteral("SELECT cValue FROM dbsettings WHERE cVariable=%1").arg(SafeSQL(variable)));
+    if (!res.isValid()) {
+        if (error)
+            *error = SQLStepFailureText(StampsUnread(), sql, res.Error());
+        return false;
+    }
+    if (res.FetchRow()) {
+        *found = true;
+        *value = res.SFieldValue(0).trimmed();
+    }
+    return true;
+}
+
 } // namespace
 
 QString CSQLImportWizard::LastPackageVariable(const QString& orgID) {
@@ -72,18 +93,8 @@ QString CSQLImportWizard::LastPackageVariable(const QString& orgID) {
 
 bool CSQLImportWizard::LastPackageStamp(CxSQL* sql, const QString& orgID, QString* stamp,
                                         QString* error) {
-    stamp->clear();
-    const QString statement = QStringLiteral("SELECT cValue FROM dbsettings WHERE cVariable=%1")
-                                  .arg(SafeSQL(LastPackageVariable(orgID)));
-    CxResult res = sql->Execute(statement);
-    if (!res.isValid()) {
-        if (error)
-            *error = SQLStepFailureText(StampsUnread(), sql, res.Error());
-        return false;
-    }
-    if (res.FetchRow())
-        *stamp = res.SFieldValue(0).trimmed();
-    return true;
+    bool found = false;
+    return ReadExchangeMark(sql, LastPackageVariable(orgID), &found, stamp, error);
 }
 
 QString CSQLImportWizard::MergedVariable(const QString& orgID) {
@@ -107,6 +118,15 @@ bool CSQLImportWizard::MarkMerged(CxSQL* sql, const QString& orgID, QString* err
                                        QStringLiteral("msgExchangeMergedUnwritten")),
                                     sql, res.Error());
     return false;
+}
+
+bool CSQLImportWizard::MergedOn(CxSQL* sql, const QString& orgID, bool* merged, QDate* day,
+                                QString* error) {
+    QString value;
+    if (!ReadExchangeMark(sql, MergedVariable(orgID), merged, &value, error))
+        return false;
+    *day = QDate::fromString(value, Qt::ISODate);
+    return true;
 }
 
 // One import: the state that the steps share, and the clean-up on every way
@@ -519,14 +539,12 @@ struct CSQLImportWizard::Run {
     // receiver's own now: a package that brings them again is refused, with
     // what the user can do.
     bool RefuseMerged(const QString& org) {
-        const QString statement = QStringLiteral("SELECT cValue FROM dbsettings WHERE cVariable=%1")
-                                      .arg(SafeSQL(CSQLImportWizard::MergedVariable(org)));
-        CxResult res = Exec(statement);
-        if (!res.isValid())
-            return !FailStep(StampsUnread());
-        if (!res.FetchRow())
+        bool merged = false;
+        QDate day;
+        if (!CSQLImportWizard::MergedOn(sql, org, &merged, &day, error))
+            return true;
+        if (!merged)
             return false;
-        const QDate day = QDate::fromString(res.SFieldValue(0).trimmed(), Qt::ISODate);
         const QString when = day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString();
         if (org.compare(wizard.m_sender, Qt::CaseInsensitive) == 0)
             return !Fail(

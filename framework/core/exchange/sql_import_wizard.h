@@ -12,6 +12,7 @@
 // (docs/exchange_package.md).
 #include "sql_import_wizard_helper.h"
 
+#include <QDate>
 #include <QMap>
 #include <QStringList>
 
@@ -51,6 +52,11 @@ public:
     static QString MergedVariable(const QString& orgID);
     // Marks the organisation merged, inside the caller's transaction.
     static bool MarkMerged(CxSQL* sql, const QString& orgID, QString* error);
+    // Whether the organisation is marked merged, and the day of the merge
+    // (invalid when the mark holds none); false with error set when the mark
+    // cannot be read.
+    static bool MergedOn(CxSQL* sql, const QString& orgID, bool* merged, QDate* day,
+                         QString* error);
 
     // After a successful import.
     QString SenderOrgID() const { return m_sender; }
