@@ -81,7 +81,7 @@ int OpenPart(const QString& part, bool* busy) {
 }
 
 QString Damaged() {
-    return Tr(QStringLiteral("Пакет обмена поврежден"), QStringLiteral("msgExchangeDamaged"));
+    return ExchangePackageDamagedText();
 }
 
 bool Fail(QString* error, const QString& text) {
@@ -303,6 +303,14 @@ void CSQLExchangePackageWriter::Abandon() {
 
 // --- reader ------------------------------------------------------------------------
 
+QString ExchangePackageDamagedText() {
+    return Tr(QStringLiteral("Пакет обмена поврежден"), QStringLiteral("msgExchangeDamaged")) +
+           u'\n' +
+           Tr(QStringLiteral("Попросите организацию, приславшую пакет, выгрузить его и прислать "
+                             "заново."),
+              QStringLiteral("msgExchangeSendAgain"));
+}
+
 CSQLExchangePackageReader::CSQLExchangePackageReader() = default;
 CSQLExchangePackageReader::~CSQLExchangePackageReader() = default;
 
@@ -312,9 +320,16 @@ bool CSQLExchangePackageReader::Open(const QString& path, QString* error) {
     m_tables.clear();
     m_current = nullptr;
     m_file = std::make_unique<CIndexedFile>();
-    const QString notPackage = Tr(QStringLiteral("Файл не является пакетом обмена данными"),
-                                  QStringLiteral("msgExchangeNotPackage")) +
-                               u'\n' + path;
+    // A package cut short (copied or downloaded in part) has lost the mark
+    // at its end and reads like any other file: the user hears of both.
+    const QString notPackage =
+        Tr(QStringLiteral("Файл не является пакетом обмена данными"),
+           QStringLiteral("msgExchangeNotPackage")) +
+        u'\n' + path + u'\n' +
+        Tr(QStringLiteral("Выберите файл пакета, который прислала организация. Если выбран "
+                          "именно он, файл поврежден или скопирован не полностью: попросите "
+                          "организацию прислать пакет заново."),
+           QStringLiteral("msgExchangeNotPackageWhat"));
     if (!m_file->Open(QFile::encodeName(path).toStdString(), CIndexedFile::modeRead)) {
         const CIndexedFile::Error why = m_file->LastError();
         m_file.reset();

@@ -37,6 +37,10 @@ struct CSQLExchangeTableInfo {
 // ("SCAppID"), its organisation ("cOrgID"), the package's own identity.
 using CSQLExchangeAttributes = QMap<QString, QString>;
 
+// What the user reads of a package that cannot be read whole, with what to
+// do about it.
+QString ExchangePackageDamagedText();
+
 // A row as the package stores it: raw UTF-8 bytes per column, a null
 // QByteArray for SQL NULL.
 using CSQLExchangeRow = QList<QByteArray>;

@@ -220,8 +220,7 @@ struct CSQLImportWizard::Run {
             return Fail(Tr(QStringLiteral("В пакете обмена не указана организация-отправитель"),
                            QStringLiteral("msgExchangeNoSender")));
         if (reader.Attributes().value(QStringLiteral("PackageID")).isEmpty())
-            return Fail(
-                Tr(QStringLiteral("Пакет обмена поврежден"), QStringLiteral("msgExchangeDamaged")));
+            return Fail(ExchangePackageDamagedText());
         const QString own_org = helper()->GetOwnOrgID().trimmed();
         if (own_org.compare(wizard.m_sender, Qt::CaseInsensitive) == 0)
             return Fail(Tr(QStringLiteral("Пакет отправлен этой же организацией ({org}): свои "

@@ -97,18 +97,23 @@ private slots:
     void refused_data() {
         QTest::addColumn<int>("damage");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("byte changed in a table") << 1 << "поврежден";
-        QTest::newRow("file cut short") << 2 << "не является пакетом";
-        QTest::newRow("newer format") << 3 << "более новой версией";
-        QTest::newRow("no such file") << 4 << "Не удалось открыть";
-        QTest::newRow("another kind of file") << 5 << "не является пакетом";
-        QTest::newRow("loader archive") << 6 << "не является пакетом";
+        QTest::addColumn<QString>("advice"); // what the user is told to do
+        const QString sendAgain = QStringLiteral("попросите организацию прислать пакет заново");
+        QTest::newRow("byte changed in a table")
+            << 1 << "поврежден" << QStringLiteral("выгрузить его и прислать заново");
+        QTest::newRow("file cut short") << 2 << "не является пакетом" << sendAgain;
+        QTest::newRow("newer format") << 3 << "более новой версией"
+                                      << "Обновите программу";
+        QTest::newRow("no such file") << 4 << "Не удалось открыть" << QString();
+        QTest::newRow("another kind of file") << 5 << "не является пакетом" << sendAgain;
+        QTest::newRow("loader archive") << 6 << "не является пакетом" << sendAgain;
     }
 
     // Every refusal happens in Open, so an importer never starts on such a file.
     void refused() {
         QFETCH(int, damage);
         QFETCH(QString, reason);
+        QFETCH(QString, advice);
         const QString path = Path(QStringLiteral("bad%1.k2x").arg(damage));
         QString error;
         QVERIFY(WritePackage(path, 2000, &error));
@@ -139,6 +144,7 @@ private slots:
         CSQLExchangePackageReader reader;
         QVERIFY(!reader.Open(path, &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(error.contains(advice), qPrintable(error));
         QVERIFY(reader.Tables().isEmpty());
     }
 
