@@ -71,6 +71,16 @@ QString Sentence(unsigned code, const QString& words) {
         return SQLErrorText(SQLERR_CONNECTION_LOST);
     case ER_ACCESS_DENIED_ERROR:
         return tr("Сервер базы данных не принял имя пользователя или пароль.");
+    case ER_DBACCESS_DENIED_ERROR:
+    case ER_TABLEACCESS_DENIED_ERROR:
+    case ER_COLUMNACCESS_DENIED_ERROR:
+    case ER_SPECIFIC_ACCESS_DENIED_ERROR:
+        return tr("Пользователю, под которым программа подключена к серверу базы данных, это не "
+                  "разрешено. Подключитесь пользователем, у которого есть права на эту базу "
+                  "данных, или попросите администратора сервера дать их.");
+    case ER_WRONG_DB_NAME:
+        return tr("Сервер базы данных не принимает такое имя базы данных (например, оно длиннее "
+                  "64 знаков). Укажите другое имя базы данных.");
     case ER_NO_SUCH_TABLE:
     case ER_BAD_FIELD_ERROR:
         return tr("Сервер базы данных не нашел данных, нужных программе: база данных "

@@ -600,6 +600,14 @@ private slots:
         const QString missing = QStringLiteral("Table 'k.clientdata' doesn't exist");
         QTest::newRow("missing table")
             << 1146u << missing << QStringLiteral("Сервер базы данных не нашел данных") << missing;
+        const QString denied =
+            QStringLiteral("Access denied for user 'u'@'localhost' to database 'kelda_new'");
+        QTest::newRow("no right to make the database")
+            << 1044u << denied << QStringLiteral("Пользователю, под которым программа") << denied;
+        const QString badName = QStringLiteral("Incorrect database name 'k_very_long'");
+        QTest::newRow("database name the server refuses")
+            << 1102u << badName
+            << QStringLiteral("Сервер базы данных не принимает такое имя базы данных") << badName;
         QTest::newRow("direction mark in a typed value")
             << 1062u << QStringLiteral("Duplicate entry 'ab\u202Ecd\r' for key 'cCode'")
             << QStringLiteral("Такая запись уже есть")

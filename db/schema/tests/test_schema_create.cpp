@@ -255,6 +255,37 @@ private slots:
         CTarvikApp::ClearErrorMessages();
     }
 
+    // A user who may read the database but not make it hears why, and what
+    // to do, in Russian; nothing is made.
+    void creationRefusedForWantOfRights() {
+        const QString name = m_name + QStringLiteral("_denied");
+        const QString user = QStringLiteral("kcreate_%1").arg(QCoreApplication::applicationPid());
+        const QString account = QStringLiteral("'%1'@'localhost'").arg(user);
+        m_server->ExecuteCleanup(QStringLiteral("DROP USER IF EXISTS ") + account);
+        QVERIFY(m_server->Execute(QStringLiteral("CREATE USER %1 IDENTIFIED BY 'pw'").arg(account))
+                    .isValid());
+        QVERIFY(m_server->Execute(QStringLiteral("GRANT SELECT ON `%1`.* TO %2").arg(name, account))
+                    .isValid());
+        CxMySQL sql;
+        SQLConnectXML info = TestDatabase::ServerInfo();
+        info.put_User(user);
+        info.put_Pass(QStringLiteral("pw"));
+        info.put_Database(name);
+        QString error;
+        const SQLConnectResult result =
+            SQLConnectOrCreate(&sql, info, kDatabaseCreationScript, &error);
+        m_server->ExecuteCleanup(QStringLiteral("DROP USER ") + account);
+        QCOMPARE(result, SQLConnectResult::Failed);
+        for (const QString& said : {QStringLiteral("Не удалось создать базу данных программы."),
+                                    QStringLiteral("Подключитесь пользователем, у которого есть "
+                                                   "права на эту базу данных")})
+            QVERIFY2(error.contains(said), qPrintable(error));
+        const QString fault = UserTextFault(error, {QStringLiteral("CREATE DATABASE")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(Rows(QStringLiteral("SHOW DATABASES LIKE '%1'").arg(name)), QStringList());
+        CTarvikApp::ClearErrorMessages();
+    }
+
     // A creation cut off half way (the marker still there, or not a single
     // table yet) is made anew at the next connection.
     void cutOffCreationIsFinished_data() {
