@@ -3,12 +3,14 @@
 // organisation with a client folder of the same name and a client of the same
 // code (and a point of one name), the page before the run names the clashes
 // and says what the merge does with them, and the run keeps every client with
-// all its visits and history and names the received point with its
-// organisation in the lists; merged once, the database holds one organisation and the wizard
-// says there is nothing to merge, without offering the run. The wizard's
-// first page says what the merge will do. The own card's values show whole
-// in «Параметры программы». In «Организации» a double-click on
-// the received organisation opens its card to read, and its removal tells
+// all its visits and history, names the received point with its organisation
+// in the lists, and makes the daily reports' and trainings' folders of one
+// name one folder, level by level; merged once, the database holds one
+// organisation and the wizard says there is nothing to merge, without offering
+// the run. The wizard's first page says what the merge will do. The own card's
+// values show whole in «Параметры программы». In «Организации» a double-click
+// on the received organisation opens its card to read, which says whether its
+// packages still come, and its removal says that merged data stay and tells
 // what went without a table's name.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
@@ -46,8 +48,15 @@ void Seed(SchemaTestDatabase& db) {
         "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
         "nRegionDataID) VALUES (1,0,0,'Пункт',1,1,0,0,0),(2,0,0,'Выезд`5.1',1,1,0,0,5),"
         "(3,0,0,'Выезд',1,1,0,0,0)",
-        "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorkPlace,nGroupID,bIsFolder,"
-        "nRegionDataID) VALUES (1,'2024-03-01',-1,1,0,0,0),(2,'2024-03-02',-1,2,0,0,5)",
+        // The year's folder of daily reports in both, each with a month's
+        // folder inside; the same year's folder of trainings in both.
+        "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorkPlace,nGroupID,bIsFolder,cComment,"
+        "nRegionDataID) VALUES (1,'2024-03-01',-1,1,0,0,NULL,0),(2,'2024-03-02',-1,2,0,0,NULL,5),"
+        "(3,'2024-03-03',-1,2,12,0,NULL,5),"
+        "(10,NULL,-1,-1,0,1,'Отчеты за 2024 год',0),(11,NULL,-1,-1,0,1,'Отчеты за 2024 год',5),"
+        "(12,NULL,-1,-1,11,1,'Март',5),(13,NULL,-1,-1,10,1,'Март',0)",
+        "INSERT INTO traininglist (ROWID,cName,nGroupID,bIsFolder,dDate,nRegionDataID) VALUES "
+        "(1,'2024',0,1,NULL,0),(2,'2024',0,1,NULL,5),(3,'Группа взаимопомощи',2,0,'2024-03-05',5)",
         "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,nRegionDataID) VALUES "
         "(1,1,30,3,1,0),(2,2,31,3,2,5),(3,2,32,3,3,5)",
     };
@@ -224,7 +233,11 @@ private slots:
               "«Клиенты: Центральная область»", "Клиенты с одинаковым кодом не объединяются",
               "«КЛМ0101Ч»", "Северный филиал (ORG5) — «КЛМ0101Ч`5.30»",
               "Северный филиал (ORG5) — «Выезд» станет «Выезд (Северный филиал)»",
-              "Северный филиал (ORG5) — «Клиенты: Центральная область»"})
+              "Северный филиал (ORG5) — «Клиенты: Центральная область»",
+              "Папки ежедневных форм с одинаковым названием станут одной папкой",
+              "«Отчеты за 2024 год»: собственная организация — «Отчеты за 2024 год»; Северный "
+              "филиал (ORG5) — «Отчеты за 2024 год»",
+              "Папки тренингов с одинаковым названием станут одной папкой"})
             QVERIFY2(seen.page.contains(QString::fromUtf8(said)),
                      qPrintable(QString::fromUtf8(said) + u'\n' + seen.page));
         // The suffix shows only on the client that keeps it as its code.
@@ -243,6 +256,16 @@ private slots:
                                           "ORDER BY ROWID")),
                  QStringLiteral("20|Клиенты: Центральная область|0;30|КЛМ0101Ч|20;"
                                 "31|КЛМ0101Ч`5.30|20;32|НОП0202Ж|20"));
+        // The year's and the month's folders of the daily reports are one
+        // each, and so is the year's folder of trainings.
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT ROWID,nGroupID,bIsFolder FROM dailyreport "
+                                          "ORDER BY ROWID")),
+                 QStringLiteral("1|0|0;2|0|0;3|13|0;10|0|1;13|10|1"));
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT ROWID,nGroupID FROM traininglist ORDER BY "
+                                          "ROWID")),
+                 QStringLiteral("1|0;3|1"));
+        QVERIFY2(seen.log.contains(QStringLiteral("Папки «Март» объединены в одну")),
+                 qPrintable(seen.log));
         QCOMPARE(Db().Rows(visits), visitsBefore);
         QCOMPARE(Db().Rows(history), historyBefore);
         // The point kept apart reads with its organisation, never with the

@@ -215,6 +215,55 @@ bool ReadClashes(CxSQL* sql, const QString& table, const QString& column, bool b
     return true;
 }
 
+// The journals whose folders have no unique names: a folder kind, its table
+// and the column that names a folder.
+struct JournalFolders {
+    CMergeClash::Kind kind;
+    const char* table;
+    const char* name;
+};
+constexpr JournalFolders kJournalFolders[] = {
+    {CMergeClash::kReportFolders, "dailyreport", "cComment"},
+    {CMergeClash::kTrainingFolders, "traininglist", "cName"},
+};
+
+// The folders of one journal that stand side by side under one name (as the
+// server compares names), a received one among them; own first, then by
+// organisation and ROWID.
+bool ReadJournalFolderClashes(CxSQL* sql, const JournalFolders& journal, QList<CMergeClash>* out,
+                              QString* error) {
+    const QString statement =
+        QStringLiteral(
+            "SELECT c.ROWID,c.%2,IFNULL(c.nRegionDataID,0),c.nGroupID FROM %1 AS c JOIN "
+            "(SELECT nGroupID AS g,%2 AS n FROM %1 WHERE bIsFolder<>0 AND %2 IS NOT NULL "
+            "GROUP BY g,n HAVING COUNT(*)>1 AND MAX(IFNULL(nRegionDataID,0)<>0)=1) AS k ON "
+            "k.g=c.nGroupID AND k.n=c.%2 WHERE c.bIsFolder<>0 ORDER BY "
+            "k.g,k.n,IFNULL(c.nRegionDataID,0)<>0,IFNULL(c.nRegionDataID,0),c.ROWID")
+            .arg(QString::fromLatin1(journal.table), QString::fromLatin1(journal.name));
+    CxResult res;
+    if (!RunSQL(sql, statement, &res, error))
+        return false;
+    qint64 group = -1;
+    while (res.FetchRow()) {
+        const QString name = res.SFieldValue(1);
+        const qint64 parent = res.LFieldValue(3);
+        if (out->isEmpty() || group != parent ||
+            out->last().name.compare(name, Qt::CaseInsensitive) != 0) {
+            CMergeClash clash;
+            clash.kind = journal.kind;
+            clash.name = name;
+            out->append(clash);
+            group = parent;
+        }
+        CMergeClash::Row row;
+        row.id = res.LFieldValue(0);
+        row.key = name;
+        row.org = int(res.LFieldValue(2));
+        out->last().rows.append(row);
+    }
+    return true;
+}
+
 // The folders that go into another folder of their name.
 QSet<qint64> MergedFolders(const QList<CMergeClash>& clashes, CMergeClash::Kind kind) {
     QSet<qint64> gone;
@@ -403,6 +452,9 @@ bool PlanMerge(CxSQL* sql, CMergePlan* plan, QString* error) {
             codes.append(clash);
     }
     plan->clashes = codes + plan->clashes;
+    for (const JournalFolders& journal : kJournalFolders)
+        if (!ReadJournalFolderClashes(sql, journal, &plan->clashes, error))
+            return false;
     return NameKeptApart(sql, labels, plan, error);
 }
 
@@ -445,6 +497,14 @@ QString MergePlanMarkup(const CMergePlan& plan) {
          "загруженной организации добавится в скобках название этой организации (или ее "
          "идентификатор, если название не помещается или такая запись уже есть), и все данные, "
          "что на неё ссылаются, останутся с ней:"},
+        {CMergeClash::kReportFolders,
+         "Папки ежедневных форм с одинаковым названием станут одной папкой; в неё перейдут все "
+         "ежедневные формы и папки из остальных (вложенные папки с одинаковым названием тоже "
+         "станут одной):"},
+        {CMergeClash::kTrainingFolders,
+         "Папки тренингов с одинаковым названием станут одной папкой; в неё перейдут все "
+         "тренинги и папки из остальных (вложенные папки с одинаковым названием тоже станут "
+         "одной):"},
     };
     constexpr int kShown = 100;
     for (const auto& kind : kinds) {
@@ -461,12 +521,14 @@ QString MergePlanMarkup(const CMergePlan& plan) {
             // A row shows the suffix only where it keeps it (a client kept
             // apart, a directory row that no name with its organisation
             // fits); else it reads by its name, its organisation named
-            // before it.
+            // before it. A journal's folder names carry no suffix.
             QStringList rows;
             for (const CMergeClash::Row& row : clash.rows) {
                 const bool keepsSuffix =
                     clash.kind == CMergeClash::kClients ||
-                    (clash.kind == CMergeClash::kDirItems && row.renamed.isEmpty());
+                    (clash.kind == CMergeClash::kDirItems && row.renamed.isEmpty()) ||
+                    clash.kind == CMergeClash::kReportFolders ||
+                    clash.kind == CMergeClash::kTrainingFolders;
                 rows << plan.OrgName(row.org).toHtmlEscaped() + QStringLiteral(" — ") +
                             (keepsSuffix ? Quoted(row.key) : Quoted(StripOrgSuffix(row.key))) +
                             (row.renamed.isEmpty() ? QString()
@@ -515,11 +577,7 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
         progress->SetRange(int(tables.size()) + 5, run.Tr(QStringLiteral("Обработка таблиц")));
     // Folders of one name become the first of them: what the others held
     // moves into it, then the emptied folders go.
-    for (const CMergeClash& clash : plan.clashes) {
-        const bool clients = clash.kind == CMergeClash::kClientFolders;
-        if (!ok || (!clients && clash.kind != CMergeClash::kDirFolders))
-            continue;
-        const QString table = clients ? QStringLiteral("clientdata") : QStringLiteral("dir");
+    const auto fold = [&](const QString& table, const CMergeClash& clash) {
         const QString into = QString::number(clash.rows.first().id);
         for (qsizetype i = 1; ok && i < clash.rows.size(); ++i) {
             const QString from = QString::number(clash.rows[i].id);
@@ -533,6 +591,30 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
             log->AddInfoMessage(TrPlan("Папки «{name}» объединены в одну")
                                     .replace(QLatin1String("{name}"), clash.name),
                                 1);
+    };
+    for (const CMergeClash& clash : plan.clashes) {
+        if (!ok)
+            break;
+        if (clash.kind == CMergeClash::kClientFolders)
+            fold(QStringLiteral("clientdata"), clash);
+        else if (clash.kind == CMergeClash::kDirFolders)
+            fold(QStringLiteral("dir"), clash);
+    }
+    // A journal's folders joined bring the folders they held side by side:
+    // those of one name are joined in turn, a level at a time.
+    for (const JournalFolders& journal : kJournalFolders) {
+        for (bool again = true; ok && again;) {
+            QList<CMergeClash> folders;
+            QString readError;
+            if (!ReadJournalFolderClashes(sql, journal, &folders, &readError)) {
+                ok = run.Fail(readError);
+                break;
+            }
+            again = !folders.isEmpty();
+            for (const CMergeClash& clash : folders)
+                if (ok)
+                    fold(QString::fromLatin1(journal.table), clash);
+        }
     }
     if (ok && progress)
         progress->Step();

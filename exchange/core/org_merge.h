@@ -20,9 +20,19 @@ class CvRunLog;
 // joined that the user has not joined: a received client keeps its code with
 // the suffix (the code's own rules leave no room for more), a received
 // directory row takes its name with its organisation's in brackets, which
-// every list and report then shows.
+// every list and report then shows. Folders of daily reports and of
+// trainings have no unique names: those of one name side by side, one of
+// them received, become one folder too, and so do, level by level, the
+// folders of one name inside them.
 struct CMergeClash {
-    enum Kind { kClientFolders, kClients, kDirFolders, kDirItems };
+    enum Kind {
+        kClientFolders,
+        kClients,
+        kDirFolders,
+        kDirItems,
+        kReportFolders,
+        kTrainingFolders
+    };
     struct Row {
         qint64 id = 0; // ROWID
         int org = 0;   // nRegionDataID, 0 own
