@@ -13,6 +13,7 @@
 #include "diary/excel/tests/sheet_file.h"
 #include "diary/xml_load.h"
 #include "exchange/transfer/exchange_helper.h"
+#include "framework/core/exchange/sql_import_wizard.h"
 #include "framework/core/sql_writes.h"
 #include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/grid/grid_ctrl.h"
@@ -30,6 +31,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -532,6 +534,41 @@ private slots:
                                              "nRegionDataID=") +
                               region),
                  QStringLiteral("1"));
+
+        // ORG-A merged there: the page before the run says already that its
+        // package is not loaded and what to do instead; the run changes
+        // nothing.
+        QVERIFY(Connect(other.Info()));
+        QString markError;
+        {
+            const CxSQLWrites writes(g_pBaseSQLConnection.get(), {QStringLiteral("dbsettings")});
+            QVERIFY2(CSQLImportWizard::MarkMerged(g_pBaseSQLConnection.get(),
+                                                  QStringLiteral("ORG-A"), &markError),
+                     qPrintable(markError));
+        }
+        const QString before = other.Rows(QStringLiteral("CHECKSUM TABLE clientdata,dailyreport,"
+                                                         "dailyvisits,dir"));
+        QString page;
+        QVERIFY(Choose({kServices, QStringLiteral("Обмен данными"), QStringLiteral("Прием данных")},
+                       [&](QDialog* dialog) {
+                           QVERIFY(ChooseFile(dialog, package));
+                           auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+                           QVERIFY(wizard);
+                           for (QTextBrowser* text :
+                                wizard->GetProcessorPage()->findChildren<QTextBrowser*>())
+                               if (text->isVisibleTo(wizard))
+                                   page += text->toPlainText();
+                           log = RunJob(dialog, wizard->RunButton()->text());
+                       }));
+        QVERIFY(Connect(m_shell.Db().Info()));
+        for (const char* said : {"пакеты этой организации сюда больше не загружаются",
+                                 "Новые данные этой организации вносите прямо в эту базу"})
+            QVERIFY2(page.contains(QString::fromUtf8(said)), qPrintable(page));
+        QVERIFY2(!page.contains(QStringLiteral("будут заменены данными пакета")), qPrintable(page));
+        QVERIFY2(log.contains(QStringLiteral("База данных не изменена.")), qPrintable(log));
+        QCOMPARE(
+            other.Rows(QStringLiteral("CHECKSUM TABLE clientdata,dailyreport,dailyvisits,dir")),
+            before);
     }
 
     // The stencil the command writes, filled in a spreadsheet (date, point,

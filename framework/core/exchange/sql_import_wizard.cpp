@@ -120,6 +120,33 @@ bool CSQLImportWizard::MarkMerged(CxSQL* sql, const QString& orgID, QString* err
     return false;
 }
 
+QString CSQLImportWizard::MergedRefusal(const QString& sender, const QString& org,
+                                        const QDate& day) {
+    const QString when = day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    if (org.compare(sender, Qt::CaseInsensitive) == 0)
+        return Tr(QStringLiteral("Данные организации {org} объединены с данными этой базы "
+                                 "(«Объединение организаций» {date}) и стали ее собственными "
+                                 "данными, поэтому пакеты этой организации сюда больше не "
+                                 "загружаются: пакет повторил бы ее клиентов, ведомости и "
+                                 "справочники. Новые данные этой организации вносите прямо в "
+                                 "эту базу. Чтобы снова получать ее пакеты, восстановите "
+                                 "резервную копию, сделанную до объединения."),
+                  QStringLiteral("msgExchangeMergedSender"))
+            .replace(QStringLiteral("{org}"), org)
+            .replace(QStringLiteral("{date}"), when);
+    return Tr(QStringLiteral("Пакет организации {sender} содержит данные организации "
+                             "{org}, которые объединены с данными этой базы "
+                             "(«Объединение организаций» {date}) и стали ее "
+                             "собственными данными: пакет повторил бы их, поэтому он не "
+                             "загружен. Чтобы принимать пакеты организации {sender}, "
+                             "попросите ее удалить у себя организацию {org} "
+                             "(«Организации», «Удалить») и выгрузить пакет заново."),
+              QStringLiteral("msgExchangeMergedOrigin"))
+        .replace(QStringLiteral("{sender}"), sender)
+        .replace(QStringLiteral("{org}"), org)
+        .replace(QStringLiteral("{date}"), when);
+}
+
 bool CSQLImportWizard::MergedOn(CxSQL* sql, const QString& orgID, bool* merged, QDate* day,
                                 QString* error) {
     QString value;
@@ -544,30 +571,7 @@ struct CSQLImportWizard::Run {
             return true;
         if (!merged)
             return false;
-        const QString when = day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-        if (org.compare(wizard.m_sender, Qt::CaseInsensitive) == 0)
-            return !Fail(
-                Tr(QStringLiteral("Данные организации {org} объединены с данными этой базы "
-                                  "(«Объединение организаций» {date}) и стали ее собственными "
-                                  "данными, поэтому пакеты этой организации сюда больше не "
-                                  "загружаются: пакет повторил бы ее клиентов, ведомости и "
-                                  "справочники. Новые данные этой организации вносите прямо в "
-                                  "эту базу. Чтобы снова получать ее пакеты, восстановите "
-                                  "резервную копию, сделанную до объединения."),
-                   QStringLiteral("msgExchangeMergedSender"))
-                    .replace(QStringLiteral("{org}"), org)
-                    .replace(QStringLiteral("{date}"), when));
-        return !Fail(Tr(QStringLiteral("Пакет организации {sender} содержит данные организации "
-                                       "{org}, которые объединены с данными этой базы "
-                                       "(«Объединение организаций» {date}) и стали ее "
-                                       "собственными данными: пакет повторил бы их, поэтому он не "
-                                       "загружен. Чтобы принимать пакеты организации {sender}, "
-                                       "попросите ее удалить у себя организацию {org} "
-                                       "(«Организации», «Удалить») и выгрузить пакет заново."),
-                        QStringLiteral("msgExchangeMergedOrigin"))
-                         .replace(QStringLiteral("{sender}"), wizard.m_sender)
-                         .replace(QStringLiteral("{org}"), org)
-                         .replace(QStringLiteral("{date}"), when));
+        return !Fail(CSQLImportWizard::MergedRefusal(wizard.m_sender, org, day));
     }
 
     // A package older than the last one received from its sender would bring

@@ -57,6 +57,10 @@ public:
     // cannot be read.
     static bool MergedOn(CxSQL* sql, const QString& orgID, bool* merged, QDate* day,
                          QString* error);
+    // Why a package of `sender` is refused for bringing the rows of `org`
+    // (the sender itself, or an organisation it passes on), merged on `day`,
+    // and what the user can do.
+    static QString MergedRefusal(const QString& sender, const QString& org, const QDate& day);
 
     // After a successful import.
     QString SenderOrgID() const { return m_sender; }

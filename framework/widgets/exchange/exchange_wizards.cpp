@@ -179,12 +179,22 @@ public:
         html += TrI("Отправитель: ") + QStringLiteral("<b>") + org.toHtmlEscaped() +
                 QStringLiteral("</b>\n") + TrI("Таблиц: ") +
                 QString::number(reader.Tables().size()) + u'\n' + TrI("Записей: ") +
-                QString::number(rows) + QStringLiteral("\n\n") +
-                TrI("Прежние данные этой организации (и организаций, чьи данные она "
-                    "передает) будут заменены данными пакета. Если "
-                    "загрузка не удастся или будет прервана, база данных останется без "
-                    "изменений.");
-        return html;
+                QString::number(rows) + QStringLiteral("\n\n");
+        // The sender merged here: the run will refuse the package, which the
+        // user learns before pressing for it.
+        bool merged = false;
+        QDate day;
+        if (m_wizard->GetSQL() &&
+            CSQLImportWizard::MergedOn(m_wizard->GetSQL(), org.trimmed(), &merged, &day, nullptr) &&
+            merged)
+            return html + QStringLiteral("<warning>") +
+                   CSQLImportWizard::MergedRefusal(org.trimmed(), org.trimmed(), day)
+                       .toHtmlEscaped() +
+                   QStringLiteral("</warning>");
+        return html + TrI("Прежние данные этой организации (и организаций, чьи данные она "
+                          "передает) будут заменены данными пакета. Если "
+                          "загрузка не удастся или будет прервана, база данных останется без "
+                          "изменений.");
     }
     QString GetRunText() const override { return TrI("Загрузить"); }
 
