@@ -49,12 +49,14 @@ void Seed(SchemaTestDatabase& db) {
         "nRegionDataID) VALUES (1,0,0,'Пункт',1,1,0,0,0),(2,0,0,'Выезд`5.1',1,1,0,0,5),"
         "(3,0,0,'Выезд',1,1,0,0,0)",
         // The year's folder of daily reports in both, each with a month's
-        // folder inside; the same year's folder of trainings in both.
+        // folder inside (whose names the server holds equal, though one has
+        // a small letter and a blank at its end); the same year's folder of
+        // trainings in both.
         "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorkPlace,nGroupID,bIsFolder,cComment,"
         "nRegionDataID) VALUES (1,'2024-03-01',-1,1,0,0,NULL,0),(2,'2024-03-02',-1,2,0,0,NULL,5),"
         "(3,'2024-03-03',-1,2,12,0,NULL,5),"
         "(10,NULL,-1,-1,0,1,'Отчеты за 2024 год',0),(11,NULL,-1,-1,0,1,'Отчеты за 2024 год',5),"
-        "(12,NULL,-1,-1,11,1,'Март',5),(13,NULL,-1,-1,10,1,'Март',0)",
+        "(12,NULL,-1,-1,11,1,'март ',5),(13,NULL,-1,-1,10,1,'Март',0)",
         "INSERT INTO traininglist (ROWID,cName,nGroupID,bIsFolder,dDate,nRegionDataID) VALUES "
         "(1,'2024',0,1,NULL,0),(2,'2024',0,1,NULL,5),(3,'Группа взаимопомощи',2,0,'2024-03-05',5)",
         "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,nRegionDataID) VALUES "

@@ -234,7 +234,7 @@ bool ReadJournalFolderClashes(CxSQL* sql, const JournalFolders& journal, QList<C
                               QString* error) {
     const QString statement =
         QStringLiteral(
-            "SELECT c.ROWID,c.%2,IFNULL(c.nRegionDataID,0),c.nGroupID FROM %1 AS c JOIN "
+            "SELECT c.ROWID,c.%2,IFNULL(c.nRegionDataID,0),k.g,k.n FROM %1 AS c JOIN "
             "(SELECT nGroupID AS g,%2 AS n FROM %1 WHERE bIsFolder<>0 AND %2 IS NOT NULL "
             "GROUP BY g,n HAVING COUNT(*)>1 AND MAX(IFNULL(nRegionDataID,0)<>0)=1) AS k ON "
             "k.g=c.nGroupID AND k.n=c.%2 WHERE c.bIsFolder<>0 ORDER BY "
@@ -243,21 +243,23 @@ bool ReadJournalFolderClashes(CxSQL* sql, const JournalFolders& journal, QList<C
     CxResult res;
     if (!RunSQL(sql, statement, &res, error))
         return false;
-    qint64 group = -1;
+    // A group is told by the server's own row of it (k), so names the
+    // server holds equal (case, "е" and "ё", trailing blanks) stay together.
+    QString group;
+    bool first = true;
     while (res.FetchRow()) {
-        const QString name = res.SFieldValue(1);
-        const qint64 parent = res.LFieldValue(3);
-        if (out->isEmpty() || group != parent ||
-            out->last().name.compare(name, Qt::CaseInsensitive) != 0) {
+        const QString key = res.SFieldValue(3) + u'|' + res.SFieldValue(4);
+        if (first || group != key) {
             CMergeClash clash;
             clash.kind = journal.kind;
-            clash.name = name;
+            clash.name = res.SFieldValue(1);
             out->append(clash);
-            group = parent;
+            group = key;
+            first = false;
         }
         CMergeClash::Row row;
         row.id = res.LFieldValue(0);
-        row.key = name;
+        row.key = res.SFieldValue(1);
         row.org = int(res.LFieldValue(2));
         out->last().rows.append(row);
     }
@@ -610,10 +612,14 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
                 ok = run.Fail(readError);
                 break;
             }
-            again = !folders.isEmpty();
-            for (const CMergeClash& clash : folders)
+            // Each round takes folders away, so the rounds end; one that
+            // would take none ends them too.
+            again = false;
+            for (const CMergeClash& clash : folders) {
+                again = again || clash.rows.size() > 1;
                 if (ok)
                     fold(QString::fromLatin1(journal.table), clash);
+            }
         }
     }
     if (ok && progress)
