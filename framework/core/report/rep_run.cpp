@@ -107,6 +107,16 @@ void CRepRun::Start() {
             error = Tr("Не удалось открыть соединение с базой данных для формирования отчета",
                        "CRepRun::Start");
         } else {
+            // The build copies the saved data into work tables with INSERT …
+            // SELECT and CREATE … SELECT. At the server's usual isolation
+            // those lock every row they read until the statement ends, so a
+            // daily report saved meanwhile, in this window or in another
+            // copy, would wait for the build (tens of seconds on a large
+            // database), and the build for an unfinished save. Read
+            // committed, each statement reads the data as it stood at its
+            // start, without a lock.
+            static_cast<void>(own->Execute(
+                QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
             CxResult session = own->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
             if (session.FetchRow()) {
                 QMutexLocker lock(&m_sessionLock);

@@ -90,9 +90,6 @@ QStringList CFastTables::Statements(int step, bool* exists) {
                                 "i1 (nType),INDEX i2 (nClientID,nWorkplace),INDEX i3 "
                                 "(`dDate`,`nClientID`,`nReportID`),INDEX i4 (nWorkplace)) ") +
                  options;
-        s << QStringLiteral("LOCK TABLE ") + part + QStringLiteral(" write, ") + m +
-                 QStringLiteral(" read, ") + k +
-                 QStringLiteral(" read,dailyvisits as dv read, dailyreport as dr read");
         // One pass over the visit lines: materials with their count, a
         // consultation 1 for each of the bits 32 (project treatment) and 2
         // (project consultation) of its count.
@@ -105,7 +102,6 @@ QStringList CFastTables::Statements(int step, bool* exists) {
                      "dr.ROWID=dv.nReportID JOIN (SELECT ROWID,nType,0 AS bConsult FROM ") +
                  m + QStringLiteral(" UNION ALL SELECT ROWID,nType,1 FROM ") + k +
                  QStringLiteral(") AS l ON l.ROWID=dv.nItem WHERE dr.dDate IS NOT NULL");
-        s << QStringLiteral("UNLOCK TABLES");
         break;
     }
     case 3: {
@@ -147,7 +143,7 @@ int CFastTables::CountStatements() {
     int count = 0;
     for (int step = 0; step < kSteps; ++step) {
         bool exists = false;
-        count += 1 + int(Statements(step, &exists).size()); // each step first unlocks
+        count += 1 + int(Statements(step, &exists).size()); // each step first looks
     }
     return count;
 }
@@ -163,8 +159,9 @@ bool CFastTables::RunStep(int step, CvProgress* progress, QString* error) {
     if (step == 0 && !EnsureWorkTablesMatchConfig(m_sql, error))
         return false;
     bool exists = false;
-    QStringList statements = Statements(step, &exists);
-    statements.prepend(QStringLiteral("UNLOCK TABLES"));
+    const QStringList statements = Statements(step, &exists);
+    if (progress)
+        progress->Step();
     const CxSQLWrites writes(m_sql, {kCacheTablesWritten});
     for (const QString& statement : std::as_const(statements)) {
         QString failure;
@@ -180,8 +177,7 @@ bool CFastTables::RunStep(int step, CvProgress* progress, QString* error) {
         }
         if (error)
             *error = failure;
-        // Nothing half-built stays, and no table lock outlives the step.
-        m_sql->ExecuteCleanup(QStringLiteral("UNLOCK TABLES"));
+        // Nothing half-built stays.
         m_sql->ExecuteCleanup(QStringLiteral("DROP TABLE IF EXISTS ") +
                               CRepBaseData::PartName(Table(step)));
         return false;
@@ -190,10 +186,10 @@ bool CFastTables::RunStep(int step, CvProgress* progress, QString* error) {
 }
 
 bool CFastTables::Process(CvProgress* progress, QString* error) {
-    // The steps hold LOCK TABLES on their connection. On the window's
-    // connection (the fast-tables window, whose progress lets the window's
-    // events through) the change watcher, which runs its statements there,
-    // must wait until they are done.
+    // On the window's connection (the fast-tables window, whose progress
+    // lets the window's events through) the change watcher would run its
+    // statements between the steps', and a change it announced could drop
+    // the tables half made: it waits until the steps are done.
     struct WatcherWait {
         CxSQL* sql;
         explicit WatcherWait(CxSQL* s) : sql(s) { sql->SuspendWatchdog(0); }

@@ -31,8 +31,8 @@ public:
     // the server's message in `error`; nothing half-built is left, and no
     // lock stays taken.
     bool Process(CvProgress* progress = nullptr, QString* error = nullptr);
-    // The statements the steps would run now (the tables that exist count
-    // one statement each).
+    // The statements the steps would run now, each step's look for its
+    // table among them (the tables that exist count that one each).
     int CountStatements();
 
 private:

@@ -191,7 +191,6 @@ void CRepBaseData::RegisterTable(const QString& table, const QString& logicalNam
     if (!logicalName.isEmpty()) {
         m_tables.insert(logicalName, table);
     } else if (!table.isEmpty()) {
-        m_sql->ExecuteCleanup(QStringLiteral("UNLOCK TABLES"));
         m_sql->ExecuteCleanup(QStringLiteral("DROP TABLE IF EXISTS ") + table);
         m_sql->ExecuteCleanup(QStringLiteral("DROP TABLE IF EXISTS ") + PartName(table));
     }
@@ -199,7 +198,6 @@ void CRepBaseData::RegisterTable(const QString& table, const QString& logicalNam
 }
 
 void CRepBaseData::ReleaseTableLock() {
-    m_sql->ExecuteCleanup(QStringLiteral("UNLOCK TABLES"));
     if (m_lockDepth > 0) {
         m_sql->Unlock();
         if (--m_lockDepth == 0 && m_updatesWereEnabled)
@@ -236,7 +234,6 @@ QString CRepBaseData::BuildTable(const QString& name, const QString& title,
         if (TableExists(part))
             ExecuteStep(QStringLiteral("DROP TABLE IF EXISTS ") + part);
         build(part);
-        ExecuteStep(QStringLiteral("UNLOCK TABLES"));
         ExecuteStep(QStringLiteral("RENAME TABLE ") + part + QStringLiteral(" TO ") + name);
     } catch (CRepError& error) {
         RegisterTable(name);

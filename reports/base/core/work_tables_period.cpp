@@ -135,15 +135,12 @@ QString CRepBaseData::PrepareCompactTable() {
                     "`nWorkplace` int(11) NOT NULL DEFAULT '-1', `nWorker1` int(11) NOT "
                     "NULL DEFAULT '-1', `nCount` int(11) NOT NULL, nProject INT NOT NULL) ") +
                 WorkTableOptions());
-            // The lists are made before the tables are locked: a build of its
-            // own may not run under another's table locks. Only what the
-            // statement reads and fills is locked: the change counters and the
-            // settings stay free for the window and for other copies.
+            // No table is locked: the build's session reads without locks
+            // (see CRepRun), so a daily report saved meanwhile, here or in
+            // another copy, never waits for this statement, nor it for the
+            // save.
             const QString m = PrepareMatList();
             const QString k = PrepareConsList();
-            ExecuteStep(QStringLiteral("LOCK TABLE dir read,") + part + QStringLiteral(" write, ") +
-                        m + QStringLiteral(" read, ") + k +
-                        QStringLiteral(" read,dailyvisits as dv read, dailyreport as dr read"));
             // One pass over the visit lines, each counted under every code of
             // its item: materials as they are; the community centre's services
             // also under their own code; a consultation 1 for each of the bits
@@ -165,7 +162,6 @@ QString CRepBaseData::PrepareCompactTable() {
                     .arg(kOtherServices)
                     .arg(kCommunityGroup) +
                 k + QStringLiteral(") AS l ON l.ROWID=dv.nItem WHERE dr.dDate IS NOT NULL"));
-            ExecuteStep(QStringLiteral("UNLOCK TABLES"));
         });
 }
 

@@ -68,9 +68,9 @@ void TestFastTables::tablesAndPersonKey() {
 void TestFastTables::secondRunFindsTables() {
     CFastTables fast(m_db->Connection());
     const int first = fast.CountStatements();
-    QVERIFY(first > 4); // more than the unlock of each step
+    QVERIFY(first > 4); // more than the look of each step for its table
     QVERIFY(fast.Process());
-    // Every table there: one statement per step (the unlock).
+    // Every table there: one statement per step (the look for its table).
     QCOMPARE(fast.CountStatements(), 4);
     m_db->Exec(QStringLiteral("INSERT INTO _cache_clients (gROWID,nClientID) VALUES (99,999)"));
     m_db->Exec(QStringLiteral("DROP TABLE _cache_fast"));

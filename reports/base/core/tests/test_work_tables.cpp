@@ -504,8 +504,8 @@ void TestWorkTables::materialGroupsChangeDropsTables() {
 }
 
 void TestWorkTables::failureHalfWayLeavesNothing() {
-    // Stopped in the material list (made, not yet renamed) and inside the
-    // compact table's LOCK TABLE (its insert done).
+    // Stopped in the material list (made, not yet renamed) and after the
+    // compact table's insert (not yet renamed).
     const char* stops[] = {"INSERT INTO _cache_part_matlist SELECT ROWID,dir.nType",
                            "INSERT INTO _cache_part_compacttable"};
     for (const char* stop : stops) {

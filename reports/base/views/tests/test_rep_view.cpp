@@ -10,6 +10,7 @@
 #include "framework/core/app/record_commands.h"
 #include "framework/core/documents/doc_template.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/table/self_register.h"
 #include "framework/core/tarvik_app.h"
@@ -233,6 +234,7 @@ private slots:
     void closedWhileBuilding();
     void settingsTakenAtTheClick();
     void presetSavedBesideABuild();
+    void buildBesideADailySave();
 };
 
 void TestRepView::initTestCase() {
@@ -931,6 +933,37 @@ void TestRepView::presetSavedBesideABuild() {
     QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
     list.Fill(-1);
     QVERIFY(!list.SelectByName(preset.Title));
+}
+
+// A daily report saved while a build copies the visits into its work tables
+// (here the save is under way: its rows changed, not yet committed) neither
+// waits for the build nor holds it; the build reads the saved data as it
+// stood, without the unfinished save.
+void TestRepView::buildBesideADailySave() {
+    CxMySQL saving;
+    SQLConnectXML info = m_db->Info();
+    QVERIFY(saving.Connect(&info));
+    QVERIFY(saving.Execute(QStringLiteral("START TRANSACTION")).isValid());
+    {
+        const CxSQLWrites writes(&saving,
+                                 {QStringLiteral("dailyreport"), QStringLiteral("dailyvisits")});
+        QVERIFY(saving.Execute(QStringLiteral("UPDATE dailyreport SET nWorkPlace=2")).isValid());
+        QVERIFY(saving.Execute(QStringLiteral("UPDATE dailyvisits SET nCount=nCount+1")).isValid());
+    }
+    const auto undo = qScopeGuard([&] { saving.ExecuteCleanup(QStringLiteral("ROLLBACK")); });
+    CRepBaseView* view = Open();
+    Choose(view, {1, 2});
+    QSignalSpy ended(view, &CRepView::buildEnded);
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(view->StartBuild());
+    QVERIFY(WaitBuildEnded(ended));
+    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+    const QString shown = PaneText(view->HTMLCtrl());
+    QVERIFY2(shown.contains(QStringLiteral("Центр\t5")) &&
+                 shown.contains(QStringLiteral("Аптека`5\t2")),
+             qPrintable(shown));
+    QVERIFY(m_messages.isEmpty());
 }
 
 QTEST_MAIN(TestRepView)
