@@ -429,6 +429,7 @@ private slots:
     void noPointTicked();
     void noVariantChosen();
     void periodTypedAndKept();
+    void dateTypedOverAfterAClick();
     void savedFilesOfferTitleAndPeriod();
     void printPreviewAndPDF();
     void stoppedPreviewShowsNothing();
@@ -775,6 +776,31 @@ void TestUserPathsReports::periodTypedAndKept() {
     QTest::mouseClick(again->findChild<QToolButton*>(QStringLiteral("unmarkPosh")), Qt::LeftButton);
     again->MarkByType(-1);
     CloseActiveWindow();
+}
+
+// A click into the start field that shows the period's first day, then the
+// digits of another day typed straight away: the field shows that day and
+// the page counts from it.
+void TestUserPathsReports::dateTypedOverAfterAClick() {
+    CRepParamsView* view = Open(QStringLiteral("Отчет за период по материалам"));
+    QVERIFY(view);
+    const auto restore = qScopeGuard([&] {
+        view->SetPeriod(m_from, m_to);
+        CloseActiveWindow();
+    });
+    QLineEdit* edit = view->findChild<CTypedDateEdit*>(QStringLiteral("fromDate"))->Editor();
+    QCOMPARE(edit->text(), m_from.toString(QStringLiteral("dd.MM.yyyy")));
+    const QDate from = m_from.addDays(9);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClicks(edit, from.toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->text(), from.toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(view->GetFrom(), from);
+    QStringList messages;
+    const QString page = Build(view, &messages);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QVERIFY2(page.contains(from.toString(QStringLiteral("dd.MM.yyyy"))),
+             qPrintable(page.left(600)));
 }
 
 // Print preview shows the page on sheets; the PDF button writes a file of

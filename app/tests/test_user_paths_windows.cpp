@@ -3,8 +3,9 @@
 // size, a card opened afterwards shows its fields, the tabs come back on
 // request and the choice is kept; the icons are arranged only when there
 // are any. On a laptop's screen a form whose save is refused keeps its OK
-// and Отмена in view above the «Сообщения» list. A translation typed into
-// the localisation window shows from the next start.
+// and Отмена in view above the «Сообщения» list, which «Вид» brings back
+// once closed. A translation typed into the localisation window shows from
+// the next start.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "clients/card/client_card.h"
@@ -12,6 +13,7 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/documents/tr_form.h"
+#include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/forms/sql_edit_form.h"
 
 #include <QAbstractItemModelTester>
@@ -212,6 +214,38 @@ private slots:
         QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Окно"), QStringLiteral("Вкладками")}));
         Frame().EnableMDITabs(false);
         QCOMPARE(Area()->viewMode(), QMdiArea::TabbedView);
+    }
+
+    // «Сообщения» closed by its own button comes back through «Вид» with its
+    // lines; the menu item is ticked while the list is up and hides it again.
+    void messagesReopenedFromTheViewMenu() {
+        const auto restore = qScopeGuard([] { CTarvikApp::ClearErrorMessages(); });
+        const QString line = QStringLiteral("Строка для проверки списка сообщений");
+        CxErrorListWnd::ShowLine(line);
+        Settle();
+        auto* messages = Frame().findChild<QDockWidget*>(QStringLiteral("ErrorList"));
+        QVERIFY(messages && messages->isVisible());
+        const QStringList item{QStringLiteral("Вид"), QStringLiteral("Сообщения")};
+        QAction* action = MenuAction(Frame(), item);
+        QVERIFY(action);
+        Frame().UpdateCommandUI();
+        QVERIFY(action->isCheckable() && action->isChecked());
+        auto* close =
+            messages->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton"));
+        QVERIFY(close && close->isVisible());
+        Click(close);
+        Settle();
+        QVERIFY(!messages->isVisible());
+        Frame().UpdateCommandUI();
+        QVERIFY(!action->isChecked());
+
+        QVERIFY(TriggerMenu(Frame(), item));
+        QVERIFY(messages->isVisible());
+        QVERIFY(messages->findChild<QTextBrowser*>()->toPlainText().contains(line));
+        Frame().UpdateCommandUI();
+        QVERIFY(action->isChecked());
+        QVERIFY(TriggerMenu(Frame(), item));
+        QVERIFY(!messages->isVisible());
     }
 
     // On the common laptop screen a refused save brings «Сообщения» up below

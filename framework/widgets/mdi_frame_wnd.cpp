@@ -203,6 +203,21 @@ bool CxMDIFrameWnd::OnCreate() {
         return findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
     });
     AddCommand(ID_VIEW_STATUS_BAR, status.first, status.second);
+    // The list closed by its own button comes back here, with its lines.
+    AddCommand(
+        ID_VIEW_ERROR_LIST,
+        [] {
+            CxErrorListWnd* list = CxErrorListWnd::Get();
+            if (list && list->isVisible())
+                list->hide();
+            else
+                CxErrorListWnd::ShowList();
+        },
+        [this](CxCmdUI& ui) {
+            const auto* list = findChild<CxErrorListWnd*>(QString(), Qt::FindDirectChildrenOnly);
+            ui.checkable = true;
+            ui.checked = list && list->isVisible();
+        });
     return true;
 }
 

@@ -79,6 +79,7 @@ public:
         ID_WINDOW_WINDOWS = 57655, // documents as overlapping windows
         ID_VIEW_TOOLBAR = 59392,
         ID_VIEW_STATUS_BAR = 59393,
+        ID_VIEW_ERROR_LIST = 59394, // «Сообщения», the error list's bar
     };
 
 protected:

@@ -4,6 +4,7 @@
 #include "framework/core/translation.h"
 
 #include <QCalendarWidget>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -62,6 +63,7 @@ CTypedDateEdit::CTypedDateEdit(QWidget* parent)
     layout->addWidget(m_calendar);
     setFocusProxy(m_edit);
     setFocusPolicy(Qt::StrongFocus);
+    m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::editingFinished, this, &CTypedDateEdit::Settle);
     connect(m_calendar, &QToolButton::clicked, this, &CTypedDateEdit::ShowCalendar);
 }
@@ -88,6 +90,24 @@ bool CTypedDateEdit::IsEmpty() const {
 
 bool CTypedDateEdit::HasBadText() const {
     return !IsEmpty() && !date().isValid();
+}
+
+bool CTypedDateEdit::eventFilter(QObject* watched, QEvent* event) {
+    // Tab already selects the whole text; a click places the cursor, so the
+    // release of the click that brought the keys in selects it. A click in
+    // a field that has the keys, or a drag over a part, places as usual.
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusIn)
+            m_clickedIn = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        else if (event->type() == QEvent::FocusOut)
+            m_clickedIn = false;
+        else if (event->type() == QEvent::MouseButtonRelease && m_clickedIn) {
+            m_clickedIn = false;
+            if (!m_edit->hasSelectedText())
+                m_edit->selectAll();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CTypedDateEdit::Settle() {

@@ -20,7 +20,10 @@ QString TypedDateError();
 // over in one go (the value is what the text says when it is read), the
 // calendar button chooses one (opening at the field's date, or at today when
 // it holds none), and the text is written out as dd.MM.yyyy once the field
-// is left holding a date. Empty text is no date.
+// is left holding a date. Empty text is no date. The click that brings the
+// keys into the field selects its whole text (unless it selected a part),
+// so a date typed then replaces the one shown: the text is a full date's
+// length and takes no more characters.
 class CTypedDateEdit : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +40,9 @@ public:
     bool HasBadText() const;
     QLineEdit* Editor() const { return m_edit; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The field was left (or a date chosen) with a different date; an
     // invalid date when it was emptied.
@@ -49,6 +55,8 @@ private:
     QLineEdit* m_edit;
     QToolButton* m_calendar;
     QDate m_last;
+    // The editor took the keys by a mouse press not yet released.
+    bool m_clickedIn = false;
 };
 
 // The date field of the forms, bound to a date column that may hold NULL:

@@ -549,6 +549,57 @@ private slots:
         QCOMPARE(editor->text(), shown);
     }
 
+    // A click into a field that shows a date lets the date typed next
+    // replace it; a second click places the cursor, so a piece of the date
+    // is typed over as usual, and an empty field takes a date in pieces.
+    void dateFieldTypedOverAfterAClick_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("clickAgain"); // at the end of the text
+        QTest::addColumn<int>("erased");      // Backspace before typing
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QDate>("date");
+        const QString was = QStringLiteral("04.03.2021");
+        QTest::newRow("digits over a date")
+            << was << false << 0 << QStringList{"10122026"} << QDate(2026, 12, 10);
+        QTest::newRow("dotted over a date")
+            << was << false << 0 << QStringList{"10.12.2026"} << QDate(2026, 12, 10);
+        QTest::newRow("the year mended")
+            << was << true << 4 << QStringList{"2026"} << QDate(2026, 3, 4);
+        QTest::newRow("empty, in pieces")
+            << QString() << false << 0 << QStringList{"10.", "12.", "2026"} << QDate(2026, 12, 10);
+    }
+    void dateFieldTypedOverAfterAClick() {
+        QFETCH(QString, shown);
+        QFETCH(bool, clickAgain);
+        QFETCH(int, erased);
+        QFETCH(QStringList, typed);
+        QFETCH(QDate, date);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit(&window);
+        auto* field = new CTypedDateEdit(&window);
+        layout->addWidget(before);
+        layout->addWidget(field);
+        field->setDate(ParseTypedDate(shown));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QLineEdit* editor = field->Editor();
+        const QPoint end(editor->width() - 4, editor->height() / 2);
+        QTest::mouseClick(editor, Qt::LeftButton, {}, end);
+        QVERIFY(editor->hasFocus());
+        if (clickAgain)
+            QTest::mouseClick(editor, Qt::LeftButton, {}, end);
+        for (int i = 0; i < erased; ++i)
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        for (const QString& piece : typed)
+            QTest::keyClicks(editor, piece);
+        QCOMPARE(field->date(), date);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(editor->text(), date.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
     // The calendar opens at the field's date, or at today when it holds
     // none (never at the "no date" of 1900).
     void calendarOpensAtTheFieldsDate_data() {
