@@ -36,3 +36,56 @@ function(kelda_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS widgets)
   endif()
 endfunction()
+
+# kelda_add_fuzz_target(<name> SOURCES <files...> [LIBS <targets...>] [INCLUDES <dirs...>]
+#                       SEEDS <folder> [SEEDS_WRITER <target>] [DICT <file>] [RUNS <count>])
+#
+# A fuzz target (it defines LLVMFuzzerTestOneInput), with the sanitizers. With
+# clang, libFuzzer drives it; another compiler links a plain driver that
+# feeds it each file of the folders it is given. The test suite gives it a
+# short run from its seeds (a fixed random seed, so that a run repeats the
+# one before), so that no fuzz target stops building or breaks unnoticed.
+# SEEDS_WRITER is a program that writes the seeds into the folder SEEDS
+# (made afresh before the run). RUNS is how many inputs libFuzzer tries (a
+# few seconds' worth; 2000 unless given). New inputs the run finds and any
+# crashing input go to the folder <name>-found beside the target.
+function(kelda_add_fuzz_target name)
+  cmake_parse_arguments(F "" "SEEDS;SEEDS_WRITER;DICT;RUNS" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT F_RUNS)
+    set(F_RUNS 2000)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -g -O1)
+    set(driver)
+  else()
+    set(flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -g -O1)
+    set(driver ${CMAKE_SOURCE_DIR}/tests/support/fuzz_driver.cpp)
+  endif()
+  add_executable(${name} ${F_SOURCES} ${driver})
+  target_include_directories(${name} PRIVATE ${F_INCLUDES} ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${flags})
+  target_link_options(${name} PRIVATE ${flags})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}-found)
+  set(setup -D FOUND=${found})
+  if(F_SEEDS_WRITER)
+    list(APPEND setup -D SEEDS=${F_SEEDS} -D WRITER=$<TARGET_FILE:${F_SEEDS_WRITER}>)
+  endif()
+  add_test(NAME ${name}_folders
+    COMMAND ${CMAKE_COMMAND} ${setup} -P ${CMAKE_SOURCE_DIR}/cmake/KeldaFuzzFolders.cmake)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(args -seed=1 -runs=${F_RUNS} -artifact_prefix=${found}/)
+    if(F_DICT)
+      list(APPEND args -dict=${F_DICT})
+    endif()
+    # The first folder takes what the run finds; the seeds stay as they are.
+    add_test(NAME ${name} COMMAND ${name} ${args} ${found} ${F_SEEDS})
+  else()
+    add_test(NAME ${name} COMMAND ${name} ${F_SEEDS})
+  endif()
+  set_tests_properties(${name}_folders PROPERTIES FIXTURES_SETUP ${name}_folders)
+  set_tests_properties(${name} PROPERTIES
+    FIXTURES_REQUIRED ${name}_folders TIMEOUT 300 LABELS fuzz)
+endfunction()
