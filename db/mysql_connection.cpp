@@ -1,6 +1,7 @@
 #include "mysql_connection.h"
 
 #include "change_watcher.h"
+#include "encrypted_login.h"
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
@@ -49,12 +50,19 @@ bool Query(MYSQL* handle, const char* statement) {
     return mysql_real_query(handle, statement, static_cast<unsigned long>(strlen(statement))) == 0;
 }
 
+// How an attempt at a session treats encryption.
+enum class Encryption {
+    Offered,  // TLS where the server offers it, clear where not
+    Required, // TLS, or the server is refused before the login
+    None,     // clear (the server's TLS failed and none is required)
+};
+
 // One attempt at a session: time limits, no reconnection inside the client
 // library (the connection restores its session itself), utf8 on the
-// connection, no strict mode; encrypted when tls is set, the server's
-// certificate checked against the authority that the description names.
-MYSQL* TryOpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts, bool tls,
-                      unsigned* code, QString* text) {
+// connection, no strict mode; the server's certificate checked against the
+// authority that the description names.
+MYSQL* TryOpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts,
+                      Encryption encryption, unsigned* code, QString* text) {
     MYSQL* handle = mysql_init(nullptr);
     if (!handle) {
         *code = CR_OUT_OF_MEMORY;
@@ -67,13 +75,19 @@ MYSQL* TryOpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeou
     const my_bool reconnect = 0;
     mysql_options(handle, MYSQL_OPT_RECONNECT, &reconnect);
     const QByteArray authority = QFile::encodeName(info.get_SslCa());
-    if (tls) {
+    if (encryption != Encryption::None) {
         const my_bool on = 1;
         mysql_options(handle, MYSQL_OPT_SSL_ENFORCE, &on);
         if (!authority.isEmpty()) {
             mysql_options(handle, MYSQL_OPT_SSL_CA, authority.constData());
             mysql_options(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
         }
+    }
+    if (encryption == Encryption::Required && !RequireEncryptedLogin(handle)) {
+        mysql_close(handle);
+        *code = CR_OUT_OF_MEMORY;
+        *text = QStringLiteral("RequireEncryptedLogin");
+        return nullptr;
     }
 
     const QByteArray host = info.get_Server().toLocal8Bit();
@@ -103,15 +117,17 @@ MYSQL* TryOpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeou
 // Opens a session ready for the program. The login and every client's row
 // are encrypted whenever the server offers it; a server that offers nothing
 // is spoken to in clear unless the description requires encryption (or
-// names an authority to check the server by). Touches nothing but its
-// arguments, so it also runs on the background thread of an automatic
-// reconnection.
+// names an authority to check the server by), when it is refused before the
+// login. Touches nothing but its arguments, so it also runs on the
+// background thread of an automatic reconnection.
 MYSQL* OpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts, unsigned* code,
                    QString* text) {
     const bool required = info.get_Ssl() == QLatin1String("1") || !info.get_SslCa().isEmpty();
-    if (MYSQL* handle = TryOpenSession(info, timeouts, true, code, text)) {
-        // The client library's enforcement lets a server without TLS be
-        // spoken to in clear; only the session's cipher tells.
+    if (MYSQL* handle = TryOpenSession(
+            info, timeouts, required ? Encryption::Required : Encryption::Offered, code, text)) {
+        // The refusal before the login leaves a session without a cipher
+        // only on a server too old to name authentication methods; no
+        // statement of the program's goes there.
         if (!required || mysql_get_ssl_cipher(handle))
             return handle;
         mysql_close(handle);
@@ -121,7 +137,7 @@ MYSQL* OpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts,
     }
     if (required || *code != CR_SSL_CONNECTION_ERROR)
         return nullptr;
-    return TryOpenSession(info, timeouts, false, code, text);
+    return TryOpenSession(info, timeouts, Encryption::None, code, text);
 }
 
 // Whether the program's event loop runs on this thread, so a reconnection in
