@@ -261,9 +261,9 @@ private slots:
         QTest::addColumn<QString>("said");
         const int age = QDate::currentDate().year() - 1989;
         QTest::newRow("below the minimum")
-            << 90 << 20
+            << 50 << 100
             << QStringLiteral("Возраст клиента %1 меньше, чем допускает параметр «Минимальный "
-                              "возраст клиента» (90).")
+                              "возраст клиента» (50).")
                    .arg(age);
         QTest::newRow("above the maximum")
             << 10 << 30

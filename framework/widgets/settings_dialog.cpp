@@ -21,18 +21,28 @@
 #include <QVBoxLayout>
 
 namespace {
+// What the dialog shows of an option: its stored value, so that a stored
+// pair that bounds the wrong way round is shown as it is and refused at OK
+// until it is mended (read elsewhere, it gives the defaults).
+int Stored(const CIntOption* option) {
+    return option->GetAlone();
+}
+int Stored(const CBoolOption* option) {
+    return option->Get();
+}
+
 // The store of one option's editor (shown: its value, show: sets it).
 template <class Option>
 std::function<bool()> StoreOption(Option* option, std::function<int()> shown,
                                   std::function<void(int)> show) {
-    return [option, shown, show, loaded = int(option->Get())]() mutable {
+    return [option, shown, show, loaded = Stored(option)]() mutable {
         // Only changed values are written: an untouched option keeps what is
         // stored, its default or another copy's value.
         if (shown() == loaded)
             return true;
         // The options live in the database: another copy may have changed
         // this one since the dialog read it; the editor then shows its value.
-        if (const int now = option->Get(); now != loaded) {
+        if (const int now = Stored(option); now != loaded) {
             CTarvikApp::AddErrorMessage(option->Caption() + QStringLiteral(": ") +
                                         CxRowsFingerprint::ChangedMeanwhileText());
             loaded = now;
@@ -115,7 +125,7 @@ void CSettingsDialog::Build() {
                         // range is refused at OK, with the range named.
                         spin->setRange(CIntOption::kNoLimitMin, CIntOption::kNoLimitMax);
                         spin->setMinimumWidth(90);
-                        spin->setValue(number->Get());
+                        spin->setValue(Stored(number));
                         m_ranges << RangeCheck{spin, number};
                         m_store << StoreOption(
                             number, [spin] { return spin->value(); },

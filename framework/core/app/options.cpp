@@ -56,6 +56,35 @@ void COption::TellNotANumber(const QString& stored, const QString& used) const {
 }
 
 int CIntOption::Get() const {
+    const int own = GetAlone();
+    if (!m_notAbove && !m_notBelow)
+        return own;
+    const CIntOption& low = m_notAbove ? *this : *m_notBelow;
+    const CIntOption& high = m_notAbove ? *m_notAbove : *this;
+    const int lowValue = &low == this ? own : low.GetAlone();
+    const int highValue = &high == this ? own : high.GetAlone();
+    if (lowValue <= highValue)
+        return own;
+    // Told through the lower option, so that reading either tells it once.
+    if (low.FirstTold(QStringLiteral("%1>%2").arg(lowValue).arg(highValue)))
+        CTarvikApp::AddErrorMessage(
+            CxTr()("Параметр «{low}» хранит значение {lowValue}, большее, чем значение "
+                   "{highValue} параметра «{high}»; для обоих используются значения по "
+                   "умолчанию ({lowDefault} и {highDefault}). Исправьте их в параметрах "
+                   "программы.",
+                   "msgOptionPairInverted")
+                .replace(QLatin1String("{low}"),
+                         low.Caption().isEmpty() ? low.Key() : low.Caption())
+                .replace(QLatin1String("{high}"),
+                         high.Caption().isEmpty() ? high.Key() : high.Caption())
+                .replace(QLatin1String("{lowValue}"), QString::number(lowValue))
+                .replace(QLatin1String("{highValue}"), QString::number(highValue))
+                .replace(QLatin1String("{lowDefault}"), QString::number(low.m_default))
+                .replace(QLatin1String("{highDefault}"), QString::number(high.m_default)));
+    return m_default;
+}
+
+int CIntOption::GetAlone() const {
     bool ok = false;
     const QString text = ReadText().trimmed();
     const qlonglong value = text.toLongLong(&ok);

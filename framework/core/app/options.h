@@ -53,7 +53,16 @@ public:
     CIntOption(COptionsGroup* group, const QString& key, int defaultValue,
                int minimum = kNoLimitMin, int maximum = kNoLimitMax)
         : COption(group, key), m_default(defaultValue), m_min(minimum), m_max(maximum) {}
+    // The value in use. Of two options that bound one another (SetNotAbove),
+    // a stored pair whose minimum is above its maximum (written by hand or
+    // by an older program) would refuse whatever they bound: both read as
+    // their defaults, and the error list names the two and their stored
+    // values, once per stored pair and run.
     int Get() const;
+    // The option's own stored value, range checked as above but not against
+    // the option it bounds or is bounded by: what the settings dialog shows
+    // and compares, so that it shows the stored pair to be mended.
+    int GetAlone() const;
     bool Set(int value) const;
     int Default() const { return m_default; }
     int Minimum() const { return m_min; }
@@ -63,8 +72,11 @@ public:
     QString RangeText() const;
     // Options that bound one another (a minimum and its maximum): this one
     // may not be above `other`; the settings dialog refuses the pair at the
-    // field when it is.
-    void SetNotAbove(const CIntOption* other) { m_notAbove = other; }
+    // field when it is, and Get reads a stored pair so as the defaults.
+    void SetNotAbove(CIntOption* other) {
+        m_notAbove = other;
+        other->m_notBelow = this;
+    }
     const CIntOption* NotAbove() const { return m_notAbove; }
 
     static constexpr int kNoLimitMin = -999999;
@@ -75,6 +87,7 @@ private:
     int m_min;
     int m_max;
     const CIntOption* m_notAbove = nullptr;
+    const CIntOption* m_notBelow = nullptr; // the option whose m_notAbove this is
 };
 
 class CBoolOption : public COption {

@@ -294,6 +294,42 @@ private slots:
         }
     }
 
+    // A pair stored the wrong way round (an older copy, a hand) is read as
+    // the defaults elsewhere; the dialog shows what is stored and refuses it
+    // at OK until one of the two is mended, which is then stored.
+    void storedPairShownAsStored() {
+        g_optionsPage.Init(1);
+        QVERIFY(CTarvikApp::WriteProfileString(QStringLiteral("Options\\Test\\Group"),
+                                               QStringLiteral("Least"), QStringLiteral("70")));
+        QVERIFY(CTarvikApp::WriteProfileString(QStringLiteral("Options\\Test\\Group"),
+                                               QStringLiteral("Age"), QStringLiteral("60")));
+        QCOMPARE(g_optionsPage.group->least.Get(), 10);
+        QCOMPARE(g_optionsPage.group->age.Get(), 100);
+        CSettingsDialog dialog;
+        dialog.Build();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* low = dialog.findChild<QSpinBox*>(QStringLiteral("Group.Least"));
+        auto* high = dialog.findChild<QSpinBox*>(QStringLiteral("Group.Age"));
+        QVERIFY(low && high);
+        QCOMPARE(low->value(), 70);
+        QCOMPARE(high->value(), 60);
+        auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        ok->click();
+        QVERIFY(dialog.isVisible());
+        const QString tip = low->property("cxErrorTip").toString();
+        QVERIFY2(tip.contains(QStringLiteral("«Минимальный возраст» (70)")), qPrintable(tip));
+        high->setFocus();
+        high->selectAll();
+        QTest::keyClicks(high, QStringLiteral("80"));
+        ok->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Stored(QStringLiteral("Least")), QStringLiteral("70"));
+        QCOMPARE(Stored(QStringLiteral("Age")), QStringLiteral("80"));
+        QCOMPARE(g_optionsPage.group->least.Get(), 70);
+        QCOMPARE(g_optionsPage.group->age.Get(), 80);
+    }
+
     void showOnlyOnePage() {
         CSettingsDialog dialog;
         dialog.ShowOnly(QStringLiteral("TestSettingsPage"));

@@ -98,6 +98,72 @@ private slots:
         QVERIFY2(said[0].contains(u'«' + option.Caption() + u'»'), qPrintable(said[0]));
     }
 
+    // A stored pair of ages whose minimum is above its maximum (kept by an
+    // older copy, or written by hand) would refuse every card: wherever
+    // either is read, both read as their defaults, and the error list says
+    // so once, naming both options and what they store.
+    void agePairChecked_data() {
+        QTest::addColumn<QString>("minStored");
+        QTest::addColumn<QString>("maxStored");
+        QTest::addColumn<int>("minRead");
+        QTest::addColumn<int>("maxRead");
+        QTest::addColumn<int>("told"); // lines in the error list
+        QTest::addColumn<bool>("pairTold");
+        QTest::newRow("nothing stored") << ""
+                                        << "" << 10 << 100 << 0 << false;
+        QTest::newRow("minimum above maximum") << "70"
+                                               << "60" << 10 << 100 << 1 << true;
+        QTest::newRow("minimum one above") << "61"
+                                           << "60" << 10 << 100 << 1 << true;
+        QTest::newRow("equal") << "60"
+                               << "60" << 60 << 60 << 0 << false;
+        QTest::newRow("minimum at the default maximum") << "100"
+                                                        << "" << 100 << 100 << 0 << false;
+        QTest::newRow("maximum at the default minimum") << ""
+                                                        << "10" << 10 << 10 << 0 << false;
+        QTest::newRow("maximum raised into its range, still below")
+            << "50"
+            << "5" << 10 << 100 << 2 << true;
+        QTest::newRow("minimum lowered into its range, still above")
+            << "150"
+            << "90" << 10 << 100 << 2 << true;
+        QTest::newRow("minimum no number") << "x"
+                                           << "60" << 10 << 60 << 1 << false;
+    }
+    void agePairChecked() {
+        QFETCH(QString, minStored);
+        QFETCH(QString, maxStored);
+        QFETCH(int, minRead);
+        QFETCH(int, maxRead);
+        QFETCH(int, told);
+        QFETCH(bool, pairTold);
+        const CIntOption& minAge = g_pOption_ClientData->m_MinAge;
+        const CIntOption& maxAge = g_pOption_ClientData->m_MaxAge;
+        if (!minStored.isEmpty())
+            CTarvikApp::WriteProfileString(minAge.Section(), minAge.Key(), minStored);
+        if (!maxStored.isEmpty())
+            CTarvikApp::WriteProfileString(maxAge.Section(), maxAge.Key(), maxStored);
+        const quint64 mark = CTarvikApp::ErrorMessageMark();
+        // Either may be read first; each reading gives the pair in use.
+        QCOMPARE(maxAge.Get(), maxRead);
+        QCOMPARE(minAge.Get(), minRead);
+        QCOMPARE(maxAge.Get(), maxRead);
+        const QStringList said = CTarvikApp::ErrorMessagesSince(mark);
+        QCOMPARE(said.size(), told);
+        if (pairTold) {
+            const QString line = said.last();
+            QVERIFY2(line.contains(u'«' + minAge.Caption() + u'»') &&
+                         line.contains(u'«' + maxAge.Caption() + u'»') &&
+                         line.contains(QStringLiteral("(10 и 100)")),
+                     qPrintable(line));
+        }
+        // Said once, not at every reading.
+        const quint64 again = CTarvikApp::ErrorMessageMark();
+        QCOMPARE(minAge.Get(), minRead);
+        QCOMPARE(maxAge.Get(), maxRead);
+        QVERIFY(CTarvikApp::ErrorMessagesSince(again).isEmpty());
+    }
+
     void lastState() {
         QCOMPARE(COption_Diary::GetLastUsedSet(), -1);
         QCOMPARE(COption_Diary::GetLastWorker(), -1);
