@@ -304,6 +304,69 @@ private slots:
         CloseUnsaved();
     }
 
+    // The card's fixed limits of 4 and 75 years hold whatever the options
+    // say: the refusal names the limit, and an option set beyond it is told
+    // that it does not move it; 75 years with MaxAge 100 is stored.
+    void ageOutsideTheFixedLimitsSaysWhy_data() {
+        QTest::addColumn<int>("minAge");
+        QTest::addColumn<int>("maxAge");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<QString>("said"); // empty: stored
+        const QString older = QStringLiteral("Возраст клиента 76 больше 75 лет: карточку клиента "
+                                             "старше 75 лет программа не сохраняет.");
+        QTest::newRow("76, MaxAge 100")
+            << 10 << 100 << 76
+            << older + QStringLiteral(" Параметр «Максимальный возраст клиента» (100) не "
+                                      "поднимает этот предел.");
+        QTest::newRow("76, MaxAge 60") << 10 << 60 << 76 << older;
+        QTest::newRow("3, MinAge 0")
+            << 0 << 100 << 3
+            << QStringLiteral("Возраст клиента 3 меньше 4 лет: карточку клиента младше 4 лет "
+                              "программа не сохраняет. Параметр «Минимальный возраст клиента» "
+                              "(0) не снижает этот предел.");
+        QTest::newRow("75, MaxAge 100") << 10 << 100 << 75 << QString();
+    }
+    void ageOutsideTheFixedLimitsSaysWhy() {
+        QFETCH(int, minAge);
+        QFETCH(int, maxAge);
+        QFETCH(int, age);
+        QFETCH(QString, said);
+        COption_ClientData* options = g_pOption_ClientData;
+        const int minBefore = options->m_MinAge.Get();
+        const int maxBefore = options->m_MaxAge.Get();
+        QVERIFY(options->m_MinAge.Set(minAge) && options->m_MaxAge.Set(maxAge));
+        const auto restore = qScopeGuard([&] {
+            options->m_MinAge.Set(minBefore);
+            options->m_MaxAge.Set(maxBefore);
+        });
+        const int year = QDate::currentDate().year() - age;
+        const QString code = QStringLiteral("ФИК05%1ч").arg(year % 100, 2, 10, QLatin1Char('0'));
+        CDClients* card = NewCard();
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        Type(code);
+        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
+        Click(window->findChild<QLineEdit*>(QStringLiteral("nBirthYear")));
+        Type(QString::number(year));
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        const QString stored =
+            QStringLiteral("SELECT COUNT(*) FROM clientdata WHERE cClientCode='%1'").arg(code);
+        if (said.isEmpty()) {
+            QCOMPARE(Rows(stored), QStringLiteral("1"));
+            Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE cClientCode='%1'").arg(code));
+            Db().Exec(QStringLiteral("DELETE FROM clientdatachanges WHERE nClientID NOT IN "
+                                     "(SELECT ROWID FROM clientdata)"));
+            return;
+        }
+        QCOMPARE(Frame().MDIArea()->activeSubWindow(), window);
+        const QString tips = ErrorTips(window);
+        QVERIFY2(tips.contains(QStringLiteral("nBirthYear: ") + said), qPrintable(tips));
+        if (!said.contains(QStringLiteral("Параметр")))
+            QVERIFY2(!tips.contains(QStringLiteral("Параметр")), qPrintable(tips));
+        QCOMPARE(Rows(stored), QStringLiteral("0"));
+        CloseUnsaved();
+    }
+
     // A participation start typed before the client's birth year is asked
     // about before anything is stored: «Нет» leaves the card open at the
     // start's field with nothing stored, «Да» stores the card as typed.

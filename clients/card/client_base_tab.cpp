@@ -38,8 +38,27 @@ namespace {
 constexpr CxTr Tr("CDClientsBase::DoDataExchange");
 
 // The refusal of an age: one outside the options names the option, its value
-// and where it is set, as a wrong option refuses every new card.
+// and where it is set, as a wrong option refuses every new card; one outside
+// the fixed limits names the limit, and an option set beyond it is told that
+// it does not move it.
 QString AgeRefusal(const CClientAge& age) {
+    const bool belowFixed = age.bound == CClientAge::EBound::BelowFixedMinimum;
+    if (belowFixed || age.bound == CClientAge::EBound::AboveFixedMaximum) {
+        const CIntOption& option =
+            belowFixed ? g_pOption_ClientData->m_MinAge : g_pOption_ClientData->m_MaxAge;
+        QString text = Tr(belowFixed ? "Возраст клиента %1 меньше %2 лет: карточку клиента "
+                                       "младше %2 лет программа не сохраняет."
+                                     : "Возраст клиента %1 больше %2 лет: карточку клиента "
+                                       "старше %2 лет программа не сохраняет.")
+                           .arg(age.years)
+                           .arg(belowFixed ? kClientAgeFixedMin : kClientAgeFixedMax);
+        if (belowFixed ? option.Get() < kClientAgeFixedMin : option.Get() > kClientAgeFixedMax)
+            text += u' ' + Tr(belowFixed ? "Параметр «%1» (%2) не снижает этот предел."
+                                         : "Параметр «%1» (%2) не поднимает этот предел.")
+                               .arg(option.Caption())
+                               .arg(option.Get());
+        return text;
+    }
     const bool below = age.bound == CClientAge::EBound::BelowMinimum;
     if (!below && age.bound != CClientAge::EBound::AboveMaximum)
         return age.verdict.text;

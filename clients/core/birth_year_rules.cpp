@@ -76,6 +76,10 @@ CClientAge CheckClientAge(const QString& birthYearText, const QDate& today, int 
     const bool missing = birthYearText.trimmed().isEmpty();
     if (!birth.valid || missing)
         age.bound = CClientAge::EBound::Unreadable;
+    else if (age.years < kClientAgeFixedMin)
+        age.bound = CClientAge::EBound::BelowFixedMinimum;
+    else if (age.years > kClientAgeFixedMax)
+        age.bound = CClientAge::EBound::AboveFixedMaximum;
     else if (age.years < minAge)
         age.bound = CClientAge::EBound::BelowMinimum;
     else if (age.years > maxAge)

@@ -1,7 +1,8 @@
 #pragma once
 // The birth year of the client card: how a typed year is read, and the age
 // check that refuses a save with an age outside the client-data options
-// MinAge..MaxAge (the caller passes the options' values).
+// MinAge..MaxAge (the caller passes the options' values) or outside the
+// card's own limits of 4 to 75 years.
 #include "rule_verdict.h"
 
 #include <QDate>
@@ -43,10 +44,23 @@ inline constexpr int kBirthYearInputMax = 10;
 // What the card says beside a field whose text is not a year yet.
 QString BirthYearInputHint();
 
+// The ages the card takes whatever the options say.
+inline constexpr int kClientAgeFixedMin = 4;
+inline constexpr int kClientAgeFixedMax = 75;
+
 struct CClientAge {
-    // Which rule refused the age: the field (empty or unreadable), or the
-    // option MinAge or MaxAge, which the card names with where it is set.
-    enum class EBound { None, Unreadable, BelowMinimum, AboveMaximum };
+    // Which rule refused the age: the field (empty or unreadable), the
+    // card's fixed limits, or the option MinAge or MaxAge, which the card
+    // names with where it is set. An age past a fixed limit is told so even
+    // when an option refuses it too: no option lets it through.
+    enum class EBound {
+        None,
+        Unreadable,
+        BelowFixedMinimum,
+        AboveFixedMaximum,
+        BelowMinimum,
+        AboveMaximum
+    };
     int years = 0;
     int months = 0;
     CRuleVerdict verdict; // refused: "Год рождения содержит ошибку" on the birth year
@@ -54,9 +68,9 @@ struct CClientAge {
 };
 
 // The age on `today` from the birth-year field, checked against the options
-// MinAge and MaxAge (inclusive). An empty or unreadable field always fails.
-// Only the options bound the age: a fixed limit beside them (such as 4 to
-// 75 years) would make a MaxAge above it mean nothing.
+// MinAge and MaxAge and against the fixed 4 to 75 years (all inclusive). An
+// empty or unreadable field always fails. An age above 75 fails whatever
+// MaxAge says, and one below 4 whatever MinAge says.
 CClientAge CheckClientAge(const QString& birthYearText, const QDate& today, int minAge, int maxAge);
 
 // A participation start dated before the year the client was born is a slip

@@ -400,11 +400,24 @@ void TestClientRules::age_data() {
     QTest::newRow("two digits") << "87" << 10 << 100 << B::None << 38;
     QTest::newRow("at MinAge") << "2015" << 10 << 100 << B::None << 10;
     QTest::newRow("below MinAge") << "2016" << 10 << 100 << B::BelowMinimum << 9;
-    QTest::newRow("at MaxAge") << "1925" << 10 << 100 << B::None << 100;
-    QTest::newRow("above MaxAge") << "1924" << 10 << 100 << B::AboveMaximum << 101;
-    QTest::newRow("80 within the options") << "1945" << 10 << 100 << B::None << 80;
+    QTest::newRow("at MaxAge") << "1965" << 10 << 60 << B::None << 60;
+    QTest::newRow("above MaxAge") << "1964" << 10 << 60 << B::AboveMaximum << 61;
     QTest::newRow("options allow a child of 6") << "2019" << 4 << 100 << B::None << 6;
     QTest::newRow("options cap at 60") << "1960" << 10 << 60 << B::AboveMaximum << 65;
+    // The fixed limits of 4 and 75 years hold whatever the options say; an
+    // age past one is told by it even where an option refuses it too.
+    for (const int maxAge : {100, 60}) {
+        const auto row = [&](int years, B expected) {
+            QTest::addRow("%d years, MaxAge %d", years, maxAge)
+                << QString::number(2025 - years) << 0 << maxAge << expected << years;
+        };
+        row(3, B::BelowFixedMinimum);
+        row(4, B::None);
+        row(75, maxAge >= 75 ? B::None : B::AboveMaximum);
+        row(76, B::AboveFixedMaximum);
+    }
+    QTest::newRow("80, MaxAge 100") << "1945" << 10 << 100 << B::AboveFixedMaximum << 80;
+    QTest::newRow("3, MinAge 10") << "2022" << 10 << 100 << B::BelowFixedMinimum << 3;
     // A minimum stored above the maximum refuses by the minimum first.
     QTest::newRow("minimum above maximum") << "1989" << 90 << 20 << B::BelowMinimum << 36;
     QTest::newRow("empty") << "" << 10 << 100 << B::Unreadable << 2025;
