@@ -536,7 +536,8 @@ private slots:
                  QStringLiteral("1"));
 
         // ORG-A merged there: the page before the run says already that its
-        // package is not loaded and what to do instead; the run changes
+        // package is not loaded and what to do instead, and offers no run
+        // («Загрузить» disabled); the engine refuses it too, changing
         // nothing.
         QVERIFY(Connect(other.Info()));
         QString markError;
@@ -549,6 +550,7 @@ private slots:
         const QString before = other.Rows(QStringLiteral("CHECKSUM TABLE clientdata,dailyreport,"
                                                          "dailyvisits,dir"));
         QString page;
+        bool runShown = false, runEnabled = true, ran = true;
         QVERIFY(Choose({kServices, QStringLiteral("Обмен данными"), QStringLiteral("Прием данных")},
                        [&](QDialog* dialog) {
                            QVERIFY(ChooseFile(dialog, package));
@@ -558,14 +560,29 @@ private slots:
                                 wizard->GetProcessorPage()->findChildren<QTextBrowser*>())
                                if (text->isVisibleTo(wizard))
                                    page += text->toPlainText();
-                           log = RunJob(dialog, wizard->RunButton()->text());
+                           runShown = wizard->RunButton()->isVisible() &&
+                                      wizard->RunButton()->text() == QStringLiteral("Загрузить");
+                           runEnabled = wizard->RunButton()->isEnabled();
+                           ran = wizard->Run();
+                           QVERIFY(UserPath::Press(wizard, QStringLiteral("Отмена")));
                        }));
+        QString refusal;
+        {
+            CKeldaSQLImportWizard_Helper helper;
+            CSQLImportWizard engine(&helper);
+            QVERIFY(
+                !engine.Import(g_pBaseSQLConnection.get(), package, nullptr, nullptr, &refusal));
+        }
         QVERIFY(Connect(m_shell.Db().Info()));
         for (const char* said : {"пакеты этой организации сюда больше не загружаются",
-                                 "Новые данные этой организации вносите прямо в эту базу"})
+                                 "Новые данные этой организации вносите прямо в эту базу"}) {
             QVERIFY2(page.contains(QString::fromUtf8(said)), qPrintable(page));
+            QVERIFY2(refusal.contains(QString::fromUtf8(said)), qPrintable(refusal));
+        }
         QVERIFY2(!page.contains(QStringLiteral("будут заменены данными пакета")), qPrintable(page));
-        QVERIFY2(log.contains(QStringLiteral("База данных не изменена.")), qPrintable(log));
+        QVERIFY(runShown);
+        QVERIFY(!runEnabled);
+        QVERIFY(!ran);
         QCOMPARE(
             other.Rows(QStringLiteral("CHECKSUM TABLE clientdata,dailyreport,dailyvisits,dir")),
             before);

@@ -164,6 +164,7 @@ public:
     // What the package holds, read (and its checksum checked) once per file;
     // a package that cannot be read says why, and the run will refuse it.
     QString GetSummary() const override {
+        m_refused = false;
         const QString path = GetVar(kFileVar).toString();
         QString html = TrI("Файл пакета обмена:") + u'\n' + QStringLiteral("<b>") +
                        QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("</b>\n\n");
@@ -184,9 +185,11 @@ public:
         // user learns before pressing for it.
         bool merged = false;
         QDate day;
-        if (m_wizard->GetSQL() &&
+        m_refused =
+            m_wizard->GetSQL() &&
             CSQLImportWizard::MergedOn(m_wizard->GetSQL(), org.trimmed(), &merged, &day, nullptr) &&
-            merged)
+            merged;
+        if (m_refused)
             return html + QStringLiteral("<warning>") +
                    CSQLImportWizard::MergedRefusal(org.trimmed(), org.trimmed(), day)
                        .toHtmlEscaped() +
@@ -197,6 +200,8 @@ public:
                           "изменений.");
     }
     QString GetRunText() const override { return TrI("Загрузить"); }
+    // Under a refusal the summary told, the run would only refuse again.
+    bool IsValid() const override { return !m_refused; }
 
     bool Process() override {
         const QString path = GetVar(kFileVar).toString();
@@ -256,6 +261,9 @@ public:
 
 private:
     CSQLImportWizardDlg* m_wizard;
+    // Set by the summary: the package is a merged organisation's, which the
+    // run refuses.
+    mutable bool m_refused = false;
 };
 
 CxSQL* BaseIfNull(CxSQL* sql) {
