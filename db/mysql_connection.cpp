@@ -5,6 +5,7 @@
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "mysql_result.h"
@@ -606,8 +607,8 @@ bool CxMySQL::RefusedWrite(const QString& statement, CxSQLError* refusal) {
     if (kind == None)
         return false;
 
+    const QString table = SQLWrittenTables(statement).value(0);
     if (kind == LengthIfText) {
-        const QString table = SQLWrittenTables(statement).value(0);
         QString type;
         const QByteArray show = QStringLiteral("SHOW COLUMNS FROM %1 WHERE Field=%2")
                                     .arg(SafeSQLName(table), SafeSQL(column))
@@ -630,14 +631,29 @@ bool CxMySQL::RefusedWrite(const QString& statement, CxSQLError* refusal) {
         if (!text)
             return false;
     }
-    const QString text =
-        kind == Characters
-            ? QStringLiteral("Поле «%1»: текст содержит знаки, которые это поле не может хранить "
-                             "(например, эмодзи). Ничего не записано.")
-            : QStringLiteral("Поле «%1»: текст длиннее, чем вмещает это поле. Ничего не записано.");
+    // The field as the forms caption it; a column nobody captions is not
+    // named (its name in the database means nothing to the user).
+    const QString caption = ColumnCaption(table, column);
+    QString text;
+    if (kind == Characters)
+        text = caption.isEmpty()
+                   ? CxTr()("Текст содержит знаки, которые поле не может хранить (например, "
+                            "эмодзи). Ничего не записано.",
+                            "msgFieldCharacters")
+                   : CxTr()("Поле «%1»: текст содержит знаки, которые это поле не может хранить "
+                            "(например, эмодзи). Ничего не записано.",
+                            "msgFieldCharacters")
+                         .arg(caption);
+    else
+        text =
+            caption.isEmpty()
+                ? CxTr()("Текст длиннее, чем вмещает поле. Ничего не записано.", "msgFieldTooLong")
+                : CxTr()("Поле «%1»: текст длиннее, чем вмещает это поле. Ничего не записано.",
+                         "msgFieldTooLong")
+                      .arg(caption);
     *refusal = CxSQLError{kind == Characters ? unsigned(ER_TRUNCATED_WRONG_VALUE_FOR_FIELD)
                                              : unsigned(ER_DATA_TOO_LONG),
-                          text.arg(column), statement, column};
+                          text, statement, column};
     return true;
 }
 

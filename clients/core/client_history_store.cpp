@@ -3,6 +3,7 @@
 #include "framework/core/sql_writes.h"
 #include "sql_run.h"
 
+#include "framework/core/record/column_limits.h"
 #include "framework/core/table/safe_sql.h"
 
 #include <QHash>
@@ -279,13 +280,21 @@ bool CClientHistoryStore::Save(CxSQL* sql, EClientHistory history, qint64 client
             if (!refuseIfChanged(id, -1, &refused) || refused)
                 return false;
     }
+    // A text longer than its column is refused before any statement: the
+    // server would cut it.
+    const CxColumnLimits limits = CxColumnLimits::Of(sql, table);
     for (const int i : plan.updates + plan.inserts)
-        for (const auto& [column, value] : pages[i].values)
+        for (const auto& [column, value] : pages[i].values) {
             if (!ClientHistoryColumns(history).contains(column))
                 return FailWith(error,
                                 QStringLiteral("%1: %2.%3")
                                     .arg(ClientRuleText("Неизвестная колонка", "msgUnknownColumn"),
                                          table, column));
+            QString tooLong;
+            if (value.typeId() == QMetaType::QString &&
+                !limits.Fits(column, value.toString(), &tooLong))
+                return FailWith(error, tooLong);
+        }
 
     if (!plan.deletes.isEmpty()) {
         QStringList ids;

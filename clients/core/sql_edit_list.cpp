@@ -3,6 +3,7 @@
 #include "framework/core/sql_writes.h"
 #include "sql_run.h"
 
+#include "framework/core/record/column_limits.h"
 #include "framework/core/table/safe_sql.h"
 
 #include <QSet>
@@ -151,6 +152,14 @@ bool CSQLEditListCore::Save(CxSQL* sql, qint64 ownerKey, QString* error) {
         for (const auto& [column, value] : m_lookup.addValues) {
             columns += u',' + column;
             fixed += u',' + value;
+        }
+        // A name longer than its column is refused before any statement (the
+        // server would cut it, and the cut name could resolve to another).
+        const CxColumnLimits limits = CxColumnLimits::Of(sql, m_lookup.table);
+        for (const QString& entry : std::as_const(m_toAdd)) {
+            QString tooLong;
+            if (!limits.Fits(m_lookup.textColumn, entry, &tooLong))
+                return FailWith(error, tooLong);
         }
         // An entry the table already holds under its own comparison (another
         // spelling of the same name) is not added twice: the insert is

@@ -5,6 +5,7 @@
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/test_database.h"
 
@@ -447,6 +448,11 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, value);
         QFETCH(bool, kept);
+        SetColumnCaptionLookup([](const QString& table, const QString& name) {
+            return table == QLatin1String("hostile") ? QStringLiteral("Поле ") + name.mid(1)
+                                                     : QString();
+        });
+        const auto forget = qScopeGuard([] { SetColumnCaptionLookup({}); });
         sql->ExecuteCleanup(QStringLiteral("DROP TABLE IF EXISTS hostile"));
         QVERIFY(sql->Execute(QStringLiteral("CREATE TABLE hostile (ROWID int PRIMARY KEY, cUtf8 "
                                             "varchar(255) CHARSET utf8, cUcs2 varchar(255) "
@@ -475,10 +481,15 @@ private slots:
                 const CxResult res = sql->Execute(write);
                 QCOMPARE(res.isValid(), kept);
                 if (!kept) {
+                    // The caller learns the column; the user reads its
+                    // caption, never the column's name.
                     QCOMPARE(res.Error().column, column);
-                    QVERIFY2(res.Error().text.contains(column), qPrintable(res.Error().text));
-                    QVERIFY(CTarvikApp::GetErrorMessages().join(u'\n').contains(column));
-                    QVERIFY(sql->GetSqlErrorString().contains(column));
+                    const QString said = QStringLiteral("Поле «Поле %1»").arg(column.mid(1));
+                    QVERIFY2(res.Error().text.startsWith(said), qPrintable(res.Error().text));
+                    QVERIFY2(!res.Error().text.contains(QStringLiteral("«") + column),
+                             qPrintable(res.Error().text));
+                    QVERIFY(CTarvikApp::GetErrorMessages().join(u'\n').contains(said));
+                    QVERIFY(sql->GetSqlErrorString().contains(said));
                 }
                 if (how == QLatin1String("transaction")) {
                     // A refusal undoes the whole transaction, whose later

@@ -2,6 +2,7 @@
 
 #include "daily_report_crc.h"
 #include "diary_sql.h"
+#include "framework/core/record/column_limits.h"
 #include "framework/core/sql_writes.h"
 #include "redirections_sheet.h"
 #include "visits_sheet_store.h"
@@ -36,6 +37,11 @@ bool SheetNumbers(CxSQL* sql, const QString& table, qint64 reportId, QList<int>*
 // cleared, to be computed anew).
 bool WriteHeader(CxSQL* sql, const CDailyReportSave& save, qint64* reportId, QString* error) {
     const CDailyReportHeader& h = save.header;
+    // Whatever brought the comment (the form, a loaded sheet), it is not cut.
+    QString refusal;
+    if (!CxColumnLimits::Of(sql, QStringLiteral("dailyreport"))
+             .Fits(QStringLiteral("cComment"), h.comment, &refusal))
+        return FailWith(error, refusal);
     const QString comment = h.comment.isEmpty() ? QStringLiteral("NULL") : SafeSQL(h.comment);
     if (save.action == EDailyReportAction::Insert)
         return RunSQL(

@@ -1,6 +1,7 @@
 #include "org_card.h"
 
 #include "framework/core/app/record_commands.h"
+#include "framework/core/record/column_limits.h"
 #include "framework/core/sql_writes.h"
 
 #include "framework/core/enums/enum2.h"
@@ -64,6 +65,17 @@ bool COrgInfoCard::Load(CxSQL* sql, QString* error, qint64 orgId) {
 
 bool COrgInfoCard::Save(CxSQL* sql, QString* error) {
     QStringList columns, values, assignments;
+    // A value longer than its column is refused by its caption before any
+    // statement: the server would cut it.
+    const CxColumnLimits limits = CxColumnLimits::Of(sql, QStringLiteral("orginf"));
+    for (const COrgFact& fact : m_facts) {
+        QString refusal;
+        if (!limits.Fits(fact.column, fact.value, &refusal, fact.caption)) {
+            if (error)
+                *error = refusal;
+            return false;
+        }
+    }
     for (const COrgFact& fact : m_facts) {
         columns << SafeSQLName(fact.column);
         values << SafeSQL(fact.value);

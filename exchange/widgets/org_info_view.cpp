@@ -1,5 +1,6 @@
 #include "org_info_view.h"
 
+#include "framework/core/record/column_limits.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -107,9 +108,12 @@ bool COrgInfoView::Load() {
     m_note->setText(Note());
     const QList<COrgFact>& facts = m_card.Facts();
     m_grid->SetItemCount(int(facts.size()));
+    // Each value stops at what its column holds, as every form's fields do.
+    const CxColumnLimits limits = CxColumnLimits::Of(m_sql, QStringLiteral("orginf"));
     for (int row = 0; row < facts.size(); ++row) {
         m_grid->SetItemText(row, 0, facts[row].caption);
         m_grid->SetItemText(row, 1, facts[row].value);
+        m_grid->SetCellTextLimit(row, 1, limits.FieldLimit(facts[row].column));
     }
     // The values take the width the captions leave and wrap in it, each row
     // as high as its texts: nothing is cut, and nothing scrolls sideways.

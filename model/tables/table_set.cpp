@@ -155,6 +155,21 @@ void CSelfTablesKelda::Init(int registerOnly) {
                 return table->GetCaption();
         return QString();
     });
+    // A refusal of a value names its column as the forms caption it: the
+    // first descriptor of the table that shows the column itself (not a
+    // column of a joined table) names it.
+    SetColumnCaptionLookup([](const QString& sqlTable, const QString& column) {
+        const QString own = QStringLiteral("{TABLE}.") + column;
+        for (const CxTable* table : KeldaTables()) {
+            if (table->GetSQLTable().compare(sqlTable, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const CxField* field : table->GetFields())
+                if (field->GetColumn().compare(column, Qt::CaseInsensitive) == 0 ||
+                    field->GetColumn().compare(own, Qt::CaseInsensitive) == 0)
+                    return field->GetCaption();
+        }
+        return QString();
+    });
 }
 
 QList<CxTable*> KeldaTables() {

@@ -12,11 +12,14 @@
 #include "directory_fixture.h"
 #include "framework/core/notify/table_change_notifier.h"
 #include "framework/core/record/rows_fingerprint.h"
+#include "framework/widgets/dialog.h"
 #include "framework/widgets/pages/tab.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QTableView>
 
 class TestDirectoriesJournal : public QObject {
@@ -174,6 +177,40 @@ private slots:
         QCOMPARE(list->IsCurrentFolder(), true);
         // A second folder of that name in the same directory is refused.
         QVERIFY(!list->NewFolder(QStringLiteral("Новая папка")));
+        CTarvikApp::ClearErrorMessages();
+    }
+
+    // A folder name longer than its column: the name's field stops at the
+    // column's 255 letters, and a longer name that reaches the save anyway
+    // is refused as too long, not as a duplicate of the 255 letters the
+    // server would have cut it to; nothing is stored.
+    void longFolderNameRefusedAsTooLong() {
+        QVERIFY(OpenDocument(QStringLiteral("CJDirectories"),
+                             {QStringLiteral("CJDirectoriesTab_Mat")}));
+        CJDirectoriesTab* list = CurrentList();
+        const QString stored(255, u'ж');
+        QVERIFY(list->NewFolder(stored));
+        int maxLength = -1;
+        SetModalDriver([&](QDialog* dialog) {
+            if (auto* edit = dialog->findChild<QLineEdit*>())
+                maxLength = edit->maxLength();
+            dialog->reject();
+        });
+        const auto driverGone = qScopeGuard([] { SetModalDriver({}); });
+        QVERIFY(!list->ProcessCommand(ID_LIST_NEW_FOLDER));
+        QCOMPARE(maxLength, 255);
+        CTarvikApp::ClearErrorMessages();
+        QVERIFY(!list->NewFolder(stored + u'ж'));
+        const QString said = CTarvikApp::GetErrorMessages().join(u'\n');
+        QVERIFY2(said.contains(QStringLiteral("текст слишком длинный: 256 знаков, а поле вмещает "
+                                              "не больше 255")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("уже есть")) &&
+                     !said.contains(QStringLiteral("Duplicate")),
+                 qPrintable(said));
+        QCOMPARE(
+            m_fx->Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dir WHERE cString LIKE 'ж%'")),
+            QStringLiteral("1"));
         CTarvikApp::ClearErrorMessages();
     }
 

@@ -343,6 +343,13 @@ private slots:
         // fails: undone all the same.
         QTest::newRow("snapshot fails after a bulk merge")
             << 9 << "Не удалось записать сведения о загрузке для сравнения загрузок.\nСервер";
+        // A text longer than this base's column: refused before it is sent,
+        // not cut to the column by the server.
+        QTest::newRow("text longer than the column")
+            << 10
+            << "В пакете обмена есть текст длиннее, чем вмещает поле этой базы (данные «Служебные "
+               "данные»). Пакет не загружен. Текст слишком длинный: 256 знаков, а поле вмещает не "
+               "больше 255.";
     }
 
     // Whatever is wrong, B is left exactly as it was: the checks come before
@@ -406,6 +413,17 @@ private slots:
             m_b->Exec("DELETE FROM dailyvisits");
             m_b->Exec("DROP TABLE cmp_visits");
             break;
+        case 10: {
+            path = m_dir.filePath(QStringLiteral("long.k2x"));
+            CSQLExchangePackageWriter writer;
+            QString e;
+            QVERIFY(writer.Open(path, &e));
+            QVERIFY(writer.BeginTable("dir", {{"ROWID", true}, {"cString", false}}, &e));
+            writer.WriteRow({"1", QString(256, u'ж').toUtf8()});
+            QVERIFY(writer.EndTable(&e));
+            QVERIFY(writer.Finish(attributes, &e));
+            break;
+        }
         }
         const QString before = TableFingerprint(*m_b);
         QString error;

@@ -18,6 +18,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -104,6 +105,72 @@ private slots:
         ShowOrgInfoSettings();
         QCOMPARE(m_db->Rows(QStringLiteral("SELECT ROWID,cOrgID,cCity,cPhone FROM orginf")),
                  QStringLiteral("0|ORG-1|Город 'N'|123"));
+    }
+
+    // Every value of the own card stops at its column's length as it is
+    // typed, a longer value pasted in is refused at its cell, and the card
+    // refuses one that reaches the save by its caption, before any
+    // statement (the server would cut it); no message names a column.
+    void everyEditorStopsAtItsColumn() {
+        m_db->Exec(QStringLiteral("DELETE FROM orginf"));
+        COrgInfoView view(nullptr, g_pBaseSQLConnection.get());
+        CGridCtrl* grid = view.Grid();
+        COrgInfoCard card;
+        QString error;
+        QVERIFY2(card.Load(g_pBaseSQLConnection.get(), &error), qPrintable(error));
+        const QList<COrgFact> facts = card.Facts();
+        QCOMPARE(grid->GetItemCount(), int(facts.size()));
+        QVERIFY(!facts.isEmpty());
+        view.show();
+        for (int row = 0; row < facts.size(); ++row) {
+            const COrgFact& fact = facts[row];
+            const int length = m_db->Scalar(QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM "
+                                                           "information_schema.COLUMNS WHERE "
+                                                           "TABLE_SCHEMA=DATABASE() AND "
+                                                           "TABLE_NAME='orginf' AND "
+                                                           "COLUMN_NAME='%1'")
+                                                .arg(fact.column))
+                                   .toInt();
+            QVERIFY2(length > 0, qPrintable(fact.column));
+            // Typed: the editor takes no more than the column holds.
+            const QModelIndex cell = grid->Model()->index(row, 1);
+            std::unique_ptr<QWidget> made(
+                grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(), cell));
+            auto* editor = qobject_cast<QLineEdit*>(made.get());
+            QVERIFY2(editor, qPrintable(fact.column));
+            QCOMPARE(editor->maxLength(), length);
+            editor->setText(QString(length - 2, u'ж'));
+            editor->end(false);
+            QTest::keyClicks(editor, QStringLiteral("abcde"));
+            QCOMPARE(editor->text(), QString(length - 2, u'ж') + QStringLiteral("ab"));
+            grid->itemDelegate()->setModelData(editor, grid->Model(), cell);
+            QCOMPARE(grid->GetItemText(row, 1).size(), length);
+            // Pasted past the editor: refused at the cell, by no column name.
+            QVERIFY(!grid->Model()->setData(cell, QString(length + 1, u'ж'), Qt::EditRole));
+            QCOMPARE(grid->GetItemText(row, 1).size(), length);
+            QVERIFY2(grid->LastErrorTip().contains(QStringLiteral("слишком длинный")),
+                     qPrintable(grid->LastErrorTip()));
+            // Reaching the save: refused by its caption; nothing is written.
+            COrgInfoCard tooLong = card;
+            tooLong.Facts()[row].value = QString(length + 1, u'ж');
+            QVERIFY(!tooLong.Save(g_pBaseSQLConnection.get(), &error));
+            QVERIFY2(error.startsWith(QStringLiteral("Поле «%1»: текст слишком длинный: %2 знаков")
+                                          .arg(fact.caption)
+                                          .arg(length + 1)),
+                     qPrintable(error));
+            QVERIFY2(!error.contains(fact.column), qPrintable(error));
+            QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM orginf")),
+                     QStringLiteral("0"));
+        }
+        // Values at their full lengths are stored whole.
+        QVERIFY(view.OnApply());
+        for (const COrgFact& fact : facts)
+            QCOMPARE(m_db->Scalar(QStringLiteral("SELECT CHAR_LENGTH(%1)=CHARACTER_MAXIMUM_LENGTH "
+                                                 "FROM orginf, information_schema.COLUMNS WHERE "
+                                                 "TABLE_SCHEMA=DATABASE() AND "
+                                                 "TABLE_NAME='orginf' AND COLUMN_NAME='%1'")
+                                      .arg(fact.column)),
+                     QStringLiteral("1"));
     }
 
     // The configurator's page saves the card; closing with changes asks.

@@ -2,6 +2,7 @@
 
 #include "exchange_sql.h"
 #include "framework/core/progress.h"
+#include "framework/core/record/column_limits.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
@@ -412,8 +413,28 @@ struct CSQLImportWizard::Run {
                                       [this, &sending] { return sql->ExecuteRaw(sending); });
                 return true;
             };
+            // A text longer than this base's column refuses the package
+            // before it is sent: the server would cut it.
+            const CxColumnLimits limits = CxColumnLimits::Of(sql, table.name);
+            QList<qsizetype> texts;
+            for (qsizetype i = 0; i < info->columns.size(); ++i)
+                if (i != region && !info->columns[i].numeric &&
+                    limits.FieldLimit(info->columns[i].name) >= 0)
+                    texts << i;
             CSQLExchangeRow row;
             while (reader.ReadRow(row)) {
+                for (const qsizetype i : std::as_const(texts)) {
+                    QString refusal;
+                    if (i < row.size() && !row[i].isNull() &&
+                        !limits.FitsUtf8(info->columns[i].name, row[i], &refusal))
+                        return Fail(
+                            Tr(QStringLiteral("В пакете обмена есть текст длиннее, чем "
+                                              "вмещает поле этой базы (данные «{table}»). "
+                                              "Пакет не загружен. {refusal}"),
+                               QStringLiteral("msgExchangeTextTooLong"))
+                                .replace(QStringLiteral("{table}"), TableCaption(table.name))
+                                .replace(QStringLiteral("{refusal}"), refusal));
+                }
                 if (pending == 0)
                     statement += headUtf8;
                 else

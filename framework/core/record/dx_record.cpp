@@ -1,5 +1,6 @@
 #include "dx_record.h"
 
+#include "framework/core/record/column_limits.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/cx_database.h"
@@ -374,6 +375,27 @@ bool CDXRecordSQL::ApplyDXRecordAction(int action, CxDXError* error) {
                     error->message = Misdescribed(QStringLiteral("bad field name %1").arg(v.name));
                 return false;
             }
+    // A text longer than its column is refused here, before any statement:
+    // the server would cut it (and might then take the cut text for a
+    // duplicate of another row's).
+    if (action != EA_DELETE) {
+        const CxColumnLimits limits = CxColumnLimits::Of(GetSQL(), m_table);
+        const bool allRows = action == EA_NEW || action == EA_INSERT_OR_UPDATE;
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (!allRows && i != m_current)
+                continue;
+            for (const Value& v : m_rows[i].values) {
+                QString refusal;
+                if (v.changed && !v.null && !limits.Fits(v.name, v.text, &refusal)) {
+                    if (error) {
+                        error->field = v.name;
+                        error->message = refusal;
+                    }
+                    return false;
+                }
+            }
+        }
+    }
     QList<Row> done = m_rows; // the record as it will be after success
     switch (action) {
     case EA_EDIT: {

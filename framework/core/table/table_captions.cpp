@@ -7,7 +7,20 @@ CxTableCaptionLookup& Lookup() {
     static CxTableCaptionLookup lookup;
     return lookup;
 }
+
+CxColumnCaptionLookup& ColumnLookup() {
+    static CxColumnCaptionLookup lookup;
+    return lookup;
+}
 } // namespace
+
+void SetColumnCaptionLookup(CxColumnCaptionLookup lookup) {
+    ColumnLookup() = std::move(lookup);
+}
+
+QString ColumnCaption(const QString& sqlTable, const QString& column) {
+    return ColumnLookup() ? ColumnLookup()(sqlTable, column).trimmed() : QString();
+}
 
 void SetTableCaptionLookup(CxTableCaptionLookup lookup) {
     Lookup() = std::move(lookup);

@@ -4,9 +4,11 @@
 // byte for byte; a duplicate name names its field and leaves the record as it
 // was.
 #include "framework/core/record/dx_record.h"
+#include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -277,6 +279,81 @@ private slots:
         QVERIFY(!error.message.isEmpty());
         QCOMPARE(m_db->Scalar(QStringLiteral("SELECT cDescription FROM dir WHERE ROWID=1")),
                  QStringLiteral("описание"));
+    }
+
+    // A text longer than its column is refused before any statement, in
+    // the user's words with the column's caption, measured as the server
+    // measures: characters in a VARCHAR (a character beyond 16 bits is one),
+    // bytes in a TEXT. Without strict mode the server would cut it, and a
+    // name cut to 255 letters may then pass for a duplicate of another.
+    void tooLongTextRefusedBeforeTheStatement_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("said"); // empty: stored
+        const QString ж(u'ж');
+        QTest::newRow("255 letters") << "cName" << ж.repeated(255) << QString();
+        QTest::newRow("256 letters, 255 of them stored already")
+            << "cName" << ж.repeated(256)
+            << "Поле «Название»: текст слишком длинный: 256 знаков, а поле вмещает не больше 255.";
+        // A character beyond 16 bits counts as one, as the server counts it.
+        QTest::newRow("255 letters and an emoji")
+            << "cName" << ж.repeated(255) + QStringLiteral("\U0001F489")
+            << "Поле «Название»: текст слишком длинный: 256 знаков, а поле вмещает не больше 255.";
+        QTest::newRow("TEXT of 65535 bytes") << "cNote" << ж.repeated(32767) + u'a' << QString();
+        QTest::newRow("TEXT of 65536 bytes")
+            << "cNote" << ж.repeated(32768)
+            << "Поле «Заметка»: текст слишком длинный: 32768 знаков";
+        QTest::newRow("no caption") << "cCode" << QStringLiteral("абвгде")
+                                    << "Текст слишком длинный: 6 знаков, а поле вмещает не "
+                                       "больше 5.";
+    }
+    void tooLongTextRefusedBeforeTheStatement() {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, said);
+        SetColumnCaptionLookup([](const QString& table, const QString& name) {
+            if (table != QLatin1String("lengths"))
+                return QString();
+            return name == QLatin1String("cName")   ? QStringLiteral("Название")
+                   : name == QLatin1String("cNote") ? QStringLiteral("Заметка")
+                                                    : QString();
+        });
+        const auto forget = qScopeGuard([] { SetColumnCaptionLookup({}); });
+        // A new row, and the stored row changed.
+        for (const int action : {int(EA_NEW), int(EA_EDIT)}) {
+            m_db->Exec(QStringLiteral("DROP TABLE IF EXISTS lengths"));
+            m_db->Exec(QStringLiteral("CREATE TABLE lengths (ROWID int AUTO_INCREMENT PRIMARY "
+                                      "KEY, cName varchar(255), cNote text, cCode varchar(5), "
+                                      "UNIQUE KEY uName (cName)) CHARSET utf8mb4"));
+            // A refused text finds a row of 255 letters stored: cut, it
+            // would collide with it.
+            m_db->Exec(
+                said.isEmpty()
+                    ? QStringLiteral("INSERT INTO lengths (cName) VALUES ('x')")
+                    : QStringLiteral("INSERT INTO lengths (cName) VALUES (REPEAT('ж',255))"));
+            CDXRecordSQL record(Sql(), QStringLiteral("lengths"));
+            if (action == EA_EDIT)
+                QVERIFY(record.Load(1));
+            record.SetFieldValue(column, text);
+            CxDXError error;
+            const bool stored = record.ApplyDXRecordAction(action, &error);
+            QCOMPARE(stored, said.isEmpty());
+            if (stored) {
+                QCOMPARE(m_db->Scalar(QStringLiteral("SELECT %1 FROM lengths WHERE ROWID=%2")
+                                          .arg(column, record.GetDXIndex())),
+                         text);
+                continue;
+            }
+            QVERIFY2(error.message.startsWith(said), qPrintable(error.message));
+            QVERIFY2(!error.message.contains(column), qPrintable(error.message));
+            QCOMPARE(error.field, column);
+            // No statement ran: the server had nothing to cut or refuse.
+            QVERIFY(!error.sql.isSet());
+            QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM lengths")),
+                     QStringLiteral("1"));
+            QCOMPARE(m_db->Scalar(QStringLiteral("SELECT CHAR_LENGTH(cName) FROM lengths")),
+                     QStringLiteral("255"));
+        }
     }
 
     void badNamesAreRefused() {

@@ -2,6 +2,7 @@
 
 #include "framework/core/enums/enum2.h"
 #include "framework/core/lists/sql_auto_complete.h"
+#include "framework/core/record/column_limits.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/errors/error_tip.h"
 #include "framework/widgets/forms/combo_list.h"
@@ -170,6 +171,7 @@ void CGridCtrl::Begin() {
     m_columns.clear();
     m_cells.clear();
     m_readOnlyCells.clear();
+    m_cellLimits.clear();
     m_keyNames.clear();
 }
 
@@ -264,6 +266,17 @@ void CGridCtrl::SetCellReadOnly(int row, int column, bool readOnly) {
         m_readOnlyCells.remove(CellKey(row, column));
 }
 
+void CGridCtrl::SetCellTextLimit(int row, int column, int limit) {
+    if (limit > 0)
+        m_cellLimits.insert(CellKey(row, column), limit);
+    else
+        m_cellLimits.remove(CellKey(row, column));
+}
+
+int CGridCtrl::CellTextLimit(int row, int column) const {
+    return m_cellLimits.value(CellKey(row, column), 0);
+}
+
 bool CGridCtrl::IsCellReadOnly(int row, int column) const {
     if (column >= 0 && column < m_columns.size() && m_columns[column].readOnly)
         return true;
@@ -337,10 +350,16 @@ bool CGridCtrl::CheckValue(int row, int column, QString& text) {
         ShowErrorTip(row, column, CxTr()("Введите целое число.", "msgNeedNumber"));
         return false;
     }
+    // A text pasted into the cell, which no editor stopped.
+    const int limit = CellTextLimit(row, column);
+    if (limit > 0 && text.size() > limit) {
+        ShowErrorTip(row, column, CxTextTooLongText(text.size(), limit));
+        return false;
+    }
     return true;
 }
 
-QWidget* CGridCtrl::CreateInplaceObject(int, int column, QWidget* parent) {
+QWidget* CGridCtrl::CreateInplaceObject(int row, int column, QWidget* parent) {
     const CGridColumnDef& def = m_columns[column];
     switch (def.kind) {
     case CGridColumnDef::Kind::Enum: {
@@ -365,6 +384,8 @@ QWidget* CGridCtrl::CreateInplaceObject(int, int column, QWidget* parent) {
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         edit->setAlignment(def.align);
+        if (const int limit = CellTextLimit(row, column); limit > 0)
+            edit->setMaxLength(limit);
         return edit;
     }
     }

@@ -112,6 +112,10 @@ public:
     // Makes one cell read-only (or editable again).
     void SetCellReadOnly(int row, int column, bool readOnly);
     bool IsCellReadOnly(int row, int column) const;
+    // The most characters one text cell takes (the column it is stored in
+    // holds no more); 0 or less: no limit of its own.
+    void SetCellTextLimit(int row, int column, int limit);
+    int CellTextLimit(int row, int column) const;
     // Keeps one empty row at the end for typing a new one.
     void SetAutoGrow(bool on);
 
@@ -121,7 +125,8 @@ public:
     QString LastErrorTip(int* row = nullptr, int* column = nullptr) const;
 
     // Checks a value the user typed before it goes into the cell; the base
-    // refuses a non-number in an integer column. May change the text.
+    // refuses a non-number in an integer column and a text longer than the
+    // cell's limit. May change the text.
     virtual bool CheckValue(int row, int column, QString& text);
     // The editor of a cell (the column's kind decides the default).
     virtual QWidget* CreateInplaceObject(int row, int column, QWidget* parent);
@@ -144,6 +149,7 @@ private:
     QList<CGridColumnDef> m_columns;
     QList<QStringList> m_cells;
     QHash<quint64, bool> m_readOnlyCells;
+    QHash<quint64, int> m_cellLimits;
     mutable QHash<QString, QString> m_keyNames; // "<column>:<key>" -> name
     bool m_autoGrow = false;
     QString m_lastTip;

@@ -3,6 +3,7 @@
 #include "folder_chooser.h"
 #include "framework/core/app/runtime_class.h"
 #include "framework/core/lists/folder_moves.h"
+#include "framework/core/record/column_limits.h"
 #include "framework/core/record/dx_record.h"
 #include "framework/core/record/rows_fingerprint.h"
 #include "framework/core/sql_connection.h"
@@ -10,6 +11,7 @@
 #include "framework/core/table/field_flags.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
+#include "framework/widgets/dialog.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/documents/form_view.h"
 #include "framework/widgets/errors/error_list.h"
@@ -989,11 +991,24 @@ bool CxSQLListCtrlEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CxSQLListCtrlEdit::AskFolderName(QString* name) {
-    bool ok = false;
-    *name = QInputDialog::getText(this, Tr(QStringLiteral("Новая папка"), "CxSQLListCtrlEdit"),
-                                  Tr(QStringLiteral("Название папки:"), "CxSQLListCtrlEdit"),
-                                  QLineEdit::Normal, QString(), &ok);
-    return ok && !name->trimmed().isEmpty();
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(Tr(QStringLiteral("Новая папка"), "CxSQLListCtrlEdit"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(Tr(QStringLiteral("Название папки:"), "CxSQLListCtrlEdit"));
+    dialog.setOkButtonText(Tr(QStringLiteral("ОК"), "CxSQLListCtrlEdit"));
+    dialog.setCancelButtonText(Tr(QStringLiteral("Отмена"), "CxSQLListCtrlEdit"));
+    // The name stops at what its column holds, as a form's field does.
+    const CxField* field = Model()->FolderNameField();
+    if (auto* edit = dialog.findChild<QLineEdit*>(); edit && field && GetTable())
+        BoundFieldByLimit(edit,
+                          CxColumnTextLimit(Model()->GetConnection() ? Model()->GetConnection()
+                                                                     : g_pBaseSQLConnection.get(),
+                                            GetTable()->GetSQLTable(),
+                                            SqlFieldFromFullName(field->GetColumn())));
+    if (CxDoModal(&dialog) != IDOK)
+        return false;
+    *name = dialog.textValue();
+    return !name->trimmed().isEmpty();
 }
 
 bool CxSQLListCtrlEdit::CanProcessCommand(unsigned id, CxCmdUI& ui) {

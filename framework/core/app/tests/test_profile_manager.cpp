@@ -96,8 +96,12 @@ private slots:
         QCOMPARE(store.WriteProfileString(section, text, text), storableValue);
         QCOMPARE(store.GetProfileString(section, text, QString()),
                  storableValue ? text : QStringLiteral("first"));
-        if (!storableValue)
-            QVERIFY(CTarvikApp::TakeErrorMessages().contains(QStringLiteral("cValue")));
+        // Refused in the user's words; a column nobody captions is not named.
+        if (!storableValue) {
+            const QString said = CTarvikApp::TakeErrorMessages();
+            QVERIFY2(said.contains(QStringLiteral("не может хранить")), qPrintable(said));
+            QVERIFY2(!said.contains(QStringLiteral("cValue")), qPrintable(said));
+        }
     }
 
     void plainStoreKeepsItsFile_data() { Values(); }
