@@ -80,7 +80,7 @@ bool CMainFrame::OnCreate() {
 
     m_wndToolBar = new CxToolBarThis(this);
     m_wndToolBar->setObjectName(QStringLiteral("ToolBar59392"));
-    m_wndToolBar->setWindowTitle(QStringLiteral("Панель инструментов"));
+    m_wndToolBar->setWindowTitle(Tr("Панель инструментов"));
 
     QString name, user;
     if (g_pBaseSQLConnection)

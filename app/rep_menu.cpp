@@ -66,7 +66,7 @@ bool CKeldaRepMenu::MergeMenu(QMenu* destination, QMenu* source, bool topLevel) 
                     continue;
                 }
             }
-            auto* fresh = new QMenu(CxMenuResources::DisplayText(text), destination);
+            auto* fresh = new QMenu(CxMenuResources::ShownText(text), destination);
             fresh->menuAction()->setProperty("cxFullText", text);
             if (!MergeMenu(fresh, popup, false))
                 return false;

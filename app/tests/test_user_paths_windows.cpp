@@ -6,6 +6,7 @@
 // and Отмена in view above the «Сообщения» list, which «Вид» brings back
 // once closed. A translation typed into the localisation window shows from
 // the next start.
+#include "app/command_ids.h"
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "clients/card/client_card.h"
@@ -15,11 +16,14 @@
 #include "framework/widgets/documents/tr_form.h"
 #include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/forms/sql_edit_form.h"
+#include "framework/widgets/menu_resource.h"
 
 #include <QAbstractItemModelTester>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -198,6 +202,79 @@ private slots:
         QVERIFY(CxTrDictionary::Load());
         QVERIFY(TriggerMenu(Frame(), startPage));
         QCOMPARE(ActiveTitle(Frame()), QStringLiteral("Начальная страница"));
+    }
+
+    // After the main menus were opened, «Перевод текстов» lists their texts
+    // and the tool bar's, without the mnemonic marks, and no text this run
+    // never showed; «Справочники», shown by the menu and by the tool bar,
+    // is one row, whose translation both take from the next start.
+    void translationListAfterOpeningTheMenus() {
+        QTemporaryDir dir;
+        CxTrDictionary::SetStoreFile(dir.filePath(QStringLiteral("translations.tsv")));
+        const auto restore = qScopeGuard([] {
+            CTarvikApp::SetAppFlags(0);
+            CxTrDictionary::SetStoreFile(QString());
+            CxTrDictionary::Load();
+        });
+        QMenuBar* bar = Frame().menuBar();
+        for (QAction* top : bar->actions()) {
+            if (!top->menu())
+                continue;
+            bar->setActiveAction(top);
+            Settle();
+            QTRY_VERIFY(top->menu()->isVisible());
+            top->menu()->close();
+            Settle();
+        }
+        CTarvikApp::SetAppFlags(CTarvikApp::APPFLAG_LOCALIZATION);
+        QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Перевод текстов")));
+        auto* form = qobject_cast<CTrForm*>(ActiveView(Frame()));
+        QVERIFY(form);
+        QHash<QString, QStringList> listed; // text -> contexts
+        for (int r = 0; r < form->Model()->Found(); ++r)
+            listed[form->Model()->RowAt(r).text] += form->Model()->RowAt(r).contexts;
+        for (const char* text : {"Файл", "Справочники", "Журналы", "Карточки клиентов", "Услуги",
+                                 "Загрузить ведомости", "Окно", "Разместить горизонтально",
+                                 "Отчет за период по материалам", "Пункты предоставления услуг",
+                                 "Панель инструментов"})
+            QVERIFY2(listed.contains(QString::fromUtf8(text)), text);
+        // The menus' texts without their mnemonic marks, and no placeholder.
+        for (const char* text :
+             {"&Справочники", "&Файл", "П&рием данных", "<DIR>", "<<REPORT_ITEMS>>"})
+            QVERIFY2(!listed.contains(QString::fromUtf8(text)), text);
+        // Texts this run never showed.
+        QVERIFY(!listed.contains(
+            QStringLiteral("База данных восстановлена. Программа будет перезапущена.")));
+        const QStringList contexts = listed.value(QStringLiteral("Справочники"));
+        QVERIFY2(contexts.contains(QStringLiteral("CxMenuResources::Load")) &&
+                     contexts.contains(QStringLiteral("CMainFrame::OnCreate")),
+                 qPrintable(contexts.join(u',')));
+        Type(QStringLiteral("Справочники"));
+        QTableView* view = form->View();
+        QTRY_VERIFY(view->model()->rowCount() > 0);
+        int row = -1;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (form->Model()->RowAt(r).text == QStringLiteral("Справочники"))
+                row = r;
+        QVERIFY(row >= 0);
+        const QRect cell = view->visualRect(view->model()->index(row, CTrModel::kTranslation));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        Settle();
+        Type(QStringLiteral("Каталоги"));
+        Key(Qt::Key_Return);
+        Frame().MDIArea()->closeAllSubWindows();
+        Settle();
+        // The next start: the menu and the tool bar's button both read it.
+        QVERIFY(CxTrDictionary::Load());
+        std::unique_ptr<QMenu> menu(CxMenuResources::Load(IDR_MAINFRAME));
+        QVERIFY(menu);
+        QStringList tops;
+        for (QAction* top : menu->actions())
+            tops << top->text();
+        QVERIFY2(tops.contains(QStringLiteral("Каталоги")), qPrintable(tops.join(u',')));
+        QCOMPARE(CxTr("CMainFrame::OnCreate")("Справочники"), QStringLiteral("Каталоги"));
+        // Untranslated items keep their mnemonics.
+        QVERIFY2(tops.contains(QStringLiteral("&Журналы")), qPrintable(tops.join(u',')));
     }
 
     // «Окнами» puts the open windows up at their sizes; the next start of

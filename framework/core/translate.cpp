@@ -164,18 +164,15 @@ bool ReadStore(const QString& path, QHash<QString, CxTrEntry>* kept, QString* er
 } // namespace
 
 QList<CxTrEntry> CxTrDictionary::Entries() {
-    // The message keys' texts are there before anything shows them.
-    for (auto it = Dictionary().constBegin(); it != Dictionary().constEnd(); ++it)
-        Translate(it.key(), it.key());
+    // The texts shown in this run alone: a text the run never showed (a
+    // message of a work not done, one translated in an earlier run) is not
+    // listed, whatever the dictionary or the file holds.
     QHash<QString, CxTrEntry> kept;
     ReadStore(StoreFile(), &kept, nullptr);
     UserDictionary& user = User();
     QList<CxTrEntry> entries;
     {
         QMutexLocker locker(&user.lock);
-        for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
-            if (!user.seen.contains(it.key()))
-                user.seen.insert(it.key(), CxTrEntry{it->context, it->text, QString()});
         entries = user.seen.values();
     }
     for (CxTrEntry& entry : entries)

@@ -40,8 +40,8 @@ struct CxTrEntry {
 
 class CxTrDictionary {
 public:
-    // The texts seen so far and the texts of the message keys, ordered by
-    // context and text.
+    // The texts shown so far in this run (those passed through CxTr),
+    // ordered by context and text.
     static QList<CxTrEntry> Entries();
     // Keeps the translation of the text in that context (an empty one drops
     // it); false with the reason when the file could not be written.

@@ -1,5 +1,7 @@
 #include "menu_resource.h"
 
+#include "framework/core/translation.h"
+
 #include <QAction>
 #include <QHash>
 #include <QKeySequence>
@@ -43,7 +45,7 @@ bool CxMenuResources::Has(int id) {
 
 QAction* CxMenuResources::AppendItem(QMenu* menu, const CxMenuItem& item) {
     if (item.isPopup) {
-        auto* popup = new QMenu(DisplayText(item.text), menu);
+        auto* popup = new QMenu(ShownText(item.text), menu);
         popup->menuAction()->setProperty(kFullText, item.text);
         for (const CxMenuItem& sub : item.items)
             AppendItem(popup, sub);
@@ -52,7 +54,7 @@ QAction* CxMenuResources::AppendItem(QMenu* menu, const CxMenuItem& item) {
     }
     if (item.id == 0 && item.text.isEmpty())
         return menu->addSeparator();
-    auto* action = new QAction(DisplayText(item.text), menu);
+    auto* action = new QAction(ShownText(item.text), menu);
     action->setProperty(kFullText, item.text);
     action->setData(item.id);
     if (!item.shortcut.isEmpty()) {
@@ -76,6 +78,18 @@ QMenu* CxMenuResources::Load(int id, QWidget* parent) {
 QString CxMenuResources::DisplayText(const QString& text) {
     const qsizetype cut = text.indexOf(QChar(1));
     return cut < 0 ? text : text.left(cut);
+}
+
+QString CxMenuResources::ShownText(const QString& text) {
+    const QString shown = DisplayText(text);
+    // A placeholder that the menu's builder replaces ("<DIR>") is never
+    // shown, so it is not offered for translation.
+    if (shown.startsWith(u'<'))
+        return shown;
+    QString plain = shown;
+    plain.remove(u'&');
+    const QString translated = CxTr()(plain, "CxMenuResources::Load");
+    return translated == plain ? shown : translated;
 }
 
 QString CxMenuResources::ItemText(const QAction* action) {

@@ -34,6 +34,10 @@ public:
     // The part of a caption that menus show: up to U+0001, which separates a
     // caption from its long name.
     static QString DisplayText(const QString& text);
+    // What the menu shows for a caption: its display text, translated as
+    // the text without its mnemonic "&" (so the menu and a tool-bar button
+    // of one text take one translation); untranslated, the mnemonic stays.
+    static QString ShownText(const QString& text);
     // The caption as stored (with its long name), and the command id.
     static QString ItemText(const QAction* action);
     static unsigned ItemID(const QAction* action);

@@ -5,6 +5,7 @@
 #include "framework/core/app/options.h"
 #include "framework/core/record/rows_fingerprint.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "icons.h"
 
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QVBoxLayout>
 
 namespace {
+constexpr CxTr Tr("CSettingsDialog");
+
 // What the dialog shows of an option: its stored value, so that a stored
 // pair that bounds the wrong way round is shown as it is and refused at OK
 // until it is mended (read elsewhere, it gives the defaults).
@@ -66,7 +69,7 @@ QList<CSettingsSelfReg*> CSettingsSelfReg::All() {
 }
 
 CSettingsDialog::CSettingsDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Параметры программы"));
+    setWindowTitle(Tr("Параметры программы"));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     layout->addWidget(m_tabs, 1);
@@ -78,8 +81,8 @@ CSettingsDialog::CSettingsDialog(QWidget* parent) : QDialog(parent) {
     m_info->setWordWrap(true);
     bottom->addWidget(m_info, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Ok)->setText(Tr("ОК"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Отмена"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CSettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     bottom->addWidget(buttons);
@@ -196,8 +199,8 @@ void CSettingsDialog::accept() {
         for (const RangeCheck& high : std::as_const(m_ranges))
             if (low.option->NotAbove() == high.option &&
                 low.editor->value() > high.editor->value()) {
-                RefuseAt(low.editor, QStringLiteral("«%1» (%2) больше, чем «%3» (%4): исправьте "
-                                                    "одно из двух значений.")
+                RefuseAt(low.editor, Tr("«%1» (%2) больше, чем «%3» (%4): исправьте "
+                                        "одно из двух значений.")
                                          .arg(low.option->Caption())
                                          .arg(low.editor->value())
                                          .arg(high.option->Caption())
@@ -209,7 +212,7 @@ void CSettingsDialog::accept() {
     for (const auto& store : std::as_const(m_store))
         stored = store() && stored;
     if (!stored) {
-        m_error->SetLines(QStringList{QStringLiteral("Не удалось сохранить параметры.")} +
+        m_error->SetLines(QStringList{Tr("Не удалось сохранить параметры.")} +
                           CTarvikApp::ErrorMessagesSince(mark));
         return;
     }

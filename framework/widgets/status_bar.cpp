@@ -1,6 +1,7 @@
 #include "status_bar.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/translation.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -8,6 +9,8 @@
 #include <QTimer>
 
 namespace {
+constexpr CxTr Tr("CxStatusBar");
+
 // Lock-key state from the X keyboard extension when the program runs on X11;
 // libX11 is loaded only then, so the program needs no X11 to build or run.
 int LockKeysMask() {
@@ -41,9 +44,9 @@ QString PaneText(unsigned id) {
 } // namespace
 
 CxStatusBar::CxStatusBar(QWidget* parent) : QStatusBar(parent) {
-    m_connection = new QLabel(
-        QStringLiteral("Нет соединения с сервером базы данных — идёт повторное подключение…"),
-        this);
+    // Its text is set when it shows: the localisation form lists the texts
+    // a run showed.
+    m_connection = new QLabel(this);
     m_connection->setObjectName(QStringLiteral("ConnectionState"));
     m_connection->setStyleSheet(QStringLiteral("QLabel { color: white; background: #b00020; "
                                                "padding: 0 6px; }"));
@@ -69,7 +72,7 @@ bool CxStatusBar::SetIndicators(const QList<unsigned>& ids) {
     for (unsigned id : ids) {
         if (id == ID_SEPARATOR) {
             // The idle text; command tips show over it for a while.
-            auto* pane = new QLabel(QStringLiteral("Готово"), this);
+            auto* pane = new QLabel(Tr("Готово"), this);
             addWidget(pane, 1);
             m_panes.insert(id, pane);
             continue;
@@ -102,25 +105,25 @@ void CxStatusBar::UpdateEncryption() {
     const QString cipher = g_pBaseSQLConnection ? g_pBaseSQLConnection->Cipher() : QString();
     m_encryption->setVisible(g_pBaseSQLConnection != nullptr);
     if (cipher.isEmpty()) {
-        m_encryption->setText(QStringLiteral("Соединение не зашифровано"));
-        m_encryption->setToolTip(
-            QStringLiteral("Данные передаются между компьютером и сервером базы данных "
-                           "в открытом виде"));
+        m_encryption->setText(Tr("Соединение не зашифровано"));
+        m_encryption->setToolTip(Tr("Данные передаются между компьютером и сервером базы данных "
+                                    "в открытом виде"));
     } else {
-        m_encryption->setText(QStringLiteral("Соединение зашифровано"));
-        m_encryption->setToolTip(
-            QStringLiteral("Данные передаются между компьютером и сервером базы данных "
-                           "в зашифрованном виде (%1)")
-                .arg(cipher));
+        m_encryption->setText(Tr("Соединение зашифровано"));
+        m_encryption->setToolTip(Tr("Данные передаются между компьютером и сервером базы данных "
+                                    "в зашифрованном виде (%1)")
+                                     .arg(cipher));
     }
 }
 
 void CxStatusBar::OnNotify(const QString&, const QString& message) {
     if (message.compare(QLatin1String(kSQLConnectionLost), Qt::CaseInsensitive) == 0) {
+        m_connection->setText(
+            Tr("Нет соединения с сервером базы данных — идёт повторное подключение…"));
         m_connection->setVisible(true);
     } else if (message.compare(QLatin1String(kSQLConnectionRestored), Qt::CaseInsensitive) == 0) {
         m_connection->setVisible(false);
         UpdateEncryption();
-        showMessage(QStringLiteral("Соединение с сервером базы данных восстановлено"), 10000);
+        showMessage(Tr("Соединение с сервером базы данных восстановлено"), 10000);
     }
 }

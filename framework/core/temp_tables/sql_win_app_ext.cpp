@@ -3,6 +3,7 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -79,21 +80,25 @@ QString CSQLWinAppExt::RegisterTemporaryTable(const QString& script, CxSQL* conn
         connection = g_pBaseSQLConnection.get();
     if (!connection || !connection->IsConnected()) {
         CTarvikApp::AddErrorMessage(
-            QStringLiteral("Нет соединения с базой данных для создания временной таблицы"));
+            CxTr()("Нет соединения с базой данных для создания временной таблицы",
+                   "CSQLWinAppExt::CreateTemporaryTable"));
         return QString();
     }
     const QString name = TemporaryTableName(script);
     QString error;
     const QStringList statements = ParseTemporaryScript(script, name, &error);
     if (statements.isEmpty()) {
-        CTarvikApp::AddErrorMessage(QStringLiteral("Ошибка создания временной таблицы: ") + error);
+        CTarvikApp::AddErrorMessage(
+            CxTr()("Ошибка создания временной таблицы: ", "CSQLWinAppExt::CreateTemporaryTable") +
+            error);
         return QString();
     }
     // A script registered again is built afresh, so its rows are current.
     DropTable(connection, name);
     for (const QString& statement : statements) {
         if (!connection->Execute(statement).isValid()) {
-            CTarvikApp::AddErrorMessage(QStringLiteral("Ошибка создания временной таблицы: ") +
+            CTarvikApp::AddErrorMessage(CxTr()("Ошибка создания временной таблицы: ",
+                                               "CSQLWinAppExt::CreateTemporaryTable") +
                                         connection->GetSqlErrorString());
             DropTable(connection, name);
             m_tables.removeIf(

@@ -41,7 +41,7 @@ private slots:
     // A translation the user keeps is used from the next start (Load) in its
     // context only; texts with tabs, line breaks and back-slashes come back
     // as they were; an emptied translation gives the text back; the list
-    // holds the texts seen, with their translations.
+    // holds the texts seen, with their translations, and no text not shown.
     void userTranslations() {
         QTemporaryDir dir;
         CxTrDictionary::SetStoreFile(dir.filePath(QStringLiteral("sub/translations.tsv")));
@@ -86,6 +86,18 @@ private slots:
         QCOMPARE(find(QStringLiteral("msgLoadingTowns"),
                       QStringLiteral("Копирование списка населенных пунктов")),
                  QString());
+        QCOMPARE(find(QStringLiteral("msgParsingConfig"),
+                      QStringLiteral("Обработка файла конфигурации")),
+                 QStringLiteral("Чтение настроек"));
+        // A message key's text is listed once it was shown, not before.
+        QCOMPARE(find(QStringLiteral("msgMergeOrgWiz"), QStringLiteral("Объединение организаций")),
+                 QStringLiteral("(нет)"));
+        QCOMPARE(CxTr()("Объединение организаций", "msgMergeOrgWiz"),
+                 QStringLiteral("Объединение организаций"));
+        bool listed = false;
+        for (const CxTrEntry& entry : CxTrDictionary::Entries())
+            listed |= entry.context == QStringLiteral("msgMergeOrgWiz");
+        QVERIFY(listed);
 
         QVERIFY(CxTrDictionary::SetTranslation(QStringLiteral("CTest::Save"),
                                                QStringLiteral("Сохранить"), QString(), &error));

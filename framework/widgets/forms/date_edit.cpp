@@ -56,7 +56,7 @@ CTypedDateEdit::CTypedDateEdit(QWidget* parent)
                             12);
     m_calendar->setObjectName(QStringLiteral("calendar"));
     m_calendar->setText(QStringLiteral("▾"));
-    m_calendar->setToolTip(tr("Выбрать в календаре"));
+    m_calendar->setToolTip(CxTr()("Выбрать в календаре", "CDateTimeEditCtrl"));
     m_calendar->setFocusPolicy(Qt::NoFocus);
     m_calendar->setAutoRaise(true);
     layout->addWidget(m_edit, 1);
