@@ -940,7 +940,9 @@ void TestUserPathsReports::coldBuildWaitsForNoOtherCopy() {
             return;
         }
         held = 1;
-        const QDeadlineTimer limit(30000);
+        // Held past the server's lock wait, so that a wait for it would
+        // end in a refusal rather than in its release.
+        const QDeadlineTimer limit(180000);
         while (!release && !limit.hasExpired())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         static_cast<void>(copy.RollbackTransaction());
@@ -955,7 +957,13 @@ void TestUserPathsReports::coldBuildWaitsForNoOtherCopy() {
 
     // The window's thread ticks every 10 ms and reads a setting every 100 ms
     // while it builds: the longest gap between two ticks is what a click
-    // would wait.
+    // would wait. A wait for the other copy's rows would last until the
+    // server gives it up (its lock wait, tens of seconds); a busy machine's
+    // pauses are far shorter than half of it. How long the window stands
+    // still is measured by bench/report_window.
+    const qint64 lockWaitMs =
+        1000 * m_db->Scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toLongLong();
+    QVERIFY(lockWaitMs >= 10000);
     QElapsedTimer between;
     qint64 longest = 0;
     int reads = 0;
@@ -975,11 +983,15 @@ void TestUserPathsReports::coldBuildWaitsForNoOtherCopy() {
     QVERIFY(!view->IsBuilding());
     QCOMPARE(int(held), 1);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
-    QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+    QVERIFY2(longest < lockWaitMs / 2, qPrintable(QString::number(longest)));
     QVERIFY(!cold.isEmpty());
     QCOMPARE(Build(view), cold);
     CloseActiveWindow();
 }
+
+// A stopped build's end is awaited this long at most; one that was not
+// stopped waits for the lock it asked for until the test gives it back.
+constexpr int kStoppedWithinMs = 30000;
 
 void TestUserPathsReports::stoppedBuildEndsAtOnce_data() {
     QTest::addColumn<bool>("close");
@@ -988,9 +1000,10 @@ void TestUserPathsReports::stoppedBuildEndsAtOnce_data() {
 }
 
 // A build that waits on the server (for the database's lock, which another
-// copy holds) ends within a second of «Прервать» or of its window's close:
-// its statement is stopped on the server, which runs nothing of it after,
-// and no message, English or statement comes up.
+// copy holds) ends at «Прервать» or at its window's close, while the other
+// copy still holds the lock: its statement is stopped on the server, which
+// runs nothing of it after, and no message, English or statement comes up.
+// How soon it ends is measured by bench/report_window, not here.
 void TestUserPathsReports::stoppedBuildEndsAtOnce() {
     QFETCH(bool, close);
     CRepParamsView* view = OpenCold();
@@ -1004,8 +1017,6 @@ void TestUserPathsReports::stoppedBuildEndsAtOnce() {
                       Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(LockWaiter() != QLatin1String("0"), 30000);
     QPointer<CRepParamsView> window(view);
-    QElapsedTimer clock;
-    clock.start();
     if (close) {
         CloseActiveWindow();
         QVERIFY(!CxDocManager::Instance()->Views().contains(view));
@@ -1013,13 +1024,16 @@ void TestUserPathsReports::stoppedBuildEndsAtOnce() {
         auto* stop = view->findChild<QPushButton*>(QStringLiteral("cancelBuild"));
         QVERIFY(stop && stop->isVisible());
         QTest::mouseClick(stop, Qt::LeftButton);
-        const QDeadlineTimer limit(5000);
+        const QDeadlineTimer limit(kStoppedWithinMs);
         while (window && window->IsBuilding() && !limit.hasExpired())
             QTest::qWait(5);
-        QVERIFY(!window->IsBuilding());
+        QVERIFY(window && !window->IsBuilding());
     }
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-    QTRY_COMPARE_WITH_TIMEOUT(LockWaiter(), QStringLiteral("0"), 1000);
+    // The statement is gone from the server while the other copy still
+    // holds the lock: a build that was not stopped would wait for it until
+    // the test lets it go, far past these bounds.
+    QTRY_COMPARE_WITH_TIMEOUT(LockWaiter(), QStringLiteral("0"), kStoppedWithinMs);
+    QVERIFY(!window || !window->IsBuilding());
     QVERIFY2(CTarvikApp::ErrorMessagesSince(mark).isEmpty(),
              qPrintable(CTarvikApp::ErrorMessagesSince(mark).join(u'\n')));
     other.Unlock();

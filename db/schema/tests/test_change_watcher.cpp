@@ -10,7 +10,6 @@
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
 
-#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
 #include <atomic>
@@ -196,7 +195,7 @@ private slots:
         QVERIFY(holder.Execute(QStringLiteral("LOCK TABLES watchdog WRITE")).isValid());
         Tick(kManual.pollTicks - 1);
         std::thread poll([] { MySQLWatchdog().OnTimer(); });
-        std::atomic<qint64> handedMs = -1;
+        std::atomic<bool> handed = false;
         std::thread build;
         auto joined = qScopeGuard([&] {
             static_cast<void>(holder.Execute(QStringLiteral("UNLOCK TABLES")));
@@ -211,14 +210,17 @@ private slots:
             CxResult res = look.Execute(waiting);
             return res.FetchRow() && res.SFieldValue(0) == QLatin1String("1");
         }());
-        build = std::thread([&handedMs] {
-            QElapsedTimer clock;
-            clock.start();
+        build = std::thread([&handed] {
             MySQLWatchdog().AddChanges({QStringLiteral("DIR")});
-            handedMs = clock.elapsed();
+            handed = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(handedMs >= 0, 2000);
-        QVERIFY2(handedMs < 500, qPrintable(QString::number(handedMs)));
+        // The counters stay locked until the hand-over is done: one that
+        // waited for the poll would never end here.
+        QTRY_VERIFY_WITH_TIMEOUT(handed, 30000);
+        QTRY_VERIFY([&] {
+            CxResult res = look.Execute(waiting);
+            return res.FetchRow() && res.SFieldValue(0) == QLatin1String("1");
+        }());
         joined.dismiss();
         QVERIFY(holder.Execute(QStringLiteral("UNLOCK TABLES")).isValid());
         poll.join();

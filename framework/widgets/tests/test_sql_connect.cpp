@@ -196,7 +196,9 @@ private slots:
     }
 
     // The desktop's keyring on a session bus that takes the connection and
-    // never answers: each question gives up within its time.
+    // never answers: each question gives up within its time (0.3 s here),
+    // while the bus still holds them. A question that waited for the bus
+    // would take D-Bus's own 25 s, far past the bound.
     void silentKeyringDoesNotHoldTheStart() {
         QLocalServer bus;
         const QString path = m_dir.filePath(QStringLiteral("bus"));
@@ -207,7 +209,8 @@ private slots:
         clock.start();
         QVERIFY(!CxPasswordStore::Read(QStringLiteral("root@localhost/app")));
         QVERIFY(!CxPasswordStore::Write(QStringLiteral("root@localhost/app"), QStringLiteral("x")));
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(bus.isListening());
         CxPasswordStore::SetTimeout(3000);
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         // The bus goes away: what still waits on it fails and ends by itself.

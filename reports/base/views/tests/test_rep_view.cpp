@@ -921,8 +921,8 @@ void TestRepView::presetSavedBesideABuild() {
     const auto unlock = qScopeGuard([&] { other.Unlock(); });
     KDRepPresetEx2 preset;
     preset.Title = QStringLiteral("Рядом со сборкой");
-    QElapsedTimer took;
-    took.start();
+    // The other copy keeps "dblock" to the test's end: a save or a delete
+    // that took it would be refused or would wait past the test.
     QString error;
     QVERIFY2(CRepPresetList2::SaveUserPreset(preset, QString(), QString(), &error),
              qPrintable(error));
@@ -930,7 +930,7 @@ void TestRepView::presetSavedBesideABuild() {
     list.Fill(-1);
     QVERIFY(list.SelectByName(preset.Title));
     QVERIFY2(list.DeleteUserPreset(list.GetSelected(), &error), qPrintable(error));
-    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(m_db->HoldsDbLock());
     list.Fill(-1);
     QVERIFY(!list.SelectByName(preset.Title));
 }
@@ -954,11 +954,11 @@ void TestRepView::buildBesideADailySave() {
     CRepBaseView* view = Open();
     Choose(view, {1, 2});
     QSignalSpy ended(view, &CRepView::buildEnded);
-    QElapsedTimer took;
-    took.start();
+    // The save holds its rows to the test's end, and a build that waited for
+    // them would wait the server's lock wait (50 s), far past the test's
+    // wait for the build, and then fail.
     QVERIFY(view->StartBuild());
     QVERIFY(WaitBuildEnded(ended));
-    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
     const QString shown = PaneText(view->HTMLCtrl());
     QVERIFY2(shown.contains(QStringLiteral("Центр\t5")) &&
                  shown.contains(QStringLiteral("Аптека`5\t2")),
