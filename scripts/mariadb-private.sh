@@ -10,6 +10,8 @@
 # KELDA_DB_TLS=0: a server it starts offers no TLS at all (as an old or
 # carelessly set up server does), for the tests of connections that require
 # encryption.
+# KELDA_DB_BINLOG=STATEMENT|ROW|MIXED: a server it starts writes a binary log
+# in that format (as a server that a replica copies does); without it, none.
 set -euo pipefail
 # The data, the server's log and its keys hold clients' data and secrets:
 # the folder and all in it are the user's alone.
@@ -108,6 +110,9 @@ start)
         make_certificate
         tls_opt=(--ssl-ca="$tls/ca.pem" --ssl-cert="$tls/server-cert.pem" --ssl-key="$tls/server-key.pem")
     fi
+    binlog=(--skip-log-bin)
+    [ -n "${KELDA_DB_BINLOG:-}" ] &&
+        binlog=(--log-bin="$data/binlog" --binlog-format="$KELDA_DB_BINLOG" --server-id=1)
     network=(--skip-networking)
     [ -n "${KELDA_DB_PORT:-}" ] && network=(--port="$KELDA_DB_PORT" --bind-address=127.0.0.1)
     rm -f "$sock"
@@ -116,7 +121,7 @@ start)
         "${tls_opt[@]}" \
         --lower-case-table-names=1 --character-set-server=utf8mb3 \
         --innodb-buffer-pool-size="${KELDA_DB_POOL:-128M}" --innodb-log-file-size=48M \
-        --innodb-flush-log-at-trx-commit=2 --skip-log-bin --max-connections=200 \
+        --innodb-flush-log-at-trx-commit=2 "${binlog[@]}" --max-connections=200 \
         </dev/null >/dev/null 2>&1 &
     for _ in $(seq 1 120); do
         ping_ok && { echo "$sock"; exit 0; }

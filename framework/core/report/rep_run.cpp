@@ -107,16 +107,7 @@ void CRepRun::Start() {
             error = Tr("Не удалось открыть соединение с базой данных для формирования отчета",
                        "CRepRun::Start");
         } else {
-            // The build copies the saved data into work tables with INSERT …
-            // SELECT and CREATE … SELECT. At the server's usual isolation
-            // those lock every row they read until the statement ends, so a
-            // daily report saved meanwhile, in this window or in another
-            // copy, would wait for the build (tens of seconds on a large
-            // database), and the build for an unfinished save. Read
-            // committed, each statement reads the data as it stood at its
-            // start, without a lock.
-            static_cast<void>(own->Execute(
-                QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
+            PrepareBuildSession(own.get());
             CxResult session = own->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
             if (session.FetchRow()) {
                 QMutexLocker lock(&m_sessionLock);
@@ -161,6 +152,25 @@ void CRepRun::Start() {
     });
     m_thread->setObjectName(QStringLiteral("report build"));
     m_thread->start();
+}
+
+void CRepRun::PrepareBuildSession(CxSQL* sql) {
+    // The build copies the saved data into work tables with INSERT … SELECT
+    // and CREATE … SELECT. At the server's usual isolation those lock every
+    // row they read until the statement ends, so a daily report saved
+    // meanwhile, in this window or in another copy, would wait for the build
+    // (tens of seconds on a large database), and the build for an unfinished
+    // save. Read committed, each statement reads the data as it stood at its
+    // start, without a lock; the report takes care that its page is of one
+    // moment all the same.
+    static_cast<void>(
+        sql->Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
+    // A server that writes its binary log as statements (a replica's source)
+    // refuses a write to an InnoDB table at that isolation: the temporary
+    // tables a build fills (the chosen points, the visits of a report) are
+    // Aria's, whose writes it logs as they are. The work tables name their
+    // engines themselves (MyISAM, Aria).
+    static_cast<void>(sql->Execute(QStringLiteral("SET SESSION default_tmp_storage_engine=Aria")));
 }
 
 void CRepRun::Cancel() {

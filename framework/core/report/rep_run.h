@@ -63,6 +63,13 @@ public:
 
     static constexpr int kAbandonWaitMs = 300;
 
+    // Gives a connection the session a build runs in (the run's own does so
+    // before the build): it reads committed data without locks, and its
+    // temporary tables are Aria's, which any binary log takes as statements,
+    // where an InnoDB table written at that isolation is refused (error 1665)
+    // on a server that logs statements.
+    static void PrepareBuildSession(CxSQL* sql);
+
 signals:
     void progressBegun(const QString& title, int count);
     void progressRange(int count, const QString& caption);

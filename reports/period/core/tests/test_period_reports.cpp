@@ -4,6 +4,7 @@
 // twice, the second time from the work tables the first left, must be the
 // same page.
 #include "db/schema/cache_tables.h"
+#include "framework/core/report/rep_run.h"
 #include "framework/core/tarvik_app.h"
 #include "model/options/kelda_options.h"
 #include "period_fixture.h"
@@ -108,6 +109,8 @@ private:
                                 int pageRows = 0);
 
     SchemaTestDatabase& Db() const { return m_on ? *m_on : *m_db; }
+    // The connection the reports build on, in the session a build runs in.
+    CxSQL* BuildSql() const { return m_on == m_late.get() ? m_lateBuild.get() : m_dbBuild.get(); }
 
     std::unique_ptr<SchemaTestDatabase> m_db;
     // Clients whose cards came after their visits (late_cards_fixture.h).
@@ -115,6 +118,8 @@ private:
     // The points the reports are built for.
     QMap<long, QString> m_points;
     SchemaTestDatabase* m_on = nullptr; // the database the reports read, when not m_db
+    std::unique_ptr<CxMySQL> m_dbBuild;
+    std::unique_ptr<CxMySQL> m_lateBuild;
 };
 
 void TestPeriodReports::initTestCase() {
@@ -123,6 +128,16 @@ void TestPeriodReports::initTestCase() {
     LoadPeriodFixture(*m_db);
     m_late = std::make_unique<SchemaTestDatabase>(QStringLiteral("periodlate"));
     LoadLateCardsFixture(*m_late);
+    // The builds run as in the report window: on a connection of their own
+    // in the build's session, so that a server with a binary log of either
+    // format (the runs of this test on such servers) takes what they write.
+    for (auto [db, sql] :
+         {std::pair(m_db.get(), &m_dbBuild), std::pair(m_late.get(), &m_lateBuild)}) {
+        *sql = std::make_unique<CxMySQL>();
+        SQLConnectXML info = db->Info();
+        QVERIFY((*sql)->Connect(&info));
+        CRepRun::PrepareBuildSession(sql->get());
+    }
 }
 
 void TestPeriodReports::init() {
@@ -134,7 +149,7 @@ void TestPeriodReports::init() {
 }
 
 QString TestPeriodReports::Build(CRepBase& doc, const QDate& from, const QDate& to) {
-    doc.SetSQL(Db().Connection());
+    doc.SetSQL(BuildSql());
     doc.Params().from = from;
     doc.Params().to = to;
     doc.Params().points = m_points;
@@ -442,7 +457,7 @@ void TestPeriodReports::failingQueryShowsErrorPage() {
     // Built once: the statement on its error page names a temporary table
     // of its own build.
     CRep_Trainings trainings;
-    trainings.SetSQL(m_db->Connection());
+    trainings.SetSQL(m_dbBuild.get());
     trainings.Params().from = QDate(2012, 1, 1);
     trainings.Params().to = QDate(2012, 12, 31);
     trainings.Params().points = m_points;

@@ -4,6 +4,7 @@
 // report, read back from their HTML; links; failures; repeated builds.
 #include "db/schema/cache_tables.h"
 #include "framework/core/progress.h"
+#include "framework/core/report/rep_run.h"
 #include "framework/core/select/simple_select.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
@@ -169,6 +170,10 @@ private:
                  long worker = 0);
     QString Build(CRepDoc& doc);
     SchemaTestDatabase& Db() const { return m_on ? *m_on : *m_db; }
+    // The connection the reports build on, in the session a build runs in.
+    CxSQL* BuildSql() const { return m_on == m_late.get() ? m_lateBuild.get() : m_dbBuild.get(); }
+    std::unique_ptr<CxMySQL> m_dbBuild;
+    std::unique_ptr<CxMySQL> m_lateBuild;
     std::unique_ptr<SchemaTestDatabase> m_db;
     // Clients whose cards came after their visits (late_cards_fixture.h).
     std::unique_ptr<SchemaTestDatabase> m_late;
@@ -182,6 +187,16 @@ void TestVisitsReports::initTestCase() {
     LoadVisitsFixture(*m_db);
     m_late = std::make_unique<SchemaTestDatabase>(QStringLiteral("visitslate"));
     LoadLateCardsFixture(*m_late);
+    // The builds run as in the report window: on a connection of their own
+    // in the build's session, so that a server with a binary log of either
+    // format (the runs of this test on such servers) takes what they write.
+    for (auto [db, sql] :
+         {std::pair(m_db.get(), &m_dbBuild), std::pair(m_late.get(), &m_lateBuild)}) {
+        *sql = std::make_unique<CxMySQL>();
+        SQLConnectXML info = db->Info();
+        QVERIFY((*sql)->Connect(&info));
+        CRepRun::PrepareBuildSession(sql->get());
+    }
 }
 
 void TestVisitsReports::init() {
@@ -193,7 +208,7 @@ void TestVisitsReports::init() {
 
 void TestVisitsReports::Prepare(CRepVisitsBaseDoc& doc, const QString& preset, QDate from, QDate to,
                                 long worker) {
-    doc.SetSQL(Db().Connection());
+    doc.SetSQL(BuildSql());
     doc.Params().from = from;
     doc.Params().to = to;
     doc.Params().workerId = worker;
@@ -206,7 +221,7 @@ void TestVisitsReports::Prepare(CRepVisitsBaseDoc& doc, const QString& preset, Q
 }
 
 QString TestVisitsReports::Build(CRepDoc& doc) {
-    doc.SetSQL(Db().Connection());
+    doc.SetSQL(BuildSql());
     doc.Build(nullptr);
     return doc.GetHTML();
 }
@@ -638,7 +653,7 @@ void TestVisitsReports::checksAndFailures() {
         // A stopped distribution build leaves nothing that breaks the next,
         // and the page it had (none yet).
         CRepRaspredDoc doc;
-        doc.SetSQL(m_db->Connection());
+        doc.SetSQL(m_dbBuild.get());
         doc.Params().points = m_points;
         doc.Params().from = QDate(2012, 1, 1);
         StopNow stop;
@@ -655,7 +670,7 @@ void TestVisitsReports::checksAndFailures() {
 // chart per vulnerable group of the client's current record.
 void TestVisitsReports::distribution() {
     CRepRaspredDoc doc;
-    doc.SetSQL(m_db->Connection());
+    doc.SetSQL(m_dbBuild.get());
     doc.Params().points = m_points;
     doc.Params().from = QDate(2012, 1, 15);
     doc.Params().to = QDate(2012, 1, 16);
@@ -741,7 +756,7 @@ QList<double> Values(CxTabCalc& pivot, CxTabCalc::CLine* row,
 
 void TestVisitsReports::materialsPivot() {
     CRepPeriodKeldaDoc doc;
-    doc.SetSQL(m_db->Connection());
+    doc.SetSQL(m_dbBuild.get());
     doc.Params().points = m_points;
     doc.Params().from = QDate(2012, 1, 1);
     doc.Params().to = QDate(2012, 12, 31);
@@ -789,7 +804,7 @@ void TestVisitsReports::materialsPivot() {
 
 void TestVisitsReports::consultationsPivot() {
     CRepPeriodKeldaConsDoc doc;
-    doc.SetSQL(m_db->Connection());
+    doc.SetSQL(m_dbBuild.get());
     doc.Params().points = m_points;
     doc.Params().from = QDate(2012, 1, 1);
     doc.Params().to = QDate(2012, 12, 31);
