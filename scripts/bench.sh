@@ -175,6 +175,9 @@ if wanted window; then
         row "  first sign of progress after the click, ms" "$progress" - "<= 300"
         row "  the build, ms" "$total" - "-"
     done < <(grep $'^window\t' "$logs/window.log")
+    while IFS=$'\t' read -r _ name took; do
+        row "window, $name: «Прервать» to the build's end, ms" "$took" - "<= 1000"
+    done < <(grep $'^stop\t' "$logs/window.log")
 fi
 
 printf '\n%-62s %12s %12s %8s %8s\n' task ours reference ratio target

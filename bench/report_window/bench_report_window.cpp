@@ -6,7 +6,8 @@
 // sign of progress (a progress bar shown) and the time until the build has
 // ended. «Итоги по визитам за период» over the last year of data is built
 // with its work tables dropped and again with them found; «Охват за период»
-// and «Отчет за период по материалам» over the last three years. The window
+// and «Отчет за период по материалам» over the last three years; and a cold
+// «Охват за период» stopped by «Прервать», timed from that click to its end. The window
 // runs as the program does: its change watcher on over the watched tables,
 // and a setting read from the database every quarter of a second while it
 // builds (both on the window's thread, so a wait of either shows in the
@@ -122,6 +123,28 @@ WindowFigures TimeBuild(CRepView* view) {
     return f;
 }
 
+// A cold build stopped by «Прервать» once its progress shows: the time from
+// the click on it to the build's end (the tests assert only that it ends).
+double TimeStop(CRepView* view) {
+    QTest::mouseClick(view->BuildButton(), Qt::LeftButton);
+    QElapsedTimer clock;
+    clock.start();
+    auto* stop = view->findChild<QPushButton*>(QStringLiteral("cancelBuild"));
+    while (stop && !stop->isVisible() && clock.elapsed() < kBuildLimitMs)
+        QTest::qWait(1);
+    // Well inside the build, whose work tables take seconds to make.
+    QTest::qWait(500);
+    if (!stop || BuildOver(view))
+        return -1;
+    clock.restart();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    while (!BuildOver(view) && clock.elapsed() < kBuildLimitMs)
+        QTest::qWait(1);
+    const double took = clock.nsecsElapsed() / 1e6;
+    view->HTMLCtrl()->WaitLoaded();
+    return took;
+}
+
 void Print(const char* what, const WindowFigures& f) {
     std::printf("window\t%s\t%.0f\t%.0f\t%.0f\t%s\n", what, f.blocked, f.progress, f.total,
                 f.built ? "built" : "not built");
@@ -201,6 +224,9 @@ int main(int argc, char** argv) {
     if (!materials)
         return BenchFail(QStringLiteral("the materials window did not open"));
     Print("materials, 3 years", TimeBuild(materials));
+    DropCacheTables(sql);
+    std::printf("stop\tcoverage, 3 years, cold\t%.0f\n", TimeStop(coverage));
+    std::fflush(stdout);
     frame.MDIArea()->closeAllSubWindows();
     return 0;
 }
