@@ -604,15 +604,15 @@ void CDDiary::LoadDraft(const CDailyReportDraft& draft) {
     m_worker3->SetSelectedID(h.worker3 > 0 ? h.worker3 : -1);
     m_project->SetCurSelCode(h.project > 0 ? long(h.project) : -1);
     m_comment->setText(h.comment);
-    // A comment typed longer into the sheet than the report holds: the field
-    // shows its beginning, and the whole text is kept where the user sees
-    // it, to shorten it by hand.
-    if (h.comment.size() > kDailyReportCommentLength)
-        ShowErrorList(DiaryText("Комментарий из файла длиннее %1 знаков, в поле вошло только его "
-                                "начало. Полностью: «%2»",
-                                "CDDiary::LoadDraft")
-                          .arg(kDailyReportCommentLength)
-                          .arg(h.comment));
+    // What the import refused in this report's sheet, each naming its cell,
+    // stays in the message list beside the form, so the worker finds each
+    // cell in the file and types its value before saving.
+    for (const QString& warning : draft.warnings)
+        CTarvikApp::AddErrorMessage(warning);
+    if (!draft.warnings.isEmpty()) {
+        CxErrorListWnd::ShowList();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     if (CDXRecordSQL* record = GetDXRecord())
         record->SetFieldValue(QStringLiteral("nGroupID"), long(qMax<qint64>(0, h.groupId)));
     while (m_tabs->count() != 0)

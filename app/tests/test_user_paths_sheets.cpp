@@ -5,20 +5,26 @@
 // alone, opened with the desktop's program, and the message says where it
 // is, also when no program opens it. A cancelled dialog writes nothing, a
 // stencil that cannot be written is reported and nothing is opened. The
-// loading wizard's chooser shows every .xml.
+// loading wizard's chooser shows every .xml; a loaded sheet's refusals stand
+// in the message list beside its report, each naming its cell.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
+#include "diary/daily_report_form.h"
 #include "diary/excel/excel_xml.h"
 #include "diary/excel/stencil_layout.h"
+#include "diary/excel/tests/sheet_file.h"
 #include "diary/excel/xml_stencil.h"
 #include "diary/xml_load.h"
 #include "framework/core/files/user_folders.h"
 #include "framework/widgets/dialog.h"
+#include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/open_external.h"
+#include "framework/widgets/wizard/wizard_dlg.h"
 #include "model/options/kelda_options.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -171,6 +177,75 @@ private slots:
         QVERIFY2(said[0].startsWith(QStringLiteral("Не удалось записать файл трафарета")) &&
                      said[0].contains(path),
                  qPrintable(said[0]));
+    }
+
+    // A sheet whose count reads «3½» and whose second client is not
+    // registered, loaded through Услуги → Ведомости → «Загрузить ведомости»:
+    // the report opens with both refusals in the message list, each naming
+    // the file, the sheet, the row and the column and what was typed; the
+    // count's cell is empty, and OK stores nothing while the code is unknown.
+    void loadedSheetRefusalsNameTheirCells() {
+        Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID,"
+                                 "nEthnicity,nRelCount) VALUES (301,'АБВ0190Ч',0,0,0,0)"));
+        const QString path = Path(QStringLiteral("Report2half.xml"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // A recent day: the form asks nothing about its date.
+            const QString day = QDate::currentDate().addDays(-2).toString(Qt::ISODate);
+            file.write(
+                SheetFile({"1,3=" + day, "2,3=Пункт 1", "3,3=Иванова", "4,3=Основной проект",
+                           "7,2=Шприц", "9,1=АБВ0190Ч", "9,2=3½", "10,1=ЯЯЯ0101Ч", "10,2=2"}));
+        }
+        if (CxErrorListWnd* list = CxErrorListWnd::Get())
+            list->Clear();
+        QList<CDDiary*> forms;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CXMLLoad*>(dialog);
+            auto* chooser = wizard ? wizard->findChild<CxFileEdit*>() : nullptr;
+            auto* field = chooser ? chooser->findChild<QLineEdit*>() : nullptr;
+            if (!field)
+                return;
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            TypeText(field, path);
+            if (!Press(wizard, QStringLiteral("Далее >")) ||
+                !Press(wizard, wizard->RunButton()->text()))
+                return;
+            forms = wizard->OpenedForms();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Услуги"), QStringLiteral("Ведомости"),
+                                      QStringLiteral("Загрузить ведомости")}));
+        SetModalDriver({});
+        QCOMPARE(forms.size(), 1);
+        QPointer<CDDiary> form = forms.first();
+        QVERIFY(form);
+        CxErrorListWnd* list = CxErrorListWnd::Get();
+        QVERIFY(list && list->isVisible());
+        const QString place = QStringLiteral("Report2half.xml, лист «Лист», строка %1, столбец %2");
+        const QStringList lines = list->Lines();
+        QVERIFY2(lines.contains(place.arg(13).arg("C") +
+                                QStringLiteral(" «Шприц»: «3½» — после числа можно писать только "
+                                               "«шт.», «штук», «штука» или «штуки»; ячейка "
+                                               "оставлена пустой")),
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.contains(QStringLiteral("ЯЯЯ0101Ч не найден в базе клиентов: ") +
+                                place.arg(14).arg("B")),
+                 qPrintable(lines.join(u'\n')));
+
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM dailyreport WHERE bIsFolder=0");
+        QCOMPARE(Db().Scalar(stored), QStringLiteral("0"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY(form);
+        QCOMPARE(Db().Scalar(stored), QStringLiteral("0"));
+        // Closed without saving, it leaves nothing.
+        Answers().Answer(QStringLiteral("Нет"));
+        Frame().MDIArea()->closeAllSubWindows();
+        Settle();
+        Answers().Clear();
+        QCOMPARE(Db().Scalar(stored), QStringLiteral("0"));
     }
 
     // The loading wizard's chooser shows every .xml, whatever its name, and

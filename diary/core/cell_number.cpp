@@ -6,6 +6,24 @@
 
 #include <limits>
 
+namespace {
+// What may follow a count: nothing, a full stop, or a word a worker writes
+// for "pieces", without case, with or without its full stop. A pack or a
+// set is no piece: "3 уп." may be thirty syringes.
+bool IsPiecesWord(QStringView tail) {
+    QString word = tail.trimmed().toString().toCaseFolded();
+    if (word.endsWith(u'.'))
+        word.chop(1);
+    return word.isEmpty() || CellPiecesWords().contains(word);
+}
+} // namespace
+
+const QStringList& CellPiecesWords() {
+    static const QStringList words = {QStringLiteral("шт"), QStringLiteral("штук"),
+                                      QStringLiteral("штука"), QStringLiteral("штуки")};
+    return words;
+}
+
 bool ReadCellNumber(QStringView text, qint32* value) {
     *value = 0;
     qsizetype i = 0;
@@ -74,13 +92,17 @@ ECellCount ReadCellCount(QStringView text, qint32* value) {
             exponent = qMin<qint64>(exponent * 10 + (t[i++].unicode() - u'0'), 1000);
         point += down ? -exponent : exponent;
     }
-    // What follows may be a word ("шт."), never more digits.
+    // What follows may be a full stop or a word for pieces ("шт."), never
+    // more digits; any other sign or word may change the number ("3½",
+    // "2²", "2 тыс.", "10%"), so the count is not read.
     for (qsizetype k = i; k < t.size(); ++k)
         if (t[k].isDigit())
             return ECellCount::NotNumber;
     if (i < t.size() && (t[i] == u'.' || t[i] == u',' || t[i] == u'/'))
         if (i + 1 < t.size() && !t[i + 1].isSpace())
             return ECellCount::NotNumber;
+    if (!IsPiecesWord(t.mid(i)))
+        return ECellCount::NotPieces;
 
     QString whole, fraction;
     if (point <= 0) {

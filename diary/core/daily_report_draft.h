@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CxSQL;
 
@@ -29,6 +30,9 @@ struct CDailyReportDraft {
     // The visits sheets the form shows, numbered from 0 (MakeDraftSheets
     // lays out the first from visits).
     QList<CVisitsSheet> sheets;
+    // What the import refused or doubted while reading the report, each
+    // naming its file, sheet, row and column: the form lists them.
+    QStringList warnings;
     // Where the report came from (the file's full path and the worksheet's
     // name); empty when typed.
     QString source;

@@ -176,6 +176,97 @@ bool Failed(const CxResult& r, QString* error) {
         *error = DescribeSQLError(r.Error());
     return true;
 }
+
+// The stencil's header captions and the rows they stand in, counted from the
+// signature row: a block of them found among the client rows is a day's
+// header pasted there.
+struct HeaderCaption {
+    const char* key;
+    int row;
+};
+const HeaderCaption kHeaderCaptions[] = {
+    {"msgData", StencilLayout::kDateRow},
+    {"msgSocWroker2", StencilLayout::kWorker2Row},
+    {"msgWorkplace", StencilLayout::kWorkPlaceRow},
+    {"msgSocWroker3", StencilLayout::kWorker3Row},
+    {"msgSocWorker", StencilLayout::kWorker1Row},
+    {"msgProject", StencilLayout::kProjectRow},
+    {"msgComment", StencilLayout::kCommentRow},
+    {"msgCliCode", StencilLayout::kFirstClientRow - 3},
+};
+
+// The captions as compared, in the user's language, and their rows.
+using CaptionKeys = QList<QPair<QString, int>>;
+CaptionKeys HeaderCaptionKeys() {
+    CaptionKeys keys;
+    for (const HeaderCaption& caption : kHeaderCaptions)
+        keys.append({NameKey(CxTr()(caption.key)), caption.row});
+    return keys;
+}
+
+// The row a header caption stands in, or -1 when the text is none.
+int CaptionRow(const CaptionKeys& keys, const QString& text) {
+    if (text.size() > 40)
+        return -1;
+    const QString key = NameKey(text);
+    for (const auto& [caption, row] : keys)
+        if (caption == key)
+            return row;
+    return -1;
+}
+
+// A character that shows as nothing: zero-width spaces and joiners, the soft
+// hyphen, direction marks, the byte-order mark, control characters.
+bool IsInvisible(QChar ch) {
+    const QChar::Category c = ch.category();
+    return c == QChar::Other_Format || c == QChar::Other_Control;
+}
+
+// A text as a message quotes it, its invisible characters named.
+QString Visible(const QString& text) {
+    QString out;
+    for (const QChar ch : text)
+        if (IsInvisible(ch))
+            out += QStringLiteral("[U+%1]").arg(ch.unicode(), 4, 16, QChar(u'0')).toUpper();
+        else
+            out += ch;
+    return out;
+}
+
+// What a cell holds, as a message quotes it.
+QString TypedOrEmpty(const QString& text) {
+    const QString typed = text.trimmed();
+    return typed.isEmpty() ? SheetImportText("ячейка пуста")
+                           : QStringLiteral("«") + Visible(Shown(typed)) + QStringLiteral("»");
+}
+
+// How many columns right of its caption's an entry is looked for when the
+// cell beside the caption is empty (columns inserted between the two).
+constexpr int kEntryShift = 3;
+
+// Why a count cell is not taken; empty when it is.
+QString CountRefusal(ECellCount read) {
+    switch (read) {
+    case ECellCount::Empty:
+    case ECellCount::Count:
+        break;
+    case ECellCount::NotNumber:
+        return SheetImportText("это не число");
+    case ECellCount::Negative:
+        return SheetImportText("количество не может быть отрицательным");
+    case ECellCount::Fraction:
+        return SheetImportText("дробное число, а количество должно быть целым");
+    case ECellCount::TooLarge:
+        return SheetImportText("число слишком велико");
+    case ECellCount::NotPieces:
+        return SheetImportText("после числа можно писать только «шт.», «штук», «штука» или "
+                               "«штуки»");
+    }
+    return QString();
+}
+
+// Signs typed after a code by a slip of the hand.
+const QString kTrailingSigns = QStringLiteral(".,;:!?_-‐‑‒–—―−");
 } // namespace
 
 QString CSheetImport::SheetPlace::SheetText() const {
@@ -188,6 +279,31 @@ QString CSheetImport::SheetPlace::SheetText() const {
 
 QString CSheetImport::SheetPlace::Text() const {
     return file + QStringLiteral(", ") + SheetText();
+}
+
+QString CSheetImport::SheetPlace::CellText(int row, int column) const {
+    return SheetImportText("{place}, строка {row}, столбец {column}")
+        .replace(QStringLiteral("{place}"), Text())
+        .replace(QStringLiteral("{row}"), QString::number(row + 1))
+        .replace(QStringLiteral("{column}"), ColumnName(column));
+}
+
+const QString* CSheetImport::ClientRows::Text(int row, int column) const {
+    // The stencil's totals left in a totals row taken as a client row are
+    // the columns' sums, nothing typed for the client.
+    if (merged.contains({row, column}) ||
+        (row == totalsRow && sheet->IsFormulaCell(row, column, at)))
+        return nullptr;
+    return sheet->GetCellText(row, column, at);
+}
+
+QString CSheetImport::ClientRows::Typed(int row, int column) const {
+    // A number the file stores with a point shows with the user's decimal
+    // separator.
+    QString text = Cell(*sheet, row, column, at).trimmed();
+    if (sheet->IsNumberCell(row, column, at))
+        text.replace(u'.', QLocale().decimalPoint());
+    return Visible(Shown(text));
 }
 
 CSheetImport::CSheetImport(CxSQL* sql, qint64 folder)
@@ -304,11 +420,22 @@ bool CSheetImport::LookUpDirectory(int dirKind, const QString& name, qint64* id,
             *why = SheetImportText(" (так, с другими кавычками, тире или пробелами, в справочнике "
                                    "записано несколько названий; выберите одно из них)");
     }
+    if (*id <= 0 && why->isEmpty() && !name.trimmed().isEmpty()) {
+        o.where = QStringLiteral("%1=%2").arg(FoldedColumnSQL(field), SafeSQL(FoldBlanks(name))) +
+                  QStringLiteral(" AND IFNULL(%1,0)<>0").arg(table->GetFieldSQL(folder));
+        o.limit = QStringLiteral("1");
+        CxResult folders = m_sql->Execute(table->BuildSelect(o));
+        if (Failed(folders, error))
+            return false;
+        if (folders.FetchRow())
+            *why = SheetImportText(" (так названа папка справочника, а не запись в ней)");
+    }
     return true;
 }
 
-bool CSheetImport::LookUpWorker(const QString& ordinal, const QString& name, CvRunLog* log,
-                                qint64* id, QString* error) {
+bool CSheetImport::LookUpWorker(const QString& ordinal, const QString& name,
+                                const SheetPlace& place, CvRunLog* log, qint64* id,
+                                QString* error) {
     if (log)
         log->AddInfoMessage(WorkerText("--> {socnom} социальный работник {soc}...")
                                 .replace(QStringLiteral("{socnom}"), ordinal)
@@ -320,9 +447,11 @@ bool CSheetImport::LookUpWorker(const QString& ordinal, const QString& name, CvR
         if (log)
             log->AddInfoMessage(WorkerText("Ок"), 0);
     } else {
-        Warn(log, WorkerText("{soc} не найден в базе социальных работников")
-                          .replace(QStringLiteral("{soc}"), name) +
-                      why);
+        WarnEntry(log, place,
+                  WorkerText("{soc} не найден в базе социальных работников")
+                      .replace(QStringLiteral("{soc}"), Visible(Shown(name))),
+                  nullptr,
+                  why + SheetImportText("; поле оставлено пустым: выберите работника в отчете"));
     }
     return true;
 }
@@ -412,14 +541,108 @@ bool CSheetImport::LookUpClients(const QStringList& codes, QHash<QString, FoundC
     return true;
 }
 
-void CSheetImport::WarnClientNotFound(CvRunLog* log, const QString& code) {
+bool CSheetImport::ExplainUnknownCodes(const QStringList& codes, QHash<QString, QString>* hints,
+                                       QString* error) {
+    // Each code's look-alikes: without its invisible characters and the
+    // signs at its end, then with one zero for the letter О or one О for the
+    // zero. A look-alike is only named, never taken: the worker decides.
+    struct LookAlike {
+        QString code;
+        QString what;
+    };
+    QHash<QString, QList<LookAlike>> lookAlikes;
+    QStringList asked;
+    for (const QString& code : codes) {
+        QString plain;
+        QStringList invisible;
+        for (qsizetype i = 0; i < code.size(); ++i) {
+            if (!IsInvisible(code[i])) {
+                plain += code[i];
+                continue;
+            }
+            const QString name = Visible(code.mid(i, 1)).mid(1).chopped(1);
+            invisible << (i + 1 == code.size()
+                              ? SheetImportText("после кода невидимый знак {char}")
+                                    .replace(QStringLiteral("{char}"), name)
+                              : SheetImportText("в коде невидимый знак {char} ({n}-й знак)")
+                                    .replace(QStringLiteral("{char}"), name)
+                                    .replace(QStringLiteral("{n}"), QString::number(i + 1)));
+        }
+        QString tail;
+        plain = plain.trimmed();
+        while (!plain.isEmpty() && kTrailingSigns.contains(plain.back())) {
+            tail.prepend(plain.back());
+            plain.chop(1);
+            plain = plain.trimmed();
+        }
+        QStringList what = invisible;
+        if (!tail.isEmpty())
+            what
+                << SheetImportText("в конце кода «{tail}»").replace(QStringLiteral("{tail}"), tail);
+        // Invisible characters are said whether or not a code matches
+        // without them: the worker cannot see them in the sheet.
+        if (!invisible.isEmpty())
+            hints->insert(code, invisible.join(QStringLiteral("; ")));
+        QList<LookAlike>& mine = lookAlikes[code];
+        if (!plain.isEmpty() && plain != code)
+            mine.append({plain, what.join(QStringLiteral("; "))});
+        for (qsizetype i = 0; i < plain.size() && !plain.isEmpty(); ++i) {
+            const QChar ch = plain[i];
+            QString swapped = plain;
+            QString said;
+            if (ch == u'0') {
+                swapped[i] = u'О';
+                said = SheetImportText("в коде цифра 0 на месте буквы О ({n}-й знак)");
+            } else if (ch == u'О' || ch == u'о') {
+                swapped[i] = u'0';
+                said = SheetImportText("в коде буква О на месте цифры 0 ({n}-й знак)");
+            } else {
+                continue;
+            }
+            said.replace(QStringLiteral("{n}"), QString::number(i + 1));
+            mine.append({swapped, (what + QStringList{said}).join(QStringLiteral("; "))});
+        }
+        for (const LookAlike& l : mine)
+            asked << l.code;
+    }
+    if (asked.isEmpty())
+        return true;
+    asked.removeDuplicates();
+    QHash<QString, FoundClient> found;
+    if (!LookUpClients(asked, &found, error))
+        return false;
+    for (auto it = lookAlikes.cbegin(); it != lookAlikes.cend(); ++it)
+        for (const LookAlike& l : *it)
+            if (found.contains(l.code)) {
+                (*hints)[it.key()] = SheetImportText("{what}, а код «{code}» в базе клиентов есть")
+                                         .replace(QStringLiteral("{what}"), l.what)
+                                         .replace(QStringLiteral("{code}"), l.code);
+                break;
+            }
+    return true;
+}
+
+void CSheetImport::WarnClientNotFound(CvRunLog* log, const QString& code, const QString& cell,
+                                      const QString& hint) {
     QString text = SheetImportText("{client} не найден в базе клиентов")
-                       .replace(QStringLiteral("{client}"), code);
+                       .replace(QStringLiteral("{client}"), Visible(code));
     const QString latin = LatinLetters(code);
     if (!latin.isEmpty())
         text += SheetImportText(" (в коде латинские буквы: {letters})")
                     .replace(QStringLiteral("{letters}"), latin);
+    text += QStringLiteral(": ") + cell;
+    if (!hint.isEmpty())
+        text += QStringLiteral("; ") + hint;
     Warn(log, text);
+}
+
+void CSheetImport::WarnEntry(CvRunLog* log, const SheetPlace& place, const QString& text,
+                             const QString* typed, const QString& why) {
+    QString line =
+        text + QStringLiteral(": ") + place.CellText(m_entryCell.first, m_entryCell.second);
+    if (typed)
+        line += QStringLiteral(": ") + TypedOrEmpty(*typed);
+    Warn(log, line + why);
 }
 
 // Where a header entry stands: found by the caption the stencil writes at
@@ -457,14 +680,27 @@ bool CSheetImport::FindEntry(const CExcelXML& sheet, int at, int top, const char
         return true;
     }
     // The entry is the cell right of the caption, past the columns the
-    // caption's own cell merges.
+    // caption's own cell merges. A column inserted between the caption and
+    // its entry leaves an empty cell there: the entry is then the next
+    // filled cell of the row, short of the next caption.
     int width = 1;
     for (const CExcelXML::Merge& m : sheet.GetMerges(at))
         if (m.row == capRow && m.column == capColumn)
             width = m.columns;
+    const int right = capColumn + width;
     *found = true;
-    *entry = Cell(sheet, capRow, capColumn + width, at);
-    m_entryCell = {capRow, capColumn + width};
+    *entry = Cell(sheet, capRow, right, at);
+    m_entryCell = {capRow, right};
+    for (int c = right + 1; entry->trimmed().isEmpty() && c <= right + kEntryShift; ++c) {
+        const QString text = Cell(sheet, capRow, c, at);
+        if (text.trimmed().isEmpty())
+            continue;
+        if (CaptionRow(HeaderCaptionKeys(), text) < 0) {
+            *entry = text;
+            m_entryCell = {capRow, c};
+        }
+        break;
+    }
     return true;
 }
 
@@ -494,23 +730,30 @@ bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const She
     }
     if (!header->date.isValid()) {
         // What the cell holds, as the worker sees it, and where it is.
-        const QString typed = entry.trimmed();
-        Warn(log, DiaryText("Поле дата не заполнено или заполнено с ошибками", "msgDataNeZapoln") +
-                      SheetImportText(": {place}, строка {row}, столбец {column}: {typed}")
-                          .replace(QStringLiteral("{place}"), place.Text())
-                          .replace(QStringLiteral("{row}"), QString::number(m_entryCell.first + 1))
-                          .replace(QStringLiteral("{column}"), ColumnName(m_entryCell.second))
-                          .replace(QStringLiteral("{typed}"),
-                                   typed.isEmpty()
-                                       ? SheetImportText("ячейка пуста")
-                                       : QStringLiteral("«") + Shown(typed) + QStringLiteral("»")));
+        WarnEntry(log, place,
+                  DiaryText("Поле дата не заполнено или заполнено с ошибками", "msgDataNeZapoln"),
+                  &entry);
         *made = false;
         return true;
     }
     if (log)
         log->AddInfoMessage(DiaryText("--> дата: {data}", "msgDataDT")
                                 .replace(QStringLiteral("{data}"), DateToText(header->date)));
+    if (!ReadHeaderNames(sheet, at, top, place, log, header, error))
+        return false;
+    ReadComment(sheet, at, top, place, log, header);
+    header->groupId = m_folder;
+    *made = true;
+    return true;
+}
 
+// The point, the workers and the project: each looked up by the name typed,
+// and a name not found refused at its cell.
+bool CSheetImport::ReadHeaderNames(const CExcelXML& sheet, int at, int top, const SheetPlace& place,
+                                   CvRunLog* log, CDailyReportHeader* header, QString* error) {
+    using namespace StencilLayout;
+    QString entry;
+    bool found = false;
     if (!FindEntry(sheet, at, top, "msgWorkplace", kWorkPlaceRow, kWorkPlaceColumn, place, log,
                    &entry, &found))
         return false;
@@ -527,7 +770,8 @@ bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const She
             if (log)
                 log->AddInfoMessage(SheetImportText("Ок"), 0);
         } else {
-            Warn(log, SheetImportText("Пункт предоставления не найден в базе") + why);
+            WarnEntry(log, place, SheetImportText("Пункт предоставления не найден в базе"),
+                      &workPlace, why);
         }
     }
 
@@ -538,8 +782,10 @@ bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const She
     header->worker1 = kNoDirRow;
     if (!found) {
     } else if (worker1.isEmpty()) {
-        Warn(log, SheetImportText("Первый социальный работник должен быть заполнен"));
-    } else if (!LookUpWorker(SheetImportText("первый"), worker1, log, &header->worker1, error)) {
+        WarnEntry(log, place, SheetImportText("Первый социальный работник должен быть заполнен"),
+                  &worker1);
+    } else if (!LookUpWorker(SheetImportText("первый"), worker1, place, log, &header->worker1,
+                             error)) {
         return false;
     }
     const struct {
@@ -554,7 +800,8 @@ bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const She
             return false;
         const QString name = entry.trimmed();
         *w.id = kNoDirRow;
-        if (!name.isEmpty() && !LookUpWorker(SheetImportText(w.ordinal), name, log, w.id, error))
+        if (!name.isEmpty() &&
+            !LookUpWorker(SheetImportText(w.ordinal), name, place, log, w.id, error))
             return false;
     }
 
@@ -563,50 +810,107 @@ bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const She
         return false;
     const QString project = entry.trimmed();
     header->project = 0;
-    if (xConfiguration* config = CurrentConfiguration(); config && !project.isEmpty()) {
+    if (xConfiguration* config = CurrentConfiguration(); config && !project.isEmpty())
         header->project = FindProject(config->GetCurrentLanguage()->PrjList, project);
-    }
-
-    if (!FindEntry(sheet, at, top, "msgComment", kCommentRow, kCommentColumn, place, log, &entry,
-                   &found))
-        return false;
-    header->comment = entry;
-    if (header->comment.isEmpty() && found) {
-        const QString today = DateToText(QDate::currentDate());
-        const QString text = SheetImportText("Загружено из файла {file}. Дата: {date}");
-        header->comment = QString(text)
-                              .replace(QStringLiteral("{file}"), place.path)
-                              .replace(QStringLiteral("{date}"), today);
-        // The column holds 50 characters: a long path gives way to the
-        // file's name whole, in shorter words when needed; only a name that
-        // does not fit even alone is cut, marked "…" and said in the log.
-        if (header->comment.size() > kDailyReportCommentLength) {
-            const QString name = QFileInfo(place.path).fileName();
-            const QString shorter = SheetImportText("Из файла {file}, {date}");
-            header->comment = QString(text);
-            for (const QString& form : {QString(text), shorter}) {
-                header->comment = QString(form)
-                                      .replace(QStringLiteral("{date}"), today)
-                                      .replace(QStringLiteral("{file}"), name);
-                if (header->comment.size() <= kDailyReportCommentLength)
-                    break;
-            }
-            if (header->comment.size() > kDailyReportCommentLength) {
-                header->comment = QChar(0x2026) + name.right(kDailyReportCommentLength - 1);
-                Warn(log, SheetImportText("Имя файла {file} длиннее комментария отчета: в "
-                                          "комментарий вошел его конец")
-                              .replace(QStringLiteral("{file}"), name));
-            }
-        }
-    }
-    header->groupId = m_folder;
-    *made = true;
+    // A report is not saved without its project: the cell is named now,
+    // rather than the form's empty field at the save.
+    if (found && project.isEmpty())
+        WarnEntry(log, place, SheetImportText("Проект должен быть заполнен"), &project);
+    else if (found && header->project <= 0)
+        WarnEntry(log, place, SheetImportText("Проект не найден в списке проектов"), &project);
     return true;
+}
+
+void CSheetImport::ReadComment(const CExcelXML& sheet, int at, int top, const SheetPlace& place,
+                               CvRunLog* log, CDailyReportHeader* header) {
+    using namespace StencilLayout;
+    QString entry;
+    bool found = false;
+    FindEntry(sheet, at, top, "msgComment", kCommentRow, kCommentColumn, place, log, &entry,
+              &found);
+    // A comment longer than the report holds would be cut: it is refused at
+    // its cell, whole in the message so that the worker may shorten it.
+    if (entry.size() > kDailyReportCommentLength) {
+        Warn(log,
+             SheetImportText("Комментарий длиннее {max} знаков ({length}): {cell}; комментарий не "
+                             "загружен, впишите его в отчет короче. Полностью: «{text}»")
+                 .replace(QStringLiteral("{max}"), QString::number(kDailyReportCommentLength))
+                 .replace(QStringLiteral("{length}"), QString::number(entry.size()))
+                 .replace(QStringLiteral("{cell}"),
+                          place.CellText(m_entryCell.first, m_entryCell.second))
+                 .replace(QStringLiteral("{text}"), Visible(entry)));
+        header->comment.clear();
+        return;
+    }
+    header->comment = entry;
+    if (!header->comment.isEmpty() || !found)
+        return;
+    const QString today = DateToText(QDate::currentDate());
+    const QString text = SheetImportText("Загружено из файла {file}. Дата: {date}");
+    header->comment = QString(text)
+                          .replace(QStringLiteral("{file}"), place.path)
+                          .replace(QStringLiteral("{date}"), today);
+    // The column holds 50 characters: a long path gives way to the file's
+    // name whole, in shorter words when needed; only a name that does not
+    // fit even alone is cut, marked "…" and said in the log.
+    if (header->comment.size() <= kDailyReportCommentLength)
+        return;
+    const QString name = QFileInfo(place.path).fileName();
+    const QString shorter = SheetImportText("Из файла {file}, {date}");
+    for (const QString& form : {QString(text), shorter}) {
+        header->comment = QString(form)
+                              .replace(QStringLiteral("{date}"), today)
+                              .replace(QStringLiteral("{file}"), name);
+        if (header->comment.size() <= kDailyReportCommentLength)
+            return;
+    }
+    header->comment = QChar(0x2026) + name.right(kDailyReportCommentLength - 1);
+    Warn(log, SheetImportText("Имя файла {file} длиннее комментария отчета: в "
+                              "комментарий вошел его конец")
+                  .replace(QStringLiteral("{file}"), name));
+}
+
+QList<CSheetImport::Block> CSheetImport::FindBlocks(const CExcelXML& sheet) {
+    using namespace StencilLayout;
+    // Every block under a signature is a day's report: a worker copies the
+    // sheet, or the day's block below itself, for the next day, or adds
+    // sheets of notes around it. A block ends above the next one. A day's
+    // header pasted below the client rows without its signature row (copied
+    // from «Дата» down) starts a block of its own too: its rows are the next
+    // day's, never clients of the day above.
+    const CaptionKeys captions = HeaderCaptionKeys();
+    QList<Block> blocks;
+    for (int at = 0; at < sheet.GetSheetCount(); ++at) {
+        const QList<int> tops = FindSignatureRows(sheet, at);
+        QList<Block> mine;
+        for (qsizetype i = 0; i < tops.size(); ++i) {
+            const int end = i + 1 < tops.size() ? tops[i + 1] - 1 : sheet.GetLastRow(at);
+            Block block{at, tops[i], tops[i], end, false};
+            for (int r = block.top + kMaterialsRow + 1; r <= end; ++r) {
+                int captionRow = -1;
+                for (int c = 0; c < CSheetFileLimits::kColumns && captionRow < 0; ++c)
+                    if (const QString* text = sheet.GetCellText(r, c, at); text && !text->isEmpty())
+                        captionRow = CaptionRow(captions, *text);
+                if (captionRow < 0)
+                    continue;
+                block.bottom = r - 1;
+                mine.append(block);
+                block = Block{at, r - captionRow, r, end, false};
+                r = qMax(r, block.top + kMaterialsRow);
+            }
+            mine.append(block);
+        }
+        if (!mine.isEmpty())
+            mine.last().bottom = -1;
+        for (Block& block : mine)
+            block.several = mine.size() > 1;
+        blocks += mine;
+    }
+    return blocks;
 }
 
 bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, QList<CDailyReportDraft>* drafts,
                             QString* error) {
-    using namespace StencilLayout;
     drafts->clear();
     m_stopped = false;
     m_fileWarnings.clear();
@@ -633,20 +937,7 @@ bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, QList<CDailyRepo
         Warn(log, refusal);
         return true;
     }
-    // Every block under a signature is a day's report: a worker copies the
-    // sheet, or the day's block below itself, for the next day, or adds
-    // sheets of notes around it. A block ends above the next one.
-    struct Block {
-        int at, top, bottom; // bottom -1: the sheet's last row
-        bool several;        // its sheet holds more than one block
-    };
-    QList<Block> reports;
-    for (int at = 0; at < sheet.GetSheetCount(); ++at) {
-        const QList<int> tops = FindSignatureRows(sheet, at);
-        for (qsizetype i = 0; i < tops.size(); ++i)
-            reports.append(
-                {at, tops[i], i + 1 < tops.size() ? tops[i + 1] - 1 : -1, tops.size() > 1});
-    }
+    const QList<Block> reports = FindBlocks(sheet);
     if (reports.isEmpty()) {
         Warn(log, SheetImportText("Не найдена сигнатура {HdrStart}. Вы удалили ее?"));
         return true;
@@ -657,42 +948,48 @@ bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, QList<CDailyRepo
         if (place.sheet.isEmpty())
             place.sheet = QString::number(block.at + 1);
         if (block.several)
-            place.block = block.top;
+            place.block = block.first;
         if (log && reports.size() > 1)
             log->AddInfoMessage(SheetImportText("-- {sheet}...")
                                     .replace(QStringLiteral("{sheet}"), place.SheetText()));
         CDailyReportDraft draft;
         bool made = false;
-        if (!ReadSheet(sheet, block.at, block.top, block.bottom, place, log, &draft, &made, error))
+        const qsizetype warned = m_fileWarnings.size();
+        if (!ReadSheet(sheet, block, place, log, &draft, &made, error))
             return false;
+        draft.warnings = m_fileWarnings.mid(warned);
         if (made)
             drafts->append(std::move(draft));
         else
             unread << place.SheetText();
     }
     // A file of several days names the days it gave no report for, so that
-    // none goes missing without a word.
-    if (reports.size() > 1 && !unread.isEmpty())
+    // none goes missing without a word: in the log, and in each day's
+    // report.
+    if (reports.size() > 1 && !unread.isEmpty()) {
         Warn(log, SheetImportText("{file}: не загружены: {sheets}")
                       .replace(QStringLiteral("{file}"), fileName)
                       .replace(QStringLiteral("{sheets}"), unread.join(QStringLiteral(", "))));
+        for (CDailyReportDraft& draft : *drafts)
+            draft.warnings << m_fileWarnings.last();
+    }
     return true;
 }
 
-bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom,
-                             const SheetPlace& place, CvRunLog* log, CDailyReportDraft* draft,
-                             bool* made, QString* error) {
+bool CSheetImport::FindClientRows(const CExcelXML& sheet, const Block& block,
+                                  const SheetPlace& place, CvRunLog* log, ClientRows* rows) {
     using namespace StencilLayout;
-    *made = false;
-    // The client rows are bounded by the stencil's; the file's size is
-    // checked before it is parsed.
-    int codeColumn = -1;
+    const int top = block.top, at = block.at;
+    rows->sheet = &sheet;
+    rows->at = at;
+    rows->place = place;
+    rows->codeColumn = -1;
     {
         const QString key = NameKey(CxTr()("msgCliCode"));
-        for (int c = 0; c < CSheetFileLimits::kColumns && codeColumn < 0; ++c)
+        for (int c = 0; c < CSheetFileLimits::kColumns && rows->codeColumn < 0; ++c)
             if (const QString* text = sheet.GetCellText(top + kFirstClientRow - 3, c, at);
                 text && !text->isEmpty() && NameKey(*text) == key)
-                codeColumn = c;
+                rows->codeColumn = c;
     }
     // The row under the material names holds the stencil's totals: the
     // clients counted in the code column, computed by the spreadsheet
@@ -700,15 +997,17 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
     // its formulas. A worker who deleted that row, or cleared it and typed a
     // client there, made it a client row: it then holds a code, or no number
     // where the count stood.
-    const int totalsRow = top + kTotalsRow;
-    const bool totalsKept = codeColumn >= 0 && (sheet.IsFormulaCell(totalsRow, codeColumn, at) ||
-                                                sheet.IsNumberCell(totalsRow, codeColumn, at));
-    const int first = totalsKept ? top + kFirstClientRow : totalsRow;
+    const int codeColumn = rows->codeColumn;
+    rows->totalsRow = top + kTotalsRow;
+    const bool totalsKept =
+        codeColumn >= 0 && (sheet.IsFormulaCell(rows->totalsRow, codeColumn, at) ||
+                            sheet.IsNumberCell(rows->totalsRow, codeColumn, at));
+    rows->first = totalsKept ? top + kFirstClientRow : rows->totalsRow;
     // The last row of this day's block: the sheet's, or the one above the
-    // next block's signature.
-    const int last = bottom >= 0 ? bottom : sheet.GetLastRow(at);
-    int lastFilled = qMin(sheet.GetLastFilledRow(at), last);
-    if (bottom >= 0) {
+    // next block's first row.
+    rows->last = block.bottom >= 0 ? block.bottom : sheet.GetLastRow(at);
+    int lastFilled = qMin(sheet.GetLastFilledRow(at), rows->last);
+    if (block.bottom >= 0) {
         auto filled = [&](int r) {
             for (int c = 0; c < CSheetFileLimits::kColumns; ++c)
                 if (const QString* text = sheet.GetCellText(r, c, at);
@@ -719,6 +1018,8 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
         while (lastFilled >= top + kFirstClientRow + m_limits.clientRows && !filled(lastFilled))
             --lastFilled;
     }
+    // The client rows are bounded by the stencil's; the file's size is
+    // checked before it is parsed.
     if (lastFilled >= top + kFirstClientRow + m_limits.clientRows) {
         Warn(log, SheetImportText("{place}: ведомость не загружена: заполнены строки клиентов "
                                   "дальше {rows}-й, а ведомость вмещает {rows} строк клиентов "
@@ -726,62 +1027,25 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
                                   "XML-обмен»).")
                       .replace(QStringLiteral("{place}"), place.Text())
                       .replace(QStringLiteral("{rows}"), QString::number(m_limits.clientRows)));
-        return true;
-    }
-
-    *draft = CDailyReportDraft();
-    draft->source = place.path;
-    draft->sheet = place.sheet;
-    bool headerRead = false;
-    if (!ReadHeader(sheet, at, top, place, log, &draft->header, &headerRead, error))
         return false;
-    if (!headerRead)
-        return true;
-    if (codeColumn < 0) {
-        const QString caption = CxTr()("msgCliCode");
-        Warn(log,
-             SheetImportText("{place}: не найдена подпись «{caption}» (в бланке она в "
-                             "строке {row}, столбце {column}); строки клиентов не "
-                             "загружены. Не вставляйте и не удаляйте столбцы и не меняйте "
-                             "подписи бланка.")
-                 .replace(QStringLiteral("{place}"), place.Text())
-                 .replace(QStringLiteral("{caption}"), caption)
-                 .replace(QStringLiteral("{row}"), QString::number(top + kFirstClientRow - 3 + 1))
-                 .replace(QStringLiteral("{column}"), ColumnName(kClientCodeColumn)));
-        return true;
     }
+    return true;
+}
 
-    // A cell the import cannot take as it stands is left empty, with a
-    // message that says where it is and what it holds; its row and its
-    // column stay in the draft, so the user types the value before saving.
-    auto cellPlace = [&](int r, int c) {
-        return SheetImportText("{place}, строка {row}, столбец {column}")
-            .replace(QStringLiteral("{place}"), place.Text())
-            .replace(QStringLiteral("{row}"), QString::number(r + 1))
-            .replace(QStringLiteral("{column}"), ColumnName(c));
-    };
-    // A cell as the worker sees it: a number the file stores with a point
-    // shows with the user's decimal separator.
-    auto typedText = [&](int r, int c) {
-        QString text = Cell(sheet, r, c, at).trimmed();
-        if (sheet.IsNumberCell(r, c, at))
-            text.replace(u'.', QLocale().decimalPoint());
-        return Shown(text);
-    };
-
-    // Merged ranges over the client rows: a merged code or count stands for
-    // more than one cell, so none of its cells is taken.
-    QSet<QPair<int, int>> mergedCells;
-    for (const CExcelXML::Merge& m : sheet.GetMerges(at)) {
-        if (m.row + m.rows <= first || m.row > last || m.column + m.columns <= codeColumn)
+void CSheetImport::NoteMergedCells(ClientRows* rows, CvRunLog* log) {
+    // A merged code or count stands for more than one cell, so none of its
+    // cells is taken.
+    for (const CExcelXML::Merge& m : rows->sheet->GetMerges(rows->at)) {
+        if (m.row + m.rows <= rows->first || m.row > rows->last ||
+            m.column + m.columns <= rows->codeColumn)
             continue;
         const int lastRow = m.row + m.rows - 1, lastColumn = m.column + m.columns - 1;
-        const QString typed = typedText(m.row, m.column);
+        const QString typed = rows->Typed(m.row, m.column);
         Warn(log,
              SheetImportText("{place}: ячейки {from}:{to} объединены{typed}; в строках "
                              "клиентов объединенные ячейки не загружаются, ячейки "
                              "оставлены пустыми")
-                 .replace(QStringLiteral("{place}"), place.Text())
+                 .replace(QStringLiteral("{place}"), rows->place.Text())
                  .replace(QStringLiteral("{from}"),
                           ColumnName(m.column) + QString::number(m.row + 1))
                  .replace(QStringLiteral("{to}"),
@@ -789,35 +1053,81 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
                  .replace(QStringLiteral("{typed}"),
                           typed.isEmpty() ? QString()
                                           : QStringLiteral(" («") + typed + QStringLiteral("»)")));
-        for (int r = qMax(m.row, first); r <= qMin(lastRow, last); ++r)
+        for (int r = qMax(m.row, rows->first); r <= qMin(lastRow, rows->last); ++r)
             for (int c = m.column; c <= lastColumn && c < CSheetFileLimits::kColumns; ++c)
-                mergedCells.insert({r, c});
+                rows->merged.insert({r, c});
     }
-    // The stencil's totals left in a totals row taken as a client row are
-    // the columns' sums, nothing typed for the client.
-    auto cellText = [&](int r, int c) -> const QString* {
-        if (mergedCells.contains({r, c}) || (r == totalsRow && sheet.IsFormulaCell(r, c, at)))
-            return nullptr;
-        return sheet.GetCellText(r, c, at);
-    };
+}
 
-    // The material row: each named column holds a material, or one kind of
-    // a consultation counted by client code. A name the import cannot take
-    // as one such column keeps its column's values out, each listed: a name
-    // the directory does not hold, a kind the consultation does not carry, a
-    // consultation not counted by code or named without the one kind it
-    // stands for, a column chosen already further left.
-    struct Column {
-        int column;
-        qint32 item; // 0: the column takes no value
-        qint32 flag; // -1: a plain material
-        QString name;
-        QString refusal;     // why a named column takes no value
-        QStringList refused; // of such a column: "row — value"
-    };
+bool CSheetImport::ReadSheet(const CExcelXML& sheet, const Block& block, const SheetPlace& place,
+                             CvRunLog* log, CDailyReportDraft* draft, bool* made, QString* error) {
+    using namespace StencilLayout;
+    *made = false;
+    ClientRows rows;
+    if (!FindClientRows(sheet, block, place, log, &rows))
+        return true;
+
+    *draft = CDailyReportDraft();
+    draft->source = place.path;
+    draft->sheet = place.sheet;
+    bool headerRead = false;
+    if (!ReadHeader(sheet, block.at, block.top, place, log, &draft->header, &headerRead, error))
+        return false;
+    if (!headerRead)
+        return true;
+    if (rows.codeColumn < 0) {
+        const QString caption = CxTr()("msgCliCode");
+        Warn(log, SheetImportText("{place}: не найдена подпись «{caption}» (в бланке она в "
+                                  "строке {row}, столбце {column}); строки клиентов не "
+                                  "загружены. Не вставляйте и не удаляйте столбцы и не меняйте "
+                                  "подписи бланка.")
+                      .replace(QStringLiteral("{place}"), place.Text())
+                      .replace(QStringLiteral("{caption}"), caption)
+                      .replace(QStringLiteral("{row}"),
+                               QString::number(block.top + kFirstClientRow - 3 + 1))
+                      .replace(QStringLiteral("{column}"), ColumnName(kClientCodeColumn)));
+        return true;
+    }
+    // A cell the import cannot take as it stands is left empty, with a
+    // message that says where it is and what it holds; its row and its
+    // column stay in the draft, so the user types the value before saving.
+    NoteMergedCells(&rows, log);
     QList<Column> columns;
-    QHash<QString, QPair<qint64, QString>> materialOf; // names met in this file
-    for (int c = codeColumn + 1; c < CSheetFileLimits::kColumns; ++c) {
+    if (!ReadMaterialColumns(sheet, block.at, block.top, rows, &columns, error))
+        return false;
+    if (!ReadClientRows(rows, &columns, log, draft, error))
+        return false;
+    WarnRefusedColumns(rows, block.top + kMaterialsRow, columns, log);
+    // A sheet with a header and no client row may be a day without clients,
+    // or a sheet saved before it was filled: the user says which.
+    if (draft->visits.isEmpty() && draft->keptRows.isEmpty()) {
+        const QString question =
+            SheetImportText("{place}: в ведомости нет ни одной строки клиента. Загрузить ее как "
+                            "отчет без визитов?")
+                .replace(QStringLiteral("{place}"), place.Text());
+        if (!m_askEmpty || !m_askEmpty(question)) {
+            Warn(log, SheetImportText("{place}: в ведомости нет ни одной строки клиента; "
+                                      "ведомость не загружена")
+                          .replace(QStringLiteral("{place}"), place.Text()));
+            return true;
+        }
+    }
+    *made = true;
+    return true;
+}
+
+// The material row: each named column holds a material, or one kind of a
+// consultation counted by client code. A name the import cannot take as one
+// such column keeps its column's values out, each listed: a name the
+// directory does not hold, a kind the consultation does not carry, a
+// consultation not counted by code or named without the one kind it stands
+// for, a column chosen already further left.
+bool CSheetImport::ReadMaterialColumns(const CExcelXML& sheet, int at, int top,
+                                       const ClientRows& rows, QList<Column>* out, QString* error) {
+    using namespace StencilLayout;
+    QList<Column>& columns = *out;
+    QHash<QString, QPair<qint64, QString>> materialOf; // names met in this block
+    for (int c = rows.codeColumn + 1; c < CSheetFileLimits::kColumns; ++c) {
         const QString name = Cell(sheet, top + kMaterialsRow, c, at).trimmed();
         // A column without a name takes no value: any typed under it is
         // listed, not lost without a word.
@@ -937,11 +1247,19 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
         }
     }
 
-    // The client rows: NPP counts every row of the range.
+    return true;
+}
+
+bool CSheetImport::ReadClientRows(const ClientRows& rows, QList<Column>* columnsOut, CvRunLog* log,
+                                  CDailyReportDraft* draft, QString* error) {
+    using namespace StencilLayout;
+    QList<Column>& columns = *columnsOut;
+    const int codeColumn = rows.codeColumn;
+    // NPP counts every row of the range.
     QStringList codes;
     QSet<QString> seen;
-    for (int r = first; r <= last; ++r) {
-        const QString* text = cellText(r, codeColumn);
+    for (int r = rows.first; r <= rows.last; ++r) {
+        const QString* text = rows.Text(r, codeColumn);
         const QString code = text ? text->trimmed() : QString();
         if (!code.isEmpty() && !seen.contains(code)) {
             seen.insert(code);
@@ -951,15 +1269,25 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
     QHash<QString, FoundClient> clientOf;
     if (!LookUpClients(codes, &clientOf, error))
         return false;
+    QStringList unknown;
+    for (const QString& code : codes)
+        if (!clientOf.contains(code))
+            unknown << code;
+    QHash<QString, QString> hintOf;
+    if (!ExplainUnknownCodes(unknown, &hintOf, error))
+        return false;
 
-    auto refuseCell = [&](int r, const Column& column, const char* reason) {
+    auto refuseCell = [&](int r, const Column& column, const QString& reason) {
         Warn(log, SheetImportText("{cell} «{mat}»: «{typed}» — {reason}; ячейка оставлена пустой")
-                      .replace(QStringLiteral("{cell}"), cellPlace(r, column.column))
+                      .replace(QStringLiteral("{cell}"), rows.place.CellText(r, column.column))
                       .replace(QStringLiteral("{mat}"), column.name)
-                      .replace(QStringLiteral("{typed}"), typedText(r, column.column))
-                      .replace(QStringLiteral("{reason}"), SheetImportText(reason)));
+                      .replace(QStringLiteral("{typed}"), rows.Typed(r, column.column))
+                      .replace(QStringLiteral("{reason}"), reason));
         if (!draft->refusedItems.contains(column.item))
             draft->refusedItems << column.item;
+    };
+    auto notFound = [&](int r, const QString& code) {
+        WarnClientNotFound(log, code, rows.place.CellText(r, codeColumn), hintOf.value(code));
     };
 
     // A consultation's kinds ticked for one client gather in one cell, at
@@ -968,13 +1296,14 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
     // person.
     QHash<QPair<qint64, qint32>, int> consultationCell; // (client or -NPP, item) → visit
     QSet<QString> twinNoted;
-    for (int r = first; r <= last; ++r) {
+    const int firstStencilRow = rows.totalsRow - kTotalsRow + kFirstClientRow;
+    for (int r = rows.first; r <= rows.last; ++r) {
         // NPP counts the stencil's client rows from 1 (a client typed into
         // the totals row comes before them).
-        const int npp = r - (top + kFirstClientRow) + 1;
-        const QString* codeText = cellText(r, codeColumn);
+        const int npp = r - firstStencilRow + 1;
+        const QString* codeText = rows.Text(r, codeColumn);
         const QString typedCode = codeText ? codeText->trimmed() : QString();
-        const bool codeMerged = mergedCells.contains({r, codeColumn});
+        const bool codeMerged = rows.merged.contains({r, codeColumn});
         const FoundClient found = clientOf.value(typedCode);
         const qint64 client = typedCode.isEmpty() ? -1 : found.id;
         // A code matched through its look-alike letters shows as registered.
@@ -983,14 +1312,14 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
             twinNoted.insert(typedCode);
             Warn(log, SheetImportText("{cell}: в коде «{typed}» латинские буквы: {letters}; "
                                       "принят код клиента {code}")
-                          .replace(QStringLiteral("{cell}"), cellPlace(r, codeColumn))
+                          .replace(QStringLiteral("{cell}"), rows.place.CellText(r, codeColumn))
                           .replace(QStringLiteral("{typed}"), typedCode)
                           .replace(QStringLiteral("{letters}"), LatinLetters(typedCode))
                           .replace(QStringLiteral("{code}"), found.code));
         }
         bool warned = typedCode.isEmpty(), refused = false, placed = false, any = false;
         for (Column& column : columns) {
-            const QString* text = cellText(r, column.column);
+            const QString* text = rows.Text(r, column.column);
             if (!text || text->trimmed().isEmpty())
                 continue;
             any = true;
@@ -998,32 +1327,14 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
                 column.refused << SheetImportText("строка {row} — «{typed}»")
                                       .replace(QStringLiteral("{row}"), QString::number(r + 1))
                                       .replace(QStringLiteral("{typed}"),
-                                               typedText(r, column.column));
+                                               rows.Typed(r, column.column));
                 refused = true;
                 continue;
             }
             qint32 count = 0;
             if (column.flag < 0) {
-                const ECellCount read = ReadCellCount(*text, &count);
-                const char* reason = nullptr;
-                switch (read) {
-                case ECellCount::Empty:
-                case ECellCount::Count:
-                    break;
-                case ECellCount::NotNumber:
-                    reason = "это не число";
-                    break;
-                case ECellCount::Negative:
-                    reason = "количество не может быть отрицательным";
-                    break;
-                case ECellCount::Fraction:
-                    reason = "дробное число, а количество должно быть целым";
-                    break;
-                case ECellCount::TooLarge:
-                    reason = "число слишком велико";
-                    break;
-                }
-                if (reason) {
+                const QString reason = CountRefusal(ReadCellCount(*text, &count));
+                if (!reason.isEmpty()) {
                     refuseCell(r, column, reason);
                     refused = true;
                     continue;
@@ -1031,7 +1342,8 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
             } else {
                 const ECellMark mark = ReadCellMark(*text);
                 if (mark == ECellMark::Unreadable) {
-                    refuseCell(r, column, "отметка не распознана (ставьте 1 или «да»)");
+                    refuseCell(r, column,
+                               SheetImportText("отметка не распознана (ставьте 1 или «да»)"));
                     refused = true;
                     continue;
                 }
@@ -1040,7 +1352,7 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
             if (count == 0)
                 continue;
             if (client <= 0 && !warned) {
-                WarnClientNotFound(log, typedCode);
+                notFound(r, typedCode);
                 warned = true;
             }
             if (column.flag < 0) {
@@ -1063,16 +1375,21 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
         if (typedCode.isEmpty() && any && !codeMerged)
             Warn(log, SheetImportText("{cell}: в строке нет кода клиента; строка оставлена, "
                                       "впишите код")
-                          .replace(QStringLiteral("{cell}"), cellPlace(r, codeColumn)));
+                          .replace(QStringLiteral("{cell}"), rows.place.CellText(r, codeColumn)));
         // A row whose every value was refused stays, empty, for the user.
         if (refused && !placed) {
             if (client <= 0 && !warned)
-                WarnClientNotFound(log, typedCode);
+                notFound(r, typedCode);
             draft->keptRows.append({npp, client, code, 0, 0});
         }
     }
-    // A column that takes no value: its values are listed, none is dropped
-    // without a word.
+    return true;
+}
+
+// A column that takes no value: its values are listed, none is dropped
+// without a word.
+void CSheetImport::WarnRefusedColumns(const ClientRows& rows, int materialsRow,
+                                      const QList<Column>& columns, CvRunLog* log) {
     for (const Column& column : columns) {
         if (column.item != 0 || (column.name.isEmpty() && column.refused.isEmpty()))
             continue;
@@ -1080,33 +1397,17 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, int at, int top, int bottom
             Warn(log, SheetImportText("{cell}: над столбцом нет названия материала; значения "
                                       "столбца не загружены: ")
                               .replace(QStringLiteral("{cell}"),
-                                       cellPlace(top + kMaterialsRow, column.column)) +
+                                       rows.place.CellText(materialsRow, column.column)) +
                           column.refused.join(QStringLiteral(", ")));
             continue;
         }
-        QString text =
-            column.refusal + QStringLiteral(": ") + cellPlace(top + kMaterialsRow, column.column);
+        QString text = column.refusal + QStringLiteral(": ") +
+                       rows.place.CellText(materialsRow, column.column);
         if (!column.refused.isEmpty())
             text += SheetImportText("; значения столбца не загружены: ") +
                     column.refused.join(QStringLiteral(", "));
         Warn(log, text);
     }
-    // A sheet with a header and no client row may be a day without clients,
-    // or a sheet saved before it was filled: the user says which.
-    if (draft->visits.isEmpty() && draft->keptRows.isEmpty()) {
-        const QString question =
-            SheetImportText("{place}: в ведомости нет ни одной строки клиента. Загрузить ее как "
-                            "отчет без визитов?")
-                .replace(QStringLiteral("{place}"), place.Text());
-        if (!m_askEmpty || !m_askEmpty(question)) {
-            Warn(log, SheetImportText("{place}: в ведомости нет ни одной строки клиента; "
-                                      "ведомость не загружена")
-                          .replace(QStringLiteral("{place}"), place.Text()));
-            return true;
-        }
-    }
-    *made = true;
-    return true;
 }
 
 bool CSheetImport::Run(const QStringList& files, CvRunLog* log, CvProgress* progress,
@@ -1137,8 +1438,10 @@ bool CSheetImport::Run(const QStringList& files, CvRunLog* log, CvProgress* prog
                 ok = false;
                 break;
             }
-            for (const QString& note : notes)
+            for (const QString& note : notes) {
                 Warn(log, note);
+                draft.warnings << note;
+            }
             if (made)
                 made(draft);
             if (drafts)

@@ -16,21 +16,34 @@
 // a sheet (ReadSheetFile: too large, empty, binary, packed, not a workbook),
 // when no worksheet holds the header signature, when its client rows reach
 // past the stencil's, or when its date is empty or unreadable (a report is
-// never given a guessed date). A service point or worker that is not found
-// stays unset (-1); a material column whose name the import cannot take
-// exactly (a name the directory does not hold or that names a folder, a
-// consultation's kind the item does not carry, a consultation not counted by
-// client code, or one named without its kind when it has several, a material
-// or kind chosen already in a column to its left) takes no value and lists
-// the values typed under it; a client code that is not found keeps its row
-// with the code as typed: each with its warning, and the report form refuses
-// the save until the user has mended them. A consultation named without its
-// kind stands for its one kind. The row under the material names (the
-// stencil's totals) is a client row when something is typed in it. Names compare as the server
-// compares them, runs of blanks folded. A count or mark the import cannot take exactly (not a
-// number, negative, a fraction, too large, a mark it cannot read) is never turned into another
-// value: its cell stays empty in the draft, its row and column stay, and a warning names the file,
-// the row, the column and the text.
+// never given a guessed date). Every block of a worksheet under a signature
+// is a day's report, and so is a day's header pasted below client rows
+// without its signature row: its rows are never read as the day above's.
+//
+// What the import cannot take exactly is refused at its cell, with a warning
+// naming the file, the sheet, the row, the column and what was typed:
+// - a service point or worker not found (or a folder's name) stays unset
+//   (-1), a project not in the configuration's list stays unset, a comment
+//   longer than the report holds stays empty;
+// - a material column whose name the import cannot take (a name the
+//   directory does not hold or that names a folder, a consultation's kind
+//   the item does not carry, a consultation not counted by client code, or
+//   one named without its kind when it has several, a material or kind
+//   chosen already in a column to its left) takes no value and lists the
+//   values typed under it;
+// - a client code that is not found keeps its row with the code as typed
+//   (the warning says when it differs from a registered code only by
+//   invisible characters, a sign at its end or a zero for the letter О);
+// - a count or mark the import cannot take exactly (not a number, negative,
+//   a fraction, too large, followed by a sign or a word other than one for
+//   pieces, a mark it cannot read) is never turned into another value: its
+//   cell stays empty in the draft, its row and column stay.
+// Each draft carries its warnings, which the report form shows in its
+// message list; the form refuses the save while a required field is unset
+// or a code unknown. A consultation named without its kind stands for its
+// one kind. The row under the material names (the stencil's totals) is a
+// client row when something is typed in it. Names compare as the server
+// compares them, runs of blanks folded.
 #include "framework/core/translation.h"
 #include "sheet_file_reader.h"
 
@@ -38,6 +51,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -101,7 +116,7 @@ private:
     };
     // The worksheet a message names: the file (full path and name), the
     // sheet's name and, on a sheet of several days' blocks, the block's
-    // signature row.
+    // first row.
     struct SheetPlace {
         QString path;
         QString file;
@@ -109,28 +124,93 @@ private:
         int block = -1;
         QString SheetText() const; // "лист «…»[, бланк со строки N]"
         QString Text() const;      // the file's name, then SheetText()
+        // Text(), then the cell's row and column as the spreadsheet shows them.
+        QString CellText(int row, int column) const;
+    };
+    // One day's block of a worksheet. top is the row of its signature, from
+    // which the stencil's places count; a header pasted without its
+    // signature row counts from the row the signature would stand in, and
+    // the block's own rows start at first.
+    struct Block {
+        int at = 0;
+        int top = 0;
+        int first = 0;
+        int bottom = -1;      // the block's last row; -1: the sheet's
+        bool several = false; // its sheet holds more than one block
+    };
+    // The client rows of a block and how their cells read.
+    struct ClientRows {
+        const CExcelXML* sheet = nullptr;
+        int at = 0;
+        SheetPlace place;
+        int codeColumn = -1;
+        int totalsRow = 0;
+        int first = 0; // the first client row (the totals row when it holds no totals)
+        int last = 0;
+        QSet<QPair<int, int>> merged; // cells of merged ranges, none of which is taken
+        // A cell's text, null when merged or a totals formula.
+        const QString* Text(int row, int column) const;
+        // A cell as the worker sees it, for a message.
+        QString Typed(int row, int column) const;
+    };
+    // A column of the material row: a material, or one kind of a
+    // consultation counted by client code, or a column that takes no value.
+    struct Column {
+        int column;
+        qint32 item; // 0: the column takes no value
+        qint32 flag; // -1: a plain material
+        QString name;
+        QString refusal;     // why a named column takes no value
+        QStringList refused; // of such a column: "row — value"
     };
 
     bool LoadConsultationNames(QString* error);
-    // at: the worksheet holding the signature; top: the signature's row;
-    // bottom: the block's last row (-1: the sheet's).
-    bool ReadSheet(const CExcelXML& sheet, int at, int top, int bottom, const SheetPlace& place,
+    // The day's blocks of every worksheet, in sheet and row order.
+    static QList<Block> FindBlocks(const CExcelXML& sheet);
+    bool ReadSheet(const CExcelXML& sheet, const Block& block, const SheetPlace& place,
                    CvRunLog* log, CDailyReportDraft* draft, bool* made, QString* error);
+    // The code column and the client rows of a block; false (with the
+    // warning) when they reach past what a sheet holds.
+    bool FindClientRows(const CExcelXML& sheet, const Block& block, const SheetPlace& place,
+                        CvRunLog* log, ClientRows* rows);
+    // Merged ranges over the client rows: none of their cells is taken.
+    void NoteMergedCells(ClientRows* rows, CvRunLog* log);
     bool ReadHeader(const CExcelXML& sheet, int at, int top, const SheetPlace& place, CvRunLog* log,
                     CDailyReportHeader* header, bool* made, QString* error);
+    bool ReadHeaderNames(const CExcelXML& sheet, int at, int top, const SheetPlace& place,
+                         CvRunLog* log, CDailyReportHeader* header, QString* error);
+    void ReadComment(const CExcelXML& sheet, int at, int top, const SheetPlace& place,
+                     CvRunLog* log, CDailyReportHeader* header);
     // The entry beside a header caption (captionKey, the stencil's caption at
     // (row, column - 1) from the signature row): *found false, with a warning
     // naming the caption and its place, when the caption is not in the header.
     bool FindEntry(const CExcelXML& sheet, int at, int top, const char* captionKey, int row,
                    int column, const SheetPlace& place, CvRunLog* log, QString* entry, bool* found);
-    // *why: why a name folded to several directory names is not taken.
+    // A header entry refused: the text, the entry's cell (the one FindEntry
+    // read last), what it holds (when typed is given) and why.
+    void WarnEntry(CvRunLog* log, const SheetPlace& place, const QString& text,
+                   const QString* typed, const QString& why = {});
+    bool ReadMaterialColumns(const CExcelXML& sheet, int at, int top, const ClientRows& rows,
+                             QList<Column>* columns, QString* error);
+    bool ReadClientRows(const ClientRows& rows, QList<Column>* columns, CvRunLog* log,
+                        CDailyReportDraft* draft, QString* error);
+    void WarnRefusedColumns(const ClientRows& rows, int materialsRow, const QList<Column>& columns,
+                            CvRunLog* log);
+    // *why: why a name folded to several directory names is not taken, or
+    // that the name is a folder's.
     bool LookUpDirectory(int dirKind, const QString& name, qint64* id, QString* why,
                          QString* error);
-    bool LookUpWorker(const QString& ordinal, const QString& name, CvRunLog* log, qint64* id,
-                      QString* error);
+    bool LookUpWorker(const QString& ordinal, const QString& name, const SheetPlace& place,
+                      CvRunLog* log, qint64* id, QString* error);
     bool LookUpClients(const QStringList& codes, QHash<QString, FoundClient>* clients,
                        QString* error);
-    void WarnClientNotFound(CvRunLog* log, const QString& code);
+    // For codes that match nobody: what sets each apart from a registered
+    // code (invisible characters, a sign at its end, a zero for the letter
+    // О), as a message says it.
+    bool ExplainUnknownCodes(const QStringList& codes, QHash<QString, QString>* hints,
+                             QString* error);
+    void WarnClientNotFound(CvRunLog* log, const QString& code, const QString& cell,
+                            const QString& hint);
     void Warn(CvRunLog* log, const QString& text);
 
     CxSQL* m_sql;

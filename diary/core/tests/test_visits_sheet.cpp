@@ -151,6 +151,21 @@ void TestVisitsSheet::cellCount_data() {
     QTest::newRow("too large") << "2147483648" << ECellCount::TooLarge << 0;
     QTest::newRow("far too large") << "99999999999" << ECellCount::TooLarge << 0;
     QTest::newRow("huge exponent") << "1E+300" << ECellCount::TooLarge << 0;
+    // After the number only a word for pieces: any other sign or word may
+    // change what the number means.
+    QTest::newRow("pieces in full") << "12 штук" << count << 12;
+    QTest::newRow("pieces in capitals, no blank") << "5ШТ" << count << 5;
+    QTest::newRow("one piece") << "1 штука" << count << 1;
+    QTest::newRow("pieces, a few") << "3 штуки." << count << 3;
+    const auto notPieces = ECellCount::NotPieces;
+    QTest::newRow("a half after") << "3½" << notPieces << 0;
+    QTest::newRow("three quarters apart") << "2 ¾" << notPieces << 0;
+    QTest::newRow("squared") << "2²" << notPieces << 0;
+    QTest::newRow("cubed") << "10³" << notPieces << 0;
+    QTest::newRow("thousands in words") << "2 тыс." << notPieces << 0;
+    QTest::newRow("per cent as text") << "10%" << notPieces << 0;
+    QTest::newRow("packs") << "3 уп." << notPieces << 0;
+    QTest::newRow("an exponent cut short") << "1e" << notPieces << 0;
 }
 
 void TestVisitsSheet::cellCount() {
@@ -178,6 +193,8 @@ void TestVisitsSheet::cellMark_data() {
     QTest::newRow("negative") << "-1" << bad;
     QTest::newRow("fraction") << "0,5" << bad;
     QTest::newRow("a word") << "может быть" << bad;
+    QTest::newRow("a half") << "1½" << bad;
+    QTest::newRow("one piece") << "1 шт." << yes;
 }
 
 void TestVisitsSheet::cellMark() {

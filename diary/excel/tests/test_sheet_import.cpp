@@ -402,6 +402,16 @@ void TestSheetImport::sheets_data() {
                                           "столбец D: ") +
                            (*date ? QStringLiteral("«%1»").arg(QString::fromUtf8(date))
                                   : QStringLiteral("ячейка пуста"))};
+    // A column inserted between the caption and its entry: the entry is
+    // read, or refused, where it moved.
+    QTest::newRow("a date moved right of an empty cell")
+        << QStringList{"1,3=", "1,4=2024-03-05", syringe, "9,1=АБВ0190Ч", "9,2=4"} << 3 << header
+        << QStringLiteral("1:201:9:4") << QStringList();
+    QTest::newRow("a date moved right, unreadable")
+        << QStringList{"1,3=", "1,4=32.13.2024", syringe, "9,1=АБВ0190Ч", "9,2=4"} << 3 << QString()
+        << QString()
+        << QStringList{"warning: Поле дата не заполнено или заполнено с ошибками: Report2one.xml, "
+                       "лист «Лист», строка 5, столбец E: «32.13.2024»"};
     QTest::newRow("names with quotes and backslashes")
         << QStringList{"2,3=Пункт О'Нил", "3,3=Сидоров \\ Ко", "7,2=Шприц 5' мл", "9,1=O'Brien",
                        "9,2=1"}
@@ -411,9 +421,15 @@ void TestSheetImport::sheets_data() {
         << QStringList{"2,3=Пункт Юг", "3,3= ", "1,7=Кто-то",   "2,7=Петров Б.", "4,3=Другой",
                        "7,3=Бинт",     syringe, "9,1=АБВ0190Ч", "9,2=1",         "9,3=5"}
         << 3 << QStringLiteral("2024-03-05|-1|-1|-1|6|0|0") << QStringLiteral("1:201:9:1")
-        << QStringList{"warning: Пункт предоставления не найден в базе",
-                       "warning: Первый социальный работник должен быть заполнен",
-                       "warning: Кто-то не найден в базе социальных работников",
+        << QStringList{"warning: Пункт предоставления не найден в базе: Report2one.xml, лист "
+                       "«Лист», строка 6, столбец D: «Пункт Юг»",
+                       "warning: Первый социальный работник должен быть заполнен: Report2one.xml, "
+                       "лист «Лист», строка 7, столбец D: ячейка пуста",
+                       "warning: Кто-то не найден в базе социальных работников: Report2one.xml, "
+                       "лист «Лист», строка 5, столбец H; поле оставлено пустым: выберите "
+                       "работника в отчете",
+                       "warning: Проект не найден в списке проектов: Report2one.xml, лист «Лист», "
+                       "строка 8, столбец D: «Другой»",
                        "warning: Бинт не найден в базе материалов: Report2one.xml, лист «Лист», "
                        "строка 11, столбец D; значения столбца не загружены: строка 13 — «5»"};
     QTest::newRow("values under a column without a name")
@@ -504,9 +520,12 @@ void TestSheetImport::sheets_data() {
         << QStringList{"7,3=" + Kind(2), "7,4=" + Kind(8), "9,1=ЯЯЯ0101Ч",  "9,3=1",
                        "10,1=ЮЮЮ0202Ж",  "10,4=1",         "11,1=ЯЯЯ0101Ч", "11,4=1"}
         << 3 << header << QStringLiteral("1:-1/ЯЯЯ0101Ч:11:2;2:-1/ЮЮЮ0202Ж:11:8;3:-1/ЯЯЯ0101Ч:11:8")
-        << QStringList{"warning: ЯЯЯ0101Ч не найден в базе клиентов",
-                       "warning: ЮЮЮ0202Ж не найден в базе клиентов",
-                       "warning: ЯЯЯ0101Ч не найден в базе клиентов"};
+        << QStringList{"warning: ЯЯЯ0101Ч не найден в базе клиентов: Report2one.xml, лист "
+                       "«Лист», строка 13, столбец B",
+                       "warning: ЮЮЮ0202Ж не найден в базе клиентов: Report2one.xml, лист "
+                       "«Лист», строка 14, столбец B",
+                       "warning: ЯЯЯ0101Ч не найден в базе клиентов: Report2one.xml, лист "
+                       "«Лист», строка 15, столбец B"};
     // Its ticks would be dropped by the sheet, which shows only the kinds
     // the consultation carries: the column is refused, its values listed.
     QTest::newRow("a kind the consultation does not carry")
@@ -525,8 +544,11 @@ void TestSheetImport::sheets_data() {
                        "9,2=3",
                        "9,3=1"}
         << 3 << QStringLiteral("2024-03-05|-1|5|6|-1|2|0") << QStringLiteral("1:201:9:1")
-        << QStringList{"warning: Пункт предоставления не найден в базе",
-                       "warning: Папка материалов не найден в базе материалов: Report2one.xml, "
+        << QStringList{"warning: Пункт предоставления не найден в базе: Report2one.xml, лист "
+                       "«Лист», строка 6, столбец D: «Папка пунктов» (так названа папка "
+                       "справочника, а не запись в ней)",
+                       "warning: Папка материалов не найден в базе материалов (так названа папка "
+                       "справочника, а не запись в ней): Report2one.xml, "
                        "лист «Лист», строка 11, столбец C; значения столбца не загружены: строка "
                        "13 — «3»"};
 }
@@ -784,7 +806,7 @@ void TestSheetImport::calcLayouts_data() {
                        "warning: layout_latin_code.xml, лист «Sheet1», строка 13, столбец B: в "
                        "коде «ГДE0285Ж» латинские буквы: E (3-я); принят код клиента ГДЕ0285Ж",
                        "warning: ЯЯA0101Ч не найден в базе клиентов (в коде латинские буквы: A "
-                       "(3-я))"}
+                       "(3-я)): layout_latin_code.xml, лист «Sheet1», строка 14, столбец B"}
         << 0;
     QTest::newRow("a date typed as text in another form")
         << "layout_date_text.xml" << true << QStringList{}
@@ -867,7 +889,8 @@ void TestSheetImport::calcLayouts_data() {
         << 0;
     QTest::newRow("a material folder's name")
         << "layout_folder_name.xml" << true << QStringList{header + "|Вечер|Sheet1|1:201:9:1"}
-        << QStringList{"warning: Папка материалов не найден в базе материалов: "
+        << QStringList{"warning: Папка материалов не найден в базе материалов (так названа "
+                       "папка справочника, а не запись в ней): "
                        "layout_folder_name.xml, лист «Sheet1», строка 10, столбец D; значения "
                        "столбца не загружены: строка 12 — «4»"}
         << 0;
@@ -887,6 +910,100 @@ void TestSheetImport::calcLayouts_data() {
                        "warning: layout_two_blocks_undated.xml: не загружены: лист «Sheet1», "
                        "бланк со строки 23"}
         << 0;
+    // A count followed by a sign or a word is taken only when the word
+    // means pieces; the rest is refused at its cell, never cut to its digits.
+    {
+        const char* const file = "layout_counts_with_signs.xml";
+        const QString sheet = QStringLiteral("Sheet1");
+        const QString syringe = QStringLiteral("Шприц 2 мл & игла");
+        const QString booklet = QStringLiteral("Буклет <Здоровье>");
+        const QString condom = QStringLiteral("Презерватив");
+        const char* const pieces =
+            "после числа можно писать только «шт.», «штук», «штука» или «штуки»";
+        QTest::newRow("counts followed by a sign or a word")
+            << file << true
+            << QStringList{header + "|Вечер|Sheet1|1:201:10:12;2:202:10:5;4:205:10:1"}
+            << QStringList{Refused(12, "C", syringe, "3½", pieces, file, sheet),
+                           Refused(12, "E", condom, "2 ¾", pieces, file, sheet),
+                           Refused(13, "C", syringe, "2²", pieces, file, sheet),
+                           Refused(13, "F", Kind(2), "1½",
+                                   "отметка не распознана (ставьте 1 или «да»)", file, sheet),
+                           Refused(14, "C", syringe, "10³", pieces, file, sheet),
+                           Refused(14, "D", booklet, "2 тыс.", pieces, file, sheet),
+                           Refused(14, "E", condom, "3 уп.", pieces, file, sheet),
+                           Refused(15, "E", condom, "10%", pieces, file, sheet)}
+            << 0;
+    }
+    // The day's block pasted below itself from «Дата» down, without the
+    // signature row: the next day is a report of its own, its counts under
+    // its own materials.
+    QTest::newRow("the day's block pasted without its signature row")
+        << "layout_pasted_without_signature.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|" + day,
+                       "2024-03-06|2|5|6|-1|2|0|Вечер|Sheet1|1:201:14:5;2:205:9:7;2:205:14:1"}
+        << QStringList{} << 0;
+    // Codes that differ from registered ones only by a sign at the end, a
+    // zero for the letter О (or the other way), or an invisible character:
+    // not taken, and the message says what sets each apart, at its cell.
+    {
+        const QString at =
+            QStringLiteral(" не найден в базе клиентов: layout_codes_look_alike.xml, лист "
+                           "«Sheet1», строка %1, столбец B; ");
+        QTest::newRow("codes that look like registered ones")
+            << "layout_codes_look_alike.xml" << true
+            << QStringList{header + "|Вечер|Sheet1|1:-1/АБВ0190Ч.:9:1;2:-1/ГДЕ0285Ж-:9:2;"
+                                    "3:-1/Н0В0101Ч`2:9:3;4:-1/ЁЛК03О3Ж:9:4;"
+                                    "5:-1/АБВ0190Ч\u200b:9:5;6:205:9:6"}
+            << QStringList{"warning: АБВ0190Ч." + at.arg(12) +
+                               "в конце кода «.», а код «АБВ0190Ч» в базе клиентов есть",
+                           "warning: ГДЕ0285Ж-" + at.arg(13) +
+                               "в конце кода «-», а код «ГДЕ0285Ж» в базе клиентов есть",
+                           "warning: Н0В0101Ч`2" + at.arg(14) +
+                               "в коде цифра 0 на месте буквы О (2-й знак), а код "
+                               "«НОВ0101Ч`2» в базе клиентов есть",
+                           "warning: ЁЛК03О3Ж" + at.arg(15) +
+                               "в коде буква О на месте цифры 0 (6-й знак), а код «ЁЛК0303Ж» "
+                               "в базе клиентов есть",
+                           "warning: АБВ0190Ч[U+200B]" + at.arg(16) +
+                               "после кода невидимый знак U+200B, а код «АБВ0190Ч» в базе "
+                               "клиентов есть"}
+            << 0;
+    }
+    // A point and workers set to folders or names the directory does not
+    // hold, a project the list does not hold and a comment longer than the
+    // report holds: each refused at its cell with what was typed, the
+    // second and third workers too; the save refuses the report.
+    {
+        const QString at = QStringLiteral(": layout_header_names_unknown.xml, лист «Sheet1», "
+                                          "строка %1, столбец %2");
+        const QString folder =
+            QStringLiteral(" (так названа папка справочника, а не запись в ней)");
+        const QString empty =
+            QStringLiteral("; поле оставлено пустым: выберите работника в отчете");
+        QTest::newRow("point, workers, project and comment not taken")
+            << "layout_header_names_unknown.xml" << true
+            << QStringList{"2024-03-05|-1|-1|-1|-1|0|0||Sheet1|1:201:9:1"}
+            << QStringList{"warning: Пункт предоставления не найден в базе" + at.arg(5).arg("D") +
+                               ": «Папка пунктов»" + folder,
+                           "warning: Сидорова В. не найден в базе социальных работников" +
+                               at.arg(6).arg("D") + empty,
+                           "warning: Папка работников не найден в базе социальных работников" +
+                               at.arg(4).arg("H") + folder + empty,
+                           "warning: Кузнецов Д. не найден в базе социальных работников" +
+                               at.arg(5).arg("H") + empty,
+                           "warning: Проект не найден в списке проектов" + at.arg(7).arg("D") +
+                               ": «Проект Гамма»",
+                           "warning: Комментарий длиннее 50 знаков (119)" + at.arg(7).arg("H") +
+                               "; комментарий не загружен, впишите его в отчет короче. Полностью: "
+                               "«Выезд в парк у вокзала вместе с волонтерами, раздали буклеты и "
+                               "провели консультации, двое пришли впервые. Завтра снова.»"}
+            << 0;
+    }
+    // A column inserted at D, between the captions and their entries: each
+    // entry is read from where it moved.
+    QTest::newRow("a column inserted between the captions and their entries")
+        << "layout_column_inserted_at_d.xml" << true << QStringList{header + "|Вечер|Sheet1|" + day}
+        << QStringList{} << 0;
     QTest::newRow("a header without client rows, not loaded")
         << "layout_header_only.xml" << false << QStringList{}
         << QStringList{"warning: layout_header_only.xml, лист «Sheet1»: в ведомости нет ни одной "
@@ -920,14 +1037,31 @@ for (const CDailyReportDraft& d : read)
     made << HeaderText(d.header) + u'|' + d.header.comment + u'|' + d.sheet + u'|' +
                 VisitsText(d.visits);
 QCOMPARE(made, drafts);
-// Each draft whose rows all name clients saves the cells it shows.
+// Each draft carries the warnings of its own day (and of the days of its
+// file not loaded), for the form's message list.
+QStringList carried;
+for (const CDailyReportDraft& d : read)
+    for (const QString& w : d.warnings)
+        carried << QStringLiteral("warning: ") + w;
+carried.removeDuplicates();
+for (const QString& w : carried)
+    QVERIFY2(warnings.contains(w), qPrintable(w));
+if (read.size() == 1 && !file.contains(QStringLiteral("undated")))
+    QCOMPARE(carried, warnings);
+// Each draft whose rows all name clients and whose header is whole saves
+// the cells it shows (its kept rows hold their places); any other is
+// refused by the save, nothing stored in place of what the import refused.
 for (const CDailyReportDraft& d : read) {
     if (std::any_of(d.visits.cbegin(), d.visits.cend(),
-                    [](const CVisitsSheetCell& v) { return v.clientId <= 0; }))
+                    [](const CVisitsSheetCell& v) { return v.clientId <= 0; }) ||
+        !CheckDailyReportHeader(d.header).ok) {
+        const QString saved = SaveDraft(d, d.sheets.value(0));
+        QVERIFY2(saved.startsWith(QStringLiteral("refused: ")), qPrintable(saved));
         continue;
+    }
     QStringList expected;
     QHash<qint64, int> rowOf;
-    for (const CVisitsSheetCell& v : d.visits)
+    for (const CVisitsSheetCell& v : d.visits + d.keptRows)
         rowOf.insert(v.npp, 0);
     QList<qint64> npps = rowOf.keys();
     std::sort(npps.begin(), npps.end());
