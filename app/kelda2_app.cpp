@@ -36,8 +36,6 @@
 
 namespace {
 constexpr CxTr Tr;
-// How long the program's end waits for the builds of closed windows.
-constexpr int kAbandonedBuildsWaitMs = 3000;
 
 // The start-up picture (bitmap IDB_SPLASH): painted, as the program ships no
 // picture files; the progress line goes into the text rectangle.
@@ -293,9 +291,10 @@ bool CKelda2App::OpenStartPage() {
 }
 
 int CKelda2App::ExitInstance() {
-    // Builds of windows closed meanwhile were stopped on the server; they
-    // end before the connection they read their settings through closes.
-    CRepRun::WaitAbandoned(kAbandonedBuildsWaitMs);
+    // Builds of windows closed meanwhile are stopped on the server and
+    // waited for: they read the connection, the dictionary and the settings
+    // that go below.
+    CRepRun::WaitAbandoned();
     RemoveTemporaryTables();
     RegisterDBUpdater(nullptr);
     ShutdownSQL();

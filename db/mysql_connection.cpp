@@ -154,20 +154,40 @@ bool OnApplicationThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
-// The name in the last pair of the given quotes of a server message
-// A failed statement goes to the program's log on the console for whoever
-// looks into the fault, never to the user's list: it means nothing to the
-// user and may hold clients' data. Information, not a warning of the program
-// about itself: a server refusal is the user's to hear about. A statement
-// stopped on purpose is no fault.
-void LogFailedStatement(const QString& statement, const CxSQLError& error) {
-    if (error.serverCode != ER_QUERY_INTERRUPTED)
-        qInfo().noquote() << QStringLiteral("SQL %1 (%2): %3")
-                                 .arg(error.serverCode)
-                                 .arg(QString(error.text).replace(u'\n', u' '),
-                                      statement.left(2000));
+// What a failed statement was, for the program's log: its words with every
+// quoted text and every number put as "?", so no row's value (a client's
+// code, a name) reaches the desktop session's log.
+QString StatementShape(const QString& statement) {
+    QStringList words;
+    for (const CxSQLToken& token : SQLTokens(statement, 48)) {
+        const bool number =
+            token.kind == CxSQLToken::Word && !token.text.isEmpty() && token.text[0].isDigit();
+        if (token.kind == CxSQLToken::Literal || number)
+            words << QStringLiteral("?");
+        else if (token.kind == CxSQLToken::QuotedName)
+            words << u'`' + token.text + u'`';
+        else
+            words << token.text;
+    }
+    return words.join(u' ');
 }
 
+// A failed statement goes to the program's log on the console for whoever
+// looks into the fault, as its shape and the server's error number (the
+// server's words may quote a value: they go to the user's list only), and
+// its reason to the user's list. A statement stopped on purpose (a build the
+// user stopped) is no failure to tell, nor is a transaction's that will be
+// tried again.
+void ReportFailedStatement(const QString& statement, const CxSQLError& error, bool retried) {
+    if (error.serverCode == ER_QUERY_INTERRUPTED)
+        return;
+    qInfo().noquote()
+        << QStringLiteral("SQL %1: %2").arg(error.serverCode).arg(StatementShape(statement));
+    if (!retried)
+        CTarvikApp::AddErrorMessage(error.text);
+}
+
+// The name in the last pair of the given quotes of a server message
 // ("... for column `db`.`t`.`c` at row 1", "... for column 'c' at row 1").
 QString QuotedTail(const QString& message, QChar quote) {
     const qsizetype end = message.lastIndexOf(quote);
@@ -358,8 +378,7 @@ CxResult CxMySQL::ExecuteStreamed(const QString& statement) {
     if (!rows) {
         own->SetLastError(mysql_errno(handle), QString::fromUtf8(mysql_error(handle)), statement);
         const CxSQLError error = own->m_lastError;
-        LogFailedStatement(statement, error);
-        CTarvikApp::AddErrorMessage(error.text);
+        ReportFailedStatement(statement, error, false);
         CxResult failed(new MYSQLRES(nullptr));
         failed.SetError(error);
         return failed;
@@ -473,11 +492,7 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
     }
 
     if (!ok) {
-        LogFailedStatement(statement, error);
-        // A statement stopped on purpose (a build the user stopped) is no
-        // failure to tell, nor is a transaction's that will be tried again.
-        if (error.serverCode != ER_QUERY_INTERRUPTED && !retried)
-            CTarvikApp::AddErrorMessage(error.text);
+        ReportFailedStatement(statement, error, retried);
         if (insertId)
             *insertId = -1;
         result.SetError(std::move(error));

@@ -1,6 +1,7 @@
 #include "sheet_view.h"
 
 #include "framework/widgets/errors/error_tip.h"
+#include "framework/widgets/grid/table_cell.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -24,23 +25,12 @@ void CDiarySheetView::MoveCurrent(int rows, int columns) {
     const QModelIndex current = currentIndex();
     if (!model() || !current.isValid())
         return;
-    const int row = qBound(0, current.row() + rows, model()->rowCount() - 1);
-    const int column = qBound(0, current.column() + columns, model()->columnCount() - 1);
-    const QModelIndex next = model()->index(row, column);
-    if (!next.isValid())
-        return;
-    setCurrentIndex(next);
-    scrollTo(next);
+    SelectTableCell(this, qBound(0, current.row() + rows, model()->rowCount() - 1),
+                    qBound(0, current.column() + columns, model()->columnCount() - 1));
 }
 
 void CDiarySheetView::SelectItem(int row, int column) {
-    if (!model())
-        return;
-    const QModelIndex index = model()->index(row, column);
-    if (!index.isValid())
-        return;
-    setCurrentIndex(index);
-    scrollTo(index);
+    SelectTableCell(this, row, column);
 }
 
 void CDiarySheetView::ShowErrorTip(int row, int column, const QString& text, const QString& title) {

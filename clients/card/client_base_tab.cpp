@@ -377,7 +377,7 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
     case ECodeSaveAction::Save:
         break;
     case ECodeSaveAction::Ask:
-        if (Yes_NO_(decision.question) != IDYES) {
+        if (SaveQuestion(decision.question) != IDYES) {
             dx.Fail(m_code, decision.check.text);
             return;
         }
@@ -423,7 +423,7 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
     }
     dx.DX(m_birthYear, t->m_nBirthYear);
     const QString doubt = ParticipationStartDoubt(m_startDate->GetDate(), m_birthYear->text());
-    if (!doubt.isEmpty() && Yes_NO_(doubt) != IDYES) {
+    if (!doubt.isEmpty() && SaveQuestion(doubt) != IDYES) {
         dx.Fail(m_startDate, Tr("Дата начала участия в программе раньше года рождения"));
         return;
     }
@@ -446,6 +446,28 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
     QString text;
     if (!m_groups->Collect(&pages, &control, &text))
         dx.Fail(control, text);
+}
+
+bool CDClientsBase::AskBeforeSave() {
+    // The exchange's two questions, with the values it will read; a value it
+    // refuses asks nothing here, its refusal comes in the save.
+    const CBirthYearInput typed = ReadBirthYearInput(m_birthYear->text(), true);
+    if (typed.kind == EBirthYearInput::Partial)
+        return true;
+    const QString yearText = typed.kind == EBirthYearInput::Date ? typed.text : m_birthYear->text();
+    CDClients* card = GetClientCard();
+    const CClientCodeSave decision = DecideClientCodeSave(
+        m_code->text().trimmed(), yearText, CurrentSex(), m_oldCode, card && card->IsForceApply());
+    if (decision.action == ECodeSaveAction::Refuse)
+        return true;
+    if (decision.action == ECodeSaveAction::Ask && SaveQuestion(decision.question) != IDYES)
+        return Fail(m_code, decision.check.text);
+    const CBirthYear birth = ParseBirthYear(yearText);
+    const QString year = birth.valid && birth.year != 0 ? QString::number(birth.year) : yearText;
+    const QString doubt = ParticipationStartDoubt(m_startDate->GetDate(), year);
+    if (!doubt.isEmpty() && SaveQuestion(doubt) != IDYES)
+        return Fail(m_startDate, Tr("Дата начала участия в программе раньше года рождения"));
+    return true;
 }
 
 bool CDClientsBase::WritesClientRow() const {

@@ -30,6 +30,7 @@ public:
     static const QMetaObject* GetThisClass() { return &staticMetaObject; }
 
     void DoDataExchange(CDXX& dx) override;
+    bool AskBeforeSave() override;
     bool OnApply() override;
     void OnAfterCommit() override;
 

@@ -2,7 +2,9 @@
 
 #include "cache_tables.h"
 
-CCacheClear::CCacheClear(CxSQL* sql) : m_sql(sql) {
+#include <QTimer>
+
+CCacheClear::CCacheClear(CxSQL* sql) : m_sql(sql), m_retry(std::make_unique<QTimer>()) {
     // Every table a work table is made from: the reports' data and the
     // clients' dated histories. The towns and organisations the reports
     // group by are read by each report as it runs, never kept in a work
@@ -12,8 +14,25 @@ CCacheClear::CCacheClear(CxSQL* sql) : m_sql(sql) {
          {"dir", "dailyreport", "dailyvisits", "clientdata", "traininglist", "clientdatachanges",
           "drugusedata", "riskbehavior", "socialstatus", "healthstatus"})
         RequestForNotify(QStringLiteral("SQL"), QString::fromLatin1(table));
+    m_retry->setInterval(kRetryMs);
+    QObject::connect(m_retry.get(), &QTimer::timeout, [this] { TryDrop(); });
 }
 
+CCacheClear::~CCacheClear() = default;
+
 void CCacheClear::OnNotify(const QString&, const QString&) {
-    DropCacheTables(m_sql);
+    TryDrop();
+}
+
+bool CCacheClear::DropPending() const {
+    return m_retry->isActive();
+}
+
+void CCacheClear::TryDrop() {
+    // A failed drop is on the error list already; trying it again every
+    // moment would fill the list, and the next notice tries again anyway.
+    if (DropCacheTablesNow(m_sql) == CacheDrop::LockBusy)
+        m_retry->start();
+    else
+        m_retry->stop();
 }

@@ -109,33 +109,52 @@ bool CacheTablesStale(CxSQL* sql) {
     return res.FetchRow();
 }
 
-bool DropCacheTables(CxSQL* sql) {
+namespace {
+// The drop, waiting for "dblock" up to `lockWaitSeconds` (0: only when free).
+CacheDrop Drop(CxSQL* sql, int lockWaitSeconds) {
     if (!sql)
         sql = g_pBaseSQLConnection.get();
     if (!sql || !sql->IsConnected())
-        return false;
+        return CacheDrop::Failed;
     const QString prefix = SlotPrefix(sql);
     if (prefix.isEmpty())
-        return false;
+        return CacheDrop::Failed;
     // Other builds read the tables: they go when the last of those ends. The
     // mark comes first and the holders are counted again, so a holder that
     // ended meanwhile has either seen the mark or is gone from the count.
     if (OtherHolders(sql, prefix) > 0) {
         if (!MarkStale(sql))
-            return false;
+            return CacheDrop::Failed;
         if (OtherHolders(sql, prefix) > 0)
-            return true;
+            return CacheDrop::Done;
     }
-    CxSQLLockGuard lock(sql, kLockWaitSeconds);
-    if (!lock.Locked()) {
-        NoLockMessage();
-        return false;
-    }
+    CxSQLLockGuard lock(sql, lockWaitSeconds);
+    if (!lock.Locked())
+        return CacheDrop::LockBusy;
     // Builds take their holds under the lock: none can begin now.
     const int holders = OtherHolders(sql, prefix);
     if (holders < 0)
-        return false;
-    return holders > 0 ? MarkStale(sql) : DropAll(sql);
+        return CacheDrop::Failed;
+    return (holders > 0 ? MarkStale(sql) : DropAll(sql)) ? CacheDrop::Done : CacheDrop::Failed;
+}
+} // namespace
+
+bool DropCacheTables(CxSQL* sql) {
+    const CacheDrop done = Drop(sql, kLockWaitSeconds);
+    if (done == CacheDrop::LockBusy)
+        NoLockMessage();
+    return done == CacheDrop::Done;
+}
+
+CacheDrop DropCacheTablesNow(CxSQL* sql) {
+    const CacheDrop done = Drop(sql, 0);
+    // Another copy works alone (an import, a restore, a build making its
+    // tables). The mark makes the next build of any copy drop the tables
+    // before it reads them, so none reads what was derived from the data
+    // before the change while this drop waits for its turn.
+    if (done == CacheDrop::LockBusy && !MarkStale(sql ? sql : g_pBaseSQLConnection.get()))
+        return CacheDrop::Failed;
+    return done;
 }
 
 CCacheHold::CCacheHold(CxSQL* sql) : m_sql(sql ? sql : g_pBaseSQLConnection.get()) {}

@@ -30,6 +30,16 @@ inline const QString kCacheTablesWritten = QStringLiteral("_cache_*");
 // reports the failure).
 bool DropCacheTables(CxSQL* sql = nullptr);
 
+enum class CacheDrop {
+    Done,     // dropped, or marked stale for the builds that hold them
+    LockBusy, // "dblock" is another's: marked stale, to be dropped later
+    Failed,   // the server failed (the connection reports it)
+};
+// The drop for the window's thread: never waits for "dblock". While another
+// connection holds it the tables are marked stale (so no build reads them
+// before they are gone) and the caller tries again later.
+CacheDrop DropCacheTablesNow(CxSQL* sql = nullptr);
+
 // Whether the work tables are marked stale (a drop waits for their holders).
 bool CacheTablesStale(CxSQL* sql);
 

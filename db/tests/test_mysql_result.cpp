@@ -3,9 +3,18 @@
 #include "framework/core/tarvik_app.h"
 #include "tests/support/test_database.h"
 
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 namespace {
+QString s_log;
+void Log(QtMsgType, const QMessageLogContext&, const QString& message) {
+    s_log += message + u'\n';
+}
+
 QStringList g_missing;
 void Record(const QString& name) {
     g_missing << name;
@@ -132,6 +141,72 @@ private slots:
         QVERIFY(rows < 1000000);
         QVERIFY(cut.FetchError().isSet());
         QCOMPARE(cut.FetchError().statement, statement);
+    }
+
+    // A failed statement, run whole or streamed: its reason goes to the
+    // user's list once, and the program's log names the statement's shape
+    // and the server's number without a value of its rows.
+    void failureLoggedWithoutValues_data() {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("whole") << false;
+        QTest::newRow("streamed") << true;
+    }
+    void failureLoggedWithoutValues() {
+        QFETCH(bool, streamed);
+        const QString statement = QStringLiteral(
+            "SELECT cName FROM no_such_clients WHERE cCode='АБВ0101м' AND nYear=1987");
+        CTarvikApp::ClearErrorMessages();
+        s_log.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&Log);
+        CxResult res = streamed ? db->Connection()->ExecuteStreamed(statement)
+                                : db->Connection()->Execute(statement);
+        qInstallMessageHandler(previous);
+        QVERIFY(!res.isValid());
+        QCOMPARE(CTarvikApp::GetErrorMessages().size(), 1);
+        QVERIFY2(s_log.contains(QStringLiteral("SQL 1146: SELECT cName FROM no_such_clients WHERE "
+                                               "cCode = ? AND nYear = ?")),
+                 qPrintable(s_log));
+        QVERIFY2(!s_log.contains(QStringLiteral("АБВ")) && !s_log.contains(QStringLiteral("1987")),
+                 qPrintable(s_log));
+    }
+
+    // A statement stopped on purpose (KILL QUERY of a stopped build) fails
+    // with its reason and puts nothing on the user's list, run whole or
+    // streamed alike.
+    void stoppedStatementNotListed_data() { failureLoggedWithoutValues_data(); }
+    void stoppedStatementNotListed() {
+        QFETCH(bool, streamed);
+        CTarvikApp::ClearErrorMessages();
+        SQLConnectXML info = db->Info();
+        CxMySQL runner;
+        QVERIFY(runner.Connect(&info));
+        const QString statement =
+            QStringLiteral("SELECT COUNT(*) FROM seq_1_to_100000 a, seq_1_to_100000 b /*stopme*/");
+        std::atomic<bool> done = false;
+        CxSQLError error;
+        std::thread run([&] {
+            CxResult res = streamed ? runner.ExecuteStreamed(statement) : runner.Execute(statement);
+            while (res.isValid() && res.FetchRow()) {
+            }
+            error = res.isValid() ? res.FetchError() : res.Error();
+            done = true;
+        });
+        const auto join = qScopeGuard([&run] { run.join(); });
+        // Stopped again until it ends: a stop that came before the statement
+        // began stopped nothing.
+        while (!done) {
+            CxResult id = db->Exec(QStringLiteral(
+                "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%/*stopme*/%' AND "
+                "INFO NOT LIKE '%PROCESSLIST%'"));
+            if (id.FetchRow())
+                db->Connection()->ExecuteCleanup(
+                    QStringLiteral("KILL QUERY %1").arg(id.SFieldValue(0)));
+            QThread::msleep(20);
+        }
+        QCOMPARE(error.serverCode, 1317u);
+        QVERIFY(!error.text.isEmpty());
+        QVERIFY2(!CTarvikApp::GetErrorMessages().contains(error.text),
+                 qPrintable(CTarvikApp::GetErrorMessages().join(u'\n')));
     }
 };
 

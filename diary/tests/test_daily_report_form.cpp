@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -434,26 +435,38 @@ private slots:
                  QStringLiteral("1"));
     }
 
-    // The message-box helpers count a question asked while the connection
-    // holds a transaction or the named lock (a debug build stops there).
+    // A question asked while the connection holds a transaction or the
+    // named lock is never shown, in any build: it is counted, answered as
+    // refused, and its text goes to the error list (a test run stops there
+    // but for this test).
     void questionsWhileHeldAreCounted() {
         CxSQL* sql = g_pBaseSQLConnection.get();
+        const QByteArray stop = qgetenv("KELDA_CHECK_HELD");
+        qunsetenv("KELDA_CHECK_HELD");
+        const auto stopAgain = qScopeGuard([&stop] { qputenv("KELDA_CHECK_HELD", stop); });
+        m_fx->Answer(IDYES);
+        m_fx->Questions().clear();
         const int before = CxQuestionsWhileHeld();
-        CxAsk(nullptr, CxAskKind::YesNo, QStringLiteral("вне транзакции"));
+        QCOMPARE(CxAsk(nullptr, CxAskKind::YesNo, QStringLiteral("вне транзакции")), IDYES);
         QCOMPARE(CxQuestionsWhileHeld(), before);
+        const quint64 mark = CTarvikApp::ErrorMessageMark();
         QVERIFY(sql->BeginTransaction());
         QVERIFY(sql->HoldsTransactionOrLock());
-#ifdef QT_NO_DEBUG
-        CxAsk(nullptr, CxAskKind::YesNo, QStringLiteral("в транзакции"));
-        QCOMPARE(CxQuestionsWhileHeld(), before + 1);
-#endif
+        QCOMPARE(CxAsk(nullptr, CxAskKind::YesNo, QStringLiteral("в транзакции")), IDNO);
+        QCOMPARE(CxAsk(nullptr, CxAskKind::YesNoCancel, QStringLiteral("и еще")), IDCANCEL);
+        QCOMPARE(CxQuestionsWhileHeld(), before + 2);
         QVERIFY(sql->RollbackTransaction());
         QVERIFY(sql->Lock(5));
         QVERIFY(sql->HoldsTransactionOrLock());
-#ifdef QT_NO_DEBUG
         CxMessage(nullptr, CxMessageIcon::Warning, QStringLiteral("под блокировкой"));
-        QCOMPARE(CxQuestionsWhileHeld(), before + 2);
-#endif
+        QCOMPARE(CxQuestionsWhileHeld(), before + 3);
+        QCOMPARE(m_fx->Questions(), QStringList{QStringLiteral("вне транзакции")});
+        const QStringList listed = CTarvikApp::ErrorMessagesSince(mark);
+        QCOMPARE(listed.size(), 3);
+        QVERIFY2(listed.first().contains(QStringLiteral("не был задан")) &&
+                     listed.first().endsWith(QStringLiteral("в транзакции")),
+                 qPrintable(listed.first()));
+        QCOMPARE(listed.last(), QStringLiteral("под блокировкой"));
         sql->Unlock();
         QVERIFY(!sql->HoldsTransactionOrLock());
     }

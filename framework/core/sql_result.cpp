@@ -1,11 +1,14 @@
 #include "sql_result.h"
 
-#include <QDebug>
+#include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
+
 #include <atomic>
 
 namespace {
 std::atomic<CxFieldNotFoundHandler> g_fieldNotFound{nullptr};
 std::atomic<qint64> g_nextFetchId{1};
+constexpr CxTr Tr("CxResult");
 } // namespace
 
 void SetFieldNotFoundHandler(CxFieldNotFoundHandler handler) {
@@ -13,10 +16,15 @@ void SetFieldNotFoundHandler(CxFieldNotFoundHandler handler) {
 }
 
 void ReportFieldNotFound(const QString& name) {
-    if (auto handler = g_fieldNotFound.load())
+    if (auto handler = g_fieldNotFound.load()) {
         handler(name);
-    else
-        qWarning() << "Not found!" << name;
+        return;
+    }
+    // The look-up may run on any thread (a report build's among them): the
+    // error list takes lines from every thread and shows them on the
+    // window's, so no widget is made here. The name is the program's own
+    // column name, never a value.
+    CTarvikApp::AddErrorMessage(Tr(QStringLiteral("В ответе сервера нет поля «%1»")).arg(name));
 }
 
 bool CxResult::FetchRow(qint64 row) {

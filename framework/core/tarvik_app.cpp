@@ -5,6 +5,7 @@
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/xml/cfg_base.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
 
@@ -25,9 +26,13 @@ void AddErrorLine(const CxErrorLine& line) {
         g_errors << line;
         ++g_errorsAdded;
     }
-    // Echoed on the console as information: these are the user's messages,
-    // not warnings of the program about itself.
-    qInfo().noquote() << line.text;
+    // The window shows the list; its lines may quote a client's data, which
+    // must not end up in the desktop session's log. A program without a
+    // window (a tool run by hand, a test) echoes them on its console as
+    // information: they are the user's messages, not the program's warnings.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !app->inherits("QApplication"))
+        qInfo().noquote() << line.text;
     emit CxErrorLog::Instance()->messageAdded(line.text, line.html,
                                               line.owned ? line.owner.data() : nullptr, line.owned);
 }

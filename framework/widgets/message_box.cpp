@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QScopeGuard>
+#include <atomic>
 
 namespace {
 std::function<int(CxAskKind, const QString&)>& Answerer() {
@@ -22,22 +23,37 @@ CxMessageButtonAnswerer& ButtonAnswerer() {
     return *answerer;
 }
 
-int& QuestionsWhileHeld() {
-    static int count = 0;
-    return count;
+std::atomic<int> g_questionsWhileHeld{0};
+
+// A test run (KELDA_CHECK_HELD set) stops at such a question, with its text;
+// read each time, so the test of the guard itself can lift it.
+bool StopOnHeld() {
+    return qEnvironmentVariableIsSet("KELDA_CHECK_HELD");
 }
 
 // While the user reads a question, the program's connection must hold no
 // transaction and no named lock: other copies of the program would wait for
-// the answer (a debug build stops here; the count is for the tests).
-void CheckNothingHeld(const QString& text) {
+// the answer. A question asked there anyway is a fault of the program; in
+// every build it is not shown: the caller gets the answer that gives up
+// what it was about to do (no, cancel), the user finds the question (or the
+// message) on the error list, and the program's log says where it came from. A test run
+// stops there.
+bool RefusedWhileHeld(const QString& text, bool question) {
     if (!g_pBaseSQLConnection || !g_pBaseSQLConnection->HoldsTransactionOrLock())
-        return;
-    ++QuestionsWhileHeld();
-    Q_UNUSED(text); // only a debug build says it
-    Q_ASSERT_X(
-        false, "CxAsk",
-        qPrintable(QStringLiteral("a question while a transaction or lock is held: ") + text));
+        return false;
+    ++g_questionsWhileHeld;
+    if (StopOnHeld())
+        qFatal("A question while a transaction or lock is held: %s", qPrintable(text));
+    // The log gets no text: a question may quote a client's data.
+    qCritical("A question came while the program's connection held a transaction or lock; it "
+              "was answered as refused");
+    CTarvikApp::AddErrorMessage(
+        question ? CxTr()(QStringLiteral("Вопрос пришел, пока шло сохранение, и не был задан: "
+                                         "ответ принят как отказ. Повторите действие. Вопрос: %1"),
+                          "CxAsk")
+                       .arg(text)
+                 : text);
+    return true;
 }
 
 QList<const CxModalScope*>& ModalRuns() {
@@ -139,13 +155,14 @@ QString CxButtonText(const QString& text) {
 }
 
 int CxQuestionsWhileHeld() {
-    return QuestionsWhileHeld();
+    return g_questionsWhileHeld.load();
 }
 
 int CxAsk(QWidget* parent, CxAskKind kind, const QString& asked, const QString& title) {
     // The text may quote what a user typed: shown, not obeyed.
     const QString text = VisibleControls(asked);
-    CheckNothingHeld(text);
+    if (RefusedWhileHeld(text, kind != CxAskKind::Ok))
+        return kind == CxAskKind::YesNoCancel ? IDCANCEL : kind == CxAskKind::YesNo ? IDNO : IDOK;
     if (Answerer())
         return Answerer()(kind, text);
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
@@ -177,7 +194,8 @@ CxMessageIcon CxMessageIconOf(int flags) {
 
 void CxMessage(QWidget* parent, CxMessageIcon icon, const QString& told, const QString& title) {
     const QString text = VisibleControls(told);
-    CheckNothingHeld(text);
+    if (RefusedWhileHeld(text, false))
+        return;
     if (Answerer()) {
         Answerer()(CxAskKind::Ok, text);
         return;

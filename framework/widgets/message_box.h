@@ -41,7 +41,9 @@ void CxMessage(QWidget* parent, CxMessageIcon icon, const QString& text,
                const QString& title = QString());
 
 // How many questions and messages came while the base connection held a
-// transaction or the named lock (a debug build stops at the first).
+// transaction or the named lock. None of them is shown, in any build: a
+// question gets its refusal (IDNO, IDCANCEL), its text goes to the error
+// list, and a test run (KELDA_CHECK_HELD set) stops at the first.
 int CxQuestionsWhileHeld();
 
 // Replaces the message boxes: the answerer gets the kind and the text and

@@ -48,7 +48,12 @@ bool xKDConfiguration::StoreTowns(CxSQL* sql) {
     if (!sql)
         return fail(QString());
 
+    // The list is replaced alone: a copy that builds from it or replaces it
+    // too waits. Without the lock (the wait stopped, the connection lost)
+    // nothing is touched.
     CxSQLLockGuard lock(sql, 999999);
+    if (!lock.Locked())
+        return fail(Tr("Не удалось получить блокировку базы данных.", "msgNoDbLock"));
     const CxSQLWrites writes(sql, {QStringLiteral("towns")});
     CxSQLTransaction transaction(sql);
     if (!transaction.IsOpen())

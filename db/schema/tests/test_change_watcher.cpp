@@ -1,7 +1,9 @@
 // The change watcher: local changes counted and announced once per burst,
 // rolled-back work not at all, other copies' changes announced after a poll,
-// and the work tables dropped on a notice; a report build's changes handed
-// over while a tick waits for the server, and from several threads at once.
+// and the work tables dropped on a notice (once the lock is free, when
+// another copy holds it, without the window waiting); a report build's
+// changes handed over while a tick waits for the server, and from several
+// threads at once.
 #include "db/change_watcher.h"
 #include "db/schema/cache_clear.h"
 #include "db/schema/cache_tables.h"
@@ -11,8 +13,12 @@
 #include "tests/support/schema_test_database.h"
 
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -178,6 +184,67 @@ private slots:
         QVERIFY(!HasTable(db, QStringLiteral("_cache_new")));
     }
 
+    // Another copy works alone under "dblock" (an import, a restore) when a
+    // change notice comes: the window's thread does not wait for the lock.
+    // The tables are marked stale at once, so no build reads them, and go
+    // once the lock is free, while the window's events run meanwhile.
+    void noticeWhileAnotherCopyHoldsTheLock() {
+        SchemaTestDatabase db;
+        CxMySQL* sql = db.Connection();
+        sql->WatchTable(QStringLiteral("dir"));
+        sql->StartWatchdog();
+        CCacheClear cacheClear(sql);
+        // A change of this copy first: the counter's row, which the watcher
+        // then knows, so the other copy's move of it is a change.
+        db.Exec(QStringLiteral("UPDATE dir SET nOrder=1"));
+        Tick(kManual.flushTicks);
+        db.Exec(QStringLiteral("CREATE TABLE _cache_old (x int)"));
+        CxMySQL other;
+        SQLConnectXML info = db.Info();
+        QVERIFY(other.Connect(&info));
+        QVERIFY(other.Lock(10));
+        // The holder lets the lock go when the test says so, or on its own
+        // long after: a notice that waited for the lock returns only then.
+        QSemaphore letGo;
+        std::atomic<bool> released = false;
+        std::thread holder([&] {
+            letGo.tryAcquire(1, 15000);
+            released = true;
+            other.Unlock();
+        });
+        const auto join = qScopeGuard([&] {
+            letGo.release();
+            holder.join();
+        });
+        {
+            const CxSQLWrites writes(&other, {QStringLiteral("watchdog")});
+            QVERIFY(other
+                        .Execute(QStringLiteral("UPDATE watchdog SET nChangeID=nChangeID+1 "
+                                                "WHERE cTable='DIR'"))
+                        .isValid());
+        }
+        Tick(kManual.pollTicks);
+        QVERIFY2(!released, "the notice waited for the other copy's lock");
+        QVERIFY(cacheClear.DropPending());
+        QVERIFY(CacheTablesStale(sql));
+        // Its retries do not wait either: the window's timers go on.
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(5);
+        QTest::qWait(3 * CCacheClear::kRetryMs);
+        QVERIFY(!released);
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(HasTable(db, QStringLiteral("_cache_old")));
+        QVERIFY(cacheClear.DropPending());
+        letGo.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!HasTable(db, QStringLiteral("_cache_old")), 20000);
+        QVERIFY(released);
+        QVERIFY(!CacheTablesStale(sql));
+        QVERIFY(!cacheClear.DropPending());
+        QVERIFY(!db.HoldsDbLock());
+    }
+
     // A report build hands its changes over from its own thread while a
     // poll of the window's thread waits for the server (another session
     // holds the counters): the hand-over does not wait for the poll, and the
@@ -231,39 +298,58 @@ private slots:
     }
 
     // Builds on threads of their own hand changes over while the window's
-    // thread ticks: however they interleave, each count the watcher writes
-    // is announced once, and nothing handed over is lost.
+    // thread ticks: however they interleave, each table handed over is
+    // counted and announced once, nothing handed over during a tick (while
+    // its statements run) is lost, and each count written is announced once.
+    // Every hand-over names a table of its own, so a lost one shows.
     void changesHandedOverFromThreadsWhileTicking() {
         SchemaTestDatabase db;
         Recorder recorder;
         CxMySQL* sql = db.Connection();
-        sql->WatchTable(QStringLiteral("dir"));
-        sql->StartWatchdog();
-        std::atomic<bool> stop = false;
-        std::atomic<int> handed = 0;
-        std::vector<std::thread> builds;
-        const auto stopBuilds = [&] {
-            stop = true;
-            for (std::thread& build : builds)
-                if (build.joinable())
-                    build.join();
+        constexpr int kBuilds = 3;
+        constexpr int kEach = 150;
+        const auto name = [](int build, int n) {
+            return QStringLiteral("W%1_%2").arg(build).arg(n, 3, 10, QLatin1Char('0'));
         };
-        auto joined = qScopeGuard(stopBuilds);
-        for (int i = 0; i < 3; ++i)
-            builds.emplace_back([&stop, &handed] {
-                while (!stop) {
-                    MySQLWatchdog().AddChanges({QStringLiteral("DIR")});
-                    ++handed;
-                    std::this_thread::yield();
+        QSet<QString> names;
+        for (int build = 0; build < kBuilds; ++build)
+            for (int n = 0; n < kEach; ++n) {
+                sql->WatchTable(name(build, n));
+                names.insert(name(build, n));
+            }
+        sql->StartWatchdog();
+        std::atomic<int> done = 0;
+        std::vector<std::thread> builds;
+        auto joined = qScopeGuard([&] {
+            for (std::thread& build : builds)
+                build.join();
+        });
+        for (int build = 0; build < kBuilds; ++build)
+            builds.emplace_back([&done, &name, build] {
+                // Paced, so the hand-overs spread over many ticks; most of
+                // the ticking thread's time goes to the ticks' statements.
+                for (int n = 0; n < kEach; ++n) {
+                    MySQLWatchdog().AddChanges({name(build, n)});
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
                 }
+                ++done;
             });
-        for (int ticks = 0; ticks < 100 || handed < 300; ++ticks)
+        while (done < kBuilds)
             Tick(1);
-        stopBuilds();
+        joined.dismiss();
+        for (std::thread& build : builds)
+            build.join();
         Tick(kManual.flushTicks);
-        QVERIFY(!recorder.notices.isEmpty());
-        QCOMPARE(recorder.notices.count(QStringLiteral("DIR")), recorder.notices.size());
-        QCOMPARE(Counter(db, QStringLiteral("DIR")), QString::number(recorder.notices.size()));
+        const QSet<QString> announced(recorder.notices.cbegin(), recorder.notices.cend());
+        QCOMPARE(recorder.notices.size(), announced.size());
+        QStringList lost = QStringList(names.cbegin(), names.cend());
+        lost.removeIf([&announced](const QString& table) { return announced.contains(table); });
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 lost: ").arg(lost.size()) +
+                                            lost.mid(0, 10).join(u' ')));
+        QCOMPARE(announced, names);
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM watchdog WHERE cTable LIKE 'W%' "
+                                          "AND nChangeID=1")),
+                 QString::number(kBuilds * kEach));
     }
 
     void cacheTableNames_data() {

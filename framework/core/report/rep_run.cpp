@@ -80,8 +80,7 @@ CRepRun::CRepRun(CRepDoc* doc, QObject* parent)
 
 CRepRun::~CRepRun() {
     m_progress->Cancel();
-    Interrupt();
-    Wait();
+    WaitStopped();
     delete m_thread;
     Abandoned().remove(this);
 }
@@ -225,11 +224,19 @@ void CRepRun::Abandon() {
         deleteLater();
 }
 
-void CRepRun::WaitAbandoned(int ms) {
-    QDeadlineTimer limit(ms);
+void CRepRun::WaitStopped() {
+    if (!m_thread)
+        return;
+    // No event loop turns the stop's timer while this waits: the stop is
+    // sent again here, so a statement begun after the last stop ends too.
+    Interrupt();
+    while (!m_thread->wait(QDeadlineTimer(kInterruptAgainMs)))
+        Interrupt();
+}
+
+void CRepRun::WaitAbandoned() {
     for (CRepRun* run : QSet<CRepRun*>(Abandoned())) {
-        if (!run->m_thread->wait(limit))
-            return;
+        run->WaitStopped();
         delete run;
     }
 }

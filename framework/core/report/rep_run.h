@@ -20,8 +20,11 @@
 //
 // A window that goes while it builds gives its run up (Abandon): the run is
 // stopped, and one that has not ended within a moment keeps the document and
-// deletes itself with it once it has, so a closed window or the program's
-// end never waits for a statement.
+// deletes itself with it once it has, so a closed window never waits for a
+// statement. The program's end waits for those runs (WaitAbandoned), stopping
+// their statements again and again, before it closes the connection and
+// destroys what a run reads (the dictionary, the settings): each step of a
+// build reads the stop, so the wait is as long as one step.
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -57,9 +60,9 @@ public:
     // document over and deletes both once the thread has ended. No signal of
     // the run comes after this call; the run may be gone when it returns.
     void Abandon();
-    // At the program's end, before its connection closes: waits up to `ms`
-    // for the runs given up to end.
-    static void WaitAbandoned(int ms);
+    // At the program's end, before its connection closes: stops the runs
+    // given up and waits until each has ended.
+    static void WaitAbandoned();
 
     static constexpr int kAbandonWaitMs = 300;
 
@@ -83,6 +86,8 @@ private:
     class Progress;
     // Stops the statement the run's session runs, if it has one open.
     void Interrupt();
+    // Waits for the thread to end, stopping its statements meanwhile.
+    void WaitStopped();
 
     CRepDoc* m_doc;
     std::unique_ptr<Progress> m_progress;

@@ -7,7 +7,9 @@
 #include "framework/core/translation.h"
 #include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/errors/error_tip.h"
+#include "framework/widgets/message_box.h"
 
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
@@ -166,6 +168,16 @@ void CDXForm::ShowFailure(const CxDXFailure& failure) {
     }
 }
 
+int CDXForm::SaveQuestion(const QString& question) {
+    const auto answered = m_saveAnswers.constFind(question);
+    if (answered != m_saveAnswers.cend())
+        return *answered;
+    const int answer = Yes_NO_(question);
+    if (m_askingBeforeSave)
+        m_saveAnswers.insert(question, answer);
+    return answer;
+}
+
 bool CDXForm::ApplyTransacted() {
     // What the save's steps put into the error list with a link (save
     // anyway) acts on this form alone.
@@ -182,6 +194,27 @@ bool CDXForm::ApplyTransacted() {
             saved << Saved{f, f->m_own->SaveState(), f->m_mode};
     for (CDXForm* f : forms)
         f->ClearFailure();
+    // The answers hold for this save only.
+    const auto forget = qScopeGuard([&forms] {
+        for (CDXForm* f : forms)
+            f->m_saveAnswers.clear();
+    });
+    for (CDXForm* f : forms)
+        f->m_saveAnswers.clear();
+    // The questions before the transaction (a deletion asks none of the
+    // exchange's).
+    for (CDXForm* f : forms) {
+        if (f->GetDXEditMode() == EA_DELETE)
+            continue;
+        f->m_askingBeforeSave = true;
+        const bool go = f->AskBeforeSave();
+        f->m_askingBeforeSave = false;
+        if (!go) {
+            f->ShowFailure(f->m_failure.isSet() ? f->m_failure
+                                                : CxDXFailure{f->DXWidget(), QString(), {}});
+            return false;
+        }
+    }
 
     CxDXFailure failure;
     const auto failed = [&](CDXForm* f) {

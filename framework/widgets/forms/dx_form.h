@@ -66,6 +66,16 @@ public:
     // COMMIT; a form that keeps what it stored takes it first.
     virtual bool CommitTransact(CxSQLTransaction& transaction);
 
+    // The questions of a save (yes or no), asked before its transaction
+    // opens, each form of the tree in turn: no question waits for the user
+    // while the save holds rows that other copies' saves wait for. A form
+    // asks them through SaveQuestion; false stops the save (after Fail).
+    virtual bool AskBeforeSave() { return true; }
+    // A question of the save: asked now in AskBeforeSave, and answered as
+    // then when the exchange comes to it again inside the transaction. Out
+    // of a save it is simply asked.
+    int SaveQuestion(const QString& question);
+
     // The whole save as above; on failure the tip goes to the control that
     // failed (on its tab), the message to the error list, which is shown.
     bool ApplyTransacted();
@@ -105,4 +115,7 @@ private:
     CDXForm* m_parent = nullptr;
     QHash<QString, QPointer<QWidget>> m_bindings;
     CxDXFailure m_failure;
+    // The answers of the save under way (see SaveQuestion).
+    QHash<QString, int> m_saveAnswers;
+    bool m_askingBeforeSave = false;
 };

@@ -8,6 +8,7 @@
 #include "framework/widgets/forms/combo_list.h"
 #include "framework/widgets/forms/sql_acc_edit.h"
 #include "framework/widgets/forms/sql_combo_list.h"
+#include "framework/widgets/grid/table_cell.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -321,11 +322,7 @@ QString CGridCtrl::DisplayText(int row, int column) const {
 }
 
 void CGridCtrl::SelectItem(int row, int column) {
-    const QModelIndex index = m_model->index(row, column);
-    if (!index.isValid())
-        return;
-    setCurrentIndex(index);
-    scrollTo(index);
+    SelectTableCell(this, row, column);
 }
 
 void CGridCtrl::ShowErrorTip(int row, int column, const QString& text, const QString& title) {

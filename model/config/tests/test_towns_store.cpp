@@ -2,7 +2,11 @@
 #include "model/config/configuration.h"
 #include "tests/support/test_database.h"
 
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 namespace {
 QString Document(const QString& towns) {
@@ -85,6 +89,42 @@ private slots:
         config.GetCurrentLanguage()->Towns.Add(20000, QString(), QStringLiteral("Н20000"));
         QVERIFY(config.StoreTowns(db->Connection()));
         QCOMPARE(db->Scalar(QStringLiteral("SELECT COUNT(*) FROM towns")), QStringLiteral("10005"));
+    }
+
+    // The wait for the lock ends without it (stopped on the server while
+    // another copy holds it): nothing is replaced, and the list stays for a
+    // later store.
+    void noLockKeepsRows() {
+        const QString before = Rows();
+        CxMySQL other;
+        SQLConnectXML info = db->Info();
+        QVERIFY(other.Connect(&info));
+        QVERIFY(other.Lock(0));
+        xKDConfiguration config;
+        QVERIFY(config.ParseConfig(Document(kTowns), QString()));
+        CTarvikApp::ClearErrorMessages();
+        std::atomic<bool> done = false;
+        bool stored = true;
+        std::thread store([&] {
+            stored = config.StoreTowns(db->Connection());
+            done = true;
+        });
+        const auto join = qScopeGuard([&store] { store.join(); });
+        while (!done) {
+            // Asked on the other connection: the store's waits on its own.
+            CxResult waiting = other.Execute(QStringLiteral(
+                "SELECT ID FROM information_schema.PROCESSLIST WHERE DB=DATABASE() AND INFO LIKE "
+                "'SELECT GET_LOCK(%'"));
+            if (waiting.FetchRow())
+                static_cast<void>(
+                    other.Execute(QStringLiteral("KILL QUERY %1").arg(waiting.SFieldValue(0))));
+            QThread::msleep(20);
+        }
+        QVERIFY(!stored);
+        QCOMPARE(Rows(), before);
+        QCOMPARE(config.GetCurrentLanguage()->Towns.GetCount_sEnum2(), 3);
+        QVERIFY(CTarvikApp::TakeErrorMessages().contains(QStringLiteral("прежний список")));
+        other.Unlock();
     }
 };
 

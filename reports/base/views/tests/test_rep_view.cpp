@@ -9,11 +9,13 @@
 #include "db/schema/cache_tables.h"
 #include "framework/core/app/record_commands.h"
 #include "framework/core/documents/doc_template.h"
+#include "framework/core/report/rep_run.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/table/self_register.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/forms/combo_list.h"
 #include "framework/widgets/lists/list_sel_order.h"
@@ -232,6 +234,8 @@ private slots:
     void fastTablesWindow();
     void twoWindowsBuildAtOnce();
     void closedWhileBuilding();
+    void fieldMissOnTheBuildThread();
+    void quitWaitsForAClosedWindowsBuild();
     void settingsTakenAtTheClick();
     void presetSavedBesideABuild();
     void buildBesideADailySave();
@@ -854,6 +858,61 @@ void TestRepView::closedWhileBuilding() {
     QVERIFY(stopped);
     QVERIFY(!m_db->HoldsDbLock());
     QVERIFY(m_messages.isEmpty());
+}
+
+// A column the build looks up by a name its result lacks is named on the
+// error list, in Russian, from the build's own thread: no box is made off the
+// window's thread, nothing modal stands in the way, and the build ends.
+void TestRepView::fieldMissOnTheBuildThread() {
+    CRepBaseView* view = Open();
+    Choose(view, {1});
+    std::atomic<bool> onBuildThread = false;
+    std::atomic<bool> missed = false;
+    ViewTestReport::hook = [&](ViewTestReport*, CRepBaseData* run) {
+        onBuildThread = QThread::currentThread() != qApp->thread();
+        CxResult res = run->GetSQL()->Execute(QStringLiteral("SELECT 1 AS nOne"));
+        missed = res.FetchRow() && res.SFieldValue(QStringLiteral("nMissing")).isEmpty();
+    };
+    const quint64 mark = CTarvikApp::ErrorMessageMark();
+    QSignalSpy ended(view, &CRepView::buildEnded);
+    QVERIFY(view->StartBuild());
+    QVERIFY(WaitBuildEnded(ended));
+    QVERIFY(onBuildThread);
+    QVERIFY(missed);
+    QCOMPARE(CTarvikApp::ErrorMessagesSince(mark),
+             QStringList{QStringLiteral("В ответе сервера нет поля «nMissing»")});
+    for (QWidget* widget : QApplication::allWidgets())
+        QVERIFY2(widget->thread() == qApp->thread(), widget->metaObject()->className());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_messages.isEmpty());
+}
+
+// The program quits while the build of a window just closed is deaf to its
+// stop for a long step (10 s): the end waits for the build before the
+// connection, the dictionary and the settings it reads go, however long the
+// step; the statements it runs meanwhile are stopped.
+void TestRepView::quitWaitsForAClosedWindowsBuild() {
+    CRepBaseView* view = Open();
+    Choose(view, {1});
+    BuildGate gate;
+    std::atomic<bool> ended = false;
+    ViewTestReport::hook = [&](ViewTestReport*, CRepBaseData* run) {
+        gate.reached.release();
+        QThread::sleep(10);
+        // What a build reads after its step.
+        static_cast<void>(run->GetSQL()->Execute(QStringLiteral("SELECT 1")));
+        static_cast<void>(CxTr()("Проверка", "quitWaitsForAClosedWindowsBuild"));
+        static_cast<void>(CTarvikApp::GetConfig());
+        ended = true;
+    };
+    QVERIFY(view->StartBuild());
+    QVERIFY(gate.WaitReached());
+    CloseAll();
+    QVERIFY(CxDocManager::Instance()->Views().isEmpty());
+    QVERIFY(!ended);
+    CRepRun::WaitAbandoned();
+    QVERIFY(ended);
+    QVERIFY(!m_db->HoldsDbLock());
 }
 
 // What a build reads besides the database is read at the click: a preset
