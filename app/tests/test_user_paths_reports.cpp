@@ -24,6 +24,7 @@
 #include "db/schema/sql_db_updater.h"
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/report/rep_doc.h"
+#include "framework/core/report/rep_screen_page.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
@@ -433,6 +434,7 @@ private slots:
     void savedFilesOfferTitleAndPeriod();
     void printPreviewAndPDF();
     void stoppedPreviewShowsNothing();
+    void tooLongPageRefusedAtOnce();
     void coldBuildWaitsForNoOtherCopy();
     void stoppedBuildEndsAtOnce_data();
     void stoppedBuildEndsAtOnce();
@@ -910,6 +912,49 @@ void TestUserPathsReports::stoppedPreviewShowsNothing() {
         });
     QCOMPARE(shown, QStringList({QStringLiteral("CRepProgressDlg")}));
     QVERIFY(!QGuiApplication::overrideCursor());
+    CloseActiveWindow();
+}
+
+// A page too long for the engine to print (the screen shows it cut): «PDF»,
+// «Печать» and «Просмотр» say so at once, and nothing else comes up (no file
+// or printer dialog, no preparing of sheets), nor is a file written.
+void TestUserPathsReports::tooLongPageRefusedAtOnce() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    QVERIFY(!Build(view).isEmpty());
+    auto* pane = view->findChild<CRepPane*>();
+    QVERIFY(pane);
+    // A page longer than the screen shows, as years of data would make it.
+    QString rows;
+    const QString row =
+        QStringLiteral("<tr><td>пункт предоставления услуг %1</td><td>%2</td></tr>");
+    while (rows.size() <= CRepScreenPage::kMaxChars)
+        rows += row.arg(rows.size()).arg(rows.size() % 97);
+    pane->ShowPage(QStringLiteral("<html><body><table>") + rows +
+                   QStringLiteral("</table></body></html>"));
+    QVERIFY(pane->WaitLoaded());
+    const QString pdf = m_dir->filePath(QStringLiteral("long.pdf"));
+    for (const QString& button :
+         {QStringLiteral("PDF"), QStringLiteral("Печать"), QStringLiteral("Просмотр")}) {
+        QStringList shown;
+        QStringList texts;
+        WhileModal<QDialog>(
+            [&] { QTest::mouseClick(ButtonByText<QToolButton>(view, button), Qt::LeftButton); },
+            [&](QDialog* dialog) {
+                auto* box = qobject_cast<QMessageBox*>(dialog);
+                shown << (box ? QStringLiteral("message") : dialog->metaObject()->className());
+                if (box) {
+                    texts << box->text();
+                    box->buttons().first()->click();
+                } else {
+                    dialog->reject();
+                }
+            });
+        QCOMPARE(shown, QStringList({QStringLiteral("message")}));
+        QVERIFY2(texts.first().startsWith(QStringLiteral("Отчет слишком велик для печати и PDF")),
+                 qPrintable(texts.first()));
+        QVERIFY(!QFileInfo::exists(pdf));
+    }
     CloseActiveWindow();
 }
 

@@ -471,21 +471,26 @@ double CRepPane::NeededWidth(double width, CvProgress* progress) {
     return answer->width;
 }
 
+bool CRepPane::TooLongForSheets(QString* error) const {
+    // The engine would end on a page of that length, as it would on the
+    // screen: the whole report goes to the saved file and the workbook.
+    if (!CRepScreenPage::IsCut(m_html))
+        return false;
+    if (error)
+        *error = Tr("Отчет слишком велик для печати и PDF. Весь отчет записывается кнопкой "
+                    "«Сохранить» (страница HTML) и передается в книгу MS Excel; чтобы "
+                    "напечатать его, сформируйте его за меньший период или по меньшему "
+                    "числу пунктов.",
+                    "CRepPane::WritePdf");
+    return true;
+}
+
 bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, CvProgress* progress,
                         QString* error) {
     if (!WaitLoaded(error))
         return false;
-    // The engine would end on a page of that length, as it would on the
-    // screen: the whole report goes to the saved file and the workbook.
-    if (CRepScreenPage::IsCut(m_html)) {
-        if (error)
-            *error = Tr("Отчет слишком велик для печати и PDF. Весь отчет записывается кнопкой "
-                        "«Сохранить» (страница HTML) и передается в книгу MS Excel; чтобы "
-                        "напечатать его, сформируйте его за меньший период или по меньшему "
-                        "числу пунктов.",
-                        "CRepPane::WritePdf");
+    if (TooLongForSheets(error))
         return false;
-    }
     if (progress && progress->IsCancelled()) {
         if (error)
             error->clear();

@@ -68,6 +68,11 @@ public:
     // or `progress` was cancelled (a whole long page takes the engine some
     // seconds to lay out).
     double NeededWidth(double width, CvProgress* progress = nullptr);
+    // Whether the page is too long for the engine to print (the screen
+    // shows it cut): true with the reason for the user. Asked before a
+    // print or a PDF begins, so the user learns it before any dialog and
+    // before the sheets are prepared.
+    bool TooLongForSheets(QString* error = nullptr) const;
     // The page as the engine prints it, from the page as saved (the
     // screen's cuts its long tables), into the file at `path`, which is
     // replaced only by a whole PDF; waits as WaitLoaded does. `progress`,

@@ -508,8 +508,16 @@ bool CRepView::HasPage() {
     return false;
 }
 
+bool CRepView::RefusedForSheets() {
+    QString why;
+    if (!m_html->TooLongForSheets(&why))
+        return false;
+    CxMessage(this, CxMessageIcon::Information, why);
+    return true;
+}
+
 void CRepView::OnExportPDF() {
-    if (!HasPage())
+    if (!HasPage() || RefusedForSheets())
         return;
     WriteToChosenFile(
         this, Tr("Сохранить отчет в PDF", "CRepView::ExportPDF"), ExportFileName(),
@@ -542,7 +550,7 @@ QString CRepView::ExportToExcel() {
 }
 
 void CRepView::OnPrint() {
-    if (!HasPage())
+    if (!HasPage() || RefusedForSheets())
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
@@ -569,7 +577,7 @@ void CRepView::OnPrint() {
 }
 
 void CRepView::OnPrintPreview() {
-    if (!HasPage())
+    if (!HasPage() || RefusedForSheets())
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPageLayout sheets = CxPageSetup::Layout();

@@ -181,6 +181,9 @@ private:
                       QString* error);
     // Whether a page is shown; tells the user when not.
     bool HasPage();
+    // Whether the page is too long to print or to make a PDF of; tells the
+    // user why when it is, before any dialog or work.
+    bool RefusedForSheets();
     // Whether the page shown holds a report (not an error page).
     bool HasTables() const;
     // A line in the main window's status bar, for a while.
