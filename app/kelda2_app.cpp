@@ -11,7 +11,7 @@
 #include "framework/core/app/modules_info.h"
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/app/program_marks.h"
-#include "framework/core/report/rep_run.h"
+#include "framework/core/job_run.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/core/table/self_register.h"
 #include "framework/core/translation.h"
@@ -291,10 +291,10 @@ bool CKelda2App::OpenStartPage() {
 }
 
 int CKelda2App::ExitInstance() {
-    // Builds of windows closed meanwhile are stopped on the server and
+    // Jobs of windows closed meanwhile are stopped on the server and
     // waited for: they read the connection, the dictionary and the settings
     // that go below.
-    CRepRun::WaitAbandoned();
+    CxJobRun::WaitAbandoned();
     RemoveTemporaryTables();
     RegisterDBUpdater(nullptr);
     ShutdownSQL();

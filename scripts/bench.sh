@@ -178,6 +178,15 @@ if wanted window; then
     while IFS=$'\t' read -r _ name took; do
         row "window, $name: «Прервать» to the build's end, ms" "$took" - "<= 1000"
     done < <(grep $'^stop\t' "$logs/window.log")
+    # Long jobs of the wizards: the longest the window could not answer
+    # during the job, and how soon a job stopped half way ended.
+    run jobs "$bin/bench_job_window" --socket "$socket" --database "$database"
+    while IFS=$'\t' read -r _ name blocked total stoppedBlocked afterStop _; do
+        row "job, $name: longest block, ms" "$blocked" - "<= 100"
+        row "  the job, ms" "$total" - "-"
+        row "  stopped half way: longest block, ms" "$stoppedBlocked" - "<= 100"
+        row "  stopped half way: end after «Отмена», ms" "$afterStop" - "<= 1000"
+    done < <(grep $'^job\t' "$logs/jobs.log")
 fi
 
 printf '\n%-62s %12s %12s %8s %8s\n' task ours reference ratio target

@@ -14,10 +14,14 @@
 #include "model/tables/table_set.h"
 
 #include <QDir>
+#include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kVisitsPageRows = 100000;
+// How many rows of a table are written between two looks at the user's stop.
+constexpr qint64 kCancelCheckRows = 10000;
 
 constexpr CxTr Tr;
 
@@ -38,6 +42,8 @@ public:
         m_ok = m_ok && m_file.write(bytes) == bytes.size();
         return m_ok;
     }
+    // Whether every write so far went through (else Commit tells why).
+    bool IsGood() const { return m_ok; }
     bool Commit(QString* error) {
         if (m_ok && m_file.commit())
             return true;
@@ -57,13 +63,77 @@ private:
     bool m_ok = true;
 };
 
-bool WriteCaptionFile(const QString& folder, const QString& name, const QString& text,
-                      QString* error) {
-    TextFile file(QDir(folder).filePath(name));
-    return file.Open(error) && file.Write(text) && file.Commit(error);
+QString StoppedText() {
+    return Tr(QStringLiteral("Экспорт прерван пользователем"),
+              QStringLiteral("CExportCSV::Process"));
+}
+
+// Builds a temporary table of the script on the connection, which alone
+// sees it (and drops it when it closes); its name, empty on failure.
+QString BuildTemporaryTable(CxSQL* sql, const QString& script, QString* error) {
+    const QString name = CSQLWinAppExt::TemporaryTableName(script);
+    const QStringList statements = CSQLWinAppExt::ParseTemporaryScript(script, name, error);
+    if (statements.isEmpty())
+        return QString();
+    sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + name);
+    for (const QString& statement : statements) {
+        CxResult done = sql->Execute(statement);
+        if (!done.isValid()) {
+            if (error)
+                *error = DescribeSQLError(done.Error());
+            return QString();
+        }
+    }
+    return name;
 }
 
 } // namespace
+
+// The files of one export, written beside their places and put there
+// together once all are written; those not put in place are dropped.
+class CAnalyticsExport::Files {
+public:
+    TextFile* Open(const QString& folder, const QString& name, QString* error) {
+        auto file = std::make_unique<TextFile>(QDir(folder).filePath(name));
+        if (!file->Open(error))
+            return nullptr;
+        m_files.push_back(std::move(file));
+        return m_files.back().get();
+    }
+    bool Caption(const QString& folder, const QString& name, const QString& text, QString* error) {
+        TextFile* file = Open(folder, name, error);
+        return file && file->Write(text);
+    }
+    bool CommitAll(QString* error) {
+        // Every file is checked before the first is put in place.
+        for (const auto& file : m_files)
+            if (!file->IsGood())
+                return file->Commit(error);
+        for (const auto& file : m_files)
+            if (!file->Commit(error))
+                return false;
+        m_files.clear();
+        return true;
+    }
+
+private:
+    std::vector<std::unique_ptr<TextFile>> m_files;
+};
+
+CAnalyticsExport::CAnalyticsExport(CxSQL* sql) : m_sql(sql) {
+    xConfiguration* config = CurrentConfiguration();
+    xLanguage* language = config ? config->GetCurrentLanguage() : nullptr;
+    if (language) {
+        POSITION pos = language->MatGroups.InitScan_sEnum2();
+        while (language->MatGroups.ScanNext_sEnum2(pos)) {
+            const sMatGroups* item = language->MatGroups.Current(pos);
+            if (item->nGroup == 0)
+                m_groupCaptions += item->cText + QStringLiteral(" (") +
+                                   QString::number(item->nCode) + QStringLiteral(")\n");
+        }
+    }
+    m_groupsScript = MaterialGroupsScript(ConfiguredMaterialGroups());
+}
 
 QString CAnalyticsExport::DefaultFolder() {
     return QDir(CxUserFolders::Documents()).filePath(QStringLiteral("Kelda2-CSV"));
@@ -91,13 +161,24 @@ QString CAnalyticsExport::RowText(const CxResult& result) {
 
 bool CAnalyticsExport::ExportStandartTable(const QString& folder, const CxTable& table,
                                            QString* error) {
+    Files files;
+    return ExportTable(files, folder, table, nullptr, error) && files.CommitAll(error);
+}
+
+bool CAnalyticsExport::ExportTable(Files& files, const QString& folder, const CxTable& table,
+                                   CvProgress* progress, QString* error) {
     QString captions;
     for (const CxField* field : table.GetFields())
         captions += field->GetCaption() + QStringLiteral(" (") + field->GetResultName() +
                     QStringLiteral(")\n");
-    if (!WriteCaptionFile(folder, table.GetName() + QStringLiteral(".hdr"), captions, error))
+    if (!files.Caption(folder, table.GetName() + QStringLiteral(".hdr"), captions, error))
         return false;
     CxResult res = m_sql->Execute(table.BuildSelect());
+    if (progress && progress->IsCancelled()) {
+        if (error)
+            *error = StoppedText();
+        return false;
+    }
     if (!res.isValid()) {
         if (error)
             *error = Tr(QStringLiteral("Ошибка в структуре таблицы:\n\t[bold]{table}[/bold]"),
@@ -106,13 +187,19 @@ bool CAnalyticsExport::ExportStandartTable(const QString& folder, const CxTable&
                      u'\n' + DescribeSQLError(res.Error());
         return false;
     }
-    TextFile file(QDir(folder).filePath(table.GetName() + QStringLiteral(".csv")));
-    if (!file.Open(error))
+    TextFile* file = files.Open(folder, table.GetName() + QStringLiteral(".csv"), error);
+    if (!file)
         return false;
-    while (res.FetchRow())
-        if (!file.Write(RowText(res) + u'\n'))
+    for (qint64 row = 1; res.FetchRow(); ++row) {
+        if (!file->Write(RowText(res) + u'\n'))
             break;
-    return file.Commit(error);
+        if (row % kCancelCheckRows == 0 && progress && progress->IsCancelled()) {
+            if (error)
+                *error = StoppedText();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog* log,
@@ -130,6 +217,7 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
             progress->EndProgress(why);
         return false;
     };
+    auto stopped = [progress] { return progress && progress->IsCancelled(); };
     if (progress)
         progress->BeginProgress(
             Tr(QStringLiteral("Экспорт данных в CSV"), QStringLiteral("msgExportCSV")), -1);
@@ -138,21 +226,10 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
             Tr(QStringLiteral("Не удалось создать папку "), QStringLiteral("CExportCSV::Process")) +
             QDir::toNativeSeparators(folder));
 
-    xConfiguration* config = CurrentConfiguration();
-    xLanguage* language = config ? config->GetCurrentLanguage() : nullptr;
-    QString groups;
-    if (language) {
-        POSITION pos = language->MatGroups.InitScan_sEnum2();
-        while (language->MatGroups.ScanNext_sEnum2(pos)) {
-            const sMatGroups* item = language->MatGroups.Current(pos);
-            if (item->nGroup == 0)
-                groups += item->cText + QStringLiteral(" (") + QString::number(item->nCode) +
-                          QStringLiteral(")\n");
-        }
-    }
+    Files files;
     QString why;
-    if (!WriteCaptionFile(folder, QStringLiteral("VisitsMat-MatType.hdr"), groups, &why) && log)
-        log->AddWarning(why, 1);
+    if (!files.Caption(folder, QStringLiteral("VisitsMat-MatType.hdr"), m_groupCaptions, &why))
+        return fail(why);
 
     struct TableStep {
         CxTable* table;
@@ -185,42 +262,46 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
         progress->SetRange(int(tables.size()) + 1, Tr(QStringLiteral("Экспорт данных в CSV"),
                                                       QStringLiteral("msgExportCSV")));
     for (const TableStep& step : tables) {
-        if (progress && progress->IsCancelled())
-            return fail(Tr(QStringLiteral("Экспорт прерван пользователем"),
-                           QStringLiteral("CExportCSV::Process")));
+        if (stopped())
+            return fail(StoppedText());
         info(Tr(step.text, step.key));
         if (!step.table)
             return fail(Tr(QStringLiteral("Описания таблиц не загружены"),
                            QStringLiteral("CExportCSV::Process")));
-        if (!ExportStandartTable(folder, *step.table, &why))
+        if (!ExportTable(files, folder, *step.table, progress, &why))
             return fail(why);
         if (progress)
-            progress->Step();
+            progress->Step(Tr(step.text, step.key));
     }
 
-    info(Tr(QStringLiteral("Визиты. Материалы"), QStringLiteral("msgVisitsMatExport")));
-    if (!WriteCaptionFile(folder, QStringLiteral("VisitsMat.hdr"),
-                          Tr(QStringLiteral("Дата отчета\nКоличетсво\nКод клиента\nКод группы "
-                                            "материалов\nКод отчета\nКод места предоставления\nКод "
-                                            "региона"),
-                             QStringLiteral("msgExportCSVHDR")),
-                          &why) &&
-        log)
-        log->AddWarning(why, 1);
-    TextFile visits(QDir(folder).filePath(QStringLiteral("VisitsMat.csv")));
-    if (!visits.Open(&why))
+    if (stopped())
+        return fail(StoppedText());
+    const QString visitsText =
+        Tr(QStringLiteral("Визиты. Материалы"), QStringLiteral("msgVisitsMatExport"));
+    info(visitsText);
+    if (progress)
+        progress->Step(visitsText, 0);
+    if (!files.Caption(folder, QStringLiteral("VisitsMat.hdr"),
+                       Tr(QStringLiteral("Дата отчета\nКоличетсво\nКод клиента\nКод группы "
+                                         "материалов\nКод отчета\nКод места предоставления\nКод "
+                                         "региона"),
+                          QStringLiteral("msgExportCSVHDR")),
+                       &why))
+        return fail(why);
+    TextFile* visits = files.Open(folder, QStringLiteral("VisitsMat.csv"), &why);
+    if (!visits)
         return fail(why);
     // No material mapped to a group: no visit has a group, the file stays
     // empty. A mapping whose table cannot be built is a failure, not an empty
     // file.
-    const QString groupsScript = MaterialGroupsScript(ConfiguredMaterialGroups());
-    if (!groupsScript.isEmpty()) {
-        const QString groupsTable =
-            CSQLWinAppExt::GetSQLAppExt()->RegisterTemporaryTable(groupsScript, m_sql);
+    if (!m_groupsScript.isEmpty()) {
+        const QString groupsTable = BuildTemporaryTable(m_sql, m_groupsScript, &why);
+        if (stopped())
+            return fail(StoppedText());
         if (groupsTable.isEmpty())
             return fail(Tr(QStringLiteral("Не удалось построить таблицу групп материалов"),
                            QStringLiteral("CExportCSV::Process")) +
-                        u'\n' + CTarvikApp::TakeErrorMessages());
+                        u'\n' + why);
         const QString tab = QStringLiteral("\t");
         const QString script =
             QStringLiteral("$$$!CREATE TEMPORARY TABLE $$$ AS ") + tab + tab +
@@ -235,21 +316,24 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
             QStringLiteral(" GROUP BY dailyvisits.nClientID,nMatGroup,dailyreport.ROWID @\n") +
             // Pages are read in the order of this key, so none is lost or read twice.
             QStringLiteral("!CREATE UNIQUE INDEX i_$$$ ON $$$ (nClientID,nMatGroup,nReportID)");
-        const QString table = CSQLWinAppExt::GetSQLAppExt()->RegisterTemporaryTable(script, m_sql);
+        const QString table = BuildTemporaryTable(m_sql, script, &why);
+        if (stopped())
+            return fail(StoppedText());
         if (table.isEmpty())
             return fail(Tr(QStringLiteral("Не удалось построить таблицу визитов"),
                            QStringLiteral("CExportCSV::Process")) +
-                        u'\n' + CTarvikApp::TakeErrorMessages());
+                        u'\n' + why);
         for (qint64 offset = 0;; offset += kVisitsPageRows) {
-            if (progress && progress->IsCancelled())
-                return fail(Tr(QStringLiteral("Экспорт прерван пользователем"),
-                               QStringLiteral("CExportCSV::Process")));
+            if (stopped())
+                return fail(StoppedText());
             CxResult page = m_sql->Execute(
                 QStringLiteral(
                     "SELECT * FROM %1 ORDER BY nClientID,nMatGroup,nReportID LIMIT %2,%3")
                     .arg(table)
                     .arg(offset)
                     .arg(kVisitsPageRows));
+            if (stopped())
+                return fail(StoppedText());
             if (!page.isValid())
                 return fail(DescribeSQLError(page.Error()));
             if (!page.RowsCount())
@@ -257,15 +341,18 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
             QString chunk;
             while (page.FetchRow())
                 chunk += RowText(page) + u'\n';
-            if (!visits.Write(chunk))
+            if (!visits->Write(chunk))
                 break;
         }
     }
-    if (!visits.Commit(&why))
+    // The last look: a stop that came meanwhile still leaves the files before.
+    if (stopped())
+        return fail(StoppedText());
+    if (!files.CommitAll(&why))
         return fail(why);
     if (progress) {
         progress->Step();
-        progress->EndProgress(QStringLiteral("Ok"));
+        progress->EndProgress(QString());
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "framework/widgets/wizard/wizard_file_pane.h"
 
 #include <QDir>
+#include <memory>
 
 namespace {
 constexpr CxTr Tr;
@@ -55,17 +56,30 @@ QString CExportCSV::GetSummary() const {
               QStringLiteral("CExportCSV::GetSummary"));
 }
 
-bool CExportCSV::Process() {
+CxJobRun::Work CExportCSV::MakeJob() {
     const QString folder = GetFolder();
     AddInfoMessage(Tr(QStringLiteral("Папка экспорта: "), QStringLiteral("CExportCSV::Process")) +
                    QDir::toNativeSeparators(folder));
-    CAnalyticsExport exporter(m_sql);
-    QString error;
-    if (!exporter.Run(folder, this, Log(), &error))
-        return false;
-    AddInfoMessage(
-        Tr(QStringLiteral("Все файлы записаны."), QStringLiteral("CExportCSV::Process")));
+    // Made here: it reads the configuration, which is the window's.
+    auto exporter = std::make_shared<CAnalyticsExport>(m_sql);
+    return [exporter, folder](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
+        // Read committed, the export's statements lock no row that a daily
+        // report saved meanwhile would wait for.
+        static_cast<void>(
+            sql->Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
+        exporter->SetSQL(sql);
+        // The exporter has told its failure in the log.
+        if (!exporter->Run(folder, progress, log, nullptr))
+            return false;
+        log->AddInfoMessage(
+            Tr(QStringLiteral("Все файлы записаны."), QStringLiteral("CExportCSV::Process")), 1);
+        return true;
+    };
+}
+
+void CExportCSV::OnJobEnded(bool ok) {
+    if (!ok)
+        return;
     m_folder->Remember();
     m_folder->OpenFolder(Log());
-    return true;
 }

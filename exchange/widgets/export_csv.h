@@ -4,7 +4,9 @@
 // client register, its histories, three directories and the visits by
 // material group are written there as ";"-separated files with caption
 // files; the folder opens once every file was written (without a file
-// manager the log says where they are).
+// manager the log says where they are). The export runs off the window's
+// thread on a connection of its own; stopped or failed, it leaves the files
+// of the export before it.
 #include "framework/widgets/wizard/simple_wizard.h"
 
 class CWizardFolderPane;
@@ -16,7 +18,9 @@ public:
     // sql null: the application's base connection.
     explicit CExportCSV(QWidget* parent = nullptr, CxSQL* sql = nullptr);
 
-    bool Process() override;
+    CxJobRun::Work MakeJob() override;
+    void OnJobEnded(bool ok) override;
+    CxSQL* JobConnection() const override { return m_sql; }
     QString GetSummary() const override;
     // The folder chosen on the first page.
     QString GetFolder() const;

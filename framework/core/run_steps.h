@@ -16,9 +16,12 @@ public:
 protected:
     CvRunSteps(CvProgress* progress, CvRunLog* log) : m_progress(progress), m_log(log) {}
 
+    // Once the user stopped the run, a failure is told as the stop (when the
+    // run has said how, m_stopped): the stop ends the statement under way on
+    // the server, whose words about it mean nothing to the user.
     bool Fail(const QString& text) {
         if (m_error.isEmpty())
-            m_error = text;
+            m_error = Cancelled() && !m_stopped.isEmpty() ? m_stopped : text;
         return false;
     }
     // Runs the statement; a failure keeps the server's description of it.
@@ -36,4 +39,6 @@ protected:
     CvProgress* m_progress;
     CvRunLog* m_log;
     QString m_error;
+    // What the run says when the user stopped it.
+    QString m_stopped;
 };

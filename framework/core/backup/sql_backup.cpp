@@ -5,6 +5,7 @@
 #include "framework/core/app/program_marks.h"
 #include "framework/core/files/leftovers.h"
 #include "framework/core/files/private_files.h"
+#include "framework/core/job_run.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/run_steps.h"
@@ -79,7 +80,12 @@ const QRegularExpression& TempNamePattern() {
 class BackupRun : private CvRunSteps {
 public:
     BackupRun(CxSQL* sql, const QString& path, CvProgress* progress, CvRunLog* log)
-        : CvRunSteps(progress, log), m_base(sql), m_path(path) {}
+        : CvRunSteps(progress, log), m_base(sql), m_path(path) {
+        m_stopped = Tr("Создание резервной копии прервано пользователем");
+    }
+    ~BackupRun() { CxJobRun::Detach(m_sql.get()); }
+    BackupRun(const BackupRun&) = delete;
+    BackupRun& operator=(const BackupRun&) = delete;
 
     bool Run(QString* error);
 
@@ -119,6 +125,8 @@ bool BackupRun::Connect() {
     if (!m_sql)
         return Fail(Tr("Не удалось открыть отдельное соединение с сервером для резервной копии") +
                     u'\n' + CTarvikApp::TakeErrorMessages());
+    // A job's stop ends the backup's statement too.
+    CxJobRun::Attach(m_sql.get());
     // utf8mb4 carries every text whatever its column's character set; UTC
     // keeps TIMESTAMP values as they are stored.
     return Query(QStringLiteral("SET NAMES utf8mb4")) &&

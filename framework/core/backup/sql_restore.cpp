@@ -2,6 +2,7 @@
 
 #include "backup_format.h"
 #include "framework/core/app/program_marks.h"
+#include "framework/core/job_run.h"
 #include "framework/core/progress.h"
 #include "framework/core/record/dx_record.h"
 #include "framework/core/run_log.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <future>
 
@@ -226,7 +228,12 @@ PreparedPart PreparePart(CIndexedFile* file, const kbackup::Table* table,
 class RestoreRun : public CvRunSteps {
 public:
     RestoreRun(CxSQL* sql, CvProgress* progress, CvRunLog* log)
-        : CvRunSteps(progress, log), m_base(sql) {}
+        : CvRunSteps(progress, log), m_base(sql) {
+        m_stopped = Tr("Восстановление прервано пользователем; база данных не изменена");
+    }
+    ~RestoreRun() { CxJobRun::Detach(m_sql.get()); }
+    RestoreRun(const RestoreRun&) = delete;
+    RestoreRun& operator=(const RestoreRun&) = delete;
 
     bool RestoreBackup(const QString& path, int schemaVersion);
     bool RestoreWithConverter(CSQLRestoreWizard_Converter* converter, const QString& path);
@@ -256,6 +263,8 @@ bool RestoreRun::Connect() {
     if (!m_sql)
         return Fail(Tr("Не удалось открыть отдельное соединение с сервером для восстановления") +
                     u'\n' + CTarvikApp::TakeErrorMessages());
+    // A job's stop ends the restore's statement too.
+    CxJobRun::Attach(m_sql.get());
     CxResult res;
     if (!Query(QStringLiteral("SELECT DATABASE()"), &res) || !res.FetchRow() || res.IsNull(0))
         return Fail(Tr("Соединение не указывает базу данных"));
@@ -513,6 +522,8 @@ bool RestoreRun::RestoreWithConverter(CSQLRestoreWizard_Converter* converter, co
         if (!work || !work->SelectDatabase(scratch)) {
             Fail(Tr("Не удалось открыть рабочую базу данных для преобразования"));
         } else {
+            CxJobRun::Attach(work.get());
+            const auto detach = qScopeGuard([&work] { CxJobRun::Detach(work.get()); });
             CSQLRestoreContext context;
             context.sql = work.get();
             context.path = path;

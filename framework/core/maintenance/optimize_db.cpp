@@ -47,6 +47,12 @@ bool OptimizeDB(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString* error)
             return finish(false);
         }
         CxResult res = sql->Execute(QStringLiteral("OPTIMIZE TABLE ") + SafeSQLName(table));
+        // A stop ends the table's statement on the server: the table stays
+        // as it was, and the server's words about the stop are no failure.
+        if (progress && progress->IsCancelled()) {
+            failures << Tr(QStringLiteral("Оптимизация прервана пользователем"));
+            return finish(false);
+        }
         QStringList problems;
         if (!res.isValid())
             problems << res.Error().text;

@@ -25,46 +25,26 @@
 // their statements again and again, before it closes the connection and
 // destroys what a run reads (the dictionary, the settings): each step of a
 // build reads the stop, so the wait is as long as one step.
-#include <QMutex>
-#include <QObject>
-#include <QString>
-#include <atomic>
-#include <memory>
+#include "framework/core/job_run.h"
 
 class CRepDoc;
 class CxSQL;
-class QThread;
-class QTimer;
 
-class CRepRun : public QObject {
+// The run's machinery (thread, connection, stop, giving up) is every long
+// job's (CxJobRun); a build adds the document's values and its page.
+class CRepRun : public CxJobRun {
     Q_OBJECT
 public:
     explicit CRepRun(CRepDoc* doc, QObject* parent = nullptr);
-    // Cancels a run still going and waits for its end.
-    ~CRepRun() override;
-    CRepRun(const CRepRun&) = delete;
-    CRepRun& operator=(const CRepRun&) = delete;
 
-    // Starts the build on its own thread; finished() follows in any case.
+    // Starts the build on its own thread; finished() follows in any case:
+    // `ok` true when the document has its new page (or, stopped or refused,
+    // the one before); false with the reason in `error` when the build
+    // failed.
     void Start();
-    // The build's statement stops now, the build at its next step, and the
-    // page before it stays.
-    void Cancel();
-    bool IsCancelled() const;
-    bool IsRunning() const;
-    // Waits for the build's thread to end (it has been cancelled, or the
-    // caller must not go on before it ends).
-    void Wait();
-    // Gives the run up (its window goes): cancels it, and either deletes it
-    // now or, when its thread has not ended within kAbandonWaitMs, takes the
-    // document over and deletes both once the thread has ended. No signal of
-    // the run comes after this call; the run may be gone when it returns.
+    // Gives the run up (its window goes); the document stays with a run that
+    // has not ended (CxJobRun::Abandon).
     void Abandon();
-    // At the program's end, before its connection closes: stops the runs
-    // given up and waits until each has ended.
-    static void WaitAbandoned();
-
-    static constexpr int kAbandonWaitMs = 300;
 
     // Gives a connection the session a build runs in (the run's own does so
     // before the build): it reads committed data without locks, and its
@@ -73,33 +53,6 @@ public:
     // on a server that logs statements.
     static void PrepareBuildSession(CxSQL* sql);
 
-signals:
-    void progressBegun(const QString& title, int count);
-    void progressRange(int count, const QString& caption);
-    // `text` empty: the steps only.
-    void progressStep(const QString& text, int steps);
-    // `built`: the document has its new page (or, stopped or refused, the one
-    // before); false with the reason in `error` when the build failed.
-    void finished(bool built, const QString& error);
-
 private:
-    class Progress;
-    // Stops the statement the run's session runs, if it has one open.
-    void Interrupt();
-    // Waits for the thread to end, stopping its statements meanwhile.
-    void WaitStopped();
-
     CRepDoc* m_doc;
-    std::unique_ptr<Progress> m_progress;
-    QThread* m_thread = nullptr;
-    // The document's connection, on the window's thread: the stop goes
-    // through it.
-    CxSQL* m_base = nullptr;
-    // The run's session while it is open (its server id, 0 before and after).
-    QMutex m_sessionLock;
-    qint64 m_session = 0;
-    // Stops again while the run goes on: a stop that came between two
-    // statements stopped nothing.
-    QTimer* m_interrupting = nullptr;
-    std::atomic<bool> m_ended{false};
 };

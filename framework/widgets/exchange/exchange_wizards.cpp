@@ -37,7 +37,7 @@ void RememberFolder(const QString& path) {
 
 // The rows per table under the tables' captions, for the log:
 // "Справочники: 12".
-void LogRows(CWizardPaneProcessor* log, const QMap<QString, qint64>& rows) {
+void LogRows(CvRunLog* log, const QMap<QString, qint64>& rows) {
     CxTableRowTally tally;
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         tally.Add(it.key(), it.value());
@@ -111,21 +111,38 @@ public:
     QString GetRunText() const override { return TrE("Выгрузить"); }
 
     bool Process() override {
+        // The export runs as a job of its own (MakeJob).
+        return false;
+    }
+    // The package is written on a thread of its own, the window answering;
+    // «Отмена» stops the statement that reads the database.
+    CxJobRun::Work MakeJob() override {
         const QString path = GetVar(kFileVar).toString();
         AddInfoMessage(TrE("Выгрузка в файл %1").arg(QDir::toNativeSeparators(path)));
-        CSQLExportWizard engine(m_wizard->GetHelper());
-        QString error;
-        if (!engine.Export(m_wizard->GetSQL(), path, m_wizard, &error)) {
-            AddWarning(error, 0);
-            AddInfoMessage(TrE("Файл пакета обмена не записан."));
-            return false;
-        }
-        RememberFolder(path);
-        AddInfoMessage(TrE("Выгружены данные организации [bold]%1[/bold]:")
-                           .arg(engine.Attributes().value(QStringLiteral("cOrgID"))));
-        LogRows(this, engine.RowCounts());
-        AddInfoMessage(TrE("Пакет обмена записан. Передайте файл в вышестоящую организацию."));
-        return true;
+        CSQLImportWizard_Helper* helper = m_wizard->GetHelper();
+        return [helper, path](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
+            CSQLExportWizard engine(helper);
+            QString error;
+            if (!engine.Export(sql, path, progress, &error)) {
+                // A stop ends the statement under way: its failure is the stop.
+                log->AddWarning(
+                    progress->IsCancelled() ? TrE("Выгрузка прервана пользователем") : error, 0);
+                log->AddInfoMessage(TrE("Файл пакета обмена не записан."), 1);
+                return false;
+            }
+            log->AddInfoMessage(TrE("Выгружены данные организации [bold]%1[/bold]:")
+                                    .arg(engine.Attributes().value(QStringLiteral("cOrgID"))),
+                                1);
+            LogRows(log, engine.RowCounts());
+            log->AddInfoMessage(
+                TrE("Пакет обмена записан. Передайте файл в вышестоящую организацию."), 1);
+            return true;
+        };
+    }
+    CxSQL* JobConnection() const override { return m_wizard->GetSQL(); }
+    void OnJobEnded(bool ok) override {
+        if (ok)
+            RememberFolder(GetVar(kFileVar).toString());
     }
 
 private:

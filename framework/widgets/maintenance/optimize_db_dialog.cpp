@@ -19,11 +19,13 @@ COptimizeDBDlg::COptimizeDBDlg(CxSQL* sql, QWidget* parent)
           parent),
       m_sql(sql ? sql : g_pBaseSQLConnection.get()) {}
 
-bool COptimizeDBDlg::Process() {
-    // The engine writes what failed into the log itself.
-    QString error;
-    if (!OptimizeDB(m_sql, this, Log(), &error))
-        return false;
-    AddInfoMessage(Tr("Оптимизация завершена"));
-    return true;
+CxJobRun::Work COptimizeDBDlg::MakeJob() {
+    return [](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
+        // The engine writes what failed into the log itself.
+        QString error;
+        if (!OptimizeDB(sql, progress, log, &error))
+            return false;
+        log->AddInfoMessage(Tr("Оптимизация завершена"), 1);
+        return true;
+    };
 }

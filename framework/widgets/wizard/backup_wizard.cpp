@@ -86,12 +86,26 @@ public:
     bool Process() override {
         const QString path = GetVar(kFileVar).toString();
         QString error;
-        if (!CSQLBackup::Backup(m_wizard->GetSQL(), path, m_wizard, this, &error))
-            return false;
+        const bool ok = CSQLBackup::Backup(m_wizard->GetSQL(), path, m_wizard, this, &error);
+        OnJobEnded(ok);
+        return ok;
+    }
+    // The backup runs on a thread of its own, the window answering.
+    CxJobRun::Work MakeJob() override {
+        const QString path = GetVar(kFileVar).toString();
+        return [path](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
+            // The backup logs why it failed.
+            QString error;
+            return CSQLBackup::Backup(sql, path, progress, log, &error);
+        };
+    }
+    CxSQL* JobConnection() const override { return m_wizard->GetSQL(); }
+    void OnJobEnded(bool ok) override {
+        if (!ok)
+            return;
         CxUserFolders::Remember(QLatin1String(CSQLBackupWizard::kFolderSection),
                                 QLatin1String(CSQLBackupWizard::kFolderEntry),
-                                QFileInfo(path).absolutePath());
-        return true;
+                                QFileInfo(GetVar(kFileVar).toString()).absolutePath());
     }
 
 private:

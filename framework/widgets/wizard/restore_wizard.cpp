@@ -40,6 +40,9 @@ public:
     QString GetSummary() const override { return m_wizard->RestoreWarning(); }
     QString GetRunText() const override { return Tr("Восстановить"); }
     bool Process() override { return m_wizard->RunRestore(this); }
+    // A backup of ours loads on a thread of its own, the window answering.
+    CxJobRun::Work MakeJob() override { return m_wizard->MakeRestoreJob(); }
+    CxSQL* JobConnection() const override { return m_wizard->GetSQL(); }
 
 private:
     CSQLRestoreWizard* m_wizard;
@@ -231,6 +234,16 @@ QString CSQLRestoreWizard::RestoreWarning() const {
 bool CSQLRestoreWizard::RunRestore(CWizardPaneProcessor* page) {
     QString error;
     return m_restore->Restore(m_sql, GetVar(kFileVar).toString(), this, page, &error);
+}
+
+CxJobRun::Work CSQLRestoreWizard::MakeRestoreJob() {
+    CSQLRestore* restore = m_restore.get();
+    const QString path = GetVar(kFileVar).toString();
+    return [restore, path](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
+        // The engine logs why it failed.
+        QString error;
+        return restore->Restore(sql, path, progress, log, &error);
+    };
 }
 
 bool CSQLRestoreWizard::NeedRestart() const {

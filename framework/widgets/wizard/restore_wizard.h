@@ -55,6 +55,11 @@ public:
 
     // Restores the chosen file ("filename"), the page given logging it.
     bool RunRestore(CWizardPaneProcessor* page);
+    // The same restore as a job off the window's thread (CxJobRun): the
+    // wizard's engine is the job's until it ends.
+    CxJobRun::Work MakeRestoreJob();
+    // The connection whose database is restored.
+    CxSQL* GetSQL() const { return m_sql; }
     // The live database was replaced: the program must start again.
     bool NeedRestart() const;
     // The warning shown before the restore runs.

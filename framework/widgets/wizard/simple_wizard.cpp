@@ -1,11 +1,17 @@
 #include "simple_wizard.h"
 
+#include "framework/core/sql_connection.h"
+
 CSimpleWizardDialog::CSimpleWizardDialog(const QString& caption, const QString& title,
                                          const QString& description, QWidget* parent)
     : CWizardDlg(parent), m_caption(caption), m_title(title), m_description(description) {}
 
 void CSimpleWizardDialog::OnInitPages() {
     SetProcessorPage(new CProcessor(this));
+}
+
+CxSQL* CSimpleWizardDialog::JobConnection() const {
+    return g_pBaseSQLConnection.get();
 }
 
 void CSimpleWizardDialog::AddInfoMessage(const QString& text, int flag) {

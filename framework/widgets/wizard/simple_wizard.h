@@ -25,8 +25,14 @@ public:
                         QWidget* parent = nullptr);
 
     QString GetWizardTitle() const override { return m_caption; }
-    // The job; see CWizardPaneProcessor::Process.
-    virtual bool Process() = 0;
+    // The job; see CWizardPaneProcessor::Process. A job that runs off the
+    // window's thread answers its work in MakeJob instead (Process is then
+    // not called; CWizardPaneProcessor::MakeJob, OnJobEnded).
+    virtual bool Process() { return false; }
+    virtual CxJobRun::Work MakeJob() { return {}; }
+    virtual void OnJobEnded(bool ok) { static_cast<void>(ok); }
+    // The connection the job's own is cloned from (the base connection).
+    virtual CxSQL* JobConnection() const;
     // Said on the processor page before the run (wizard markup); by default
     // nothing beyond the title and description.
     virtual QString GetSummary() const { return QString(); }
@@ -53,6 +59,9 @@ public:
     public:
         explicit CProcessor(CSimpleWizardDialog* wizard);
         bool Process() override { return m_wizard->Process(); }
+        CxJobRun::Work MakeJob() override { return m_wizard->MakeJob(); }
+        void OnJobEnded(bool ok) override { m_wizard->OnJobEnded(ok); }
+        CxSQL* JobConnection() const override { return m_wizard->JobConnection(); }
         QString GetPaneTitle() const override;
         QString GetSummary() const override;
         QString GetRunText() const override;

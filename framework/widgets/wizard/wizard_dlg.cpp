@@ -3,10 +3,12 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
+#include "framework/widgets/message_box.h"
 #include "wizard_pane.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -215,7 +217,8 @@ bool CWizardDlg::Run() {
     bool ok = false;
     {
         WatcherPause pause;
-        ok = m_processor->Process();
+        CxJobRun::Work work = m_processor->MakeJob();
+        ok = work ? RunJob(std::move(work)) : m_processor->Process();
     }
     // The job's own answer decides: a stop pressed after its last look at
     // IsCancelled came too late to undo what it finished (and committed).
@@ -237,13 +240,55 @@ bool CWizardDlg::Run() {
                                            : Tr("Не выполнено: подробности в журнале ниже"));
     }
     UpdateButtons();
+    if (m_closeAfterJob)
+        QDialog::reject();
     return m_succeeded;
+}
+
+bool CWizardDlg::RunJob(CxJobRun::Work work) {
+    CxJobRun run(m_processor->JobConnection());
+    connect(&run, &CxJobRun::progressBegun, this,
+            [this](const QString& title, int count) { BeginProgress(title, count); });
+    connect(&run, &CxJobRun::progressRange, this,
+            [this](int count, const QString& caption) { SetRange(count, caption); });
+    connect(&run, &CxJobRun::progressStep, this, [this](const QString& text, int steps) {
+        // Once stopped, the line says so until the end.
+        Step(m_cancelled ? QString() : text, steps);
+    });
+    connect(&run, &CxJobRun::progressEnded, this,
+            [this](const QString& text) { EndProgress(m_cancelled ? QString() : text); });
+    connect(&run, &CxJobRun::logLine, this, [this](const QString& text, bool warning, int flag) {
+        if (warning)
+            m_processor->AddWarning(text, flag);
+        else
+            m_processor->AddInfoMessage(text, flag);
+    });
+    bool ok = false;
+    QString error;
+    QEventLoop loop;
+    connect(&run, &CxJobRun::finished, &loop, [&](bool done, const QString& why) {
+        ok = done;
+        error = why;
+        loop.quit();
+    });
+    m_job = &run;
+    run.Start(std::move(work), Tr("Не удалось открыть соединение с базой данных"));
+    // The window answers the user meanwhile; "Отмена" reaches the run.
+    loop.exec();
+    run.Wait();
+    m_job = nullptr;
+    if (!ok && !error.isEmpty())
+        m_processor->AddWarning(error, 0);
+    m_processor->OnJobEnded(ok);
+    return ok;
 }
 
 void CWizardDlg::Cancel() {
     if (m_state == State::Running) {
         if (!m_cancelled) {
             m_cancelled = true;
+            if (m_job)
+                m_job->Cancel();
             if (m_processor)
                 m_processor->m_status->setText(Tr("Остановка..."));
         }
@@ -260,8 +305,18 @@ void CWizardDlg::reject() {
 
 void CWizardDlg::closeEvent(QCloseEvent* event) {
     if (m_state == State::Running) {
-        Cancel();
         event->ignore();
+        // A job of the window's thread cannot wait for a question: it may be
+        // inside its transaction. One of its own thread goes on meanwhile.
+        if (m_job && !m_cancelled &&
+            CxAsk(this, CxAskKind::YesNo,
+                  Tr("Работа еще выполняется. Остановить ее и закрыть окно?\nТо, что она "
+                     "успела сделать, будет сохранено или отменено, как сказано на ее "
+                     "странице."),
+                  GetWizardTitle()) != IDYES)
+            return;
+        m_closeAfterJob = m_job != nullptr;
+        Cancel();
         return;
     }
     CxDialog::closeEvent(event);
@@ -309,6 +364,9 @@ void CWizardDlg::SetBar(int maximum, int value) {
 }
 
 void CWizardDlg::Pump(bool force) {
+    // A job of its own thread: the window's own loop runs meanwhile.
+    if (m_job)
+        return;
     if (!force && m_pump.isValid() && m_pump.elapsed() < kPumpMs)
         return;
     QCoreApplication::processEvents();

@@ -17,13 +17,21 @@
 // For a job without pages of its own, CSimpleWizardDialog (simple_wizard.h)
 // is shorter.
 //
-// The wizard is the job's CvProgress: BeginProgress / SetRange / Step /
-// EndProgress move the bar on the processor page, SetCountText writes the
-// line under it, IsCancelled answers the user's "Отмена". The job runs on the
-// user-interface thread; progress calls let the window answer the user (at
-// most every few tens of milliseconds), and while it runs the change watcher
-// of the base connection waits, so nothing else runs statements on the
-// connection between the job's own.
+// A processor page whose job runs off the window's thread (MakeJob) has it
+// run by a CxJobRun: on a thread and a connection of its own, its progress
+// and log lines coming to the page as queued notices, "Отмена" stopping its
+// statement on the server; the window answers all the while. Closing the
+// wizard then asks whether to stop the job, and the wizard closes once the
+// job has ended.
+//
+// Other jobs run on the user-interface thread, with the wizard as their
+// CvProgress: BeginProgress / SetRange / Step / EndProgress move the bar on
+// the processor page, SetCountText writes the line under it, IsCancelled
+// answers the user's "Отмена"; progress calls let the window answer the user
+// (at most every few tens of milliseconds). While any job runs the change
+// watcher of the base connection waits, so nothing else runs statements on
+// the connection between the job's own and no list reloads half way.
+#include "framework/core/job_run.h"
 #include "framework/core/progress.h"
 #include "framework/widgets/dialog.h"
 
@@ -112,6 +120,8 @@ public:
     QPushButton* CancelButton() const { return m_cancel; }
 
     void reject() override;
+    // Whether a job runs off the window's thread now.
+    bool IsJobRunning() const { return m_job != nullptr; }
 
 protected:
     virtual void OnInitPages() {}
@@ -123,6 +133,9 @@ private:
     void AddToStack(CWizardPane* page);
     int Index(CWizardPane* page) const;
     void SetBar(int maximum, int value);
+    // Runs the processor page's job off the window's thread and waits for its
+    // end while the window answers; its answer.
+    bool RunJob(CxJobRun::Work work);
     // Lets the window answer the user; at most every kPumpMs unless forced.
     void Pump(bool force);
 
@@ -139,6 +152,9 @@ private:
     int m_barMax = 0;
     int m_barValue = 0;
     QElapsedTimer m_pump;
+    CxJobRun* m_job = nullptr;
+    // The user closed the wizard during the job and chose to stop it.
+    bool m_closeAfterJob = false;
 
     QLabel* m_title;
     QLabel* m_paneTitle;

@@ -1,5 +1,6 @@
 #include "wizard_pane.h"
 
+#include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "wizard_dlg.h"
@@ -133,6 +134,10 @@ CWizardPaneProcessor::CWizardPaneProcessor(QWidget* parent) : CWizardPane(parent
     run->addWidget(m_log, 1);
     layout->addWidget(m_runArea, 3);
     ShowRun(false);
+}
+
+CxSQL* CWizardPaneProcessor::JobConnection() const {
+    return g_pBaseSQLConnection.get();
 }
 
 QString CWizardPaneProcessor::GetPaneTitle() const {

@@ -21,6 +21,7 @@
 // before they go into it. Log lines are plain text: the log escapes them
 // itself; "[bold]...[/bold]" marks bold words.
 #include "framework/core/exchange/wizard_log.h"
+#include "framework/core/job_run.h"
 #include "framework/core/run_log.h"
 
 #include <QVariant>
@@ -91,6 +92,20 @@ public:
     // the wizard's progress (GetParent()), and stops when the wizard's
     // IsCancelled answers true.
     virtual bool Process() = 0;
+    // A job that runs off the window's thread instead of Process: asked on
+    // the window's thread when the user starts it, it takes from the pages
+    // and the program what it needs and answers the work, which then runs on
+    // a thread of its own over a connection of its own (CxJobRun) while the
+    // window shows its progress and log; the user's stop ends its statement
+    // on the server. Empty (the default): Process runs on the window's thread.
+    virtual CxJobRun::Work MakeJob() { return {}; }
+    // The connection the job's own is cloned from: the base connection
+    // unless the page says otherwise.
+    virtual CxSQL* JobConnection() const;
+    // On the window's thread once the job has ended (ok: it succeeded), before
+    // the wizard shows the outcome: what the job leaves to the window (opening
+    // a folder, remembering a choice).
+    virtual void OnJobEnded(bool ok) { static_cast<void>(ok); }
     // What the page says before the run, in the wizard's markup.
     virtual QString GetSummary() const { return m_summary; }
     void SetSummary(const QString& markup);

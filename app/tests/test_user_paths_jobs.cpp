@@ -1,0 +1,403 @@
+// Long jobs through the program's own main window, each stopped while its
+// statement waits on the server (another copy of the program holds the table
+// it reads): «Отмена» ends the statement on the server and the job, the
+// window answers all the while, the server keeps no statement of the job, the
+// files and tables are all as before, and the page and its log say it in
+// Russian without a statement. Closing the wizard while the job runs asks
+// first, then ends the job and the wizard.
+#include "app/tests/app_shell_fixture.h"
+#include "app/tests/user_paths.h"
+#include "db/mysql_connection.h"
+#include "framework/core/tarvik_app.h"
+#include "framework/widgets/dialog.h"
+#include "framework/widgets/forms/file_edit.h"
+#include "framework/widgets/open_external.h"
+#include "framework/widgets/wizard/wizard_dlg.h"
+#include "framework/widgets/wizard/wizard_pane.h"
+#include "tests/support/user_text.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace UserPath;
+
+namespace {
+void Seed(SchemaTestDatabase& db) {
+    const char* statements[] = {
+        "INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'OWN')",
+        "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
+        "nRegionDataID) VALUES (1,0,0,'Пункт',1,2,0,0,0),(3,0,0,'Работник',2,0,0,0,0),"
+        "(4,0,0,'Шприц',3,65537,0,0,0)",
+        "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,nEthnicity,"
+        "nRelCount) VALUES (1,'АБВ0190Ч',1990,1,0,0,0,0)",
+        "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,nWorkPlace,nGroupID,"
+        "bIsFolder,nRegionDataID) VALUES (1,'2021-03-04',3,-1,-1,1,0,0,0)",
+        "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,NPP,nVedID) VALUES "
+        "(1,1,1,4,5,1,0)",
+    };
+    for (const char* s : statements)
+        db.Exec(QString::fromUtf8(s));
+}
+
+// Every file under a folder (its path inside it) with a digest of its bytes.
+QMap<QString, QByteArray> FolderState(const QString& folder) {
+    QMap<QString, QByteArray> state;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            state.insert(QDir(folder).relativeFilePath(path),
+                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1));
+    }
+    return state;
+}
+
+// What one stopped run showed.
+struct StoppedRun {
+    bool shown = false;    // the wizard came up
+    bool stopped = false;  // the job's statement was seen waiting and stopped
+    bool ended = false;    // the job ended after the stop
+    bool answered = false; // the window handled a queued call while the job waited
+    bool succeeded = true;
+    bool closed = false; // the wizard went away (closing it)
+    QString status;      // the line under the bar at the end
+    QString log;
+};
+} // namespace
+
+class TestUserPathsJobs : public UserPathTest {
+    Q_OBJECT
+
+public:
+    TestUserPathsJobs() : UserPathTest(QStringLiteral("upjobs"), Seed, Windows::Closed) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    }
+    ~TestUserPathsJobs() override { SetExternalOpener({}); }
+
+private:
+    // Another copy of the program, on the same database.
+    std::unique_ptr<CxMySQL> Other() {
+        auto other = std::make_unique<CxMySQL>();
+        SQLConnectXML info = Db().Info();
+        return other->Connect(&info) ? std::move(other) : nullptr;
+    }
+    // The session (other than the test's and the other copy's) whose
+    // statement waits for the table the other copy holds; 0 while none.
+    qint64 Waiter(CxMySQL* other) {
+        CxResult res = other->Execute(
+            QStringLiteral("SELECT IFNULL(MAX(ID),0) FROM information_schema.PROCESSLIST WHERE "
+                           "DB=DATABASE() AND ID<>CONNECTION_ID() AND STATE LIKE "
+                           "'Waiting for table%lock'"));
+        return res.FetchRow() ? res.SFieldValue(0).toLongLong() : -1;
+    }
+    // Whether the server still has that session.
+    bool SessionThere(CxMySQL* other, qint64 id) {
+        CxResult res = other->Execute(
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1")
+                .arg(id));
+        return !res.FetchRow() || res.SFieldValue(0) != QLatin1String("0");
+    }
+
+    // Starts the menu item's wizard, goes on from its pages with «Далее >»
+    // (prepare may type into the first), runs it with runText and, once its
+    // statement waits for the table `other` holds, presses «Отмена» (close
+    // false) or closes the wizard (close true, answering the question with
+    // «Да»).
+    StoppedRun RunStopped(const QStringList& item, const QString& runText, CxMySQL* other,
+                          bool close, const std::function<void(CWizardDlg*)>& prepare = {}) {
+        StoppedRun run;
+        qint64 session = 0;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            run.shown = true;
+            QPointer<CWizardDlg> alive(wizard);
+            if (prepare)
+                prepare(wizard);
+            while (wizard->NextButton()->isVisible() && Press(wizard, QStringLiteral("Далее >")))
+                ;
+            QTimer watch;
+            watch.setInterval(20);
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (session != 0)
+                    return;
+                session = Waiter(other);
+                if (session <= 0) {
+                    session = 0;
+                    return;
+                }
+                // A call queued to the window is handled while the job waits.
+                QTimer::singleShot(0, this, [&] { run.answered = true; });
+                QTest::qWait(50);
+                run.stopped = true;
+                if (close) {
+                    Answers().Answer(QStringLiteral("Да"));
+                    wizard->close();
+                } else {
+                    Press(wizard, QStringLiteral("Отмена"));
+                }
+            });
+            watch.start();
+            // Returns once the job has ended.
+            Press(wizard, runText);
+            watch.stop();
+            if (!alive)
+                return;
+            run.ended = wizard->GetState() == CWizardDlg::State::Done;
+            run.succeeded = wizard->Succeeded();
+            run.closed = !wizard->isVisible();
+            if (auto* status =
+                    wizard->GetProcessorPage()->findChild<QLabel*>(QStringLiteral("WizardStatus")))
+                run.status = status->text();
+            run.log = wizard->GetProcessorPage()->GetLogText();
+            if (!run.closed)
+                Press(wizard, QStringLiteral("Готово"));
+        });
+        TriggerMenu(Frame(), item);
+        SetModalDriver({});
+        Settle();
+        if (session > 0)
+            run.stopped = run.stopped && !SessionThere(other, session);
+        return run;
+    }
+
+    // Types the path into the wizard's chooser as a user does.
+    static void TypePath(CWizardDlg* wizard, const QString& path) {
+        auto* chooser = wizard->findChild<CxFileEdit*>();
+        QVERIFY(chooser);
+        QLineEdit* edit = chooser->findChild<QLineEdit*>();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        TypeText(edit, path);
+        Settle();
+    }
+    // Makes a backup to the path through «Создать резервную копию».
+    bool Backup(const QString& path) {
+        bool made = false;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            TypePath(wizard, path);
+            made = Press(wizard, QStringLiteral("Далее >")) &&
+                   Press(wizard, QStringLiteral("Создать копию")) && wizard->Succeeded();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        const bool triggered = TriggerMenu(Frame(), kBackupItem);
+        SetModalDriver({});
+        return triggered && made && QFileInfo::exists(path);
+    }
+    // The log's lines read as messages for the user.
+    static QString LogFault(const QString& log, const QStringList& hidden) {
+        for (const QString& line : log.split(u'\n', Qt::SkipEmptyParts)) {
+            const QString fault = UserTextFault(line, hidden);
+            if (!fault.isEmpty())
+                return fault;
+        }
+        return QString();
+    }
+    QString ClientsChecksum() {
+        return Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(',',ROWID,cClientCode,"
+                                          "nBirthYear) ORDER BY ROWID) FROM clientdata"));
+    }
+
+    const QStringList kBackupItem{QStringLiteral("Услуги"),
+                                  QStringLiteral("Создать резервную копию")};
+    const QStringList kRestoreItem{QStringLiteral("Услуги"),
+                                   QStringLiteral("Обслуживание базы данных"),
+                                   QStringLiteral("Восстановление из резевной копии")};
+    QTemporaryDir m_home;
+
+private slots:
+    void init() {
+        SetExternalOpener([](const QUrl&) { return true; });
+    }
+
+    void csvExportStopped_data() {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("«Отмена»") << false;
+        QTest::newRow("the wizard closed") << true;
+    }
+    // The export waits for the client register, which another copy holds:
+    // stopped, it ends at once, and the folder keeps the files of the export
+    // before, each as it was, with no file written half.
+    void csvExportStopped() {
+        QFETCH(bool, close);
+        const QStringList item{QStringLiteral("Файл"), QStringLiteral("Экспорт"),
+                               QStringLiteral("Экспорт данных в формате CSV")};
+        const QString folder =
+            m_home.filePath(close ? QStringLiteral("закрыт") : QStringLiteral("отмена"));
+        auto chooseFolder = [&](CWizardDlg* wizard) { TypePath(wizard, folder); };
+        // The export before.
+        bool done = false;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            chooseFolder(wizard);
+            done = Press(wizard, QStringLiteral("Далее >")) &&
+                   Press(wizard, QStringLiteral("Экспортировать")) && wizard->Succeeded();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        QVERIFY(TriggerMenu(Frame(), item));
+        SetModalDriver({});
+        QVERIFY(done);
+        const QMap<QString, QByteArray> before = FolderState(folder);
+        QVERIFY(before.contains(QStringLiteral("ClientData.csv")));
+        // The register changes meanwhile: a file of this export would differ.
+        Db().Exec(QStringLiteral("UPDATE clientdata SET nBirthYear=1991 WHERE ROWID=1"));
+
+        std::unique_ptr<CxMySQL> other = Other();
+        QVERIFY(other);
+        QVERIFY(other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
+        const StoppedRun run =
+            RunStopped(item, QStringLiteral("Экспортировать"), other.get(), close, chooseFolder);
+        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+        QVERIFY(run.shown);
+        QVERIFY2(run.stopped, qPrintable(run.log));
+        QVERIFY(run.answered);
+        QVERIFY(run.ended);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.closed, close);
+        if (!close)
+            QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
+        QVERIFY2(run.log.contains(QStringLiteral("Экспорт прерван пользователем")),
+                 qPrintable(run.log));
+        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(FolderState(folder), before);
+        QCOMPARE(Answers().Take().size(), close ? 1 : 0);
+        QVERIFY(Answers().AllUsed());
+    }
+
+    // The backup waits for the client register, which another copy holds:
+    // stopped, it ends at once, and the backup made before stays as it was,
+    // with nothing beside it.
+    void backupStopped() {
+        const QString folder = m_home.filePath(QStringLiteral("копии"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("база.k2backup"));
+        QVERIFY(Backup(path));
+        const QMap<QString, QByteArray> before = FolderState(folder);
+        Db().Exec(QStringLiteral("UPDATE clientdata SET nBirthYear=1992 WHERE ROWID=1"));
+
+        std::unique_ptr<CxMySQL> other = Other();
+        QVERIFY(other);
+        QVERIFY(other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
+        const StoppedRun run =
+            RunStopped(kBackupItem, QStringLiteral("Создать копию"), other.get(), false,
+                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
+        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+        QVERIFY(run.shown);
+        QVERIFY2(run.stopped, qPrintable(run.log));
+        QVERIFY(run.answered);
+        QVERIFY(run.ended);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
+        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(FolderState(folder), before);
+        QVERIFY(Answers().Take().isEmpty());
+    }
+
+    // The restore waits to put the register in place, which another copy
+    // holds: stopped, it ends at once, the database is all as it was (the
+    // change since the backup stays), and no table of the restore is left.
+    void restoreStopped() {
+        const QString path = m_home.filePath(QStringLiteral("для восстановления.k2backup"));
+        QVERIFY(Backup(path));
+        Db().Exec(QStringLiteral("UPDATE clientdata SET nBirthYear=1993 WHERE ROWID=1"));
+        const QString clients = ClientsChecksum();
+        const QString tables =
+            Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM "
+                                       "information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"));
+
+        std::unique_ptr<CxMySQL> other = Other();
+        QVERIFY(other);
+        QVERIFY(other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
+        const StoppedRun run =
+            RunStopped(kRestoreItem, QStringLiteral("Восстановить"), other.get(), false,
+                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
+        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+        QVERIFY(run.shown);
+        QVERIFY2(run.stopped, qPrintable(run.log));
+        QVERIFY(run.answered);
+        QVERIFY(run.ended);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
+        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(ClientsChecksum(), clients);
+        QCOMPARE(
+            Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM "
+                                       "information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")),
+            tables);
+    }
+
+    // The optimisation waits to rebuild the register, which another copy
+    // holds: stopped, it ends at once and says so in Russian, without the
+    // server's words about the stop.
+    void optimisationStopped() {
+        const QString clients = ClientsChecksum();
+        std::unique_ptr<CxMySQL> other = Other();
+        QVERIFY(other);
+        QVERIFY(other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
+        const StoppedRun run =
+            RunStopped({QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
+                        QStringLiteral("Оптимизация базы данных")},
+                       QStringLiteral("Выполнить"), other.get(), false);
+        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+        QVERIFY(run.shown);
+        QVERIFY2(run.stopped, qPrintable(run.log));
+        QVERIFY(run.answered);
+        QVERIFY(run.ended);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
+        QVERIFY2(run.log.contains(QStringLiteral("Оптимизация прервана пользователем")),
+                 qPrintable(run.log));
+        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(ClientsChecksum(), clients);
+    }
+
+    // The package export waits to read the register, which another copy
+    // holds: stopped, it ends at once, and the folder holds what it held
+    // before (no package, whole or half).
+    void packageExportStopped() {
+        // The export goes only with every service point in a town.
+        Db().Exec(QStringLiteral("UPDATE dir SET nTown=1 WHERE ROWID=1"));
+        const QString folder = m_home.filePath(QStringLiteral("пакеты"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("OWN_20240101.k2x"));
+        const QMap<QString, QByteArray> before = FolderState(folder);
+
+        std::unique_ptr<CxMySQL> other = Other();
+        QVERIFY(other);
+        QVERIFY(other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
+        const StoppedRun run =
+            RunStopped({QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                        QStringLiteral("Передача данных")},
+                       QStringLiteral("Выгрузить"), other.get(), false,
+                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
+        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+        QVERIFY(run.shown);
+        QVERIFY2(run.stopped, qPrintable(run.log));
+        QVERIFY(run.answered);
+        QVERIFY(run.ended);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
+        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(FolderState(folder), before);
+    }
+};
+
+QTEST_MAIN(TestUserPathsJobs)
+#include "test_user_paths_jobs.moc"

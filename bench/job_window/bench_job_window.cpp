@@ -1,0 +1,162 @@
+// How the window answers while a long job runs, as the user meets it: the
+// «Экспорт данных в формате CSV», backup and restore wizards run their jobs on
+// a generated database (build/bin/kelda_datagen), and the program measures
+// the longest time the window's event loop could not run during the job (a
+// timer ticking every 10 ms; its longest gap) and the job's length; then each
+// job runs again and is stopped («Отмена») half way through, and the program
+// measures how long after the stop the job ended. The restore goes into a
+// database of its own, made from the backup the bench has just written.
+//
+// Usage: bench_job_window [--socket PATH] [--database NAME]
+// Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
+#include "bench/common/bench_support.h"
+#include "db/mysql_connection.h"
+#include "db/schema/schema_steps.h"
+#include "exchange/widgets/export_csv.h"
+#include "framework/core/tarvik_app.h"
+#include "framework/widgets/forms/file_edit.h"
+#include "framework/widgets/message_box.h"
+#include "framework/widgets/wizard/backup_wizard.h"
+#include "framework/widgets/wizard/restore_wizard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+// The event loop's heartbeat: a user's click waits at most this long when
+// the window is free.
+constexpr int kTickMs = 10;
+
+struct JobFigures {
+    double blocked = 0;    // ms, the longest gap between two ticks
+    double total = 0;      // ms, the job
+    double afterStop = -1; // ms from the stop to the job's end
+    bool ok = false;
+};
+
+// Runs the wizard's job (its path chooser set to `path` first), stopping it
+// after `stopAfterMs` when that is not negative.
+JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) {
+    JobFigures f;
+    wizard.show();
+    if (auto* chooser = wizard.findChild<CxFileEdit*>())
+        chooser->SetPath(path);
+    while (wizard.CurrentPage() != wizard.GetProcessorPage())
+        if (!wizard.Next())
+            return f;
+    QElapsedTimer clock;
+    QElapsedTimer sinceTick;
+    QElapsedTimer sinceStop;
+    QTimer ticker;
+    ticker.setInterval(kTickMs);
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        f.blocked = std::max(f.blocked, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        sinceStop.start();
+        wizard.Cancel();
+    });
+    ticker.start();
+    if (stopAfterMs >= 0)
+        stop.start(int(stopAfterMs));
+    clock.start();
+    sinceTick.start();
+    f.ok = wizard.Run();
+    f.total = clock.nsecsElapsed() / 1e6;
+    f.blocked = std::max(f.blocked, sinceTick.nsecsElapsed() / 1e6);
+    if (sinceStop.isValid())
+        f.afterStop = sinceStop.nsecsElapsed() / 1e6;
+    ticker.stop();
+    stop.stop();
+    wizard.hide();
+    return f;
+}
+
+void Print(const char* what, const JobFigures& whole, const JobFigures& stopped) {
+    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\n", what, whole.blocked, whole.total,
+                std::max(stopped.blocked, 0.0), stopped.afterStop,
+                whole.ok && !stopped.ok ? "ok" : "not as expected");
+    std::fflush(stdout);
+}
+
+// Runs a job whole, then again stopped half way.
+void Bench(const char* what, const std::function<std::unique_ptr<CWizardDlg>()>& make,
+           const QString& path) {
+    const JobFigures whole = TimeJob(*make(), path, -1);
+    const JobFigures stopped = TimeJob(*make(), path, whole.total / 2);
+    Print(what, whole, stopped);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelda2"));
+    Q_INIT_RESOURCE(default_config);
+    const QStringList args = app.arguments();
+    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
+    QString database = QStringLiteral("kelda_bench");
+    for (int i = 1; i < args.size(); i += 2) {
+        if (i + 1 < args.size() && args[i] == QLatin1String("--socket"))
+            socket = args[i + 1];
+        else if (i + 1 < args.size() && args[i] == QLatin1String("--database"))
+            database = args[i + 1];
+        else
+            return BenchFail(QStringLiteral("usage: bench_job_window [--socket PATH] "
+                                            "[--database NAME]"));
+    }
+    if (!UseDefaultConfiguration())
+        return BenchFail(QStringLiteral("the configuration does not read"));
+    QDate last;
+    QString failed;
+    CxMySQL* sql = OpenGeneratedBase(socket, database, &last, &failed);
+    if (!sql)
+        return BenchFail(failed);
+    SetMessageAnswerer([](CxAskKind, const QString& text) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return IDOK;
+    });
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return BenchFail(QStringLiteral("no temporary folder"));
+    std::printf("what\tlongest block ms\tjob ms\tlongest block stopped ms\tend after the stop "
+                "ms\n");
+
+    Bench(
+        "CSV export", [sql] { return std::make_unique<CExportCSV>(nullptr, sql); },
+        dir.filePath(QStringLiteral("csv")));
+    const QString backup = dir.filePath(QStringLiteral("bench.k2backup"));
+    Bench(
+        "backup", [sql] { return std::make_unique<CSQLBackupWizard>(sql); }, backup);
+
+    // The restore replaces a database of its own.
+    const QString target = database + QStringLiteral("_restored");
+    if (!BenchExec(*sql, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target)) ||
+        !BenchExec(*sql, QStringLiteral("CREATE DATABASE `%1`").arg(target)))
+        return BenchFail(QStringLiteral("the restore's database was not made"));
+    CxMySQL restored;
+    SQLConnectXML info = BenchServerInfo(socket, target);
+    if (!restored.Connect(&info))
+        return BenchFail(QStringLiteral("the restore's database does not open"));
+    Bench(
+        "restore",
+        [&restored] {
+            auto wizard = std::make_unique<CSQLRestoreWizard>(&restored);
+            wizard->SetSchemaVersion(kCurrentSchemaVersion);
+            return wizard;
+        },
+        backup);
+    restored.Close();
+    DropBenchDatabase(socket, target);
+    return 0;
+}

@@ -1,0 +1,241 @@
+#include "job_run.h"
+
+#include "framework/core/sql_connection.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <utility>
+
+namespace {
+// A step's text reaches the window at most this often: a job makes
+// thousands of steps, and the window needs only what the eye can follow.
+constexpr qint64 kStepSignalMs = 40;
+
+// The run whose work this thread runs.
+thread_local CxJobRun* t_run = nullptr;
+
+// The runs given up whose thread still runs; the window's thread only.
+QSet<CxJobRun*>& Abandoned() {
+    static QSet<CxJobRun*> runs;
+    return runs;
+}
+} // namespace
+
+// The progress as the work's thread sees it: every call becomes a queued
+// signal of the run; the user's stop is a flag the work reads.
+class CxJobRun::Progress : public CvProgress {
+public:
+    explicit Progress(CxJobRun* run) : m_run(run) {}
+
+    void BeginProgress(const QString& title, int count) override {
+        emit m_run->progressBegun(title, count);
+    }
+    void SetRange(int count, const QString& caption) override {
+        Flush();
+        emit m_run->progressRange(count, caption);
+    }
+    void Step(const QString& text, int steps) override {
+        QMutexLocker lock(&m_lock);
+        m_steps += steps;
+        if (!text.isEmpty())
+            m_text = text;
+        if (m_sinceSignal.isValid() && m_sinceSignal.elapsed() < kStepSignalMs)
+            return;
+        m_sinceSignal.start();
+        const QString shown = std::exchange(m_text, QString());
+        const int done = std::exchange(m_steps, 0);
+        lock.unlock();
+        emit m_run->progressStep(shown, done);
+    }
+    void EndProgress(const QString& text) override {
+        Flush();
+        emit m_run->progressEnded(text);
+    }
+    bool IsCancelled() const override { return m_cancelled.load(); }
+    void Cancel() { m_cancelled.store(true); }
+    void Flush() {
+        QMutexLocker lock(&m_lock);
+        const QString shown = std::exchange(m_text, QString());
+        const int done = std::exchange(m_steps, 0);
+        lock.unlock();
+        if (done != 0 || !shown.isEmpty())
+            emit m_run->progressStep(shown, done);
+    }
+
+private:
+    CxJobRun* m_run;
+    std::atomic<bool> m_cancelled{false};
+    QMutex m_lock;
+    QElapsedTimer m_sinceSignal;
+    QString m_text;
+    int m_steps = 0;
+};
+
+// The log as the work's thread sees it: each line a queued signal, after the
+// steps that came before it.
+class CxJobRun::Log : public CxJobLog {
+public:
+    Log(CxJobRun* run, Progress* progress) : m_run(run), m_progress(progress) {}
+    void AddInfoMessage(const QString& text, int flag) override {
+        m_progress->Flush();
+        emit m_run->logLine(text, false, flag);
+    }
+    void AddWarning(const QString& text, int flag) override {
+        m_progress->Flush();
+        emit m_run->logLine(text, true, flag);
+    }
+
+private:
+    CxJobRun* m_run;
+    Progress* m_progress;
+};
+
+CxJobRun::CxJobRun(CxSQL* base, QObject* parent)
+    : QObject(parent), m_progress(std::make_unique<Progress>(this)),
+      m_log(std::make_unique<Log>(this, m_progress.get())), m_base(base) {}
+
+CxJobRun::~CxJobRun() {
+    m_progress->Cancel();
+    WaitStopped();
+    delete m_thread;
+    Abandoned().remove(this);
+}
+
+void CxJobRun::Start(Work work, const QString& noConnection) {
+    if (m_thread)
+        return;
+    // The clone is made from a copy of the connection's facts taken here, on
+    // the window's thread, which alone uses that connection.
+    CxSQL* base = m_base;
+    auto facts = std::make_shared<SQLConnectXML>();
+    if (base && base->GetConnectInfo())
+        facts->Copy(*base->GetConnectInfo());
+    m_thread = QThread::create([this, base, facts, work = std::move(work), noConnection] {
+        bool ok = false;
+        QString error;
+        std::unique_ptr<CxSQL> own(base ? base->Clone(facts.get()) : nullptr);
+        if (!own || !own->IsConnected()) {
+            error = noConnection;
+        } else {
+            t_run = this;
+            AddSession(own.get());
+            try {
+                ok = work(own.get(), m_progress.get(), m_log.get(), &error);
+            } catch (...) {
+                // A job must turn its failures into its answer; one that did
+                // not has failed.
+                ok = false;
+            }
+            m_progress->Flush();
+            {
+                // No stop is sent once the sessions close.
+                QMutexLocker lock(&m_sessionLock);
+                m_sessions.clear();
+            }
+            t_run = nullptr;
+            own->Close();
+        }
+        m_ended.store(true);
+        emit finished(ok, error);
+    });
+    m_thread->setObjectName(QStringLiteral("long job"));
+    m_thread->start();
+}
+
+void CxJobRun::Cancel() {
+    m_progress->Cancel();
+    Interrupt();
+    if (m_interrupting || !m_thread || m_ended.load())
+        return;
+    m_interrupting = new QTimer(this);
+    m_interrupting->setInterval(kInterruptAgainMs);
+    connect(m_interrupting, &QTimer::timeout, this, [this] {
+        if (m_ended.load())
+            m_interrupting->stop();
+        else
+            Interrupt();
+    });
+    m_interrupting->start();
+}
+
+void CxJobRun::Interrupt() {
+    // Held while the stop is sent: the run closes a session only after it.
+    QMutexLocker lock(&m_sessionLock);
+    if (!m_base)
+        return;
+    for (const qint64 session : std::as_const(m_sessions))
+        static_cast<void>(m_base->Execute(QStringLiteral("KILL QUERY %1").arg(session)));
+}
+
+void CxJobRun::AddSession(CxSQL* sql) {
+    CxResult session = sql->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
+    if (!session.FetchRow())
+        return;
+    const qint64 id = session.SFieldValue(0).toLongLong();
+    QMutexLocker lock(&m_sessionLock);
+    m_sessions.insert(sql, id);
+}
+
+void CxJobRun::RemoveSession(CxSQL* sql) {
+    QMutexLocker lock(&m_sessionLock);
+    m_sessions.remove(sql);
+}
+
+void CxJobRun::Attach(CxSQL* sql) {
+    if (t_run && sql && sql->IsConnected())
+        t_run->AddSession(sql);
+}
+
+void CxJobRun::Detach(CxSQL* sql) {
+    if (t_run && sql)
+        t_run->RemoveSession(sql);
+}
+
+bool CxJobRun::IsCancelled() const {
+    return m_progress->IsCancelled();
+}
+
+bool CxJobRun::IsRunning() const {
+    return m_thread && m_thread->isRunning();
+}
+
+void CxJobRun::Wait() {
+    if (m_thread)
+        m_thread->wait();
+}
+
+void CxJobRun::Abandon(QObject* keep) {
+    disconnect();
+    Cancel();
+    if (!m_thread || m_thread->wait(QDeadlineTimer(kAbandonWaitMs))) {
+        delete this;
+        return;
+    }
+    // The thread still reads `keep`: it stays with the run.
+    if (keep)
+        keep->setParent(this);
+    Abandoned().insert(this);
+    connect(this, &CxJobRun::finished, this, &QObject::deleteLater);
+    if (m_ended.load())
+        deleteLater();
+}
+
+void CxJobRun::WaitStopped() {
+    if (!m_thread)
+        return;
+    // No event loop turns the stop's timer while this waits: the stop is
+    // sent again here, so a statement begun after the last stop ends too.
+    Interrupt();
+    while (!m_thread->wait(QDeadlineTimer(kInterruptAgainMs)))
+        Interrupt();
+}
+
+void CxJobRun::WaitAbandoned() {
+    for (CxJobRun* run : QSet<CxJobRun*>(Abandoned())) {
+        run->WaitStopped();
+        delete run;
+    }
+}

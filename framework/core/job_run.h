@@ -1,0 +1,131 @@
+#pragma once
+// One long job off the window's thread: a report build, an export, a restore,
+// a database care task. Start takes the job's work, made on the window's
+// thread with everything it needs from the window; the work runs on a thread
+// of its own over a connection of its own, a clone of the base connection
+// given at construction (same server, socket, TLS, database, and the session
+// settings every connection of the program opens with), so the window
+// answers all the while. Temporary tables and locks belong to a session: each
+// run takes its own.
+//
+// The run hands its progress and its log lines out as queued signals and takes
+// the user's stop (Cancel): the statement the work runs is stopped on the
+// server at once (KILL QUERY of the run's session, sent over the base
+// connection from the window's thread) and again every kInterruptAgainMs
+// until the work ends at its next look at IsCancelled; finished() says how it
+// ended. The work must touch nothing of the window's; what it hands back goes
+// through finished() or through objects the window reads only after it.
+//
+// A window that goes while its job runs gives the run up (Abandon): the run is
+// stopped, and one that has not ended within a moment keeps what its work
+// reads and deletes itself with it once it has, so a closed window never
+// waits for a statement; the program's end waits for such runs
+// (WaitAbandoned), stopping their statements again and again, before its
+// connection closes.
+#include "framework/core/exchange/wizard_log.h"
+#include "framework/core/progress.h"
+#include "framework/core/run_log.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class CxSQL;
+class QThread;
+class QTimer;
+
+// The log of a job as its work sees it: both the framework's run log and the
+// exchange engines' wizard log.
+class CxJobLog : public CvRunLog, public CSQLWizardLog {
+public:
+    void AddInfoMessage(const QString& text, int flag = 1) override = 0;
+    void AddWarning(const QString& text, int flag = 1) override = 0;
+};
+
+class CxJobRun : public QObject {
+    Q_OBJECT
+public:
+    // The work, on the run's thread: its own connection, the progress (whose
+    // IsCancelled is the user's stop) and the log; true when it succeeded,
+    // else false with the reason in error (empty: the log has said it).
+    using Work =
+        std::function<bool(CxSQL* sql, CvProgress* progress, CxJobLog* log, QString* error)>;
+
+    // base: the connection the run's own is cloned from and the stop is sent
+    // through; it stays the window's thread's.
+    explicit CxJobRun(CxSQL* base, QObject* parent = nullptr);
+    // Cancels a run still going and waits for its end.
+    ~CxJobRun() override;
+    CxJobRun(const CxJobRun&) = delete;
+    CxJobRun& operator=(const CxJobRun&) = delete;
+
+    // Starts the work on its own thread; finished() follows in any case (with
+    // noConnection when the run's connection could not be opened).
+    void Start(Work work, const QString& noConnection);
+    // The work's statement stops now, the work at its next step.
+    void Cancel();
+    bool IsCancelled() const;
+    bool IsRunning() const;
+    // Whether the work has ended (finished() may still be on its way).
+    bool HasEnded() const { return m_ended.load(); }
+    // Waits for the run's thread to end.
+    void Wait();
+    // Gives the run up: cancels it, and either deletes it now or, when its
+    // thread has not ended within kAbandonWaitMs, takes `keep` (what the
+    // work still reads; may be null) over and deletes both once the thread
+    // has ended. No signal of the run comes after this call; the run may be
+    // gone when it returns.
+    void Abandon(QObject* keep = nullptr);
+    // At the program's end, before its connection closes and what the runs
+    // read is destroyed: stops the runs given up and waits until each has
+    // ended (each step of a job reads the stop, so the wait is one step).
+    static void WaitAbandoned();
+    // A connection the work opened besides the run's own (an engine that
+    // reads or writes on a session of its own): the user's stop ends its
+    // statement too. On the work's thread; elsewhere nothing happens. Detach
+    // before the connection closes.
+    static void Attach(CxSQL* sql);
+    static void Detach(CxSQL* sql);
+
+    static constexpr int kAbandonWaitMs = 300;
+    // How often a stopped run's statement is stopped again until the run ends.
+    static constexpr int kInterruptAgainMs = 200;
+
+signals:
+    void progressBegun(const QString& title, int count);
+    void progressRange(int count, const QString& caption);
+    // `text` empty: the steps only.
+    void progressStep(const QString& text, int steps);
+    void progressEnded(const QString& text);
+    // A line of the work's log: warning false an information line (flag as
+    // CvRunLog::AddInfoMessage), true a warning (flag 1) or an error (0).
+    void logLine(const QString& text, bool warning, int flag);
+    void finished(bool ok, const QString& error);
+
+private:
+    class Progress;
+    class Log;
+    // Stops the statements the run's sessions run, if they have one open.
+    void Interrupt();
+    // Waits for the thread to end, stopping its statements meanwhile.
+    void WaitStopped();
+    void AddSession(CxSQL* sql);
+    void RemoveSession(CxSQL* sql);
+
+    std::unique_ptr<Progress> m_progress;
+    std::unique_ptr<Log> m_log;
+    QThread* m_thread = nullptr;
+    CxSQL* m_base = nullptr;
+    // The sessions of the run's connections while they are open (their
+    // server ids).
+    QMutex m_sessionLock;
+    QHash<CxSQL*, qint64> m_sessions;
+    // Stops again while the run goes on: a stop that came between two
+    // statements stopped nothing.
+    QTimer* m_interrupting = nullptr;
+    std::atomic<bool> m_ended{false};
+};
