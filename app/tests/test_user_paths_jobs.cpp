@@ -26,6 +26,9 @@
 using namespace UserPath;
 
 namespace {
+// How long the server may take to let a closed session go.
+constexpr int kSessionGoneMs = 5000;
+
 void Seed(SchemaTestDatabase& db) {
     const char* statements[] = {
         "INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'OWN')",
@@ -163,8 +166,15 @@ private:
         TriggerMenu(Frame(), item);
         SetModalDriver({});
         Settle();
-        if (session > 0)
+        // The job's sessions close as it ends; the server lets them go a
+        // moment later. A statement still there would wait on for the table
+        // the other copy holds until the end of this test.
+        if (session > 0) {
+            const QDeadlineTimer limit(kSessionGoneMs);
+            while (SessionThere(other, session) && !limit.hasExpired())
+                QTest::qWait(20);
             run.stopped = run.stopped && !SessionThere(other, session);
+        }
         return run;
     }
 
