@@ -145,7 +145,11 @@ CDDiary::CDDiary(QWidget* parent)
     m_addSheet->setText(DiaryText("Добавить ведомость", "CDDiary"));
     m_addSheet->setToolTip(DiaryText("Добавить ведомость", "msgAddVedomost"));
     m_tabs->setCornerWidget(m_addSheet, Qt::TopRightCorner);
-    Body()->insertWidget(1, m_tabs, 1);
+    // Where the button stands while the report has no sheet (PlaceAddSheet).
+    m_addSheetRow = new QHBoxLayout;
+    m_addSheetRow->addStretch(1);
+    Body()->insertLayout(1, m_addSheetRow);
+    Body()->insertWidget(2, m_tabs, 1);
 
     RegisterAddSheetMenu();
     connect(m_addSheet, &QPushButton::clicked, this, &CDDiary::OnAddSheet);
@@ -228,6 +232,7 @@ void CDDiary::DoDataExchange(CDXX& dx) {
             combo->lineEdit()->setCursorPosition(0);
         if (!m_tabsBuilt)
             BuildTabs();
+        m_savedHeader = Header();
         SetInfobarStringIcon(DiaryText("Дневник\nЕжедневный отчет по выдаче материалов и "
                                        "оказанию услуг",
                                        "msgDiaryInfo"),
@@ -240,8 +245,10 @@ void CDDiary::BuildTabs() {
     m_highest = -1;
     if (GetDXEditMode() == EA_NEW) {
         // A draft brings its own sheets; a copy starts with none.
-        if (m_loadingDraft || IsCopy())
+        if (m_loadingDraft || IsCopy()) {
+            PlaceAddSheet();
             return;
+        }
         if (auto* page = qobject_cast<CDDiaryVisits*>(AddSheet(true)))
             page->LoadLastPackage();
         return;
@@ -253,6 +260,8 @@ void CDDiary::BuildTabs() {
         return;
     }
     m_highest = qMax(m_highest, sheets.highest);
+    // A stored report may have no sheet left.
+    PlaceAddSheet();
     for (const int number : sheets.visits) {
         auto* page = new CDDiaryVisits;
         page->SetVedID(number);
@@ -265,9 +274,26 @@ void CDDiary::BuildTabs() {
     }
 }
 
+void CDDiary::PlaceAddSheet() {
+    // The tabs' corner is as high as the tabs: with no sheet it has no
+    // height at all, and the button could be reached only by its Alt letter.
+    // Without sheets it stands in a row of its own above the sheets' room.
+    const bool inCorner = m_tabs->cornerWidget(Qt::TopRightCorner) == m_addSheet;
+    if (m_tabs->count() > 0 && !inCorner) {
+        m_addSheetRow->removeWidget(m_addSheet);
+        m_tabs->setCornerWidget(m_addSheet, Qt::TopRightCorner);
+        m_addSheet->show();
+    } else if (m_tabs->count() == 0 && inCorner) {
+        m_tabs->setCornerWidget(nullptr, Qt::TopRightCorner);
+        m_addSheetRow->addWidget(m_addSheet);
+        m_addSheet->show();
+    }
+}
+
 CDDiaryPage* CDDiary::AddPage(CDDiaryPage* page, const QString& title) {
     connect(page, &CDDiaryPage::edited, this, [this] { SetModified(true); });
     const int index = m_tabs->AddTab(title, page, kDiaryIcon);
+    PlaceAddSheet();
     // The first tab shows at once.
     if (index == m_tabs->currentIndex())
         PageShown(index);
@@ -376,6 +402,9 @@ bool CDDiary::Apply() {
     CDXRecordSQL* record = GetDXRecord();
     if (!record)
         return false;
+    // What the last check said goes from the list; what is still wrong is
+    // said again below.
+    CxErrorListWnd::Withdraw(std::exchange(m_listed, {}));
     // A cell still being typed belongs to what is saved.
     for (int i = 0; i < m_tabs->count(); ++i)
         if (CDDiaryPage* page = Page(i); page && page->IsCreated())
@@ -421,9 +450,22 @@ bool CDDiary::Apply() {
             ShowRefusal(verdict);
             return false;
         }
-        // Nor about counts beside a cell the save refuses anyway.
+        // Nor about counts beside a cell the save refuses anyway, or a
+        // client code the register does not know (read with no transaction
+        // open: the question below still comes before the save's).
         if (const CDiaryVerdict verdict = CheckDailyReportCells(save.pages); !verdict.ok) {
             ShowRefusal(verdict);
+            return false;
+        }
+        CDiaryVerdict refused;
+        QString failure;
+        if (!CheckDailyReportSheets(record->GetSQL(), save.pages, &refused, &failure)) {
+            if (!refused.ok)
+                ShowRefusal(refused);
+            else
+                ShowFailure(
+                    OKButton(),
+                    DiaryText("Ежедневный отчет не сохранен: %1", "CDDiary::Apply").arg(failure));
             return false;
         }
         // Asked before the save's transaction opens: nothing is held while
@@ -468,6 +510,10 @@ bool CDDiary::Apply() {
             SetDXEditMode(EA_EDIT);
     }
     m_importedFrom.clear();
+    m_savedHeader = Header();
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (CDDiaryPage* page = Page(i); page && page->IsCreated())
+            page->MarkSaved();
     OnAfterCommit();
     // The next save starts from what this one stored.
     SetGuard(stored);
@@ -477,6 +523,31 @@ bool CDDiary::Apply() {
     if (save.action != EDailyReportAction::Delete)
         emit recordSaved(id);
     return true;
+}
+
+QString CDDiary::UnsavedChangesQuestion() const {
+    int rows = 0;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (const CDDiaryPage* page = Page(i); page && page->IsCreated())
+            rows += page->UnsavedRows();
+    const CDailyReportHeader now = Header();
+    const CDailyReportHeader& was = m_savedHeader;
+    const bool header = now.date != was.date || now.workPlace != was.workPlace ||
+                        now.worker1 != was.worker1 || now.worker2 != was.worker2 ||
+                        now.worker3 != was.worker3 || now.project != was.project ||
+                        now.comment != was.comment;
+    const CxTr text("CDDiary::UnsavedChangesQuestion");
+    QStringList lost;
+    if (rows > 0)
+        lost << text("строки ведомостей, добавленные, измененные или удаленные: %1").arg(rows);
+    if (header)
+        lost << text("изменения в дате, пункте, предоставителях услуг, проекте или комментарии");
+    // A sheet added and left empty, a column moved: nothing to count.
+    if (lost.isEmpty())
+        return CxSQLEditForm::UnsavedChangesQuestion();
+    return text("Ежедневный отчет не сохранен. Если закрыть его без сохранения, будут потеряны:") +
+           QStringLiteral("\n— ") + lost.join(QStringLiteral(";\n— ")) + QStringLiteral(".\n\n") +
+           text("Сохранить изменения?");
 }
 
 bool CDDiary::AskAboutSameDay(CDailyReportSave* save) {
@@ -554,7 +625,7 @@ void CDDiary::ShowFailure(QWidget* control, const QString& text, const QString& 
 }
 
 void CDDiary::ShowErrorList(const QString& line) {
-    CxErrorListWnd::ShowLine(line);
+    m_listed << CxErrorListWnd::ShowLine(line);
     // The list takes room from the form: the tip goes where the control
     // stands once the windows are laid out again.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -570,7 +641,10 @@ void CDDiary::ShowRefusal(const CDiaryVerdict& verdict) {
         if (!page || !page->IsCreated() || page->GetVedID() != verdict.sheet)
             continue;
         m_tabs->setCurrentIndex(i);
-        ShowErrorList(m_tabs->tabText(i) + QStringLiteral(": ") + verdict.text);
+        // The line names the sheet, row and client code, as the cell's tip
+        // does; the cell is made current.
+        ShowErrorList((verdict.title.isEmpty() ? m_tabs->tabText(i) : verdict.title) +
+                      QStringLiteral(": ") + verdict.text);
         page->ShowRefusal(verdict);
         return;
     }
@@ -627,6 +701,7 @@ void CDDiary::LoadDraft(const CDailyReportDraft& draft) {
         WatchChanges(page);
     }
     m_tabs->setCurrentIndex(0);
+    PlaceAddSheet();
     m_loadingDraft = false;
     m_importedFrom = draft.source;
     SetModified(true);

@@ -32,6 +32,7 @@ class CDateTimeEditCtrl;
 class CxComboList;
 class CxSqlComboList;
 class CxTab;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 struct CDailyReportSave;
@@ -59,6 +60,10 @@ public:
     // The sheets keep their own column widths; the form keeps no state.
     void StoreState() override {}
     void RestoreState() override {}
+
+    // Names what closing unsaved would lose: the rows of the sheets that
+    // differ from those read or saved, the header.
+    QString UnsavedChangesQuestion() const override;
 
     bool CanProcessCommand(unsigned id, CxCmdUI& ui) override;
     bool ProcessCommand(unsigned id) override;
@@ -98,6 +103,9 @@ public:
 private:
     void BuildTabs();
     CDDiaryPage* AddPage(CDDiaryPage* page, const QString& title);
+    // «Добавить ведомость» in the tabs' corner, or above them while the
+    // report has no sheet.
+    void PlaceAddSheet();
     CDDiaryPage* AddSheet(bool visits);
     // How many visits (or redirections) sheets the form has.
     int SheetsOfKind(bool visits) const;
@@ -125,8 +133,11 @@ private:
     QLabel* m_commentRoom; // how much of the comment's room is used
     CxTab* m_tabs;
     QPushButton* m_addSheet;
+    QHBoxLayout* m_addSheetRow = nullptr;
     int m_highest = 0;
     bool m_tabsBuilt = false;
     bool m_loadingDraft = false;
-    QString m_importedFrom; // the file of a report loaded from one, until it is saved
+    QString m_importedFrom;           // the file of a report loaded from one, until it is saved
+    CDailyReportHeader m_savedHeader; // as read (or made) or last saved
+    QList<quint64> m_listed;          // the lines of the last check's refusals in the message list
 };

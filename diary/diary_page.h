@@ -37,6 +37,11 @@ public:
     virtual CDailyReportPage SavePage() = 0;
     // Shows a refusal of the save at the page's cell or control.
     virtual void ShowRefusal(const CDiaryVerdict& verdict) = 0;
+    // How many rows differ from the sheet as read or last saved: what
+    // closing the form unsaved would lose.
+    virtual int UnsavedRows() const = 0;
+    // The sheet as it stands is the saved one from now on.
+    virtual void MarkSaved() = 0;
 
 signals:
     // The user changed the sheet.

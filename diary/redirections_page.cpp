@@ -1,5 +1,6 @@
 #include "redirections_page.h"
 
+#include "diary/core/sheet_changes.h"
 #include "diary/core/visits_sheet.h"
 #include "framework/core/sql_connection.h"
 #include "framework/widgets/errors/error_tip.h"
@@ -202,7 +203,12 @@ bool CDDiaryRedir::OnCreatePage(QString* error) {
     m_model->BeginSheetChange();
     m_sheet = std::move(sheet);
     m_model->EndSheetChange();
+    m_saved = m_sheet;
     return true;
+}
+
+int CDDiaryRedir::UnsavedRows() const {
+    return ChangedSheetRows(m_saved, m_sheet);
 }
 
 CDailyReportPage CDDiaryRedir::SavePage() {

@@ -51,12 +51,15 @@ public:
 
     CDailyReportPage SavePage() override;
     void ShowRefusal(const CDiaryVerdict& verdict) override;
+    int UnsavedRows() const override;
+    void MarkSaved() override { m_saved = m_sheet; }
 
 protected:
     bool OnCreatePage(QString* error) override;
 
 private:
     CRedirectionsSheet m_sheet;
+    CRedirectionsSheet m_saved; // as read or last saved
     CRedirectionsModel* m_model;
     CDiarySheetView* m_grid;
 };

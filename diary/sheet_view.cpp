@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 
 CDiarySheetView::CDiarySheetView(QWidget* parent) : QTableView(parent) {
@@ -36,6 +37,15 @@ void CDiarySheetView::SelectItem(int row, int column) {
 void CDiarySheetView::ShowErrorTip(int row, int column, const QString& text, const QString& title) {
     SelectItem(row, column);
     setFocus(Qt::OtherFocusReason);
+    // A form smaller than its sheet needs (the message list below it) scrolls
+    // its fields: the cell comes into view there too.
+    const QRect cell = visualRect(model()->index(row, column)).translated(viewport()->pos());
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
+            const QPoint at = mapTo(area->widget(), cell.center());
+            area->ensureVisible(at.x(), at.y(), cell.width() / 2 + 20, cell.height() * 2);
+            break;
+        }
     // At the grid, which the user's next key clears the mark from.
     ::ShowErrorTip(this, visualRect(model()->index(row, column)).translated(viewport()->pos()),
                    text, title);

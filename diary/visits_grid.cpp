@@ -26,6 +26,8 @@ constexpr int kValueColumnWidth = 100;
 // columns come and go.
 constexpr int kMinHeaderLines = 3;
 constexpr int kMaxHeaderLines = 8;
+// Rows the grid keeps in view however small its window.
+constexpr int kRowsInView = 5;
 
 // A colour of the window mixed with another at a weight.
 QColor ColorMix(const QColor& base, const QColor& other, double weight) {
@@ -297,6 +299,15 @@ void CDDiaryVisitsGrid::FitHeader() {
     // The rows start below the header at once: left to the next resize, the
     // first row would stay under a grown header, with nowhere to type.
     updateGeometries();
+    // The least height grows with the header.
+    updateGeometry();
+}
+
+QSize CDDiaryVisitsGrid::minimumSizeHint() const {
+    const int height = 2 * frameWidth() + horizontalHeader()->maximumHeight() +
+                       kRowsInView * verticalHeader()->defaultSectionSize() + TotalsHeight() +
+                       horizontalScrollBar()->sizeHint().height();
+    return {CDiarySheetView::minimumSizeHint().width(), height};
 }
 
 CDDiaryVisitsGrid::~CDDiaryVisitsGrid() = default;

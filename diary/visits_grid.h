@@ -41,6 +41,10 @@ public:
     QString TotalText(int column) const;
     QWidget* TotalsRow() const;
 
+    // Never less than the header, a few rows and the totals: the window
+    // that shrinks for the message list leaves the rows being mended in view.
+    QSize minimumSizeHint() const override;
+
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void ClearCells(const QModelIndexList& cells) override;

@@ -1,6 +1,7 @@
 #include "visits_page.h"
 
 #include "diary/core/material_pack.h"
+#include "diary/core/sheet_changes.h"
 #include "diary/core/sheet_columns.h"
 #include "diary/core/visits_sheet_store.h"
 #include "framework/core/lists/sql_auto_complete.h"
@@ -104,6 +105,7 @@ bool CDDiaryVisits::OnCreatePage(QString* error) {
     m_grid->BeginSheetChange();
     m_sheet = std::move(sheet);
     m_grid->EndSheetChange();
+    m_saved = m_sheet;
     UpdateServiceState();
     ReportNotes(notes);
     return true;
@@ -265,6 +267,10 @@ CDailyReportPage CDDiaryVisits::SavePage() {
     page.number = GetVedID();
     page.visits = &m_sheet;
     return page;
+}
+
+int CDDiaryVisits::UnsavedRows() const {
+    return ChangedSheetRows(m_saved, m_sheet);
 }
 
 void CDDiaryVisits::ShowRefusal(const CDiaryVerdict& verdict) {

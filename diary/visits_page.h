@@ -63,6 +63,8 @@ public:
 
     CDailyReportPage SavePage() override;
     void ShowRefusal(const CDiaryVerdict& verdict) override;
+    int UnsavedRows() const override;
+    void MarkSaved() override { m_saved = m_sheet; }
 
 protected:
     bool OnCreatePage(QString* error) override;
@@ -75,6 +77,7 @@ private:
     QModelIndexList ChosenCells() const;
 
     CVisitsSheet m_sheet;
+    CVisitsSheet m_saved; // as read or last saved; a sheet handed over is not saved yet
     CDDiaryVisitsGrid* m_grid;
     QPushButton* m_materials;
     QToolButton* m_package;

@@ -1,5 +1,6 @@
 // The client card as a user types into it, through the program's own main
-// window: a drug the directory lacks is refused at its field, a birth date
+// window: a drug the directory lacks is refused at its field, a start of
+// drug use yet to come is refused saying why, a birth date
 // typed into the birth-year field gives its year, a participation start
 // before the birth year is asked about, an age the options refuse names the
 // option and where it is set, the warning of a code
@@ -185,6 +186,53 @@ private slots:
         QVERIFY2(tips.contains(field + QStringLiteral(": «Кокаин» нет в списке")),
                  qPrintable(tips));
         QCOMPARE(drug->currentText(), QStringLiteral("Кокаин"));
+        QCOMPARE(Rows(rows), before);
+        CloseUnsaved();
+        QCOMPARE(Rows(rows), before);
+    }
+
+    // A start of drug use typed as a year yet to come, or one more than 99
+    // years back: the line beside the field and the refusal at the field
+    // say why, and nothing is stored.
+    void drugStartRefusedSayingWhy_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("why");
+        const int now = QDate::currentDate().year();
+        QTest::newRow("yet to come") << now + 4 << QStringLiteral("еще не наступил");
+        QTest::newRow("too far back") << now - 100 << QStringLiteral("больше 99 лет назад");
+    }
+    void drugStartRefusedSayingWhy() {
+        QFETCH(int, year);
+        QFETCH(QString, why);
+        const QString rows =
+            QStringLiteral("SELECT ROWID,nDrugStartDate FROM drugusedata WHERE nClientID=%1")
+                .arg(kDrugUser);
+        const QString before = Rows(rows);
+        CDClients* card = OpenCard(kDrugUser);
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        ShowTab(card, QStringLiteral("Наркотики и ЗТ"));
+        QVERIFY(Press(window, QStringLiteral("Редактировать")));
+        QLineEdit* start = nullptr;
+        for (auto* edit : window->findChildren<QLineEdit*>(QStringLiteral("nDrugStartDate")))
+            if (edit->isVisible() && edit->isEnabled())
+                start = edit;
+        QVERIFY(start);
+        Click(start);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QString::number(year));
+        auto* label = start->parentWidget()->findChild<QLabel*>(QStringLiteral("drugStartLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("%1 год (%2)").arg(year).arg(why));
+        QPointer<QWidget> open = window;
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        QVERIFY2(open, "the card was saved and closed");
+        const QString tips = ErrorTips(window);
+        QVERIFY2(
+            tips.contains(QStringLiteral("nDrugStartDate: Ошибочное значение: %1 год").arg(year)) &&
+                tips.contains(why),
+            qPrintable(tips));
+        QCOMPARE(start->text(), QString::number(year));
         QCOMPARE(Rows(rows), before);
         CloseUnsaved();
         QCOMPARE(Rows(rows), before);

@@ -7,10 +7,6 @@
 namespace {
 constexpr CxTr Text("CDDiary::CheckDoubts");
 
-QString OneLine(QString caption) {
-    return caption.replace(u'\n', QStringLiteral(", ")).simplified();
-}
-
 CDiaryVerdict Doubt(EDiaryField field, const QString& text, int sheet = -1, int row = -1,
                     int column = -1) {
     CDiaryVerdict v;
@@ -47,15 +43,10 @@ void VisitsDoubts(const CDailyReportPage& page, qint32 limit, QList<CDiaryVerdic
             const qint32 value = sheet.Number(r, c);
             if (value <= limit)
                 continue;
-            const QString client =
-                clientColumn >= 0 ? sheet.Text(r, clientColumn).trimmed() : QString();
-            const QString place =
-                Text("«%1», строка %2").arg(title, QString::number(r + 1)) +
-                (client.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(client));
             doubts->append(Doubt(EDiaryField::SheetCell,
-                                 Text("%1, «%2»: количество %3 больше %4")
-                                     .arg(place, OneLine(sheet.Column(c).Caption()),
-                                          QString::number(value), QString::number(limit)),
+                                 Text("%1: количество %2 больше %3")
+                                     .arg(DailyReportCellPlace(page, r, c), QString::number(value),
+                                          QString::number(limit)),
                                  page.number, r, c));
         }
     }
@@ -67,13 +58,11 @@ void RedirectionsDoubts(const CDailyReportPage& page, qint32 limit, QList<CDiary
         const qint32 value = CellNumber(sheet.rows[r].count);
         if (value <= limit)
             continue;
-        doubts->append(
-            Doubt(EDiaryField::SheetCell,
-                  Text("«%1», «%2»: количество %3 больше %4")
-                      .arg(DailyReportSheetTitle(EDiarySheetKind::Redirections, page.ordinal),
-                           OneLine(sheet.rows[r].Caption()), QString::number(value),
-                           QString::number(limit)),
-                  page.number, r, 1));
+        doubts->append(Doubt(EDiaryField::SheetCell,
+                             Text("%1: количество %2 больше %3")
+                                 .arg(DailyReportCellPlace(page, r, 1), QString::number(value),
+                                      QString::number(limit)),
+                             page.number, r, 1));
     }
 }
 } // namespace

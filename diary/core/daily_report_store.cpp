@@ -92,6 +92,18 @@ bool DeleteReport(CxSQL* sql, qint64 reportId, CDiaryVerdict* refusal, QString* 
                   nullptr, error);
 }
 
+// A refusal of a sheet's cell or service, told where it stands.
+CDiaryVerdict Placed(const CDailyReportPage& page, CDiaryVerdict verdict) {
+    verdict.sheet = page.number;
+    if (verdict.field == EDiaryField::SheetCell && verdict.title.isEmpty())
+        verdict.title = DailyReportCellPlace(page, verdict.row, verdict.column);
+    return verdict;
+}
+
+QString OneLine(QString caption) {
+    return caption.replace(u'\n', QStringLiteral(", ")).simplified();
+}
+
 bool SavePages(CxSQL* sql, const QList<CDailyReportPage>& pages, qint64 reportId,
                CDiaryVerdict* refusal, QString* error) {
     for (const CDailyReportPage& page : pages) {
@@ -103,10 +115,8 @@ bool SavePages(CxSQL* sql, const QList<CDailyReportPage>& pages, qint64 reportId
             ok = CRedirectionsSheetStore::Save(sql, reportId, page.number, *page.redirections,
                                                &verdict, error);
         if (!ok) {
-            if (!verdict.ok && refusal) {
-                verdict.sheet = page.number;
-                *refusal = verdict;
-            }
+            if (!verdict.ok && refusal)
+                *refusal = Placed(page, verdict);
             return false;
         }
     }
@@ -288,12 +298,34 @@ bool LoadDailyReportSheets(CxSQL* sql, qint64 reportId, CDailyReportSheets* shee
     return true;
 }
 
+QString DailyReportCellPlace(const CDailyReportPage& page, int row, int column) {
+    const QString title = DailyReportSheetTitle(
+        page.visits ? EDiarySheetKind::Visits : EDiarySheetKind::Redirections, page.ordinal);
+    const CxTr text("CDDiary::CheckDoubts");
+    if (page.visits) {
+        const CVisitsSheet& sheet = *page.visits;
+        if (row < 0 || row >= sheet.RowCount())
+            return QStringLiteral("«%1»").arg(title);
+        QString place = text("«%1», строка %2").arg(title, QString::number(row + 1));
+        const int clientColumn = sheet.ClientColumn();
+        if (const QString client =
+                clientColumn >= 0 ? sheet.Text(row, clientColumn).trimmed() : QString();
+            !client.isEmpty())
+            place += QStringLiteral(" (%1)").arg(client);
+        if (column >= 0 && column < sheet.ColumnCount() && column != clientColumn)
+            place += QStringLiteral(", «%1»").arg(OneLine(sheet.Column(column).Caption()));
+        return place;
+    }
+    if (page.redirections && row >= 0 && row < page.redirections->rows.size())
+        return QStringLiteral("«%1», «%2»")
+            .arg(title, OneLine(page.redirections->rows[row].Caption()));
+    return QStringLiteral("«%1»").arg(title);
+}
+
 CDiaryVerdict CheckDailyReportCells(const QList<CDailyReportPage>& pages) {
     const auto refuse = [](const CDailyReportPage& page, const QString& text, int row, int column) {
-        CDiaryVerdict verdict =
-            CDiaryVerdict::Refuse(EDiaryField::SheetCell, text, QString(), row, column);
-        verdict.sheet = page.number;
-        return verdict;
+        return Placed(page,
+                      CDiaryVerdict::Refuse(EDiaryField::SheetCell, text, QString(), row, column));
     };
     for (const CDailyReportPage& page : pages) {
         if (page.visits) {
@@ -311,6 +343,26 @@ CDiaryVerdict CheckDailyReportCells(const QList<CDailyReportPage>& pages) {
         }
     }
     return CDiaryVerdict();
+}
+
+bool CheckDailyReportSheets(CxSQL* sql, const QList<CDailyReportPage>& pages,
+                            CDiaryVerdict* refusal, QString* error) {
+    if (refusal)
+        *refusal = CDiaryVerdict();
+    for (const CDailyReportPage& page : pages) {
+        if (!page.visits)
+            continue;
+        // The cells the save would store, worked out as the save works them
+        // out: the same reading, the same refusals.
+        QList<CVisitsSheetCell> cells;
+        CDiaryVerdict verdict;
+        if (!CVisitsSheetStore::Cells(sql, *page.visits, &cells, &verdict, error)) {
+            if (!verdict.ok && refusal)
+                *refusal = Placed(page, verdict);
+            return false;
+        }
+    }
+    return true;
 }
 
 QString DuplicateReportQuestion() {

@@ -76,11 +76,26 @@ struct CDailyReportPage {
     int ordinal = 0; // its place among the report's sheets of its kind: its title
 };
 
+// Where a cell of a sheet stands, as messages name it: "«Визиты», строка 3
+// (АБВ0190Ч), «Шприц 2мл»" (the row's client code as typed, the column when
+// it is not the client column; -1 leaves either out), "«Переадресация»,
+// «Консультация, юрист»".
+QString DailyReportCellPlace(const CDailyReportPage& page, int row, int column);
+
 // The first cell of the sheets whose value no sheet can store as it stands
 // (a count with a fraction, too large, or negative where counts take no
-// sign), with its sheet, row and column: the form shows it before it asks
-// anything about the report. ok when there is none.
+// sign), with its sheet, row and column, its place as title: the form shows
+// it before it asks anything about the report. ok when there is none.
 CDiaryVerdict CheckDailyReportCells(const QList<CDailyReportPage>& pages);
+
+// The first thing the save would refuse in the opened visits sheets once it
+// reads the register (a client code that names no client, a count in a row
+// without a client, the sheet's service), found by reading alone: no
+// transaction opens and nothing is held, so the form shows it, at its cell
+// and with its place as title, before it asks anything. False when refused
+// (*refusal) or when a statement fails (*error).
+[[nodiscard]] bool CheckDailyReportSheets(CxSQL* sql, const QList<CDailyReportPage>& pages,
+                                          CDiaryVerdict* refusal, QString* error);
 
 enum class EDailyReportAction { Insert, Update, Delete };
 

@@ -18,13 +18,13 @@ quint64 g_errorsAdded = 0;           // lines ever added; the list keeps the new
 constexpr int kMaxErrorLines = 1000; // a runaway loop must not eat memory
 std::unique_ptr<xCfgBase2> g_config;
 
-void AddErrorLine(const CxErrorLine& line) {
+quint64 AddErrorLine(CxErrorLine line) {
     {
         QMutexLocker lock(&g_errorMutex);
         if (g_errors.size() >= kMaxErrorLines)
             g_errors.removeFirst();
+        line.number = ++g_errorsAdded;
         g_errors << line;
-        ++g_errorsAdded;
     }
     // The window shows the list; its lines may quote a client's data, which
     // must not end up in the desktop session's log. A program without a
@@ -35,6 +35,7 @@ void AddErrorLine(const CxErrorLine& line) {
         qInfo().noquote() << line.text;
     emit CxErrorLog::Instance()->messageAdded(line.text, line.html,
                                               line.owned ? line.owner.data() : nullptr, line.owned);
+    return line.number;
 }
 
 QStringList Texts(const QList<CxErrorLine>& lines) {
@@ -58,9 +59,9 @@ CTarvikApp::~CTarvikApp() {
 
 // A line may quote what a user typed or a file held: a direction mark in it
 // would turn the rest of the line round, a control character hide it.
-void CTarvikApp::AddErrorMessage(const QString& text, int code) {
+quint64 CTarvikApp::AddErrorMessage(const QString& text, int code) {
     const QString shown = VisibleControls(text);
-    AddErrorLine(
+    return AddErrorLine(
         {code ? QStringLiteral("%1 (%2)").arg(shown).arg(code) : shown, false, nullptr, false});
 }
 
@@ -92,6 +93,18 @@ void CTarvikApp::ClearErrorMessages() {
     g_errors.clear();
 }
 
+void CTarvikApp::WithdrawErrorMessages(const QList<quint64>& numbers) {
+    {
+        QMutexLocker lock(&g_errorMutex);
+        const qsizetype before = g_errors.size();
+        g_errors.removeIf(
+            [&numbers](const CxErrorLine& line) { return numbers.contains(line.number); });
+        if (g_errors.size() == before)
+            return;
+    }
+    emit CxErrorLog::Instance()->messagesWithdrawn();
+}
+
 quint64 CTarvikApp::ErrorMessageMark() {
     QMutexLocker lock(&g_errorMutex);
     return g_errorsAdded;
@@ -99,9 +112,12 @@ quint64 CTarvikApp::ErrorMessageMark() {
 
 QStringList CTarvikApp::ErrorMessagesSince(quint64 mark) {
     QMutexLocker lock(&g_errorMutex);
-    const quint64 newer = g_errorsAdded > mark ? g_errorsAdded - mark : 0;
-    const qsizetype count = qMin<qsizetype>(qsizetype(newer), g_errors.size());
-    return Texts(g_errors.mid(g_errors.size() - count));
+    // By number: lines may have been taken back meanwhile.
+    QList<CxErrorLine> newer;
+    for (const CxErrorLine& line : std::as_const(g_errors))
+        if (line.number > mark)
+            newer << line;
+    return Texts(newer);
 }
 
 xCfgBase2* CTarvikApp::GetConfig() {

@@ -34,6 +34,7 @@ struct CxErrorLine {
     bool html = false;
     QPointer<QObject> owner;
     bool owned = false;
+    quint64 number = 0; // the line's place among all lines ever added, from 1
 };
 
 class CTarvikApp : public QObject {
@@ -49,7 +50,8 @@ public:
     // is plain text and is shown as it stands, whatever characters it holds
     // (a statement, a server's message); only the program's own markup goes
     // in through AddErrorHtml.
-    static void AddErrorMessage(const QString& text, int code = 0);
+    // Answers the line's number (CxErrorLine::number).
+    static quint64 AddErrorMessage(const QString& text, int code = 0);
     // An HTML line; its command links belong to the owner, by default the
     // window whose save runs now (CxErrorLinkOwner), if any.
     static void AddErrorHtml(const QString& html, QObject* owner = nullptr);
@@ -57,6 +59,10 @@ public:
     static QList<CxErrorLine> GetErrorLines();
     static QString TakeErrorMessages();
     static void ClearErrorMessages();
+    // Takes back the lines of those numbers that the list still holds: a
+    // window's refusals once the user has mended what they said (the window
+    // checks again, and adds what is still wrong).
+    static void WithdrawErrorMessages(const QList<quint64>& numbers);
     // A place in the error list: ErrorMessagesSince answers only the lines
     // added after it, so one operation can show its own failure and not the
     // whole history.

@@ -557,11 +557,13 @@ void TestClientRules::drugStart_data() {
         << "99" << false << true << 1926 << "1926 год (99)";
     QTest::newRow("a year") << "1998" << false << true << 1998 << "1998 год (27)";
     QTest::newRow("99 years back") << "1926" << false << true << 1926 << "1926 год (99)";
-    QTest::newRow("100 years back") << "1925" << false << false << 1925 << "1925 год (100)";
+    // A refused start says why, in the field's message and beside it.
+    QTest::newRow("100 years back")
+        << "1925" << false << false << 1925 << "1925 год (больше 99 лет назад)";
     QTest::newRow("three digits: the year 100")
-        << "100" << false << false << 100 << "100 год (1925)";
-    QTest::newRow("future") << "2030" << false << false << 2030 << "2030 год (-5)";
-    QTest::newRow("negative") << "-1" << false << false << 2026 << "2026 год (-1)";
+        << "100" << false << false << 100 << "100 год (больше 99 лет назад)";
+    QTest::newRow("future") << "2030" << false << false << 2030 << "2030 год (еще не наступил)";
+    QTest::newRow("negative") << "-1" << false << false << 2026 << "2026 год (еще не наступил)";
     QTest::newRow("not a number") << "abc" << false << false << 0 << "";
 }
 
@@ -578,8 +580,19 @@ void TestClientRules::drugStart() {
     QCOMPARE(DrugStartLabel(s), label);
     if (!ok) {
         QCOMPARE(s.verdict.field, EClientField::DrugStart);
-        QCOMPARE(s.verdict.text, QString("Ошибочное значение"));
         QCOMPARE(s.verdict.title, QString("Год начала употребления наркотиков"));
+        const QString why =
+            QTest::currentDataTag() == QLatin1String("future") ? "2030 год еще не наступил"
+            : QTest::currentDataTag() == QLatin1String("negative")
+                ? "число лет употребления не может быть отрицательным"
+            : QTest::currentDataTag() == QLatin1String("not a number") ? "«abc» — не число"
+                                                                       : "больше 99 лет назад";
+        QVERIFY2(s.verdict.text.startsWith(QString("Ошибочное значение: ")) &&
+                     s.verdict.text.contains(why),
+                 qPrintable(s.verdict.text));
+        QVERIFY2(s.verdict.text.endsWith(QString("Введите год начала употребления (от 1926 до "
+                                                 "2025) или число лет употребления (от 0 до 99).")),
+                 qPrintable(s.verdict.text));
     }
 }
 

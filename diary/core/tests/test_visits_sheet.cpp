@@ -3,6 +3,7 @@
 // package text.
 #include "diary/core/cell_number.h"
 #include "diary/core/material_pack.h"
+#include "diary/core/sheet_changes.h"
 #include "diary/core/sheet_columns.h"
 #include "diary/core/visits_sheet.h"
 #include "framework/core/containers/string_archive.h"
@@ -81,6 +82,8 @@ private slots:
     void typedCountRefusal_data();
     void typedCountRefusal();
     void sameClientOnTwoRows();
+    void changedRows_data();
+    void changedRows();
     void totalsFollowEdits();
     void chosenMaterialsMakeColumns();
     void smallerChoiceKeepsColumnsWithCounts();
@@ -273,6 +276,34 @@ void TestVisitsSheet::sameClientOnTwoRows() {
     sheet.RemoveRows(0, 2);
     QCOMPARE(sheet.SameClientRow(1), -1);
     QCOMPARE(sheet.SameClientRow(3), -1);
+}
+
+// What closing a report unsaved would lose, counted by rows: a row deleted
+// above others is one row, not every row below it; a changed row is one.
+void TestVisitsSheet::changedRows_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("now");
+    QTest::addColumn<int>("changed");
+    const QStringList day = {"АБВ0190Ч|5|1", "ГДЕ1585Ж|3|", "ЖЗИ0101Ж||1"};
+    QTest::newRow("as loaded") << day << day << 0;
+    QTest::newRow("a row deleted above others")
+        << day << QStringList{"ГДЕ1585Ж|3|", "ЖЗИ0101Ж||1"} << 1;
+    QTest::newRow("a count changed")
+        << day << QStringList{"АБВ0190Ч|6|1", "ГДЕ1585Ж|3|", "ЖЗИ0101Ж||1"} << 1;
+    QTest::newRow("two rows added to a new sheet")
+        << QStringList{} << QStringList{"АБВ0190Ч|5|", "ГДЕ1585Ж||1"} << 2;
+    QTest::newRow("rows swapped, a code in other letters, blanks")
+        << day << QStringList{" гДЕ1585ж |3|", "ЖЗИ0101Ж||1", "АБВ0190Ч|5|1", "||"} << 0;
+    QTest::newRow("a changed row and a deleted one")
+        << day << QStringList{"АБВ0190Ч|4|1", "ЖЗИ0101Ж||1"} << 2;
+}
+
+void TestVisitsSheet::changedRows() {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, now);
+    QFETCH(int, changed);
+    QCOMPARE(ChangedSheetRows(Sheet({kSyringe, kMeal}, before), Sheet({kSyringe, kMeal}, now)),
+             changed);
 }
 
 void TestVisitsSheet::totalsFollowEdits() {

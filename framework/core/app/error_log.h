@@ -14,6 +14,8 @@ signals:
     // HTML when `html` is set. An owned line's command links belong to the
     // owner (null when it went before the line arrived).
     void messageAdded(const QString& text, bool html, QObject* owner, bool owned);
+    // Lines were taken back from the list (CTarvikApp::WithdrawErrorMessages).
+    void messagesWithdrawn();
 
 private:
     CxErrorLog() = default;

@@ -86,9 +86,17 @@ CxErrorListWnd::CxErrorListWnd(QWidget* parent)
     layout->addWidget(clear, 0, Qt::AlignRight);
     layout->addWidget(m_browser, 1);
     setWidget(holder);
+    Reload();
+    connect(CxErrorLog::Instance(), &CxErrorLog::messageAdded, this, &CxErrorListWnd::Append);
+    connect(CxErrorLog::Instance(), &CxErrorLog::messagesWithdrawn, this, &CxErrorListWnd::Reload);
+}
+
+void CxErrorListWnd::Reload() {
+    m_lines.clear();
+    m_ownedLinks.clear();
+    m_browser->clear();
     for (const CxErrorLine& line : CTarvikApp::GetErrorLines())
         Append(line.text, line.html, line.owner.data(), line.owned);
-    connect(CxErrorLog::Instance(), &CxErrorLog::messageAdded, this, &CxErrorListWnd::Append);
 }
 
 CxErrorListWnd* CxErrorListWnd::Get() {
@@ -108,9 +116,18 @@ void CxErrorListWnd::Install(QMainWindow* frame) {
     g_list->hide();
 }
 
-void CxErrorListWnd::ShowLine(const QString& text) {
-    CTarvikApp::AddErrorMessage(text);
+quint64 CxErrorListWnd::ShowLine(const QString& text) {
+    const quint64 number = CTarvikApp::AddErrorMessage(text);
     ShowList();
+    return number;
+}
+
+void CxErrorListWnd::Withdraw(const QList<quint64>& numbers) {
+    if (numbers.isEmpty())
+        return;
+    CTarvikApp::WithdrawErrorMessages(numbers);
+    if (CxErrorListWnd* list = g_list.data(); list && list->m_lines.isEmpty())
+        list->hide();
 }
 
 void CxErrorListWnd::ShowList() {

@@ -26,8 +26,12 @@ public:
     // Brings the list into view (with its newest line).
     static void ShowList();
     // Adds a plain line to the application's list and brings the list into
-    // view: a failure the user must see now.
-    static void ShowLine(const QString& text);
+    // view: a failure the user must see now. Answers the line's number.
+    static quint64 ShowLine(const QString& text);
+    // Takes back lines shown earlier (CTarvikApp::WithdrawErrorMessages); a
+    // list they leave empty goes out of view, giving its room back to the
+    // windows.
+    static void Withdraw(const QList<quint64>& numbers);
 
     QTextBrowser* Browser() const { return m_browser; }
     // The lines shown, as plain text.
@@ -39,6 +43,8 @@ public:
 
 private:
     void Append(const QString& text, bool html, QObject* owner, bool owned);
+    // Shows the application's lines anew (some were taken back).
+    void Reload();
 
     // A command link bound to the window of its line.
     struct OwnedLink {

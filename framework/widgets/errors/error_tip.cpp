@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRect>
 #include <QToolTip>
@@ -53,13 +54,17 @@ QString TipText(const QString& text, const QString& title) {
 }
 
 void Mark(QWidget* control) {
+    if (!Watcher(control))
+        new ErrorMarkWatcher(control);
+    // A push button given a style sheet of its own is drawn as a bare box
+    // and shrinks to its text: the tip alone speaks for it.
+    if (qobject_cast<QPushButton*>(control))
+        return;
     if (!control->property(kSheet).isValid())
         control->setProperty(kSheet, control->styleSheet());
     const QString type = QString::fromLatin1(control->metaObject()->className());
     control->setStyleSheet(control->property(kSheet).toString() +
                            QStringLiteral("%1 { border: 1px solid #d02020; }").arg(type));
-    if (!Watcher(control))
-        new ErrorMarkWatcher(control);
 }
 } // namespace
 
@@ -109,7 +114,8 @@ void ClearErrorTip(QWidget* control) {
     if (!control || !control->property(kTip).isValid())
         return;
     control->setProperty(kTip, QVariant());
-    control->setStyleSheet(control->property(kSheet).toString());
+    if (control->property(kSheet).isValid())
+        control->setStyleSheet(control->property(kSheet).toString());
     control->setProperty(kSheet, QVariant());
     delete Watcher(control);
 }

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -404,11 +405,14 @@ void CxSQLEditForm::UpdateTitle() {
         GetDocument()->SetTitle(windowTitle());
 }
 
+QString CxSQLEditForm::UnsavedChangesQuestion() const {
+    return Tr(QStringLiteral("Данные изменены. Сохранить изменения?"), "msgSaveChanges");
+}
+
 bool CxSQLEditForm::CanCloseFrame() {
     if (!m_modified)
         return true;
-    switch (CxAsk(this, CxAskKind::YesNoCancel,
-                  Tr(QStringLiteral("Данные изменены. Сохранить изменения?"), "msgSaveChanges"))) {
+    switch (CxAsk(this, CxAskKind::YesNoCancel, UnsavedChangesQuestion())) {
     case IDYES:
         return Apply();
     case IDNO:
@@ -452,7 +456,37 @@ void CxSQLEditForm::ReopenRecord() {
     // The closing window no longer stands for the record, so the record opens
     // in a window of its own.
     document->SetKey(-1);
-    CloseFrame();
-    if (key > 0)
-        CxDocManager::Instance()->OpenSQLEditForm(formClass, key, EA_EDIT);
+    // Once the code that asked has returned: the refused save may have been
+    // asked for by this window's own closing (Escape, then «Да» to saving),
+    // and a close asked for inside a close goes unheard, leaving the stale
+    // window beside the new one.
+    QPointer<CxSQLEditForm> self(this);
+    QPointer<CxSQLDocument> doc(document);
+    const auto open = [key, formClass] {
+        if (key > 0)
+            CxDocManager::Instance()->OpenSQLEditForm(formClass, key, EA_EDIT);
+    };
+    QTimer::singleShot(0, QCoreApplication::instance(), [self, doc, key, open] {
+        if (!self) {
+            open();
+            return;
+        }
+        self->m_modified = false;
+        QWidget* window = self;
+        for (QWidget* w = self->parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<QMdiSubWindow*>(w))
+                window = w;
+        // Still open (a box over it): no second window on the record.
+        if (!window->close()) {
+            if (doc)
+                doc->SetKey(key);
+            return;
+        }
+        // The new window once the stale one is gone.
+        if (window->testAttribute(Qt::WA_DeleteOnClose))
+            connect(window, &QObject::destroyed, QCoreApplication::instance(), open,
+                    Qt::QueuedConnection);
+        else
+            open();
+    });
 }

@@ -66,6 +66,9 @@ public:
     void NoteChangedMeanwhile() { m_changedMeanwhile = true; }
 
     bool CanCloseFrame() override;
+    // The question asked before unsaved changes would be lost; a form that
+    // can tell what they are names them.
+    virtual QString UnsavedChangesQuestion() const;
     QWidget* DXWidget() override { return this; }
 
     // Whether the user changed something since the record was loaded or

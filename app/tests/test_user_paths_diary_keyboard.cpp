@@ -1,0 +1,405 @@
+// A daily report as a worker who types fast drives it at the keyboard, on the
+// program's own main window the size of a laptop's screen: a client code the
+// register lacks is refused at its cell, named by row and code, before any
+// question about a large count, and once mended the question comes and the
+// list no longer holds the mended refusal; after a refused save the sheet
+// keeps its rows in view above the message list; a copied report shows
+// «Добавить ведомость» at its full height; a save refused because another
+// copy saved first leaves OK as it was and, answered «Да», leaves one
+// window on the report, not the stale one beside a new one; Escape asks
+// before the form closes, naming what would be lost.
+#include "app/tests/app_shell_fixture.h"
+#include "app/tests/user_paths.h"
+#include "db/mysql_connection.h"
+#include "diary/core/tests/diary_test_data.h"
+#include "diary/daily_report_form.h"
+#include "diary/diary_journal.h"
+#include "diary/visits_grid.h"
+#include "diary/visits_page.h"
+#include "framework/core/sql_writes.h"
+#include "framework/widgets/errors/error_list.h"
+#include "framework/widgets/pages/tab.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTimer>
+
+using namespace UserPath;
+using namespace diarytest;
+
+class TestUserPathsDiaryKeyboard : public UserPathTest {
+    Q_OBJECT
+
+public:
+    TestUserPathsDiaryKeyboard()
+        : UserPathTest(QStringLiteral("updiarykeys"), FillDirectory, Windows::Closed) {}
+
+private:
+    CDDiary* ActiveForm() { return qobject_cast<CDDiary*>(ActiveView(Frame())); }
+    QList<CDDiary*> Forms() {
+        QList<CDDiary*> forms;
+        for (QMdiSubWindow* sub : Frame().MDIArea()->subWindowList())
+            if (auto* child = qobject_cast<CxMDIChildWnd*>(sub))
+                if (auto* form = qobject_cast<CDDiary*>(child->View()))
+                    forms << form;
+        return forms;
+    }
+    static void ListKey(Qt::Key key) {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, key);
+        else
+            Key(key);
+        Settle();
+    }
+    static void ClickCell(QTableView* grid, int row, int column) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        Settle();
+    }
+    static int Column(QTableView* grid, const QString& caption) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == caption)
+                return c;
+        return -1;
+    }
+    QString Cells(qint64 report) { return diarytest::Cells(Db(), int(report), 0); }
+    QString ListText() {
+        CxErrorListWnd* list = CxErrorListWnd::Get();
+        return list ? list->Lines().join(u'\n') : QString();
+    }
+    // A report of yesterday with one client who received 5 syringes.
+    qint64 StoredReport() {
+        const qint64 id = Db().Scalar(QStringLiteral("SELECT IFNULL(MAX(ROWID),0)+1 FROM "
+                                                     "dailyreport"))
+                              .toLongLong();
+        Db().Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,"
+                                 "nGroupID,bIsFolder,nRegionDataID,nProject,cComment) VALUES "
+                                 "(%1,'%2',%3,%4,0,0,0,1,'день %1')")
+                      .arg(id)
+                      .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate))
+                      .arg(kPlace)
+                      .arg(kWorker));
+        Db().Exec(QStringLiteral("INSERT INTO dailyvisitssubhdr (nReportID,nVedID,nKeyFirst,"
+                                 "nKeySecond,nWidth,nPos) VALUES (%1,0,-1,-1,150,0),"
+                                 "(%1,0,%2,-1,100,1)")
+                      .arg(id)
+                      .arg(kSyringe));
+        Db().Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,"
+                                 "nCount) VALUES (%1,0,0,%2,%3,5)")
+                      .arg(id)
+                      .arg(kClientA)
+                      .arg(kSyringe));
+        return id;
+    }
+    CJDiary* JournalAt(qint64 report) {
+        if (!FindView<CJDiaryMain>(Frame()) &&
+            !TriggerMenu(Frame(),
+                         {QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}))
+            return nullptr;
+        auto* journal = FindView<CJDiaryMain>(Frame());
+        auto* list =
+            journal
+                ? qobject_cast<CJDiary*>(journal->Tab()->GetTabWindow(journal->Tab()->GetCurSel()))
+                : nullptr;
+        if (!list)
+            return nullptr;
+        list->Model()->Reload();
+        if (!list->SelectKey(report))
+            return nullptr;
+        list->View()->setFocus();
+        Settle();
+        return list;
+    }
+    // The report opened from the journal by Enter, and its first sheet's grid.
+    CDDiaryVisitsGrid* OpenSheet(qint64 report, CDDiary** form) {
+        *form = nullptr;
+        if (!JournalAt(report))
+            return nullptr;
+        Key(Qt::Key_Return);
+        *form = ActiveForm();
+        auto* page = *form ? qobject_cast<CDDiaryVisits*>((*form)->Page(0)) : nullptr;
+        return page ? page->Grid() : nullptr;
+    }
+    // A code typed into the row's client cell, Enter.
+    static void TypeCode(QTableView* grid, int row, const QString& code) {
+        ClickCell(grid, row, 0);
+        Type(code);
+        ListKey(Qt::Key_Return);
+    }
+    static void TypeCount(QTableView* grid, int row, int column, const QString& count) {
+        ClickCell(grid, row, column);
+        Type(count);
+        Key(Qt::Key_Return);
+    }
+
+private slots:
+    void init() {
+        Frame().resize(1366, 768);
+        Settle();
+        CxErrorListWnd::Get()->Clear();
+        CxErrorListWnd::Get()->hide();
+        Answers().Take();
+    }
+
+    // A slip in a code beside a count above the limit: the code is refused
+    // first, at its cell, naming row and code, and nothing is asked; mended,
+    // the question about the count comes and the list drops the refusal.
+    void unknownCodeRefusedBeforeAnyQuestion() {
+        const qint64 report = StoredReport();
+        CDDiary* form = nullptr;
+        CDDiaryVisitsGrid* grid = OpenSheet(report, &form);
+        QVERIFY(form && grid);
+        const int syringes = Column(grid, QStringLiteral("Шприц 2мл"));
+        QVERIFY(syringes > 0);
+        TypeCode(grid, 1, QStringLiteral("ЯЯЯ0101ч"));
+        TypeCount(grid, 1, syringes, QStringLiteral("5000"));
+
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(Answers().Take(), QStringList());
+        QCOMPARE(ActiveForm(), form);
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:5"));
+        const QString place = QStringLiteral("«Визиты», строка 2 (ЯЯЯ0101ч)");
+        QVERIFY2(ErrorTips(form).contains(place + QStringLiteral("\nКод клиента не найден в базе")),
+                 qPrintable(ErrorTips(form)));
+        QVERIFY2(ListText().contains(place + QStringLiteral(": Код клиента не найден в базе")),
+                 qPrintable(ListText()));
+        // The worker stands on the cell to mend.
+        QCOMPARE(Focused(), static_cast<QWidget*>(grid));
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, 0));
+
+        Type(QStringLiteral("ГДЕ1585Ж"));
+        ListKey(Qt::Key_Return);
+        Answers().Answer(QStringLiteral("Нет"));
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("«Визиты», строка 2 (ГДЕ1585Ж), «Шприц "
+                                                       "2мл»: количество 5000 больше 1000")),
+                 qPrintable(asked.first()));
+        QVERIFY2(!ListText().contains(QStringLiteral("не найден")), qPrintable(ListText()));
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:5"));
+
+        Answers().Answer(QStringLiteral("Да"));
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(Answers().Take().size(), 1);
+        QVERIFY(!ActiveForm());
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:5;1:202:101:5000"));
+    }
+
+    // At 1366×768 a refused save brings the message list up: the form stays
+    // whole above it and its grid still shows rows to mend, none of them
+    // under the totals row.
+    void sheetKeepsItsRowsAfterARefusal() {
+        const qint64 report = StoredReport();
+        CDDiary* form = nullptr;
+        CDDiaryVisitsGrid* grid = OpenSheet(report, &form);
+        QVERIFY(form && grid);
+        const int syringes = Column(grid, QStringLiteral("Шприц 2мл"));
+        TypeCount(grid, 0, syringes, QStringLiteral("2,5"));
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(ActiveForm(), form);
+        QVERIFY(CxErrorListWnd::Get()->isVisible());
+        QVERIFY(!ListText().isEmpty());
+
+        // The form's window lies above the list, OK in view.
+        QMdiSubWindow* window = Frame().MDIArea()->activeSubWindow();
+        const QRect room = Frame().MDIArea()->viewport()->rect();
+        QVERIFY2(room.contains(window->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(window->x())
+                                .arg(window->y())
+                                .arg(window->width())
+                                .arg(window->height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        // At least five rows stand wholly in view above the totals row.
+        const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+        QWidget* totals = grid->TotalsRow();
+        QVERIFY(totals && totals->isVisible());
+        const int rowsRoom =
+            totals->mapTo(grid, QPoint(0, 0)).y() - grid->viewport()->mapTo(grid, QPoint(0, 0)).y();
+        QVERIFY2(
+            rowsRoom >= 5 * rowHeight,
+            qPrintable(QStringLiteral("%1 px for rows of %2 px").arg(rowsRoom).arg(rowHeight)));
+        // The refused cell stands above the totals row, in the form's view.
+        const QRect refused = grid->visualRect(grid->model()->index(0, syringes));
+        QVERIFY(grid->viewport()->mapTo(grid, refused.bottomLeft()).y() <
+                totals->mapTo(grid, QPoint(0, 0)).y());
+        auto* fields = form->findChild<QScrollArea*>(QStringLiteral("fieldsArea"));
+        QVERIFY(fields);
+        const QRect shown(grid->viewport()->mapTo(fields->viewport(), refused.topLeft()),
+                          refused.size());
+        QVERIFY2(fields->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("cell at %1,%2 in %3x%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(fields->viewport()->width())
+                                .arg(fields->viewport()->height())));
+
+        // Mended, saved: the list drops what was wrong.
+        TypeCount(grid, 0, syringes, QStringLiteral("3"));
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ActiveForm());
+        QVERIFY2(!ListText().contains(QStringLiteral("2,5")), qPrintable(ListText()));
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:3"));
+    }
+
+    // «Копировать» (Ctrl+Insert in the journal): the new report has no sheet
+    // yet, and «Добавить ведомость» stands at its full height, to be pressed;
+    // with a sheet added it moves to the corner of the tabs.
+    void copiedReportShowsAddSheet() {
+        const qint64 report = StoredReport();
+        QVERIFY(JournalAt(report));
+        Key(Qt::Key_Insert, Qt::ControlModifier);
+        CDDiary* form = ActiveForm();
+        QVERIFY(form);
+        QVERIFY(form->IsCopy());
+        QCOMPARE(form->PageCount(), 0);
+        auto* add = form->findChild<QPushButton*>(QStringLiteral("addSheet"));
+        QVERIFY(add);
+        QVERIFY(add->isVisible());
+        QCOMPARE(add->height(), add->sizeHint().height());
+        QVERIFY(add->width() >= add->sizeHint().width());
+
+        QTimer::singleShot(0, &Frame(), [] {
+            bool chosen = false;
+            ChooseFromPopup(QStringLiteral("Отчет о визитах клиентов"), nullptr, &chosen);
+        });
+        QVERIFY(Press(form, QStringLiteral("Добавить ведомость")));
+        // The offscreen platform gives the window its activation back only
+        // when asked, as a screen does by itself after a menu.
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QCOMPARE(form->PageCount(), 1);
+        QCOMPARE(form->Tabs()->cornerWidget(Qt::TopRightCorner), add);
+        QVERIFY(add->isVisible());
+        QVERIFY(add->height() > add->sizeHint().height() / 2);
+        QTest::mouseClick(form->findChild<QLineEdit*>(QStringLiteral("cComment")), Qt::LeftButton);
+        Answers().Answer(QStringLiteral("Нет"));
+        Key(Qt::Key_Escape);
+        QVERIFY(!ActiveForm());
+    }
+
+    // Another copy of the program saves the report while this one types: OK
+    // is refused, and OK keeps its look and size; asked whether to open the
+    // report again, «Нет» keeps this window as it is, «Да» leaves one window
+    // on the report, showing what the other copy stored.
+    void conflictLeavesOneWindow_data() {
+        QTest::addColumn<bool>("escape"); // saved from the question Escape asks
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("OK, open again") << false << QStringLiteral("Да");
+        QTest::newRow("OK, stay") << false << QStringLiteral("Нет");
+        QTest::newRow("Escape, save, open again") << true << QStringLiteral("Да");
+    }
+    void conflictLeavesOneWindow() {
+        QFETCH(bool, escape);
+        QFETCH(QString, answer);
+        const qint64 report = StoredReport();
+        CDDiary* form = nullptr;
+        CDDiaryVisitsGrid* grid = OpenSheet(report, &form);
+        QVERIFY(form && grid);
+        const int syringes = Column(grid, QStringLiteral("Шприц 2мл"));
+        const QSize okSize = form->OKButton()->size();
+        TypeCount(grid, 0, syringes, QStringLiteral("9"));
+
+        // The other copy: a connection of its own saves the count first.
+        CxMySQL other;
+        SQLConnectXML info = Db().Info();
+        QVERIFY(other.Connect(&info));
+        {
+            const CxSQLWrites writes(&other, {QStringLiteral("dailyvisits")});
+            QVERIFY(other
+                        .Execute(QStringLiteral("UPDATE dailyvisits SET nCount=7 WHERE "
+                                                "nReportID=%1")
+                                     .arg(report))
+                        .isValid());
+        }
+
+        QPointer<CDDiary> stale = form;
+        if (escape) {
+            Answers().Answer(QStringLiteral("Да"));
+            Answers().Answer(answer);
+            Key(Qt::Key_Escape);
+        } else {
+            Answers().Answer(answer);
+            Key(Qt::Key_Return, Qt::ControlModifier);
+        }
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), escape ? 2 : 1);
+        QVERIFY2(asked.last().contains(QStringLiteral("Открыть запись заново")),
+                 qPrintable(asked.last()));
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:7"));
+        QVERIFY2(ListText().contains(QStringLiteral("в другом окне")), qPrintable(ListText()));
+        Settle();
+        QTRY_COMPARE(Forms().size(), 1);
+        if (answer == QStringLiteral("Нет")) {
+            QCOMPARE(Forms().first(), form);
+            QCOMPARE(form->OKButton()->size(), okSize);
+            QCOMPARE(grid->model()->index(0, syringes).data().toString(), QStringLiteral("9"));
+            Answers().Answer(QStringLiteral("Нет"));
+            Key(Qt::Key_Escape);
+            QVERIFY(Forms().isEmpty());
+            return;
+        }
+        QTRY_VERIFY(!stale);
+        CDDiary* again = Forms().first();
+        QVERIFY(again->isVisible());
+        auto* page = qobject_cast<CDDiaryVisits*>(again->Page(0));
+        QVERIFY(page);
+        QCOMPARE(page->Grid()->model()->index(0, syringes).data().toString(), QStringLiteral("7"));
+        QCOMPARE(again->OKButton()->size(), okSize);
+        again->FirstField()->setFocus();
+        Key(Qt::Key_Escape);
+        QVERIFY(Forms().isEmpty());
+        QCOMPARE(Answers().Take(), QStringList());
+    }
+
+    // Escape outside a cell closes the form after asking, and the question
+    // says what would be lost; «Отмена» keeps the form, «Нет» closes it
+    // unsaved.
+    void escapeNamesWhatWouldBeLost() {
+        const qint64 report = StoredReport();
+        CDDiary* form = nullptr;
+        CDDiaryVisitsGrid* grid = OpenSheet(report, &form);
+        QVERIFY(form && grid);
+        const int syringes = Column(grid, QStringLiteral("Шприц 2мл"));
+        TypeCode(grid, 1, QStringLiteral("ГДЕ1585Ж"));
+        TypeCount(grid, 1, syringes, QStringLiteral("4"));
+        TypeCount(grid, 0, syringes, QStringLiteral("6"));
+        auto* comment = form->findChild<QLineEdit*>(QStringLiteral("cComment"));
+        QVERIFY(comment);
+        QTest::mouseClick(comment, Qt::LeftButton);
+        Type(QStringLiteral(" выезд"));
+
+        Answers().Answer(QStringLiteral("Отмена"));
+        Key(Qt::Key_Escape);
+        QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(
+                     QStringLiteral("строки ведомостей, добавленные, измененные или удаленные: 2")),
+                 qPrintable(asked.first()));
+        QVERIFY2(asked.first().contains(QStringLiteral("комментарии")), qPrintable(asked.first()));
+        QCOMPARE(ActiveForm(), form);
+
+        // The comment typed back as it was: only the rows are named.
+        QTest::mouseClick(comment, Qt::LeftButton);
+        Key(Qt::Key_End);
+        for (int i = 0; i < 6; ++i)
+            Key(Qt::Key_Backspace);
+        grid->setFocus();
+        Answers().Answer(QStringLiteral("Нет"));
+        Key(Qt::Key_Escape);
+        asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("удаленные: 2")), qPrintable(asked.first()));
+        QVERIFY2(!asked.first().contains(QStringLiteral("комментарии")), qPrintable(asked.first()));
+        QVERIFY(!ActiveForm());
+        QCOMPARE(Cells(report), QStringLiteral("0:201:101:5"));
+    }
+};
+
+QTEST_MAIN(TestUserPathsDiaryKeyboard)
+#include "test_user_paths_diary_keyboard.moc"
