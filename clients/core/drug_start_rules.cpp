@@ -54,9 +54,9 @@ CDrugStart ParseDrugStart(const QString& text, int currentYear) {
             Refusal(ClientRuleText("%1 год еще не наступил.", kContext).arg(start.startYear) +
                     u' ' + WhatToType(currentYear));
     else if (start.yearsOfUse > 99)
-        start.verdict =
-            Refusal(ClientRuleText("%1 год был больше 99 лет назад.", kContext).arg(start.startYear) +
-                    u' ' + WhatToType(currentYear));
+        start.verdict = Refusal(
+            ClientRuleText("%1 год был больше 99 лет назад.", kContext).arg(start.startYear) +
+            u' ' + WhatToType(currentYear));
     return start;
 }
 
