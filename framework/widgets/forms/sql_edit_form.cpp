@@ -482,11 +482,6 @@ void CxSQLEditForm::ReopenRecord() {
                 doc->SetKey(key);
             return;
         }
-        // The new window once the stale one is gone.
-        if (window->testAttribute(Qt::WA_DeleteOnClose))
-            connect(window, &QObject::destroyed, QCoreApplication::instance(), open,
-                    Qt::QueuedConnection);
-        else
-            open();
+        open();
     });
 }
