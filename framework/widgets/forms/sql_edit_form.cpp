@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTabBar>
@@ -59,6 +60,8 @@ public:
         return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
     }
 };
+// Forms asking, as their window closes, whether to save first.
+int g_closeQuestions = 0;
 } // namespace
 
 CxSQLEditForm::CxSQLEditForm(QWidget* parent) : CxFormView(parent) {
@@ -412,6 +415,8 @@ QString CxSQLEditForm::UnsavedChangesQuestion() const {
 bool CxSQLEditForm::CanCloseFrame() {
     if (!m_modified)
         return true;
+    ++g_closeQuestions;
+    const auto asked = qScopeGuard([] { --g_closeQuestions; });
     switch (CxAsk(this, CxAskKind::YesNoCancel, UnsavedChangesQuestion())) {
     case IDYES:
         return Apply();
@@ -456,17 +461,13 @@ void CxSQLEditForm::ReopenRecord() {
     // The closing window no longer stands for the record, so the record opens
     // in a window of its own.
     document->SetKey(-1);
-    // Once the code that asked has returned: the refused save may have been
-    // asked for by this window's own closing (Escape, then «Да» to saving),
-    // and a close asked for inside a close goes unheard, leaving the stale
-    // window beside the new one.
     QPointer<CxSQLEditForm> self(this);
     QPointer<CxSQLDocument> doc(document);
     const auto open = [key, formClass] {
         if (key > 0)
             CxDocManager::Instance()->OpenSQLEditForm(formClass, key, EA_EDIT);
     };
-    QTimer::singleShot(0, QCoreApplication::instance(), [self, doc, key, open] {
+    const auto reopen = [self, doc, key, open] {
         if (!self) {
             open();
             return;
@@ -483,5 +484,13 @@ void CxSQLEditForm::ReopenRecord() {
             return;
         }
         open();
-    });
+    };
+    // A refused save asked for by this window's own closing (Escape, then
+    // «Да» to saving): a close asked for inside a close goes unheard and
+    // would leave the stale window beside the new one, so the window closes
+    // once the closing that asked has returned.
+    if (g_closeQuestions > 0)
+        QTimer::singleShot(0, QCoreApplication::instance(), reopen);
+    else
+        reopen();
 }
