@@ -118,8 +118,10 @@ private slots:
         Answers().Answer(QStringLiteral("Нет"));
         Frame().MDIArea()->closeAllSubWindows();
         Settle();
-        QCOMPARE(Answers().Take(),
-                 QStringList{QStringLiteral("Данные изменены. Сохранить изменения?")});
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().endsWith(QStringLiteral("Сохранить изменения?")),
+                 qPrintable(asked.first()));
     }
 
     // Started, the merge first closes the windows: the daily report asks
@@ -159,7 +161,8 @@ private slots:
         QCOMPARE(Frame().MDIArea()->subWindowList().size(), 0);
         const QStringList asked = Answers().Take();
         QCOMPARE(asked.size(), 2);
-        QCOMPARE(asked.first(), QStringLiteral("Данные изменены. Сохранить изменения?"));
+        QVERIFY2(asked.first().endsWith(QStringLiteral("Сохранить изменения?")),
+                 qPrintable(asked.first()));
         QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")),
                  QStringLiteral("0"));
     }

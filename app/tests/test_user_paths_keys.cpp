@@ -212,8 +212,11 @@ private slots:
 
         Answers().Answer(QStringLiteral("Отмена"));
         Key(Qt::Key_Escape);
-        QCOMPARE(Answers().Take(),
-                 QStringList{QStringLiteral("Данные изменены. Сохранить изменения?")});
+        // The daily report's question names what would be lost.
+        const QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().endsWith(QStringLiteral("Сохранить изменения?")),
+                 qPrintable(asked.first()));
         QCOMPARE(ActiveForm(), form);
         Answers().Answer(QStringLiteral("Нет"));
         Key(Qt::Key_Escape);

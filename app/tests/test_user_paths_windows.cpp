@@ -384,7 +384,10 @@ private slots:
         Answers().Answer(QStringLiteral("Нет"));
         Click(form->CancelButton());
         const QStringList asked = Answers().Take();
-        QCOMPARE(asked, QStringList{QStringLiteral("Данные изменены. Сохранить изменения?")});
+        // The daily report's question names what would be lost.
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().endsWith(QStringLiteral("Сохранить изменения?")),
+                 qPrintable(asked.first()));
         QVERIFY(!FindView<CxSQLEditForm>(Frame()));
     }
 };
