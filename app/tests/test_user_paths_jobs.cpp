@@ -91,12 +91,14 @@ private:
         return other->Connect(&info) ? std::move(other) : nullptr;
     }
     // The session (other than the test's and the other copy's) whose
-    // statement waits for the table the other copy holds; 0 while none.
+    // statement waits for the table or the rows the other copy holds; 0
+    // while none.
     qint64 Waiter(CxMySQL* other) {
-        CxResult res = other->Execute(
-            QStringLiteral("SELECT IFNULL(MAX(ID),0) FROM information_schema.PROCESSLIST WHERE "
-                           "DB=DATABASE() AND ID<>CONNECTION_ID() AND STATE LIKE "
-                           "'Waiting for table%lock'"));
+        CxResult res = other->Execute(QStringLiteral(
+            "SELECT GREATEST((SELECT IFNULL(MAX(ID),0) FROM information_schema.PROCESSLIST WHERE "
+            "DB=DATABASE() AND ID<>CONNECTION_ID() AND STATE LIKE 'Waiting for table%lock'),"
+            "(SELECT IFNULL(MAX(trx_mysql_thread_id),0) FROM information_schema.INNODB_TRX "
+            "WHERE trx_state='LOCK WAIT' AND trx_mysql_thread_id<>CONNECTION_ID()))"));
         return res.FetchRow() ? res.SFieldValue(0).toLongLong() : -1;
     }
     // Whether the server still has that session.
@@ -127,7 +129,9 @@ private:
             while (wizard->NextButton()->isVisible() && Press(wizard, QStringLiteral("Далее >")))
                 ;
             QTimer watch;
-            watch.setInterval(20);
+            // The server renews its list of transactions only when nobody
+            // read it for a tenth of a second.
+            watch.setInterval(250);
             connect(&watch, &QTimer::timeout, this, [&] {
                 if (session != 0)
                     return;
@@ -212,6 +216,16 @@ private:
                 return fault;
         }
         return QString();
+    }
+    // Every row of the tables a package import writes, in one text.
+    QString ExchangedChecksum() {
+        CxResult sums = Db().Connection()->Execute(
+            QStringLiteral("CHECKSUM TABLE orginf,dir,clientdata,dailyreport,dailyvisits,"
+                           "cmp_loadids,dbsettings"));
+        QString all;
+        while (sums.FetchRow())
+            all += sums.SFieldValue(0) + u'=' + sums.SFieldValue(1) + u';';
+        return all;
     }
     QString ClientsChecksum() {
         return Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(',',ROWID,cClientCode,"
@@ -406,6 +420,58 @@ private slots:
         const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(FolderState(folder), before);
+    }
+
+    // The package import merges the package while another copy holds the
+    // visits' rows: stopped while it waits for them, the rows it had already
+    // replaced come back with the rest (nothing of the package, no load
+    // noted), and the page says so in Russian.
+    void packageImportStopped() {
+        Db().Exec(QStringLiteral("UPDATE dir SET nTown=1 WHERE ROWID=1"));
+        const QString path = m_home.filePath(QStringLiteral("пакет для приема.k2x"));
+        bool exported = false;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            TypePath(wizard, path);
+            exported = Press(wizard, QStringLiteral("Далее >")) &&
+                       Press(wizard, QStringLiteral("Выгрузить")) && wizard->Succeeded();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                                      QStringLiteral("Передача данных")}));
+        SetModalDriver({});
+        QVERIFY(exported);
+        // This installation takes a name of its own: the package is then
+        // another organisation's.
+        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='HQ' WHERE ROWID=0"));
+        const QString before = ExchangedChecksum();
+
+        std::unique_ptr<CxMySQL> other = Other();
+        QVERIFY(other);
+        QVERIFY(other->Execute(QStringLiteral("BEGIN")).isValid());
+        QVERIFY(other->Execute(QStringLiteral("SELECT * FROM dailyvisits FOR UPDATE")).isValid());
+        const StoppedRun run =
+            RunStopped({QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                        QStringLiteral("Прием данных")},
+                       QStringLiteral("Загрузить"), other.get(), false,
+                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
+        static_cast<void>(other->Execute(QStringLiteral("ROLLBACK")));
+        QVERIFY(run.shown);
+        QVERIFY2(run.stopped, qPrintable(run.log));
+        QVERIFY(run.answered);
+        QVERIFY(run.ended);
+        QVERIFY(!run.succeeded);
+        QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
+        QVERIFY2(run.log.contains(QStringLiteral("Загрузка прервана пользователем")),
+                 qPrintable(run.log));
+        QVERIFY2(run.log.contains(QStringLiteral("База данных не изменена.")), qPrintable(run.log));
+        const QString fault = LogFault(run.log, {QStringLiteral("dailyvisits")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(ExchangedChecksum(), before);
+        QVERIFY(Answers().Take().isEmpty());
+        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN' WHERE ROWID=0"));
     }
 };
 

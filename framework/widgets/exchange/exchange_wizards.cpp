@@ -220,15 +220,18 @@ public:
     // Under a refusal the summary told, the run would only refuse again.
     bool IsValid() const override { return !m_refused; }
 
+    // The package loads on a thread of its own, the window answering; the
+    // questions about older data come between the loads, when none holds the
+    // database's lock or its transaction.
     bool Process() override {
         const QString path = GetVar(kFileVar).toString();
         AddInfoMessage(TrI("Загрузка из файла %1").arg(QDir::toNativeSeparators(path)));
         CSQLImportWizard engine(m_wizard->GetHelper());
         QString error;
-        bool done = engine.Import(m_wizard->GetSQL(), path, m_wizard, this, &error);
+        bool done = Load(engine, path, &error);
         // A package older than the last one of its sender goes in only when
         // the user says so, knowing which dates are at stake.
-        if (!done && engine.RefusedAsOlder() &&
+        if (!done && !m_wizard->IsCancelled() && engine.RefusedAsOlder() &&
             CxAsk(m_wizard, CxAskKind::YesNo,
                   error + QStringLiteral("\n\n") +
                       TrI("Загрузить этот пакет все равно? Данные организации станут такими, "
@@ -238,12 +241,12 @@ public:
             AddInfoMessage(TrI("Загрузка более старого пакета подтверждена."));
             engine.SetAcceptOlder(true);
             error.clear();
-            done = engine.Import(m_wizard->GetSQL(), path, m_wizard, this, &error);
+            done = Load(engine, path, &error);
         }
         // Rows the sender passed on older than the receiver's were left out
         // (the engine logged each); they replace the newer ones only when the
         // user says so.
-        if (done && !engine.OlderOrigins().isEmpty() &&
+        if (done && !m_wizard->IsCancelled() && !engine.OlderOrigins().isEmpty() &&
             CxAsk(m_wizard, CxAskKind::YesNo,
                   engine.OlderOrigins().join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") +
                       TrI("Загрузить эти данные все равно? Данные организации станут такими, "
@@ -254,7 +257,7 @@ public:
             older.SetAcceptOlder(true);
             QString olderError;
             // The package without them is in already: a failure here keeps it.
-            if (older.Import(m_wizard->GetSQL(), path, m_wizard, this, &olderError)) {
+            if (Load(older, path, &olderError)) {
                 engine = older;
             } else {
                 AddWarning(olderError, 0);
@@ -277,6 +280,25 @@ public:
     }
 
 private:
+    // One load of the package on a connection of its own; a stop ends it
+    // with the database as it was, said in the user's words (the stopped
+    // statement's failure is the stop).
+    bool Load(CSQLImportWizard& engine, const QString& path, QString* error) {
+        CSQLImportWizard_Helper* helper = m_wizard->GetHelper();
+        const bool done = m_wizard->RunOffThread(
+            m_wizard->GetSQL(),
+            [&engine, path](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString* why) {
+                return engine.Import(sql, path, progress, log, why);
+            },
+            error);
+        // The load's connection has closed: the helper is the window's again.
+        helper->m_pSQL = m_wizard->GetSQL();
+        helper->m_pLog = this;
+        if (!done && m_wizard->IsCancelled())
+            *error = TrI("Загрузка прервана пользователем");
+        return done;
+    }
+
     CSQLImportWizardDlg* m_wizard;
     // Set by the summary: the package is a merged organisation's, which the
     // run refuses.

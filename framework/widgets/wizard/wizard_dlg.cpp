@@ -246,7 +246,18 @@ bool CWizardDlg::Run() {
 }
 
 bool CWizardDlg::RunJob(CxJobRun::Work work) {
-    CxJobRun run(m_processor->JobConnection());
+    QString error;
+    const bool ok = RunOffThread(m_processor->JobConnection(), std::move(work), &error);
+    if (!ok && !error.isEmpty())
+        m_processor->AddWarning(error, 0);
+    m_processor->OnJobEnded(ok);
+    return ok;
+}
+
+bool CWizardDlg::RunOffThread(CxSQL* base, CxJobRun::Work work, QString* error) {
+    if (m_job || !m_processor)
+        return false;
+    CxJobRun run(base);
     connect(&run, &CxJobRun::progressBegun, this,
             [this](const QString& title, int count) { BeginProgress(title, count); });
     connect(&run, &CxJobRun::progressRange, this,
@@ -264,22 +275,24 @@ bool CWizardDlg::RunJob(CxJobRun::Work work) {
             m_processor->AddInfoMessage(text, flag);
     });
     bool ok = false;
-    QString error;
+    QString why;
     QEventLoop loop;
-    connect(&run, &CxJobRun::finished, &loop, [&](bool done, const QString& why) {
+    connect(&run, &CxJobRun::finished, &loop, [&](bool done, const QString& reason) {
         ok = done;
-        error = why;
+        why = reason;
         loop.quit();
     });
     m_job = &run;
     run.Start(std::move(work), Tr("Не удалось открыть соединение с базой данных"));
+    // A stop pressed before this step began stops it at once.
+    if (m_cancelled)
+        run.Cancel();
     // The window answers the user meanwhile; "Отмена" reaches the run.
     loop.exec();
     run.Wait();
     m_job = nullptr;
-    if (!ok && !error.isEmpty())
-        m_processor->AddWarning(error, 0);
-    m_processor->OnJobEnded(ok);
+    if (error)
+        *error = why;
     return ok;
 }
 

@@ -22,7 +22,8 @@
 // and log lines coming to the page as queued notices, "Отмена" stopping its
 // statement on the server; the window answers all the while. Closing the
 // wizard then asks whether to stop the job, and the wizard closes once the
-// job has ended.
+// job has ended. A job that asks the user between its steps keeps Process
+// and runs each step so (RunOffThread), asking in between.
 //
 // Other jobs run on the user-interface thread, with the wizard as their
 // CvProgress: BeginProgress / SetRange / Step / EndProgress move the bar on
@@ -122,6 +123,14 @@ public:
     void reject() override;
     // Whether a job runs off the window's thread now.
     bool IsJobRunning() const { return m_job != nullptr; }
+    // Runs one step of the processor page's Process off the window's thread,
+    // on a connection of its own cloned from base, and waits for its end while
+    // the window answers (its progress and log lines come to the page, and
+    // "Отмена" stops its statement on the server); its answer, with the
+    // reason in error when the step gave one. A Process that must ask the user
+    // between steps runs each step so and asks in between, when no step holds
+    // a transaction or a lock.
+    bool RunOffThread(CxSQL* base, CxJobRun::Work work, QString* error);
 
 protected:
     virtual void OnInitPages() {}
