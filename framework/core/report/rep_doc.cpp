@@ -5,6 +5,7 @@
 
 #include "framework/core/progress.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QRegularExpression>
@@ -68,6 +69,21 @@ void CRepDoc::RunBuild(CvProgress* progress) {
     }
     m_text = m_html.ToString();
     m_textMade = true;
+}
+
+void CRepDoc::RefuseBuild(const QString& message, const QString& reason) {
+    m_checkTitle.clear();
+    m_checkText.clear();
+    m_stopped = false;
+    m_html.Empty();
+    m_textMade = false;
+    OnBuildRefused(message, reason);
+    m_errorPage = true;
+}
+
+void CRepDoc::OnBuildRefused(const QString& message, const QString& reason) {
+    m_html.Add(QStringLiteral("<p><b>") + SafeHTML(message) + QStringLiteral("</b></p><p>") +
+               SafeHTML(reason, kSafeHTMLBreaks) + QStringLiteral("</p>"));
 }
 
 QString CRepDoc::GetHTML() const {

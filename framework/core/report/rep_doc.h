@@ -73,6 +73,10 @@ public:
     // Whether the last build was stopped by the user (the page is the one
     // before it).
     bool BuildStopped() const { return m_stopped; }
+    // A build that could not begin (its connection could not be set up): the
+    // page becomes the error page that says so (`message`, then the server's
+    // `reason`, plain text), as a failed build's would.
+    void RefuseBuild(const QString& message, const QString& reason);
 
     // The page as text, made from the page's buffer once after it changed:
     // a page is megabytes, and the window asks for it as it shows the page
@@ -82,6 +86,10 @@ public:
         m_textMade = false;
         return m_html;
     }
+    // Writes the error page of a refused build (RefuseBuild, which has
+    // emptied the page); the default is a plain page of the two texts.
+    virtual void OnBuildRefused(const QString& message, const QString& reason);
+
     // Replaces the page (a link that only rewrites it, such as a pivot's).
     void SetHTML(const QString& html);
     // The page says why there is no report (an error page): it holds none

@@ -1,6 +1,7 @@
 #include "rep_run.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "rep_doc.h"
 
@@ -17,10 +18,23 @@ void CRepRun::Start() {
     CRepDoc* doc = m_doc;
     CxJobRun::Start(
         [doc](CxSQL* own, CvProgress* progress, CxJobLog*, QString* error) {
-            PrepareBuildSession(own);
             // The page before the build, for a build whose connection is lost.
             const QString before = doc->GetHTML();
             const bool beforeError = doc->IsErrorPage();
+            QString refused;
+            if (!PrepareBuildSession(own, &refused) && own->IsConnected()) {
+                // A build at another isolation would lock what it reads and
+                // wait for saves (or they for it) without a word: none runs.
+                const QString message = Tr("Отчет «%1» не сформирован: соединение с базой данных "
+                                           "для его формирования не удалось подготовить.",
+                                           "CRepRun::SessionRefused")
+                                            .arg(doc->GetReportTitle());
+                doc->RefuseBuild(message, refused);
+                // The server's reason is on the list already, from the failed
+                // statement; this says what it cost.
+                CTarvikApp::AddErrorMessage(message);
+                return true;
+            }
             bool built = false;
             doc->AttachRunConnection(own);
             try {
@@ -50,7 +64,7 @@ void CRepRun::Start() {
            "CRepRun::Start"));
 }
 
-void CRepRun::PrepareBuildSession(CxSQL* sql) {
+bool CRepRun::PrepareBuildSession(CxSQL* sql, QString* error) {
     // The build copies the saved data into work tables with INSERT … SELECT
     // and CREATE … SELECT. At the server's usual isolation those lock every
     // row they read until the statement ends, so a daily report saved
@@ -59,14 +73,15 @@ void CRepRun::PrepareBuildSession(CxSQL* sql) {
     // save. Read committed, each statement reads the data as it stood at its
     // start, without a lock; the report takes care that its page is of one
     // moment all the same.
-    static_cast<void>(
-        sql->Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
     // A server that writes its binary log as statements (a replica's source)
     // refuses a write to an InnoDB table at that isolation: the temporary
     // tables a build fills (the chosen points, the visits of a report) are
     // Aria's, whose writes it logs as they are. The work tables name their
     // engines themselves (MyISAM, Aria).
-    static_cast<void>(sql->Execute(QStringLiteral("SET SESSION default_tmp_storage_engine=Aria")));
+    return RunSQL(sql, QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"),
+                  nullptr, error) &&
+           RunSQL(sql, QStringLiteral("SET SESSION default_tmp_storage_engine=Aria"), nullptr,
+                  error);
 }
 
 void CRepRun::Abandon() {

@@ -50,8 +50,10 @@ public:
     // before the build): it reads committed data without locks, and its
     // temporary tables are Aria's, which any binary log takes as statements,
     // where an InnoDB table written at that isolation is refused (error 1665)
-    // on a server that logs statements.
-    static void PrepareBuildSession(CxSQL* sql);
+    // on a server that logs statements. False, with the server's reason in
+    // *error, when the session could not be set so: the run then builds
+    // nothing, its page and the user's list say why.
+    [[nodiscard]] static bool PrepareBuildSession(CxSQL* sql, QString* error);
 
 private:
     CRepDoc* m_doc;

@@ -75,6 +75,10 @@ int CRepBase::DieMessage(const QString& message, const QString& description, con
     return 1;
 }
 
+void CRepBase::OnBuildRefused(const QString& message, const QString& reason) {
+    DieMessage(message, SafeHTML(reason, kSafeHTMLBreaks));
+}
+
 bool CRepBase::DieWhenNoPoints() {
     QList<long> points;
     // Points that cannot be read: the usual refusal says what to do.

@@ -72,6 +72,8 @@ public:
 
     // The option of client codes and the checked preset, as they stand now.
     void TakeRunValues() override;
+    // The report's own error page (DieMessage).
+    void OnBuildRefused(const QString& message, const QString& reason) override;
     // The build: CheckSelection, CheckPreset, LoadTemplate, OnGenerateReport;
     // a CRepError thrown anywhere below becomes the error page.
     void OnInitHTML(CAccStringT<wchar_t>& html) override;

@@ -220,6 +220,8 @@ private slots:
     void secondBuildReusesWorkTables();
     void cancelAndErrorPages();
     void checksStopTheBuild();
+    void sessionSetUpRefused_data();
+    void sessionSetUpRefused();
     void periodTakesDatesAsTyped_data();
     void periodTakesDatesAsTyped();
     void presetListOffWithoutPresetsAndWhileBuilding();
@@ -449,6 +451,110 @@ void TestRepView::checksStopTheBuild() {
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().contains(QStringLiteral("Начало периода позже")));
     QCOMPARE(ViewTestReport::builds, before);
+}
+
+// The build's own session cannot be set up: here a server account whose
+// statements run out at the chosen set-up statement, once the window's
+// connection and the build's have opened (the count is the account's, so no
+// other test may start it again). No build runs at another isolation: the report's
+// error page says why without the statement, the user's list says so, and
+// no box waits.
+void TestRepView::sessionSetUpRefused_data() {
+    QTest::addColumn<int>("afterOpening");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("read committed") << 0 << QStringLiteral("ISOLATION LEVEL READ COMMITTED");
+    QTest::newRow("temporary tables' engine")
+        << 1 << QStringLiteral("default_tmp_storage_engine = Aria");
+}
+
+namespace {
+// The program's log of failed statements (their shapes), from any thread.
+QMutex g_logLock;
+QStringList g_failedShapes;
+void CollectFailedShapes(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.startsWith(QLatin1String("SQL "))) {
+        QMutexLocker lock(&g_logLock);
+        g_failedShapes << text;
+    }
+}
+} // namespace
+
+void TestRepView::sessionSetUpRefused() {
+    QFETCH(int, afterOpening);
+    QFETCH(QString, refused);
+    SQLConnectXML info = m_db->Info();
+    // How many statements a connection of the program sends as it opens (the
+    // count holds the statement that asks). The account's count runs over
+    // the window's connection opening, the build's connection opening, the
+    // run asking for its session (to stop it), then the set-up statements.
+    constexpr int kSessionQuery = 1;
+    int opening = 0;
+    {
+        CxMySQL probe;
+        QVERIFY(probe.Connect(&info));
+        CxResult questions = probe.Execute(QStringLiteral("SHOW SESSION STATUS LIKE 'Questions'"));
+        QVERIFY(questions.FetchRow());
+        opening = questions.SFieldValue(1).toInt() - 1;
+        QVERIFY(opening > 0);
+    }
+    // An account of its own for each case: the server keeps an account's
+    // count while the program runs, even past a DROP USER.
+    const QString user =
+        QStringLiteral("krep_%1_%2").arg(QCoreApplication::applicationPid()).arg(afterOpening);
+    m_db->Exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(user));
+    m_db->Exec(QStringLiteral(
+                   "CREATE USER '%1'@'localhost' IDENTIFIED BY 'pw' WITH MAX_QUERIES_PER_HOUR %2")
+                   .arg(user)
+                   .arg(2 * opening + kSessionQuery + afterOpening));
+    auto dropUser = qScopeGuard(
+        [&] { m_db->Exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(user)); });
+    m_db->Exec(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'localhost'").arg(m_db->Name(), user));
+    info.put_User(user);
+    info.put_Pass(QStringLiteral("pw"));
+    CxMySQL limited;
+    QVERIFY(limited.Connect(&info));
+
+    CRepBaseView* view = Open();
+    Choose(view, {1});
+    QVERIFY(view->OnBuild());
+    QVERIFY(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")));
+    const int before = ViewTestReport::builds;
+    Doc(view)->SetSQL(&limited);
+    auto windowsConnection = qScopeGuard([&] { Doc(view)->SetSQL(nullptr); });
+    const quint64 mark = CTarvikApp::ErrorMessageMark();
+    g_failedShapes.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&CollectFailedShapes);
+    const bool shownBuilt = view->OnBuild();
+    qInstallMessageHandler(previous);
+    QVERIFY(shownBuilt);
+    // The first statement refused is the set-up statement of the case.
+    QVERIFY2(!g_failedShapes.isEmpty() && g_failedShapes.first().contains(refused),
+             qPrintable(g_failedShapes.join(u'\n')));
+    QCOMPARE(ViewTestReport::builds, before);
+    QVERIFY(view->GetRepDoc()->IsErrorPage());
+    const QString shown = PaneText(view->HTMLCtrl());
+    const QString refusal = QStringLiteral("Отчет «Визиты по пунктам» не сформирован: соединение с "
+                                           "базой данных для его формирования не удалось "
+                                           "подготовить.");
+    QVERIFY2(shown.contains(refusal), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("max_queries_per_hour")), qPrintable(shown));
+    const QStringList hidden{QStringLiteral("SET SESSION"), QStringLiteral("ISOLATION"),
+                             QStringLiteral("default_tmp_storage_engine")};
+    const QString fault = UserTextFault(shown.mid(shown.indexOf(QStringLiteral("Отчет"))), hidden);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QStringList listed = CTarvikApp::ErrorMessagesSince(mark);
+    QVERIFY2(listed.contains(refusal), qPrintable(listed.join(u'\n')));
+    for (const QString& line : listed)
+        for (const QString& word : hidden)
+            QVERIFY2(!line.contains(word), qPrintable(line));
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(!view->IsBuilding());
+
+    // Over the window's own connection the next build runs again.
+    Doc(view)->SetSQL(nullptr);
+    QVERIFY(view->OnBuild());
+    QCOMPARE(ViewTestReport::builds, before + 1);
+    QVERIFY(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")));
 }
 
 void TestRepView::periodTakesDatesAsTyped_data() {

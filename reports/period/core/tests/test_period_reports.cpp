@@ -136,7 +136,7 @@ void TestPeriodReports::initTestCase() {
         *sql = std::make_unique<CxMySQL>();
         SQLConnectXML info = db->Info();
         QVERIFY((*sql)->Connect(&info));
-        CRepRun::PrepareBuildSession(sql->get());
+        QVERIFY(CRepRun::PrepareBuildSession(sql->get(), nullptr));
     }
 }
 

@@ -195,7 +195,7 @@ void TestVisitsReports::initTestCase() {
         *sql = std::make_unique<CxMySQL>();
         SQLConnectXML info = db->Info();
         QVERIFY((*sql)->Connect(&info));
-        CRepRun::PrepareBuildSession(sql->get());
+        QVERIFY(CRepRun::PrepareBuildSession(sql->get(), nullptr));
     }
 }
 
