@@ -129,7 +129,6 @@ CDClientsBase::CDClientsBase(QWidget* parent)
     m_secondary->setToolTip(ToolTip("SecondaryClient_Kelda"));
     m_pdi->setObjectName(QStringLiteral("bPDI"));
     m_comment->setObjectName(QStringLiteral("cComment"));
-    m_comment->setTabChangesFocus(true);
     m_comment->setMinimumHeight(m_comment->fontMetrics().lineSpacing() * 3 + 12);
 
     auto* form = new QFormLayout;

@@ -196,8 +196,9 @@ private:
 // back in the order the user meets them.
 // The widgets inside root that Tab stops at, in the order of the focus chain.
 QList<QWidget*> TabStops(QWidget* root);
-// Chains the widgets in the order given (each one's focus proxy standing for
-// it).
+// Chains the widgets in the order given (a widget's focus proxy standing for
+// it, unless the proxy is a part of the widget: then the widget with its
+// parts).
 void ChainTabOrder(const QList<QWidget*>& order);
 
 // A text of the card in the user's language, in the context given at each call.

@@ -9,8 +9,10 @@
 #include "model/tables/table_set.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QVBoxLayout>
 
 CJClients::CJClients(QWidget* parent)
@@ -33,6 +35,7 @@ CJClients::CJClients(QWidget* parent)
     Body()->addLayout(bar);
     Body()->addWidget(m_list, 1);
     connect(m_find, &QLineEdit::textChanged, this, &CJClients::SetCodeFilter);
+    m_find->installEventFilter(this);
     // A code is looked for in every folder below the one shown.
     m_filter.SetSearch(true);
 }
@@ -70,6 +73,34 @@ void CJClients::SetCodeFilter(const QString& prefix) {
                               CSQLAutoComplete::LikePrefix(text));
     // Back to the first page of the rows that pass.
     m_list->Model()->SetFolder(m_list->Model()->CurrentFolder());
+}
+
+bool CJClients::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_find && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Return ||
+                      key->key() == Qt::Key_Enter)) {
+            GoToList();
+            return true;
+        }
+    }
+    return CxFormView::eventFilter(watched, event);
+}
+
+void CJClients::GoToList() {
+    QTableView* view = m_list->View();
+    CxSQLListModel* model = m_list->Model();
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || model->IsFolderRow(current.row())) {
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (!model->IsFolderRow(row)) {
+                view->setCurrentIndex(model->index(row, 0));
+                view->scrollTo(view->currentIndex());
+                break;
+            }
+    }
+    view->setFocus(Qt::OtherFocusReason);
 }
 
 void CJClients::OnInitialSetTitle(CxDocument* document) {

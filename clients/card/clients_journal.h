@@ -2,7 +2,8 @@
 // The client journal: the project's clients with the newest entries of their
 // vulnerable groups, risk behaviour, social status and drug use, in folders.
 // The rows come from the journal's query (CClientJournalQuery) page by page,
-// in code order; typing the beginning of a code narrows the list. Opening a
+// in code order; typing the beginning of a code narrows the list, and Down
+// or Enter there goes to the list, on the first client found. Opening a
 // row opens the client card, a new row a new client's card.
 #include "framework/core/lists/sql_filter.h"
 #include "framework/widgets/documents/form_view.h"
@@ -36,7 +37,14 @@ public:
     // empty text).
     void SetCodeFilter(const QString& prefix);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // From the code's field to the list: the keys go to its current row, the
+    // first client found when no client row is current.
+    void GoToList();
+
     CxSQLListCtrlEditThis* m_list;
     QLineEdit* m_find;
     CxSQLFilter m_filter;

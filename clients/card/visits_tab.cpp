@@ -253,11 +253,12 @@ void CDClientsVisits::CxSQLListCtrlThis::OnCreateContextMenuBefore(QMenu* menu) 
 }
 
 CDClientsVisits::CDClientsVisits(QWidget* parent)
-    : CDClientsTabBase(parent), m_list(new CxSQLListCtrlThis(this)), m_pages(new QTabWidget(this)),
+    : CDClientsTabBase(parent),
       m_open(new QPushButton(ClientTabText("Открыть отчёт", "CDClientsVisits"), this)),
       m_mode(new QPushButton(this)),
       m_add(new QPushButton(ClientTabText("Добавить визит", "CDClientsVisits"), this)),
-      m_info(new QPushButton(ClientTabText("Информация о визитах", "CDClientsVisits"), this)) {
+      m_info(new QPushButton(ClientTabText("Информация о визитах", "CDClientsVisits"), this)),
+      m_list(new CxSQLListCtrlThis(this)), m_pages(new QTabWidget(this)) {
     m_list->setObjectName(QStringLiteral("visitsList"));
     m_pages->setObjectName(QStringLiteral("addVisitPages"));
     m_pages->setTabsClosable(true);

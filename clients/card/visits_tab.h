@@ -131,12 +131,14 @@ public:
 private:
     void SetUpList();
 
-    CxSQLListCtrlThis* m_list;
-    QTabWidget* m_pages;
+    // The buttons stand above the list and are made before it: Tab reaches
+    // them first, as the tab reads.
     QPushButton* m_open;
     QPushButton* m_mode;
     QPushButton* m_add;
     QPushButton* m_info;
+    CxSQLListCtrlThis* m_list;
+    QTabWidget* m_pages;
     bool m_grouped = true;
     qint64 m_listedClient = -2;
 };

@@ -39,7 +39,6 @@ QLineEdit* CDDirItemForm::AddNameEdit(const QString& label) {
 QPlainTextEdit* CDDirItemForm::AddDescriptionEdit(const QString& label) {
     auto* edit = new CxTextEdit(this);
     edit->setObjectName(QStringLiteral("cDescription"));
-    edit->setTabChangesFocus(true);
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 5 + 12);
     m_fields->addRow(label, edit);
     return edit;

@@ -14,9 +14,8 @@ constexpr int kCompletions = 20;
 } // namespace
 
 CSQLEditList::CSQLEditList(QWidget* parent)
-    : QPlainTextEdit(parent), m_completer(new QCompleter(this)),
+    : CxTextEdit(parent), m_completer(new QCompleter(this)),
       m_completions(new QStringListModel(this)) {
-    setTabChangesFocus(false);
     m_completer->setModel(m_completions);
     m_completer->setWidget(this);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
@@ -101,7 +100,7 @@ void CSQLEditList::keyPressEvent(QKeyEvent* event) {
         }
     }
     m_typing = true;
-    QPlainTextEdit::keyPressEvent(event);
+    CxTextEdit::keyPressEvent(event);
     m_typing = false;
 }
 

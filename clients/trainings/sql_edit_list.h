@@ -8,15 +8,17 @@
 //
 // listChanged() comes after every change of the text, so that the form can
 // check the list and say what was not found.
+//
+// Tab leaves the list as it leaves any multi-line field; Ctrl+Tab types the
+// tab that separates entries.
 #include "clients/core/sql_edit_list.h"
-
-#include <QPlainTextEdit>
+#include "framework/widgets/forms/text_edit.h"
 
 class CxSQL;
 class QCompleter;
 class QStringListModel;
 
-class CSQLEditList : public QPlainTextEdit {
+class CSQLEditList : public CxTextEdit {
     Q_OBJECT
 public:
     explicit CSQLEditList(QWidget* parent = nullptr);

@@ -46,13 +46,14 @@ CDTraining::CDTraining(QWidget* parent)
     m_hours->setObjectName(QStringLiteral("nTimeInHours"));
     m_trainers->setObjectName(QStringLiteral("cTrainers"));
     m_comment->setObjectName(QStringLiteral("cComment"));
-    m_comment->setTabChangesFocus(true);
     m_comment->setFixedHeight(m_comment->fontMetrics().lineSpacing() * 4 + 12);
     m_participants->setObjectName(QStringLiteral("participants"));
     m_participants->setFixedHeight(m_participants->fontMetrics().lineSpacing() * 4 + 12);
     m_checkLine->setObjectName(QStringLiteral("checkLine"));
     m_checkLine->SetTransparent(true);
     m_checkLine->DisableScroll(3);
+    // It says what the list holds; the keys go from the list's field on.
+    m_checkLine->setFocusPolicy(Qt::NoFocus);
     // One line for the caption; the line grows when it names wrong codes.
     m_checkLine->setFixedHeight(CheckLineHeight(false));
 
@@ -86,6 +87,9 @@ CDTraining::CDTraining(QWidget* parent)
             buttons.append({b, value});
             ++n;
         }
+        // The choices stand at the top of their box, on the line of what is
+        // beside it, however tall the box grows.
+        grid->setRowStretch((n + columns - 1) / columns, 1);
         return box;
     };
     QGroupBox* types = radios(
@@ -120,6 +124,18 @@ CDTraining::CDTraining(QWidget* parent)
     layout->addWidget(m_comment);
     Body()->insertLayout(0, layout);
     Body()->insertStretch(1, 1);
+
+    // Tab goes as the form reads, top to bottom and left to right: the
+    // controls were made in another order.
+    QList<QWidget*> order{m_name, m_topic, m_date, m_count, m_hours, m_trainers};
+    for (const auto& [button, value] : m_types)
+        order << button;
+    order << m_donor << m_company;
+    for (const auto& [button, value] : m_audiences)
+        order << button;
+    order << m_participants << m_comment;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(m_count, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_typedCount = text;

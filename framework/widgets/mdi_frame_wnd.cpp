@@ -6,6 +6,7 @@
 #include "errors/error_list.h"
 #include "framework/core/app/cmd_handler_info.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/widgets/forms/text_edit.h"
 #include "icons.h"
 #include "main_menu_ext.h"
 #include "mdi_child_wnd.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +35,26 @@ const QString kLayoutSection = QStringLiteral("Settings\\MainFrame");
 const QString kViewModeEntry = QStringLiteral("ViewMode");
 const QString kViewTabs = QStringLiteral("tabs");
 const QString kViewWindows = QStringLiteral("windows");
+
+// The document windows' area. Ctrl+Tab goes to the next window, except in
+// a multi-line field that one may type in: there Tab leaves the field and
+// Ctrl+Tab is the tab character (see CxTextEdit).
+class CxMdiArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const auto* field = qobject_cast<CxTextEdit*>(watched);
+            if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier && field &&
+                !field->isReadOnly())
+                return QAbstractScrollArea::eventFilter(watched, event);
+        }
+        return QMdiArea::eventFilter(watched, event);
+    }
+};
 
 void CollectActions(const QList<QAction*>& actions, QList<QAction*>& out) {
     for (QAction* action : actions) {
@@ -93,7 +115,7 @@ bool CxMDIFrameWnd::LoadFrame(int resourceId) {
 }
 
 bool CxMDIFrameWnd::OnCreate() {
-    m_mdiArea = new QMdiArea(this);
+    m_mdiArea = new CxMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("MDIArea"));
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_mdiArea);

@@ -50,9 +50,22 @@ public:
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
             if (now && widget() && widget()->isAncestorOf(now) &&
                 QApplication::mouseButtons() == Qt::NoButton)
-                ensureWidgetVisible(now);
+                BringIntoView(now);
         });
     }
+    // Tab and Shift+Tab come up here from the fields: the area's own answer
+    // scrolls a field that is in view already when it stands near an edge.
+    bool focusNextPrevChild(bool next) override {
+        if (!QWidget::focusNextPrevChild(next))
+            return false;
+        if (QWidget* focus = focusWidget())
+            BringIntoView(focus);
+        return true;
+    }
+    // A field wholly in view stays where it is; one that is not is scrolled
+    // into view by no more than it takes: the form does not jump as the
+    // keys go from field to field.
+    void BringIntoView(QWidget* field) { ensureWidgetVisible(field, 0, 0); }
     // The window opens at the form's full size: the scroll area's own hint
     // would cut a tall form short on any screen.
     QSize sizeHint() const override {

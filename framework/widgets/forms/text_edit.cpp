@@ -26,7 +26,9 @@ bool HasLineLongerThan(const QString& text, int limit) {
 }
 } // namespace
 
-CxTextEdit::CxTextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+CxTextEdit::CxTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+}
 
 void CxTextEdit::SetStoredText(const QString& text) {
     const bool tooLong = m_limit >= 0 && text.size() > m_limit;
@@ -130,6 +132,21 @@ void CxTextEdit::insertFromMimeData(const QMimeData* source) {
 }
 
 void CxTextEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Tab &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        // Tab leaves the field: Ctrl+Tab is the tab character.
+        if (isReadOnly())
+            return;
+        const qsizetype room = Room();
+        qsizetype after = 0;
+        if (room == 0)
+            TellLimit();
+        else if (LineRoom(&after) + after + 1 > kLongestLineShown)
+            TellLineLimit();
+        else
+            insertPlainText(QStringLiteral("\t"));
+        return;
+    }
     const QString typed = event->text();
     const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!isReadOnly() && !typed.isEmpty() && (typed.at(0).isPrint() || newLine) &&

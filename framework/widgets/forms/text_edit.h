@@ -7,6 +7,9 @@
 // than the limit, or with a line of many thousands of characters) is shown
 // by its beginning, read-only, with a note saying so, and is kept exactly as
 // stored: the field gives nothing back to save.
+//
+// Tab and Shift+Tab leave the field, as they leave every other field of a
+// form; Ctrl+Tab types a tab character where one is wanted.
 #include <QPlainTextEdit>
 
 class CxTextEdit : public QPlainTextEdit {

@@ -31,11 +31,15 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -719,15 +723,38 @@ bool CxSQLListCtrlEdit::OpenRecord(qint64 key, int mode) {
         QString::fromLatin1(formClass->className()), key, mode, std::move(record));
     if (!view)
         return false;
-    // A new record, once saved, is the list's current row: the user sees
-    // what was added.
-    if (auto* form = qobject_cast<CxSQLEditForm*>(view); form && mode == EA_NEW)
-        connect(form, &CxSQLEditForm::recordSaved, this, [this](qint64 saved) {
-            Model()->Reload();
-            SelectKey(saved);
-        });
+    // A record once saved is the list's current row: the user sees what was
+    // added. When its form closes with the save (ОК), the keys come back to
+    // the list on that row, so that Enter, the arrows and Ctrl+Insert go on
+    // from there without a click.
+    if (auto* form = qobject_cast<CxSQLEditForm*>(view))
+        connect(form, &CxSQLEditForm::recordSaved, this,
+                [this, mode, form = QPointer<CxSQLEditForm>(form)](qint64 saved) {
+                    if (mode == EA_NEW) {
+                        Model()->Reload();
+                        SelectKey(saved);
+                    }
+                    QTimer::singleShot(0, this, [this, form, saved] {
+                        if (!form || !form->isVisible())
+                            TakeKeysOnRow(saved);
+                    });
+                });
     OnBeforeReleaseDXForm(view);
     return true;
+}
+
+void CxSQLListCtrlEdit::TakeKeysOnRow(qint64 key) {
+    // Only where the window that comes forward is the list's: another
+    // window the user went to meanwhile keeps its keys.
+    const QMdiSubWindow* window = nullptr;
+    for (QWidget* w = parentWidget(); w && !window; w = w->parentWidget())
+        window = qobject_cast<QMdiSubWindow*>(w);
+    if (!isVisible() || !window || !window->mdiArea() ||
+        window->mdiArea()->activeSubWindow() != window)
+        return;
+    if (CurrentKey() != key)
+        SelectKey(key);
+    View()->setFocus(Qt::OtherFocusReason);
 }
 
 void CxSQLListCtrlEdit::OnPreCreateFolder(CDXX&) {}

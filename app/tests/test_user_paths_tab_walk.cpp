@@ -1,0 +1,435 @@
+// Every data-entry form driven by Tab alone, on the program's own main window
+// at the size of a laptop's screen (1366×768), each opened from its journal
+// or directory with Insert: Tab reaches every field of the form once, in
+// the order the form reads (top to bottom, then left to right on a line),
+// then ОК and «Отмена», and comes back to the first field; every multi-line
+// field is left by Tab without a tab typed into it (Ctrl+Tab types one);
+// a field the keys reach that is already in view does not move. The
+// training's fields typed in that order land where they stand, and after a
+// save with ОК the journal's list has the keys, on the saved row; in the
+// client journal, Down or Enter after «Найти код» reaches the client found.
+#include "app/tests/user_paths.h"
+#include "clients/card/clients_journal.h"
+#include "clients/trainings/sql_edit_list.h"
+#include "clients/trainings/training_form.h"
+#include "diary/core/tests/diary_test_data.h"
+#include "framework/widgets/forms/sql_edit_form.h"
+#include "framework/widgets/lists/sql_list_ctrl.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+
+using namespace UserPath;
+using namespace diarytest;
+
+namespace {
+constexpr int kMostStops = 150; // more Tabs than any form has fields
+
+void Seed(SchemaTestDatabase& db) {
+    FillDirectory(db);
+    // A report in a folder: the journal shows the folder's bar and its
+    // button up, which must not take the keys after a save.
+    db.Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,cComment,nGroupID,bIsFolder) VALUES "
+                           "(300,'Март',0,1)"));
+    AddReport(db, 301, "2024-03-15");
+    db.Exec(QStringLiteral("UPDATE dailyreport SET nGroupID=300 WHERE ROWID=301"));
+    db.Exec(QStringLiteral("INSERT INTO traininglist (ROWID,cName,dDate,nGroupID,bIsFolder,"
+                           "nForType,nNumberOfClients) VALUES "
+                           "(1,'Профилактика ВИЧ','2024-03-01',0,0,1,0)"));
+}
+
+// What a report names a widget by: its own name or its nearest named
+// ancestor's, with its class.
+QString NameOf(const QWidget* w) {
+    const QWidget* named = w;
+    while (named && named->objectName().isEmpty())
+        named = named->parentWidget();
+    return (named ? named->objectName() : QStringLiteral("?")) + u'/' +
+           QString::fromLatin1(w->metaObject()->className());
+}
+
+// Whether the field takes text over several lines (Tab would be a
+// character in it unless it changes the focus).
+bool IsMultiLine(const QWidget* w) {
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return !plain->isReadOnly();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(w))
+        return !rich->isReadOnly();
+    return false;
+}
+
+QString MultiLineText(const QWidget* w) {
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return plain->toPlainText();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(w))
+        return rich->toPlainText();
+    return {};
+}
+
+// The fields Tab must reach: every control under the form that takes the
+// focus by Tab and is shown and enabled.
+QList<QWidget*> TabStops(QWidget* form) {
+    QList<QWidget*> stops;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
+            w->isVisibleTo(form) && w->isEnabled())
+            stops << w;
+    return stops;
+}
+
+// Where a field stands in the form as it reads: in the fields' area (which
+// may be scrolled), else in the form.
+QRect PlaceOf(QWidget* w, QWidget* form) {
+    QWidget* content = nullptr;
+    if (auto* area = form->findChild<QScrollArea*>(QStringLiteral("fieldsArea")))
+        content = area->widget();
+    QWidget* in = content && content->isAncestorOf(w) ? content : form;
+    return QRect(w->mapTo(in, QPoint(0, 0)), w->size());
+}
+
+// Whether `later` comes before `earlier` as the form reads: wholly above it,
+// or on its line (the two overlap in height) and wholly to its left.
+bool ReadsBefore(const QRect& later, const QRect& earlier) {
+    if (later.bottom() < earlier.top())
+        return true;
+    if (later.top() > earlier.bottom())
+        return false;
+    return later.right() < earlier.left();
+}
+
+// What a Tab walk around a form found wrong, empty when nothing.
+struct WalkResult {
+    QList<QWidget*> order; // from the first field to «Отмена»
+    QStringList faults;
+};
+
+WalkResult TabWalk(CxSQLEditForm* form) {
+    WalkResult result;
+    QScrollArea* area = form->findChild<QScrollArea*>(QStringLiteral("fieldsArea"));
+    QHash<QWidget*, QString> texts;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (IsMultiLine(w) && w->isVisibleTo(form))
+            texts.insert(w, MultiLineText(w));
+    QWidget* start = Focused();
+    if (!start || !form->isAncestorOf(start)) {
+        result.faults << QStringLiteral("the form does not have the keys");
+        return result;
+    }
+    QList<QWidget*> cycle{start};
+    for (int i = 0; i < kMostStops; ++i) {
+        QWidget* before = Focused();
+        const int scrolled = area ? area->verticalScrollBar()->value() : 0;
+        const QRect seen = area ? QRect(QPoint(0, scrolled), area->viewport()->size()) : QRect();
+        Key(Qt::Key_Tab);
+        QWidget* now = Focused();
+        if (now == before) {
+            result.faults << QStringLiteral("Tab does not leave ") + NameOf(before);
+            return result;
+        }
+        if (!now || !form->isAncestorOf(now)) {
+            result.faults << QStringLiteral("Tab leaves the form from ") + NameOf(before);
+            return result;
+        }
+        // A field in view already is not scrolled to.
+        if (area && area->widget()->isAncestorOf(now) && seen.contains(PlaceOf(now, form)) &&
+            area->verticalScrollBar()->value() != scrolled)
+            result.faults << QStringLiteral("the form moved as ") + NameOf(now) +
+                                 QStringLiteral(" took the keys");
+        if (now == start)
+            break;
+        if (cycle.contains(now)) {
+            QStringList names;
+            for (QWidget* w : cycle)
+                names << NameOf(w);
+            result.faults << QStringLiteral("Tab goes round without coming back, again at ") +
+                                 NameOf(now) + QStringLiteral(" after ") +
+                                 names.join(QStringLiteral(", "));
+            return result;
+        }
+        cycle << now;
+    }
+    if (Focused() != start) {
+        result.faults << QStringLiteral("Tab never comes back to the first field");
+        return result;
+    }
+    // From the first field after the buttons, the buttons last.
+    const int cancel = int(cycle.indexOf(form->CancelButton()));
+    if (cancel < 0 || cycle.indexOf(form->OKButton()) != (cancel + cycle.size() - 1) % cycle.size())
+        result.faults << QStringLiteral("ОК and «Отмена» are not the last two stops");
+    else
+        result.order = cycle.mid(cancel + 1) + cycle.mid(0, cancel + 1);
+
+    for (QWidget* w : TabStops(form))
+        if (!cycle.contains(w))
+            result.faults << QStringLiteral("Tab never reaches ") + NameOf(w);
+    // Every pair of fields in the order of the form as it reads.
+    const QList<QWidget*> fields = result.order.mid(0, result.order.size() - 2);
+    for (int i = 0; i < fields.size(); ++i)
+        for (int j = i + 1; j < fields.size(); ++j)
+            if (ReadsBefore(PlaceOf(fields[j], form), PlaceOf(fields[i], form)))
+                result.faults << NameOf(fields[j]) + QStringLiteral(" comes after ") +
+                                     NameOf(fields[i]) + QStringLiteral(" but stands before it");
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        if (MultiLineText(it.key()) != it.value())
+            result.faults << QStringLiteral("Tab typed into ") + NameOf(it.key());
+    return result;
+}
+} // namespace
+
+class TestUserPathsTabWalk : public UserPathTest {
+    Q_OBJECT
+
+public:
+    TestUserPathsTabWalk() : UserPathTest(QStringLiteral("uptabwalk"), Seed, Windows::Closed) {}
+
+private:
+    CxSQLEditForm* ActiveForm() { return qobject_cast<CxSQLEditForm*>(ActiveView(Frame())); }
+
+    // The laptop's screen of the workers who found the faults.
+    void LaptopScreen() {
+        Frame().showNormal();
+        Frame().resize(1366, 768);
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        Settle();
+    }
+    // A journal from its menu, a new record by Insert.
+    CxSQLEditForm* NewRecord(const QStringList& journal) {
+        if (!TriggerMenu(Frame(), journal))
+            return nullptr;
+        Key(Qt::Key_Insert);
+        return ActiveForm();
+    }
+    qint64 Scalar(const QString& sql) { return Db().Scalar(sql).toLongLong(); }
+
+private slots:
+    void everyFieldOnceInReadingOrder_data() {
+        QTest::addColumn<QStringList>("journal");
+        QTest::addColumn<int>("tab"); // the form's page (-1: a form without pages)
+        const QStringList diary{QStringLiteral("Журналы"),
+                                QStringLiteral("Ежедневные учетные формы")};
+        const QStringList clients{QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")};
+        QTest::newRow("daily report") << diary << -1;
+        for (int tab = 0; tab < 6; ++tab)
+            QTest::addRow("client card, tab %d", tab) << clients << tab;
+        QTest::newRow("training") << QStringList{QStringLiteral("Журналы"),
+                                                 QStringLiteral("Проведенные тренинги")}
+                                  << -1;
+        for (const char* directory :
+             {"Раздаточные материалы и услуги", "Пункты предоставления услуг",
+              "Наркотические вещества", "Типы мероприятий (тренинги, занятия)", "Пакет услуг",
+              "Персонал проекта", "Источники финансирования"})
+            QTest::newRow(directory)
+                << QStringList{QStringLiteral("Справочники"), QString::fromUtf8(directory)} << -1;
+    }
+    void everyFieldOnceInReadingOrder() {
+        QFETCH(QStringList, journal);
+        QFETCH(int, tab);
+        LaptopScreen();
+        CxSQLEditForm* form = NewRecord(journal);
+        QVERIFY2(form, qPrintable(journal.join(u'/')));
+        if (tab >= 0) {
+            auto* tabs = form->findChild<QTabWidget*>();
+            QVERIFY(tabs);
+            if (tab >= tabs->count())
+                QSKIP("the card has fewer tabs");
+            QTabBar* bar = tabs->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+            Settle();
+            QCOMPARE(tabs->currentIndex(), tab);
+            // Tab from the page's tab.
+            bar->setFocus(Qt::TabFocusReason);
+            Settle();
+        }
+        const WalkResult walk = TabWalk(form);
+        QStringList order;
+        for (QWidget* w : walk.order)
+            order << NameOf(w);
+        QVERIFY2(walk.faults.isEmpty(),
+                 qPrintable(walk.faults.join(u'\n') + QStringLiteral("\nin the order: ") +
+                            order.join(QStringLiteral(", "))));
+        QVERIFY(walk.order.size() > 3);
+        Answers().Answer(QStringLiteral("Нет"));
+        Key(Qt::Key_Escape);
+        Answers().Clear();
+        QVERIFY(!FindView<CxSQLEditForm>(Frame()));
+    }
+
+    // Ctrl+Tab types the tab a multi-line field may want; Tab leaves it.
+    void ctrlTabTypesATab() {
+        LaptopScreen();
+        auto* form = qobject_cast<CDTraining*>(
+            NewRecord({QStringLiteral("Журналы"), QStringLiteral("Проведенные тренинги")}));
+        QVERIFY(form);
+        for (QWidget* field : {static_cast<QWidget*>(form->Participants()),
+                               form->findChild<QWidget*>(QStringLiteral("cComment"))}) {
+            QVERIFY(field);
+            field->setFocus(Qt::TabFocusReason);
+            Settle();
+            Type(QStringLiteral("а"));
+            Key(Qt::Key_Tab, Qt::ControlModifier);
+            Type(QStringLiteral("б"));
+            QCOMPARE(Focused(), field);
+            QCOMPARE(MultiLineText(field), QStringLiteral("а\tб"));
+            Key(Qt::Key_Tab);
+            QVERIFY(Focused() != field);
+            QCOMPARE(MultiLineText(field), QStringLiteral("а\tб"));
+        }
+        Answers().Answer(QStringLiteral("Нет"));
+        Key(Qt::Key_Escape);
+        Answers().Clear();
+        QVERIFY(!FindView<CxSQLEditForm>(Frame()));
+    }
+
+    // A new training typed field after field, as the form reads, with Tab
+    // between them and without the mouse: each value lands in its field and
+    // is stored.
+    void trainingTypedInOrder() {
+        LaptopScreen();
+        auto* form = qobject_cast<CDTraining*>(
+            NewRecord({QStringLiteral("Журналы"), QStringLiteral("Проведенные тренинги")}));
+        QVERIFY(form);
+        Type(QStringLiteral("Снижение вреда"));
+        Key(Qt::Key_Tab); // «Тип мероприятия»
+        Key(Qt::Key_Tab); // the date
+        Type(QStringLiteral("12.04.2024"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("7"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("3"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("Иванова, Петров"));
+        // A group of choices takes Tab once; the arrows choose in it.
+        Key(Qt::Key_Tab); // «Тренинг»
+        Key(Qt::Key_Space);
+        QVERIFY(form->findChild<QAbstractButton*>(QStringLiteral("nTrainingType_1"))->isChecked());
+        Key(Qt::Key_Tab); // «Источник финансирования»
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("фонд"));
+        Key(Qt::Key_Tab); // «для клиентов проекта»
+        QVERIFY(Focused());
+        QCOMPARE(NameOf(Focused()), QStringLiteral("nForType_1/QRadioButton"));
+        Key(Qt::Key_Space);
+        QCOMPARE(form->CurrentAudience(), 1);
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused(), static_cast<QWidget*>(form->Participants()));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("О программе"));
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY2(!FindView<CxSQLEditForm>(Frame()), qPrintable(ErrorTips(ActiveForm())));
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT CONCAT_WS('|',dDate,nNumberOfClients,"
+                                            "nTimeInHours,cTrainers,nTrainingType,cFCompanyName,"
+                                            "nForType,cComment) FROM traininglist WHERE "
+                                            "cName='Снижение вреда'")),
+                 QStringLiteral("2024-04-12|7|3|Иванова, Петров|1|фонд|1|О программе"));
+    }
+
+    // After ОК the journal's list has the keys on the saved row, in a folder
+    // (whose button up stands before the list) as at its top: Enter opens
+    // the row again, the arrows move from it.
+    void afterSaveTheListHasTheKeys_data() {
+        QTest::addColumn<QStringList>("journal");
+        QTest::addColumn<bool>("insert");  // a new record, else the current row
+        QTest::addColumn<QString>("type"); // typed into the form's first field
+        const QStringList diary{QStringLiteral("Журналы"),
+                                QStringLiteral("Ежедневные учетные формы")};
+        const QStringList trainings{QStringLiteral("Журналы"),
+                                    QStringLiteral("Проведенные тренинги")};
+        QTest::newRow("daily report changed") << diary << false << QString();
+        QTest::newRow("training changed") << trainings << false << QString();
+        QTest::newRow("new training") << trainings << true << QStringLiteral("Новый тренинг");
+    }
+    void afterSaveTheListHasTheKeys() {
+        const QStringList trainings{QStringLiteral("Журналы"),
+                                    QStringLiteral("Проведенные тренинги")};
+        QFETCH(QStringList, journal);
+        QFETCH(bool, insert);
+        QFETCH(QString, type);
+        LaptopScreen();
+        QVERIFY(TriggerMenu(Frame(), journal));
+        auto* list = qobject_cast<QTableView*>(Focused());
+        QVERIFY(list);
+        // The daily report stands in its folder: into it.
+        if (journal.last() == QStringLiteral("Ежедневные учетные формы")) {
+            Key(Qt::Key_Return);
+            QCOMPARE(Focused(), list);
+        }
+        if (insert) {
+            Key(Qt::Key_Insert);
+            QVERIFY(ActiveForm());
+            Type(type);
+            // A training has its date.
+            if (journal == trainings) {
+                Key(Qt::Key_Tab);
+                Key(Qt::Key_Tab);
+                Type(QStringLiteral("01.04.2024"));
+            }
+        } else {
+            Key(Qt::Key_Return);
+            QVERIFY(ActiveForm());
+        }
+        const qint64 opened = insert ? -1 : ActiveForm()->GetDXRecord()->GetKey();
+        // The report of a day long past is saved as it is.
+        Answers().Answer(QStringLiteral("Да"));
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        const QStringList asked = Answers().Take();
+        QVERIFY2(!FindView<CxSQLEditForm>(Frame()),
+                 qPrintable(ErrorTips(ActiveForm()) + asked.join(u'\n')));
+        Answers().Clear();
+        QCOMPARE(Focused(), static_cast<QWidget*>(list));
+        CxSQLListCtrl* ctrl = nullptr;
+        for (QWidget* w = list; w && !ctrl; w = w->parentWidget())
+            ctrl = qobject_cast<CxSQLListCtrl*>(w);
+        QVERIFY(ctrl);
+        const qint64 saved = ctrl->CurrentKey();
+        QVERIFY(saved > 0);
+        if (!insert)
+            QCOMPARE(saved, opened);
+        else
+            QVERIFY2(ctrl->RowName(saved).contains(type) ||
+                         list->model()
+                             ->index(list->currentIndex().row(), 1)
+                             .data()
+                             .toString()
+                             .contains(type, Qt::CaseInsensitive),
+                     qPrintable(ctrl->RowName(saved)));
+        // Enter opens the saved row again.
+        Key(Qt::Key_Return);
+        QVERIFY(ActiveForm());
+        QCOMPARE(ActiveForm()->GetDXRecord()->GetKey(), saved);
+        Key(Qt::Key_Escape);
+        QVERIFY(!FindView<CxSQLEditForm>(Frame()));
+        QCOMPARE(Answers().Take(), QStringList());
+    }
+
+    // «Найти код»: the beginning of a code typed, Down or Enter goes to the
+    // list, on the client found.
+    void findCodeThenDownOrEnter_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Down") << int(Qt::Key_Down);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void findCodeThenDownOrEnter() {
+        QFETCH(int, key);
+        LaptopScreen();
+        QVERIFY(
+            TriggerMenu(Frame(), {QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")}));
+        auto* journal = FindView<CJClients>(Frame());
+        QVERIFY(journal);
+        journal->CodeFilter()->setFocus(Qt::MouseFocusReason);
+        Type(QStringLiteral("ГДЕ"));
+        Key(Qt::Key(key));
+        QCOMPARE(Focused(), static_cast<QWidget*>(journal->List()->View()));
+        QCOMPARE(journal->List()->CurrentKey(), qint64(kClientB));
+    }
+};
+
+QTEST_MAIN(TestUserPathsTabWalk)
+#include "test_user_paths_tab_walk.moc"
