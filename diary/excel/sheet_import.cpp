@@ -133,6 +133,22 @@ QString ColumnName(int column) {
     return name;
 }
 
+// A caption of the stencil the sheet lacks where the stencil puts it: where
+// that is, what is not loaded for want of it (`lost`), and what keeps a
+// sheet readable.
+QString CaptionLostText(const QString& place, const QString& caption, int row, int column,
+                        const QString& lost) {
+    return CxString::StrTr(
+        SheetImportText("{place}: не найдена подпись «{caption}» (в бланке она в строке {row}, "
+                        "столбце {column}); {lost}. Не вставляйте и не удаляйте столбцы и не "
+                        "меняйте подписи бланка."),
+        {{QStringLiteral("{place}"), place},
+         {QStringLiteral("{caption}"), caption},
+         {QStringLiteral("{row}"), QString::number(row + 1)},
+         {QStringLiteral("{column}"), ColumnName(column)},
+         {QStringLiteral("{lost}"), lost}});
+}
+
 // Why a column named for a consultation not counted by client code takes no
 // value: such a consultation is counted on the redirections sheet.
 QString NotByCodeText(const QString& typed, const QString& item) {
@@ -669,14 +685,9 @@ bool CSheetImport::FindEntry(const CExcelXML& sheet, int at, int top, const char
     if (capRow < 0) {
         *found = false;
         entry->clear();
-        Warn(log, SheetImportText("{place}: не найдена подпись «{caption}» (в бланке она в "
-                                  "строке {row}, столбце {column}); поле «{caption}» не "
-                                  "загружено. Не вставляйте и не удаляйте столбцы и не "
-                                  "меняйте подписи бланка.")
-                      .replace(QStringLiteral("{place}"), place.Text())
-                      .replace(QStringLiteral("{caption}"), caption)
-                      .replace(QStringLiteral("{row}"), QString::number(top + row + 1))
-                      .replace(QStringLiteral("{column}"), ColumnName(column - 1)));
+        Warn(log, CaptionLostText(place.Text(), caption, top + row, column - 1,
+                                  SheetImportText("поле «{caption}» не загружено")
+                                      .replace(QStringLiteral("{caption}"), caption)));
         return true;
     }
     // The entry is the cell right of the caption, past the columns the
@@ -1077,15 +1088,9 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, const Block& block, const S
         return true;
     if (rows.codeColumn < 0) {
         const QString caption = CxTr()("msgCliCode");
-        Warn(log, SheetImportText("{place}: не найдена подпись «{caption}» (в бланке она в "
-                                  "строке {row}, столбце {column}); строки клиентов не "
-                                  "загружены. Не вставляйте и не удаляйте столбцы и не меняйте "
-                                  "подписи бланка.")
-                      .replace(QStringLiteral("{place}"), place.Text())
-                      .replace(QStringLiteral("{caption}"), caption)
-                      .replace(QStringLiteral("{row}"),
-                               QString::number(block.top + kFirstClientRow - 3 + 1))
-                      .replace(QStringLiteral("{column}"), ColumnName(kClientCodeColumn)));
+        Warn(log,
+             CaptionLostText(place.Text(), caption, block.top + kFirstClientRow - 3,
+                             kClientCodeColumn, SheetImportText("строки клиентов не загружены")));
         return true;
     }
     // A cell the import cannot take as it stands is left empty, with a

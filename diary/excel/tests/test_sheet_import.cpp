@@ -160,6 +160,8 @@ private slots:
     void refusedValuesStayForTheUser();
     void refusedFiles_data();
     void refusedFiles();
+    void captionsLost_data();
+    void captionsLost();
     void readingStepsAndStops();
     void calcLayouts_data();
     void calcLayouts();
@@ -722,6 +724,40 @@ void TestSheetImport::refusedFiles() {
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings[0].contains(message), qPrintable(warnings[0]));
     QVERIFY2(warnings[0].contains(QStringLiteral("Report2one.xml")), qPrintable(warnings[0]));
+}
+
+// A caption of the stencil typed over: the warning says where the stencil
+// has it and what was not loaded for want of it, the header's entry or the
+// sheet's client rows.
+void TestSheetImport::captionsLost_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("warning");
+    const QString place =
+        QStringLiteral("warning: Report2one.xml, лист «Лист»: не найдена подпись ");
+    const QString keep =
+        QStringLiteral(" Не вставляйте и не удаляйте столбцы и не меняйте подписи бланка.");
+    QTest::newRow("a header entry's")
+        << QStringLiteral("1,6=Соц. работник 2")
+        << place +
+               QStringLiteral("«Социальный работник 2» (в бланке она в строке 5, столбце G); "
+                              "поле «Социальный работник 2» не загружено.") +
+               keep;
+    QTest::newRow("the client code's")
+        << QStringLiteral("6,1=Код")
+        << place +
+               QStringLiteral("«Код клиента» (в бланке она в строке 10, столбце B); строки "
+                              "клиентов не загружены.") +
+               keep;
+}
+
+void TestSheetImport::captionsLost() {
+    QFETCH(QString, cell);
+    QFETCH(QString, warning);
+    CDailyReportDraft draft;
+    QStringList log;
+    Import(SheetFile(Cells({"7,2=Шприц 2 мл & игла", "9,1=АБВ0190Ч", "9,2=1", cell})), &draft,
+           &log);
+    QVERIFY2(Warnings(log).contains(warning), qPrintable(log.join(u'\n')));
 }
 
 // The read moves the run's bar by its share, parses in a worker, and a stop
