@@ -182,6 +182,21 @@ private:
         return run;
     }
 
+    // Runs the job as RunStopped does while another copy holds what it
+    // needs: the statement `hold` (LOCK TABLES, or a locking read, which
+    // runs in a transaction of its own); lets it go after the run.
+    StoppedRun RunHeld(const QString& hold, const QStringList& item, const QString& runText,
+                       bool close = false, const std::function<void(CWizardDlg*)>& prepare = {}) {
+        std::unique_ptr<CxMySQL> other = Other();
+        const bool tables = hold.startsWith(QLatin1String("LOCK TABLES"));
+        if (!other || (!tables && !other->Execute(QStringLiteral("BEGIN")).isValid()) ||
+            !other->Execute(hold).isValid())
+            return StoppedRun();
+        const StoppedRun run = RunStopped(item, runText, other.get(), close, prepare);
+        static_cast<void>(
+            other->Execute(tables ? QStringLiteral("UNLOCK TABLES") : QStringLiteral("ROLLBACK")));
+        return run;
+    }
     // Types the path into the wizard's chooser as a user does.
     static void TypePath(CWizardDlg* wizard, const QString& path) {
         auto* chooser = wizard->findChild<CxFileEdit*>();
@@ -192,21 +207,28 @@ private:
         TypeText(edit, path);
         Settle();
     }
-    // Makes a backup to the path through «Создать резервную копию».
-    bool Backup(const QString& path) {
-        bool made = false;
+    // Runs the menu item's wizard to its end as a user does: types the path
+    // into its chooser, goes on with «Далее >», starts it with runText and
+    // closes it with «Готово»; whether it succeeded.
+    bool Complete(const QStringList& item, const QString& path, const QString& runText) {
+        bool done = false;
         SetModalDriver([&](QDialog* dialog) {
             auto* wizard = qobject_cast<CWizardDlg*>(dialog);
             if (!wizard)
                 return;
             TypePath(wizard, path);
-            made = Press(wizard, QStringLiteral("Далее >")) &&
-                   Press(wizard, QStringLiteral("Создать копию")) && wizard->Succeeded();
+            done = Press(wizard, QStringLiteral("Далее >")) && Press(wizard, runText) &&
+                   wizard->Succeeded();
             Press(wizard, QStringLiteral("Готово"));
         });
-        const bool triggered = TriggerMenu(Frame(), kBackupItem);
+        const bool triggered = TriggerMenu(Frame(), item);
         SetModalDriver({});
-        return triggered && made && QFileInfo::exists(path);
+        return triggered && done;
+    }
+    // Makes a backup to the path through «Создать резервную копию».
+    bool Backup(const QString& path) {
+        return Complete(kBackupItem, path, QStringLiteral("Создать копию")) &&
+               QFileInfo::exists(path);
     }
     // The log's lines read as messages for the user.
     static QString LogFault(const QString& log, const QStringList& hidden) {
@@ -226,6 +248,26 @@ private:
         while (sums.FetchRow())
             all += sums.SFieldValue(0) + u'=' + sums.SFieldValue(1) + u';';
         return all;
+    }
+    // What a run stopped with «Отмена» while its statement waited must have
+    // shown: the wizard, the statement gone from the server, the window
+    // answering meanwhile, the job ended as stopped, the status and the log
+    // (saying `said`) in Russian without a statement; empty when it did.
+    static QString StopFault(const StoppedRun& run, const QString& said,
+                             const QStringList& hidden) {
+        if (!run.shown)
+            return QStringLiteral("the wizard did not come up");
+        if (!run.stopped)
+            return QStringLiteral("no statement of the job was stopped and gone: ") + run.log;
+        if (!run.answered)
+            return QStringLiteral("the window did not answer while the job waited");
+        if (!run.ended || run.succeeded)
+            return QStringLiteral("the job did not end as stopped: ") + run.log;
+        if (run.status != QStringLiteral("Прервано пользователем"))
+            return QStringLiteral("status: ") + run.status;
+        if (!said.isEmpty() && !run.log.contains(said))
+            return QStringLiteral("the log does not say «%1»: ").arg(said) + run.log;
+        return LogFault(run.log, hidden);
     }
     QString ClientsChecksum() {
         return Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(',',ROWID,cClientCode,"
@@ -260,30 +302,14 @@ private slots:
             m_home.filePath(close ? QStringLiteral("закрыт") : QStringLiteral("отмена"));
         auto chooseFolder = [&](CWizardDlg* wizard) { TypePath(wizard, folder); };
         // The export before.
-        bool done = false;
-        SetModalDriver([&](QDialog* dialog) {
-            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
-            if (!wizard)
-                return;
-            chooseFolder(wizard);
-            done = Press(wizard, QStringLiteral("Далее >")) &&
-                   Press(wizard, QStringLiteral("Экспортировать")) && wizard->Succeeded();
-            Press(wizard, QStringLiteral("Готово"));
-        });
-        QVERIFY(TriggerMenu(Frame(), item));
-        SetModalDriver({});
-        QVERIFY(done);
+        QVERIFY(Complete(item, folder, QStringLiteral("Экспортировать")));
         const QMap<QString, QByteArray> before = FolderState(folder);
         QVERIFY(before.contains(QStringLiteral("ClientData.csv")));
         // The register changes meanwhile: a file of this export would differ.
         Db().Exec(QStringLiteral("UPDATE clientdata SET nBirthYear=1991 WHERE ROWID=1"));
 
-        std::unique_ptr<CxMySQL> other = Other();
-        QVERIFY(other);
-        QVERIFY(other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
-        const StoppedRun run =
-            RunStopped(item, QStringLiteral("Экспортировать"), other.get(), close, chooseFolder);
-        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+        const StoppedRun run = RunHeld(QStringLiteral("LOCK TABLES clientdata WRITE"), item,
+                                       QStringLiteral("Экспортировать"), close, chooseFolder);
         QVERIFY(run.shown);
         QVERIFY2(run.stopped, qPrintable(run.log));
         QVERIFY(run.answered);
@@ -312,20 +338,10 @@ private slots:
         const QMap<QString, QByteArray> before = FolderState(folder);
         Db().Exec(QStringLiteral("UPDATE clientdata SET nBirthYear=1992 WHERE ROWID=1"));
 
-        std::unique_ptr<CxMySQL> other = Other();
-        QVERIFY(other);
-        QVERIFY(other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
-        const StoppedRun run =
-            RunStopped(kBackupItem, QStringLiteral("Создать копию"), other.get(), false,
-                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
-        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
-        QVERIFY(run.shown);
-        QVERIFY2(run.stopped, qPrintable(run.log));
-        QVERIFY(run.answered);
-        QVERIFY(run.ended);
-        QVERIFY(!run.succeeded);
-        QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
-        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
+        const StoppedRun run = RunHeld(QStringLiteral("LOCK TABLES clientdata WRITE"), kBackupItem,
+                                       QStringLiteral("Создать копию"), false,
+                                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
+        const QString fault = StopFault(run, QString(), {QStringLiteral("clientdata")});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(FolderState(folder), before);
         QVERIFY(Answers().Take().isEmpty());
@@ -343,20 +359,10 @@ private slots:
             Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM "
                                        "information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"));
 
-        std::unique_ptr<CxMySQL> other = Other();
-        QVERIFY(other);
-        QVERIFY(other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
-        const StoppedRun run =
-            RunStopped(kRestoreItem, QStringLiteral("Восстановить"), other.get(), false,
-                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
-        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
-        QVERIFY(run.shown);
-        QVERIFY2(run.stopped, qPrintable(run.log));
-        QVERIFY(run.answered);
-        QVERIFY(run.ended);
-        QVERIFY(!run.succeeded);
-        QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
-        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
+        const StoppedRun run = RunHeld(QStringLiteral("LOCK TABLES clientdata WRITE"), kRestoreItem,
+                                       QStringLiteral("Восстановить"), false,
+                                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
+        const QString fault = StopFault(run, QString(), {QStringLiteral("clientdata")});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(ClientsChecksum(), clients);
         QCOMPARE(
@@ -370,23 +376,13 @@ private slots:
     // server's words about the stop.
     void optimisationStopped() {
         const QString clients = ClientsChecksum();
-        std::unique_ptr<CxMySQL> other = Other();
-        QVERIFY(other);
-        QVERIFY(other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
         const StoppedRun run =
-            RunStopped({QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
-                        QStringLiteral("Оптимизация базы данных")},
-                       QStringLiteral("Выполнить"), other.get(), false);
-        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
-        QVERIFY(run.shown);
-        QVERIFY2(run.stopped, qPrintable(run.log));
-        QVERIFY(run.answered);
-        QVERIFY(run.ended);
-        QVERIFY(!run.succeeded);
-        QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
-        QVERIFY2(run.log.contains(QStringLiteral("Оптимизация прервана пользователем")),
-                 qPrintable(run.log));
-        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
+            RunHeld(QStringLiteral("LOCK TABLES clientdata WRITE"),
+                    {QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
+                     QStringLiteral("Оптимизация базы данных")},
+                    QStringLiteral("Выполнить"));
+        const QString fault = StopFault(run, QStringLiteral("Оптимизация прервана пользователем"),
+                                        {QStringLiteral("clientdata")});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(ClientsChecksum(), clients);
     }
@@ -402,22 +398,12 @@ private slots:
         const QString path = QDir(folder).filePath(QStringLiteral("OWN_20240101.k2x"));
         const QMap<QString, QByteArray> before = FolderState(folder);
 
-        std::unique_ptr<CxMySQL> other = Other();
-        QVERIFY(other);
-        QVERIFY(other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
-        const StoppedRun run =
-            RunStopped({QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
-                        QStringLiteral("Передача данных")},
-                       QStringLiteral("Выгрузить"), other.get(), false,
-                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
-        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
-        QVERIFY(run.shown);
-        QVERIFY2(run.stopped, qPrintable(run.log));
-        QVERIFY(run.answered);
-        QVERIFY(run.ended);
-        QVERIFY(!run.succeeded);
-        QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
-        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
+        const StoppedRun run = RunHeld(QStringLiteral("LOCK TABLES clientdata WRITE"),
+                                       {QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                                        QStringLiteral("Передача данных")},
+                                       QStringLiteral("Выгрузить"), false,
+                                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
+        const QString fault = StopFault(run, QString(), {QStringLiteral("clientdata")});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(FolderState(folder), before);
     }
@@ -429,49 +415,111 @@ private slots:
     void packageImportStopped() {
         Db().Exec(QStringLiteral("UPDATE dir SET nTown=1 WHERE ROWID=1"));
         const QString path = m_home.filePath(QStringLiteral("пакет для приема.k2x"));
-        bool exported = false;
-        SetModalDriver([&](QDialog* dialog) {
-            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
-            if (!wizard)
-                return;
-            TypePath(wizard, path);
-            exported = Press(wizard, QStringLiteral("Далее >")) &&
-                       Press(wizard, QStringLiteral("Выгрузить")) && wizard->Succeeded();
-            Press(wizard, QStringLiteral("Готово"));
-        });
-        QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
-                                      QStringLiteral("Передача данных")}));
-        SetModalDriver({});
-        QVERIFY(exported);
+        QVERIFY(Complete({QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                          QStringLiteral("Передача данных")},
+                         path, QStringLiteral("Выгрузить")));
         // This installation takes a name of its own: the package is then
         // another organisation's.
         Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='HQ' WHERE ROWID=0"));
         const QString before = ExchangedChecksum();
 
-        std::unique_ptr<CxMySQL> other = Other();
-        QVERIFY(other);
-        QVERIFY(other->Execute(QStringLiteral("BEGIN")).isValid());
-        QVERIFY(other->Execute(QStringLiteral("SELECT * FROM dailyvisits FOR UPDATE")).isValid());
+        const StoppedRun run = RunHeld(QStringLiteral("SELECT * FROM dailyvisits FOR UPDATE"),
+                                       {QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                                        QStringLiteral("Прием данных")},
+                                       QStringLiteral("Загрузить"), false,
+                                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
+        const QString fault = StopFault(run, QStringLiteral("Загрузка прервана пользователем"),
+                                        {QStringLiteral("dailyvisits")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY2(run.log.contains(QStringLiteral("База данных не изменена.")), qPrintable(run.log));
+        QCOMPARE(ExchangedChecksum(), before);
+        QVERIFY(Answers().Take().isEmpty());
+        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN' WHERE ROWID=0"));
+    }
+
+    // The export for the accounting program reads the groups of clients
+    // while another copy holds them: stopped, it ends at once, and the folder
+    // keeps every file of the export before as it was, also the first ones
+    // this run had written.
+    void accountingExportStopped() {
+        const QStringList item{QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                               QStringLiteral("Выгрузка в dbf формате")};
+        const QString folder = m_home.filePath(QStringLiteral("бухгалтерия"));
+        auto chooseFolder = [&](CWizardDlg* wizard) { TypePath(wizard, folder); };
+        QVERIFY(Complete(item, folder, QStringLiteral("Выгрузить")));
+        const QMap<QString, QByteArray> before = FolderState(folder);
+        QCOMPARE(before.size(), 17);
+        // The organisation's name changes meanwhile: the first file of this
+        // export would differ.
+        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN2' WHERE ROWID=0"));
+
+        const StoppedRun run = RunHeld(QStringLiteral("LOCK TABLES clientdatachanges WRITE"), item,
+                                       QStringLiteral("Выгрузить"), false, chooseFolder);
+        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN' WHERE ROWID=0"));
+        const QString fault = StopFault(run, QStringLiteral("Выгрузка прервана пользователем"),
+                                        {QStringLiteral("clientdatachanges")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(FolderState(folder), before);
+    }
+
+    // The database tests wait for the register, which another copy holds,
+    // with a client to repair: stopped, the run ends at once, and the
+    // register and the change journal are as they were.
+    void databaseTestsStopped() {
+        // A client in a folder that is gone: the tests would move it.
+        Db().Exec(QStringLiteral(
+            "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,"
+            "nEthnicity,nRelCount) VALUES (2,'ГДЕ0190Ч',1990,1,0,99,0,0)"));
+        const QString clients = ClientsChecksum();
+        const QString journal =
+            Db().Scalar(QStringLiteral(
+                "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                "TABLE_NAME='changelog'")) == QLatin1String("1")
+                ? Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM changelog"))
+                : QStringLiteral("0");
+
         const StoppedRun run =
-            RunStopped({QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
-                        QStringLiteral("Прием данных")},
-                       QStringLiteral("Загрузить"), other.get(), false,
-                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
-        static_cast<void>(other->Execute(QStringLiteral("ROLLBACK")));
+            RunHeld(QStringLiteral("SELECT * FROM clientdata FOR UPDATE"),
+                    {QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
+                     QStringLiteral("Тестирование базы данных")},
+                    QStringLiteral("Начать проверку"));
+        const QString fault = StopFault(run, QStringLiteral("Тестирование прервано пользователем"),
+                                        {QStringLiteral("clientdata")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(ClientsChecksum(), clients);
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM changelog")), journal);
+        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=2"));
+    }
+
+    // The merge of organisations waits for the register, which another copy
+    // holds: stopped, it ends at once, and every row it had changed in its
+    // transaction is as it was.
+    void organisationsMergeStopped() {
+        Db().Exec(QStringLiteral("INSERT INTO orginf (ROWID,cOrgID) VALUES (5,'ФИЛИАЛ')"));
+        Db().Exec(QStringLiteral(
+            "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,"
+            "nEthnicity,nRelCount,nRegionDataID) VALUES (5,'ЖЗИ0190Ч`5',1990,1,0,0,0,0,5)"));
+        const QString before = ExchangedChecksum();
+
+        const StoppedRun run =
+            RunHeld(QStringLiteral("SELECT * FROM clientdata FOR UPDATE"),
+                    {QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
+                     QStringLiteral("Объединение организаций")},
+                    QStringLiteral("Выполнить"));
         QVERIFY(run.shown);
         QVERIFY2(run.stopped, qPrintable(run.log));
         QVERIFY(run.answered);
         QVERIFY(run.ended);
         QVERIFY(!run.succeeded);
         QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
-        QVERIFY2(run.log.contains(QStringLiteral("Загрузка прервана пользователем")),
-                 qPrintable(run.log));
-        QVERIFY2(run.log.contains(QStringLiteral("База данных не изменена.")), qPrintable(run.log));
-        const QString fault = LogFault(run.log, {QStringLiteral("dailyvisits")});
+        QVERIFY2(
+            run.log.contains(QStringLiteral("Прервано пользователем; база данных не изменена")),
+            qPrintable(run.log));
+        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(ExchangedChecksum(), before);
-        QVERIFY(Answers().Take().isEmpty());
-        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN' WHERE ROWID=0"));
+        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=5"));
+        Db().Exec(QStringLiteral("DELETE FROM orginf WHERE ROWID=5"));
     }
 };
 

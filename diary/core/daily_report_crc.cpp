@@ -299,7 +299,8 @@ bool BuildCRC(CvProgress* progress, bool allRegions, CxSQL* sql, CxSQLError* err
     if (progress) {
         if (unstepped)
             progress->Step(QString(), unstepped);
-        progress->EndProgress(ok ? QStringLiteral("Ok") : QString());
+        // The window says the outcome in Russian itself.
+        progress->EndProgress();
     }
     return ok;
 }

@@ -4,6 +4,7 @@
 #include "framework/core/enums/enum2.h"
 #include "framework/core/files/private_files.h"
 #include "framework/core/files/user_folders.h"
+#include "framework/core/job_run.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/select/temp_table.h"
@@ -18,6 +19,7 @@
 #include "model/enums/material_type.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -82,7 +84,9 @@ QByteArray COutfileLine::Take() {
 }
 
 CAccountingExport::CAccountingExport(CxSQL* sql) : m_base(sql) {}
-CAccountingExport::~CAccountingExport() = default;
+CAccountingExport::~CAccountingExport() {
+    CxJobRun::Detach(m_sql.get());
+}
 
 QString CAccountingExport::DefaultFolder() {
     return QDir(CxUserFolders::Documents()).filePath(QStringLiteral("1cOut"));
@@ -92,9 +96,12 @@ bool CAccountingExport::Connect(QString* error) {
     if (m_sql)
         return true;
     m_sql.reset(m_base ? m_base->Clone(nullptr) : nullptr);
+    // The user's stop of a job ends this connection's statement too.
+    CxJobRun::Attach(m_sql.get());
     // Results come as the server holds them, so the code page 1251 texts of
     // the selects arrive as their bytes.
     if (!m_sql || !m_sql->Execute(QStringLiteral("SET character_set_results=binary")).isValid()) {
+        CxJobRun::Detach(m_sql.get());
         m_sql.reset();
         if (error)
             *error = Tr(QStringLiteral("Не удалось открыть соединение с сервером")) + u'\n' +
@@ -110,8 +117,12 @@ bool CAccountingExport::ExportQuery(const QString& folder, const QString& select
         return false;
     const QString path = QDir(folder).filePath(name + QStringLiteral(".csv"));
     auto fail = [&](const QString& why) {
-        // No file of a former run may pass for this one's.
-        QFile::remove(path);
+        // No file of a former run may pass for this one's (a run removes
+        // it at its end, unless it was stopped).
+        if (m_deferred)
+            m_stale << path;
+        else
+            QFile::remove(path);
         if (error)
             *error = why;
         return false;
@@ -136,7 +147,8 @@ bool CAccountingExport::ExportQuery(const QString& folder, const QString& select
         escaped << !IsWideCollation(QString::fromLatin1(columns.Base()->RawTextOrEmpty(2)));
     }
 
-    CxPrivateSaveFile file(path);
+    auto written = std::make_unique<CxPrivateSaveFile>(path);
+    CxPrivateSaveFile& file = *written;
     if (!file.open(QIODevice::WriteOnly))
         return fail(Tr(QStringLiteral("Не удалось создать файл ")) +
                     QDir::toNativeSeparators(path) + u'\n' + file.errorString());
@@ -173,6 +185,14 @@ bool CAccountingExport::ExportQuery(const QString& folder, const QString& select
         }
         if (count < kPageRows)
             break;
+    }
+    if (m_deferred) {
+        // Whether it reached the disk is known when it is put in place.
+        if (!file.flush())
+            return fail(Tr(QStringLiteral("Ошибка записи файла ")) +
+                        QDir::toNativeSeparators(path) + u'\n' + file.errorString());
+        m_written.push_back(std::move(written));
+        return true;
     }
     if (!file.commit())
         return fail(Tr(QStringLiteral("Ошибка записи файла ")) + QDir::toNativeSeparators(path) +
@@ -304,18 +324,25 @@ bool CAccountingExport::Run(const QString& folder, CvProgress* progress, CvRunLo
     CCacheHold hold(m_base);
     if (progress)
         progress->SetRange(int(files.size()), Tr(QStringLiteral("Выгрузка таблиц")));
+    // A stopped statement fails with the server's words: the stop is said
+    // once, in the user's, when the run ends.
+    auto stopped = [progress] { return progress && progress->IsCancelled(); };
+    m_deferred = true;
+    m_written.clear();
+    m_stale.clear();
     for (const CAccountingFile& step : files) {
-        if (progress && progress->IsCancelled()) {
-            report(step.name, Tr(QStringLiteral("Выгрузка прервана пользователем")));
+        if (stopped())
             break;
-        }
         QString why;
         // The work tables are built after the organisations' file, before
         // the first list (as the export always did), and held until the
         // clients' file that reads them is written.
         if (&step == &files[1] && m_buildWorkTables &&
-            (!hold.Acquire(progress, &why) || !m_buildWorkTables(&why)))
+            (!hold.Acquire(progress, &why) || !m_buildWorkTables(&why))) {
+            if (stopped())
+                break;
             report(QStringLiteral("_cache_clients"), why);
+        }
         why.clear();
         bool ok;
         if (!step.select.isEmpty())
@@ -324,13 +351,38 @@ bool CAccountingExport::Run(const QString& folder, CvProgress* progress, CvRunLo
             ok = ExportList(folder, *step.list, step.name, &why);
         else
             ok = (why = Tr(QStringLiteral("Нет конфигурации"))).isEmpty();
+        if (stopped())
+            break;
         if (!ok)
             report(step.name, why);
         if (progress)
             progress->Step();
     }
+    m_deferred = false;
+    if (stopped()) {
+        // Nothing of this run goes in place: the folder stays as it was.
+        m_written.clear();
+        m_stale.clear();
+        *failures << folder;
+        if (log)
+            log->AddWarning(Tr(QStringLiteral("Выгрузка прервана пользователем: файлы в папке "
+                                              "остались прежними")),
+                            0);
+        if (progress)
+            progress->EndProgress();
+        return false;
+    }
+    for (const auto& file : m_written)
+        if (!file->commit())
+            report(QFileInfo(file->targetName()).completeBaseName(),
+                   Tr(QStringLiteral("Ошибка записи файла ")) +
+                       QDir::toNativeSeparators(file->targetName()) + u'\n' + file->errorString());
+    m_written.clear();
+    for (const QString& path : std::as_const(m_stale))
+        QFile::remove(path);
+    m_stale.clear();
     const bool ok = failures->isEmpty();
     if (progress)
-        progress->EndProgress(ok ? QStringLiteral("Ok") : failures->join(u'\n'));
+        progress->EndProgress(ok ? QString() : failures->join(u'\n'));
     return ok;
 }

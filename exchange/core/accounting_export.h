@@ -6,11 +6,14 @@
 // OPTIONALLY ENCLOSED BY '"' LINES TERMINATED BY '\n': code page 1251 texts,
 // strings and dates in double quotes, a back-slash before a back-slash, a
 // double quote, a line feed or (as \0) a NUL inside a value, NULL as \N.
+#include "framework/core/files/private_files.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CEnum2;
 class CxSQL;
@@ -45,10 +48,13 @@ public:
         m_buildWorkTables = std::move(builder);
     }
 
-    // Writes the 17 files into folder (made when missing), each replacing its
-    // previous version only once it is complete. Every failure is told to
-    // the log and named in failures; the run goes on with the next file and
-    // answers true only when all were written (the folder may then be shown).
+    // Writes the 17 files into folder (made when missing). Every file is
+    // written beside its place and put there at the end, once the run has
+    // gone through all of them: a run the user stopped leaves the folder as
+    // it was. Every failure is told to the log and named in failures; the run
+    // goes on with the next file (the former version of a file that failed
+    // goes at the end) and answers true only when all were written (the
+    // folder may then be shown).
     bool Run(const QString& folder, CvProgress* progress, CvRunLog* log, QStringList* failures);
 
     // One file <folder>/<name>.csv from a select.
@@ -66,6 +72,11 @@ private:
     CxSQL* m_base;
     std::unique_ptr<CxSQL> m_sql;
     std::function<bool(QString*)> m_buildWorkTables;
+    // During Run: the files written, put in place at its end, and the former
+    // files of those that failed, removed then (a stopped run does neither).
+    bool m_deferred = false;
+    std::vector<std::unique_ptr<CxPrivateSaveFile>> m_written;
+    QStringList m_stale;
 };
 
 // The INTO OUTFILE form of one row, for the accounting files.

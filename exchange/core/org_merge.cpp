@@ -24,7 +24,11 @@ namespace {
 class OrgRun : public CvRunSteps {
 public:
     OrgRun(CxSQL* sql, CvProgress* progress, CvRunLog* log, const char* context)
-        : CvRunSteps(progress, log), Tr(context), m_sql(sql) {}
+        : CvRunSteps(progress, log), Tr(context), m_sql(sql) {
+        // A statement the user's stop ended fails with the server's words:
+        // the stop is said in the user's.
+        m_stopped = StoppedText();
+    }
 
     const CxTr Tr;
 
@@ -78,10 +82,13 @@ public:
         m_transaction.reset();
         return false;
     }
+    QString StoppedText() const {
+        return Tr(QStringLiteral("Прервано пользователем; база данных не изменена"));
+    }
     bool Cancelled() {
         if (m_progress && m_progress->IsCancelled()) {
-            m_stopped = true;
-            return !Fail(Tr(QStringLiteral("Прервано пользователем; база данных не изменена")));
+            m_userStopped = true;
+            return !Fail(StoppedText());
         }
         return false;
     }
@@ -96,7 +103,7 @@ public:
     bool Finish(bool ok, QString* error) {
         if (!ok) {
             Rollback();
-            if (!m_stopped)
+            if (!m_userStopped && !CvRunSteps::Cancelled())
                 m_error += u'\n' + Tr(QStringLiteral("Все изменения отменены: база данных "
                                                      "осталась такой, какой была."));
             if (m_log)
@@ -105,7 +112,7 @@ public:
                 *error = m_error;
         }
         if (m_progress)
-            m_progress->EndProgress(ok ? QStringLiteral("Ok") : m_error);
+            m_progress->EndProgress(ok ? QString() : m_error);
         return ok;
     }
     void DropWorkTables() {
@@ -119,7 +126,7 @@ public:
 
     CxSQL* m_sql;
     std::optional<CxSQLTransaction> m_transaction;
-    bool m_stopped = false;
+    bool m_userStopped = false;
 };
 
 bool HasColumn(const QStringList& columns, const QString& name) {

@@ -5,7 +5,7 @@
 #include "kelda_db_tests.h"
 
 bool CKDDBTest_Base::Finish(bool ok) {
-    EndProgress(ok ? QStringLiteral("Ok") : GetFailure());
+    EndProgress(ok ? QString() : GetFailure());
     return ok;
 }
 

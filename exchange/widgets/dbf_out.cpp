@@ -16,21 +16,19 @@ constexpr CxTr Tr("CDBFOut");
 // as the line under the bar, and the export's stop stops them too.
 class BuilderProgress : public CvProgress {
 public:
-    explicit BuilderProgress(CWizardDlg* wizard) : m_wizard(wizard) {}
+    explicit BuilderProgress(CvProgress* progress) : m_progress(progress) {}
     void BeginProgress(const QString& title, int) override { Show(title); }
     void SetRange(int, const QString& caption) override { Show(caption); }
-    void Step(const QString& text, int) override { Show(text.isEmpty() ? m_last : text); }
+    void Step(const QString& text, int) override { Show(text); }
     void EndProgress(const QString&) override {}
-    bool IsCancelled() const override { return m_wizard->IsCancelled(); }
+    bool IsCancelled() const override { return m_progress->IsCancelled(); }
 
 private:
     void Show(const QString& text) {
         if (!text.isEmpty())
-            m_last = text;
-        m_wizard->SetCountText(m_last);
+            m_progress->Step(text, 0);
     }
-    CWizardDlg* m_wizard;
-    QString m_last;
+    CvProgress* m_progress;
 };
 } // namespace
 
@@ -64,24 +62,33 @@ QString CDBFOut::GetSummary() const {
               "файлы.");
 }
 
-bool CDBFOut::Process() {
+CxJobRun::Work CDBFOut::MakeJob() {
     const QString folder = GetFolder();
     AddInfoMessage(Tr("Папка выгрузки: ") + QDir::toNativeSeparators(folder));
-    CAccountingExport exporter(m_sql);
-    CxSQL* sql = m_sql;
-    exporter.SetWorkTablesBuilder([this, sql](QString* error) {
-        BuilderProgress progress(this);
-        return CFastTables(sql).Process(&progress, error);
-    });
-    QStringList failures;
-    if (!exporter.Run(folder, this, Log(), &failures)) {
-        AddWarning(Tr("Выгрузка не завершена: папка не открывается, пока не записаны все файлы."),
-                   0);
-        return false;
-    }
-    AddInfoMessage(Tr("Все файлы записаны."));
+    return [folder](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
+        CAccountingExport exporter(sql);
+        exporter.SetWorkTablesBuilder([sql, progress](QString* error) {
+            BuilderProgress phases(progress);
+            return CFastTables(sql).Process(&phases, error);
+        });
+        QStringList failures;
+        if (!exporter.Run(folder, progress, log, &failures)) {
+            // A stop has said that the folder stayed as it was.
+            if (!progress->IsCancelled())
+                log->AddWarning(Tr("Выгрузка не завершена: папка не открывается, пока не "
+                                   "записаны все файлы."),
+                                0);
+            return false;
+        }
+        log->AddInfoMessage(Tr("Все файлы записаны."), 1);
+        return true;
+    };
+}
+
+void CDBFOut::OnJobEnded(bool ok) {
+    if (!ok)
+        return;
     m_folder->Remember();
     // Only a complete set goes to the accounting program.
     m_folder->OpenFolder(Log());
-    return true;
 }

@@ -17,7 +17,10 @@ public:
     // sql null: the application's base connection.
     explicit CDBFOut(QWidget* parent = nullptr, CxSQL* sql = nullptr);
 
-    bool Process() override;
+    // The files are written on a thread and a connection of their own.
+    CxJobRun::Work MakeJob() override;
+    void OnJobEnded(bool ok) override;
+    CxSQL* JobConnection() const override { return m_sql; }
     QString GetSummary() const override;
     // The folder chosen on the first page.
     QString GetFolder() const;

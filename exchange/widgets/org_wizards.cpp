@@ -80,9 +80,12 @@ QString CMergeOrgsWizard::GetSummary() const {
            (m_planRead ? QStringLiteral("\n\n") + MergePlanMarkup(m_plan) : QString());
 }
 
-bool CMergeOrgsWizard::Process() {
-    QString error;
-    return MergeOrganisations(m_sql, this, Log(), &error);
+CxJobRun::Work CMergeOrgsWizard::MakeJob() {
+    return [](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
+        // The merge tells the log why it failed.
+        QString error;
+        return MergeOrganisations(sql, progress, log, &error);
+    };
 }
 
 namespace {
@@ -104,7 +107,11 @@ CRemoveOrgWizard::CRemoveOrgWizard(int orgId, const QString& orgCode, QWidget* p
           RemoveDescription(orgCode, sql ? sql : g_pBaseSQLConnection.get()), parent),
       m_orgId(orgId), m_sql(sql ? sql : g_pBaseSQLConnection.get()) {}
 
-bool CRemoveOrgWizard::Process() {
-    QString error;
-    return RemoveOrganisation(m_sql, m_orgId, this, Log(), &error);
+CxJobRun::Work CRemoveOrgWizard::MakeJob() {
+    const int orgId = m_orgId;
+    return [orgId](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
+        // The removal tells the log why it failed.
+        QString error;
+        return RemoveOrganisation(sql, orgId, progress, log, &error);
+    };
 }

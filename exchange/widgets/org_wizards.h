@@ -15,7 +15,9 @@ public:
     // sql null: the application's base connection.
     explicit CMergeOrgsWizard(QWidget* parent = nullptr, CxSQL* sql = nullptr);
 
-    bool Process() override;
+    // The merge runs on a thread and a connection of its own.
+    CxJobRun::Work MakeJob() override;
+    CxSQL* JobConnection() const override { return m_sql; }
     // The warning, then what the merge will do with the database as it is:
     // the organisations and every clash of codes and names (read as the
     // page comes into view). On one organisation: that there is nothing to
@@ -45,7 +47,9 @@ public:
     CRemoveOrgWizard(int orgId, const QString& orgCode, QWidget* parent = nullptr,
                      CxSQL* sql = nullptr);
 
-    bool Process() override;
+    // The removal runs on a thread and a connection of its own.
+    CxJobRun::Work MakeJob() override;
+    CxSQL* JobConnection() const override { return m_sql; }
 
 private:
     int m_orgId;

@@ -272,7 +272,7 @@ void TestDailyReportCrc::progressAndCancel() {
     QVERIFY(BuildCRC(&progress, false, db.Connection()));
     QCOMPARE(progress.log, (QStringList{QStringLiteral("begin Проверка контрольных сумм -1"),
                                         QStringLiteral("range 2 Расчет контрольных сумм"),
-                                        QStringLiteral("end Ok")}));
+                                        QStringLiteral("end ")}));
     QCOMPARE(progress.stepped, 2);
     QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport WHERE nCrc IS NULL")),
              QStringLiteral("0"));

@@ -42,7 +42,7 @@ public:
     bool IsCancelled() const override { return cancelled; }
     QStringList ranges;
     int steps = 0;
-    QString end;
+    QString end = QStringLiteral("not ended");
     bool cancelled = false;
 };
 
@@ -242,7 +242,8 @@ private slots:
         Progress progress;
         dbTest->SetOwner(db.Connection(), &progress);
         QVERIFY2(dbTest->FullTest(), qPrintable(dbTest->GetFailure()));
-        QCOMPARE(progress.end, QStringLiteral("Ok"));
+        // The wizard's status line says the outcome in Russian itself.
+        QCOMPARE(progress.end, QString());
         QCOMPARE(db.Rows(check), repaired);
         QCOMPARE(Journal(db), journal);
         // Run again: nothing left to repair, nothing more journaled.

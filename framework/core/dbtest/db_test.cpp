@@ -132,6 +132,13 @@ bool TestDB(CxSQL* sql, CvProgress* progress, QList<CvDBTestResult>* results, QS
         result.name = test->GetTestName();
         result.order = test->GetOrder();
         result.ok = test->FullTest();
+        // A test the user stopped has undone its repair under way; its
+        // failure is the stopped statement's, which the stop says instead.
+        if (!result.ok && progress && progress->IsCancelled()) {
+            if (error)
+                *error = Cancelled();
+            return false;
+        }
         result.repairs = test->GetRepairs();
         if (!result.ok) {
             result.failure = test->GetFailure();

@@ -46,39 +46,46 @@ CTestDBDlg::CTestDBDlg(CxSQL* sql, QWidget* parent)
             &CTestDBDlg::ShowJournal);
 }
 
-bool CTestDBDlg::Process() {
-    QString error;
-    const bool ok = TestDB(m_sql, this, &m_results, &error);
-    // Each repair named once more in the summary, with the journal named
-    // only beside the repairs whose rows it lists.
-    QStringList repairs;
-    for (const CvDBTestResult& result : std::as_const(m_results)) {
-        // A repair changed the user's data: it is told as a warning, with
-        // what changed, never as "в порядке".
-        if (!result.repairs.isEmpty()) {
-            QString told = result.name + QStringLiteral(": ") + Tr("исправлено");
-            for (const CvDBRepair& repair : result.repairs) {
-                told += u'\n' + repair.text;
-                repairs << QStringLiteral("• ") + repair.text +
-                               (repair.inJournal
-                                    ? Tr(" (измененные записи перечислены в «Журнал изменений»)")
-                                    : QString());
+CxJobRun::Work CTestDBDlg::MakeJob() {
+    m_results.clear();
+    // Read by the window only once the job has ended.
+    QList<CvDBTestResult>* results = &m_results;
+    return [results](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
+        QString error;
+        const bool ok = TestDB(sql, progress, results, &error);
+        // Each repair named once more in the summary, with the journal named
+        // only beside the repairs whose rows it lists.
+        QStringList repairs;
+        for (const CvDBTestResult& result : std::as_const(*results)) {
+            // A repair changed the user's data: it is told as a warning, with
+            // what changed, never as "в порядке".
+            if (!result.repairs.isEmpty()) {
+                QString told = result.name + QStringLiteral(": ") + Tr("исправлено");
+                for (const CvDBRepair& repair : result.repairs) {
+                    told += u'\n' + repair.text;
+                    repairs << QStringLiteral("• ") + repair.text +
+                                   (repair.inJournal ? Tr(" (измененные записи перечислены в "
+                                                          "«Журнал изменений»)")
+                                                     : QString());
+                }
+                log->AddWarning(told, 1);
             }
-            AddWarning(told, 1);
+            if (!result.ok)
+                log->AddWarning(result.name + QStringLiteral(": ") + result.failure, 0);
+            else if (result.repairs.isEmpty())
+                log->AddInfoMessage(result.name + QStringLiteral(": ") + Tr("в порядке"), 1);
         }
-        if (!result.ok)
-            AddWarning(result.name + QStringLiteral(": ") + result.failure, 0);
-        else if (result.repairs.isEmpty())
-            AddInfoMessage(result.name + QStringLiteral(": ") + Tr("в порядке"));
-    }
-    if (!ok)
-        AddWarning(error, 0);
-    if (!repairs.isEmpty())
-        AddWarning(Tr("В базе данных сделаны исправления:") + u'\n' + repairs.join(u'\n'), 1);
-    else if (ok)
-        AddInfoMessage(Tr("Все проверки выполнены успешно: ошибок не найдено, данные не "
-                          "изменены"));
-    return ok;
+        if (!ok)
+            log->AddWarning(error, 0);
+        if (!repairs.isEmpty())
+            log->AddWarning(Tr("В базе данных сделаны исправления:") + u'\n' + repairs.join(u'\n'),
+                            1);
+        else if (ok)
+            log->AddInfoMessage(Tr("Все проверки выполнены успешно: ошибок не найдено, данные не "
+                                   "изменены"),
+                                1);
+        return ok;
+    };
 }
 
 void CTestDBDlg::ShowJournal() {

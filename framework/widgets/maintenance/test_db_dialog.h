@@ -16,7 +16,10 @@ public:
     // sql null: the application's base connection.
     explicit CTestDBDlg(CxSQL* sql = nullptr, QWidget* parent = nullptr);
 
-    bool Process() override;
+    // The tests run on a thread and a connection of their own; each test's
+    // outcome goes to the log as it is known.
+    CxJobRun::Work MakeJob() override;
+    CxSQL* JobConnection() const override { return m_sql; }
     // The outcome of each test of the last run.
     const QList<CvDBTestResult>& Results() const { return m_results; }
     // Opens the change journal.
