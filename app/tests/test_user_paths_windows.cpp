@@ -17,17 +17,23 @@
 #include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/forms/sql_edit_form.h"
 #include "framework/widgets/menu_resource.h"
+#include "framework/widgets/sql_connect_dialog.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QDockWidget>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 
 using namespace UserPath;
 
@@ -57,6 +63,52 @@ int VisibleFields(QWidget* view, QWidget* area) {
             shown.contains(QRect(edit->mapTo(area, QPoint(0, 0)), edit->size())))
             ++count;
     return count;
+}
+// The texts a window shows its user: its title, labels, buttons, group
+// titles, tips and empty fields' hints, without mnemonic marks.
+QStringList ShownTexts(QWidget* window) {
+    QStringList texts{window->windowTitle()};
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            texts << group->title();
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            texts << edit->placeholderText();
+        texts << w->toolTip();
+    }
+    for (QString& text : texts)
+        text.remove(u'&');
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The shown texts that the translation list does not make up: each listed
+// text (its pieces between placeholders and line breaks) is taken out, and
+// a text with Russian words left was shown past the translation.
+QStringList NotListed(const QStringList& shown, const QList<CxTrEntry>& entries) {
+    static const QRegularExpression between(QStringLiteral("%\\d|\\{\\w+\\}|\\n"));
+    static const QRegularExpression russian(QStringLiteral("[А-Яа-яЁё]"));
+    QStringList pieces;
+    for (const CxTrEntry& entry : entries)
+        for (const QString& piece : entry.text.split(between, Qt::SkipEmptyParts))
+            if (piece.contains(russian))
+                pieces << piece.trimmed();
+    std::sort(pieces.begin(), pieces.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QStringList left;
+    for (const QString& text : shown) {
+        QString rest = text;
+        for (const QString& piece : std::as_const(pieces))
+            rest.remove(piece);
+        if (rest.contains(russian))
+            left << text;
+    }
+    return left;
 }
 } // namespace
 
@@ -275,6 +327,77 @@ private slots:
         QCOMPARE(CxTr("CMainFrame::OnCreate")("Справочники"), QStringLiteral("Каталоги"));
         // Untranslated items keep their mnemonics.
         QVERIFY2(tops.contains(QStringLiteral("&Журналы")), qPrintable(tops.join(u',')));
+    }
+
+    // The windows of the long jobs and the connection dialog show their
+    // texts through the translation: opened from the main window (the
+    // connection dialog as the start opens it), each text they show is on
+    // «Перевод текстов»'s list, and a translation kept for its title shows
+    // in its place the next time the window opens.
+    void translationListHoldsWindowTexts_data() {
+        QTest::addColumn<QStringList>("item"); // empty: the connection dialog
+        const QString services = QStringLiteral("Услуги");
+        const QString exchange = QStringLiteral("Обмен данными");
+        const QString care = QStringLiteral("Обслуживание базы данных");
+        QTest::newRow("analytics export")
+            << QStringList{QStringLiteral("Файл"), QStringLiteral("Экспорт"),
+                           QStringLiteral("Экспорт данных в формате CSV")};
+        QTest::newRow("accounting export")
+            << QStringList{services, exchange, QStringLiteral("Выгрузка в dbf формате")};
+        QTest::newRow("package") << QStringList{services, exchange,
+                                                QStringLiteral("Передача данных")};
+        QTest::newRow("restore and old archives")
+            << QStringList{services, care, QStringLiteral("Восстановление из резевной копии")};
+        QTest::newRow("database tests")
+            << QStringList{services, care, QStringLiteral("Тестирование базы данных")};
+        QTest::newRow("connection") << QStringList{};
+    }
+    void translationListHoldsWindowTexts() {
+        QFETCH(QStringList, item);
+        QTemporaryDir dir;
+        CxTrDictionary::SetStoreFile(dir.filePath(QStringLiteral("translations.tsv")));
+        const auto restore = qScopeGuard([] {
+            CxTrDictionary::SetStoreFile(QString());
+            CxTrDictionary::Load();
+        });
+        // Opens the window and answers what it showed.
+        auto open = [&]() -> QStringList {
+            QStringList shown;
+            if (item.isEmpty()) {
+                CSQLConnectDlg dialog;
+                dialog.show();
+                Settle();
+                return ShownTexts(&dialog);
+            }
+            ModalWatcher modals([&](QWidget* modal) {
+                Settle();
+                shown = ShownTexts(modal);
+            });
+            if (!TriggerMenu(Frame(), item))
+                return {};
+            Settle();
+            return shown;
+        };
+        const QStringList shown = open();
+        QVERIFY(!shown.isEmpty());
+        const QList<CxTrEntry> entries = CxTrDictionary::Entries();
+        const QStringList left = NotListed(shown, entries);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
+
+        const QString title = shown.first();
+        QStringList contexts;
+        for (const CxTrEntry& entry : entries)
+            if (entry.text == title)
+                contexts << entry.context;
+        QVERIFY2(!contexts.isEmpty(), qPrintable(title));
+        const QString translated = QStringLiteral("Перевод: ") + title;
+        QString error;
+        QVERIFY2(CxTrDictionary::SetTranslation(contexts, title, translated, &error),
+                 qPrintable(error));
+        QVERIFY(CxTrDictionary::Load(&error));
+        const QStringList again = open();
+        QVERIFY(!again.isEmpty());
+        QCOMPARE(again.first(), translated);
     }
 
     // «Окнами» puts the open windows up at their sizes; the next start of

@@ -242,8 +242,9 @@ bool COldArchiveConverter::IsValid(const QString& path) {
 QString COldArchiveConverter::FileInfoHtml(const QString& path) {
     const QString context = QStringLiteral("CSQLRestoreWizard_Converter_Kelda1::GetFileInfo");
     QString html = QStringLiteral("<b><font color=red>") +
-                   HtmlEscaped(Tr(QStringLiteral("Архив Kelda"), context)) +
-                   QStringLiteral(" - импорт данных</font></b>\n");
+                   HtmlEscaped(Tr(QStringLiteral("Архив Kelda"), context)) + QStringLiteral(" - ") +
+                   HtmlEscaped(Tr(QStringLiteral("импорт данных"), context)) +
+                   QStringLiteral("</font></b>\n");
     if (!StartLoader(path))
         return html + QStringLiteral("<b><font color=red>") +
                HtmlEscaped(Tr(QStringLiteral("Ошибка загрузки библиотеки обработки"), context)) +

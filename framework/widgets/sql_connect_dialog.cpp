@@ -28,6 +28,8 @@
 #include <unistd.h>
 
 namespace {
+// The dialog's own texts.
+constexpr CxTr Tr("CSQLConnectDlg");
 CxSQLConnectAsk g_ask;
 QString g_memoryFile;
 
@@ -153,12 +155,11 @@ bool AskWithDialog(SQLConnectXML& info, const QString& reason) {
 } // namespace
 
 CSQLConnectDlg::CSQLConnectDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Подключение к базе данных"));
+    setWindowTitle(Tr("Подключение к базе данных"));
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(
-        QStringLiteral("Укажите, где находится база данных программы. Для сервера на этом "
-                       "компьютере можно указать сокет вместо порта."),
-        this);
+    auto* intro = new QLabel(Tr("Укажите, где находится база данных программы. Для сервера на этом "
+                                "компьютере можно указать сокет вместо порта."),
+                             this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
     m_error = new CxErrorText(this, 6);
@@ -170,10 +171,10 @@ CSQLConnectDlg::CSQLConnectDlg(QWidget* parent) : QDialog(parent) {
     m_port = new QSpinBox(this);
     m_port->setObjectName(QStringLiteral("Port"));
     m_port->setRange(0, 65535);
-    m_port->setSpecialValueText(QStringLiteral("по умолчанию"));
+    m_port->setSpecialValueText(Tr("по умолчанию"));
     m_socket = new QLineEdit(this);
     m_socket->setObjectName(QStringLiteral("Socket"));
-    m_socket->setPlaceholderText(QStringLiteral("по умолчанию"));
+    m_socket->setPlaceholderText(Tr("по умолчанию"));
     m_user = new QLineEdit(this);
     m_user->setObjectName(QStringLiteral("User"));
     m_password = new QLineEdit(this);
@@ -184,41 +185,41 @@ CSQLConnectDlg::CSQLConnectDlg(QWidget* parent) : QDialog(parent) {
     // The connection is encrypted whenever the server offers it; on an
     // office network the user may refuse any other, and name the authority
     // whose signature proves the server is the one meant.
-    m_ssl = new QCheckBox(QStringLiteral("Только зашифрованное соединение"), this);
+    m_ssl = new QCheckBox(Tr("Только зашифрованное соединение"), this);
     m_ssl->setObjectName(QStringLiteral("Ssl"));
     m_sslCa = new QLineEdit(this);
     m_sslCa->setObjectName(QStringLiteral("SslCa"));
-    m_sslCa->setPlaceholderText(QStringLiteral("не проверять"));
-    m_sslCa->setToolTip(QStringLiteral(
-        "Файл сертификата центра, которым подписан сертификат сервера (PEM); с ним соединение "
-        "только зашифрованное"));
+    m_sslCa->setPlaceholderText(Tr("не проверять"));
+    m_sslCa->setToolTip(
+        Tr("Файл сертификата центра, которым подписан сертификат сервера (PEM); с ним соединение "
+           "только зашифрованное"));
     auto* browse = new QToolButton(this);
     browse->setObjectName(QStringLiteral("SslCaBrowse"));
     browse->setText(QStringLiteral("..."));
-    browse->setToolTip(QStringLiteral("Выбрать файл сертификата"));
+    browse->setToolTip(Tr("Выбрать файл сертификата"));
     connect(browse, &QToolButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Сертификат для проверки сервера"), m_sslCa->text(),
-            QStringLiteral("Сертификаты (*.pem *.crt);;Все файлы (*)"));
+            this, Tr("Сертификат для проверки сервера"), m_sslCa->text(),
+            Tr("Сертификаты (*.pem *.crt);;Все файлы (*)"));
         if (!file.isEmpty())
             m_sslCa->setText(file);
     });
     auto* authority = new QHBoxLayout;
     authority->addWidget(m_sslCa, 1);
     authority->addWidget(browse);
-    form->addRow(QStringLiteral("Сервер:"), m_server);
-    form->addRow(QStringLiteral("Порт:"), m_port);
-    form->addRow(QStringLiteral("Сокет:"), m_socket);
-    form->addRow(QStringLiteral("Пользователь:"), m_user);
-    form->addRow(QStringLiteral("Пароль:"), m_password);
-    form->addRow(QStringLiteral("База данных:"), m_database);
+    form->addRow(Tr("Сервер:"), m_server);
+    form->addRow(Tr("Порт:"), m_port);
+    form->addRow(Tr("Сокет:"), m_socket);
+    form->addRow(Tr("Пользователь:"), m_user);
+    form->addRow(Tr("Пароль:"), m_password);
+    form->addRow(Tr("База данных:"), m_database);
     form->addRow(QString(), m_ssl);
-    form->addRow(QStringLiteral("Сертификат сервера:"), authority);
+    form->addRow(Tr("Сертификат сервера:"), authority);
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Подключиться"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Выход"));
+    buttons->button(QDialogButtonBox::Ok)->setText(Tr("Подключиться"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Выход"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -323,7 +324,7 @@ CxSQL* DoSQLConnect(CxSQL* connection, SQLConnectXML* info, const QByteArray& cr
         if (error.isEmpty())
             error = CTarvikApp::TakeErrorMessages();
         CTarvikApp::ClearErrorMessages();
-        if (!ask(tried, QStringLiteral("Не удалось подключиться к базе данных.\n") + error)) {
+        if (!ask(tried, Tr("Не удалось подключиться к базе данных.") + u'\n' + error)) {
             *info = tried;
             return nullptr;
         }

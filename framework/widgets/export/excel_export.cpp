@@ -1,5 +1,6 @@
 #include "framework/widgets/export/excel_export.h"
 
+#include "framework/core/translation.h"
 #include "framework/widgets/export/xlsx_export.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/open_external.h"
@@ -23,8 +24,9 @@ QString CxExportToExcel(QWidget* parent, const QString& name, const CxXlsxWrite&
     }
     if (!CxOpenExternal(QUrl::fromLocalFile(path))) {
         CxMessage(parent, CxMessageIcon::Warning,
-                  QStringLiteral("Файл «%1» записан, но открыть его не удалось: нет программы "
-                                 "для файлов Excel.")
+                  CxTr()("Файл «%1» записан, но открыть его не удалось: нет программы "
+                         "для файлов Excel.",
+                         "CxExportToExcel")
                       .arg(QDir::toNativeSeparators(path)));
     }
     return path;

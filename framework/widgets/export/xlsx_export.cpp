@@ -4,6 +4,7 @@
 #include "framework/core/lists/sql_list_model.h"
 #include "framework/core/progress.h"
 #include "framework/core/table/field_flags.h"
+#include "framework/core/translation.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -28,6 +29,7 @@
 #include <vector>
 
 namespace {
+constexpr CxTr Tr("WriteListXlsx");
 
 // Excel's own limits.
 constexpr int kMaxRows = 1048576;
@@ -50,11 +52,11 @@ QString SheetName(const QString& name) {
     QString clean = name;
     clean.replace(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]")), QStringLiteral(" "));
     clean = clean.simplified().left(kMaxSheetName).trimmed();
-    return clean.isEmpty() ? QStringLiteral("Лист1") : clean;
+    return clean.isEmpty() ? Tr("Лист1") : clean;
 }
 
 QString WriteError(const QString& path, lxw_error code) {
-    return QStringLiteral("Не удалось записать файл «%1»: %2")
+    return Tr("Не удалось записать файл «%1»: %2")
         .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(code)));
 }
 
@@ -227,8 +229,7 @@ public:
         if (m_book)
             m_sheet = workbook_add_worksheet(m_book, SheetName(sheetName).toUtf8().constData());
         if (!m_sheet) {
-            *error = QStringLiteral("Не удалось создать файл «%1».")
-                         .arg(QDir::toNativeSeparators(m_path));
+            *error = Tr("Не удалось создать файл «%1».").arg(QDir::toNativeSeparators(m_path));
             return false;
         }
         m_header = workbook_add_format(m_book);
@@ -438,7 +439,7 @@ TextRuns CellRuns(const QTextTableCell& cell) {
 }
 
 QString TooLong() {
-    return QStringLiteral("Строк больше, чем вмещает лист Excel (%1).").arg(kMaxRows);
+    return Tr("Строк больше, чем вмещает лист Excel (%1).").arg(kMaxRows);
 }
 
 } // namespace
@@ -506,7 +507,7 @@ bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const 
             // A look after the first row and then every kProgressRows rows.
             const int written = row - 1;
             if (progress && written % kProgressRows == 1) {
-                progress->Step(QStringLiteral("Записано строк: %1").arg(written),
+                progress->Step(Tr("Записано строк: %1").arg(written),
                                written == 1 ? 1 : kProgressRows);
                 if (progress->IsCancelled())
                     return false;
@@ -520,9 +521,9 @@ bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const 
         if (tooLong)
             *error = TooLong();
         else if (sqlError.isSet())
-            *error = QStringLiteral("Не удалось прочитать строки списка: %1").arg(sqlError.text);
+            *error = Tr("Не удалось прочитать строки списка: %1").arg(sqlError.text);
         else if (!Cancelled(progress, error))
-            *error = QStringLiteral("Не удалось прочитать строки списка.");
+            *error = Tr("Не удалось прочитать строки списка.");
         return false;
     }
     return book.Close(error);
