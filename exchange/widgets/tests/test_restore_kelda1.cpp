@@ -4,6 +4,7 @@
 // the converted database in place; a conversion that stops (a mapping entry
 // still to be filled in) leaves the live database as it was and tells the
 // user what to fill in.
+#include "db/mysql_connection.h"
 #include "exchange/oldarchive/tests/old_archive_fixture.h"
 #include "exchange/widgets/restore_converter_kelda1.h"
 #include "framework/widgets/forms/file_edit.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 class TestRestoreKelda1 : public QObject {
     Q_OBJECT
@@ -86,6 +88,49 @@ private slots:
         QFile file(mapping);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("6:Программа\t-999")));
+    }
+
+    // The conversion runs off the window's thread; «Отмена» pressed while
+    // the converted tables wait to be put in place (another copy holds the
+    // register) ends the statement on the server: the live database is as
+    // it was, no work database is left, and the log says it in Russian.
+    void cancelledWhileWaitingKeepsTheDatabase() {
+        SchemaTestDatabase db(QStringLiteral("k1c"));
+        const QString before = TableFingerprint(db);
+        Run run(db.Connection(), Mapping(QStringLiteral("map3.txt"), kMapping),
+                Archive(QStringLiteral("kldbkp.3.bkz")));
+        QVERIFY(run.wizard.Next());
+        CxMySQL other;
+        SQLConnectXML info = db.Info();
+        QVERIFY(other.Connect(&info));
+        QVERIFY(other.Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
+        bool stopped = false;
+        QTimer watch;
+        watch.setInterval(50);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            CxResult waiting = other.Execute(QStringLiteral(
+                "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID<>CONNECTION_ID() "
+                "AND STATE LIKE 'Waiting for table%lock'"));
+            if (!stopped && waiting.FetchRow() && waiting.SFieldValue(0) != QLatin1String("0")) {
+                stopped = true;
+                run.wizard.Cancel();
+            }
+        });
+        watch.start();
+        QVERIFY(!run.wizard.Run());
+        watch.stop();
+        static_cast<void>(other.Execute(QStringLiteral("UNLOCK TABLES")));
+        QVERIFY(stopped);
+        QVERIFY(run.wizard.WasCancelled());
+        QVERIFY(!run.wizard.NeedRestart());
+        const QString log = run.page->GetLogText();
+        QVERIFY2(log.contains(QStringLiteral("прервано пользователем")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("interrupted")), qPrintable(log));
+        QCOMPARE(TableFingerprint(db), before);
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                                          "SCHEMA_NAME LIKE CONCAT(DATABASE(),'%') AND "
+                                          "SCHEMA_NAME<>DATABASE()")),
+                 QStringLiteral("0"));
     }
 };
 

@@ -178,6 +178,16 @@ bool CSQLRestoreWizard_ConverterPane::Process() {
     return wizard && wizard->RunRestore(this);
 }
 
+CxJobRun::Work CSQLRestoreWizard_ConverterPane::MakeJob() {
+    auto* wizard = qobject_cast<CSQLRestoreWizard*>(GetParent());
+    return wizard ? wizard->MakeRestoreJob() : CxJobRun::Work();
+}
+
+CxSQL* CSQLRestoreWizard_ConverterPane::JobConnection() const {
+    auto* wizard = qobject_cast<CSQLRestoreWizard*>(GetParent());
+    return wizard ? wizard->GetSQL() : CWizardPaneProcessor::JobConnection();
+}
+
 QString CSQLRestoreWizard_ConverterPane::GetSummary() const {
     auto* wizard = qobject_cast<CSQLRestoreWizard*>(GetParent());
     const QString own = CWizardPaneProcessor::GetSummary();

@@ -31,6 +31,10 @@ public:
     // wizard, which calls the conversion.
     using CSQLRestoreWizard_Converter::Process;
     bool Process() override;
+    // The conversion and the restore run on a thread and a connection of
+    // their own, the window answering (the wizard's restore job).
+    CxJobRun::Work MakeJob() override;
+    CxSQL* JobConnection() const override;
     // Both checks are asked by name: the page's (may the wizard go on) and
     // the converter's (is this file one of its archives).
     using CSQLRestoreWizard_Converter::IsValid;
