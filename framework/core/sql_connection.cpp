@@ -11,21 +11,21 @@ std::unique_ptr<CxSQL> g_pBaseSQLConnection;
 QString SQLErrorText(int code) {
     switch (code) {
     case SQLERR_DUPLICATE_KEY:
-        return QStringLiteral("Повторяющееся значение ключа");
+        return CxTr()("Повторяющееся значение ключа", "SQLErrorText");
     case SQLERR_UNKNOWN_DATABASE:
-        return QStringLiteral("База данных не найдена");
+        return CxTr()("База данных не найдена", "SQLErrorText");
     case SQLERR_UNKNOWN_CLIENT:
-        return QStringLiteral("Неизвестная ошибка клиента базы данных");
+        return CxTr()("Неизвестная ошибка клиента базы данных", "SQLErrorText");
     case SQLERR_CANT_CONNECT:
-        return QStringLiteral("Не удалось подключиться к серверу базы данных");
+        return CxTr()("Не удалось подключиться к серверу базы данных", "SQLErrorText");
     case SQLERR_UNKNOWN_HOST:
-        return QStringLiteral("Неизвестный сервер базы данных");
+        return CxTr()("Неизвестный сервер базы данных", "SQLErrorText");
     case SQLERR_CONNECTION_LOST:
-        return QStringLiteral("Соединение с сервером базы данных потеряно");
+        return CxTr()("Соединение с сервером базы данных потеряно", "SQLErrorText");
     case SQLERR_PROTOCOL:
-        return QStringLiteral("Несовместимая версия протокола сервера базы данных");
+        return CxTr()("Несовместимая версия протокола сервера базы данных", "SQLErrorText");
     case SQLERR_OUT_OF_MEMORY:
-        return QStringLiteral("Недостаточно памяти для работы с базой данных");
+        return CxTr()("Недостаточно памяти для работы с базой данных", "SQLErrorText");
     default:
         return QString();
     }

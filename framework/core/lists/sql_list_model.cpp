@@ -440,7 +440,7 @@ bool CxSQLListModel::ReadAllRows(const std::function<bool(const QStringList& tex
     *error = CxSQLError();
     const bool deep = IsDeep(subFolders || m_subFolders);
     if (deep && !LoadFolderTree()) {
-        error->text = QStringLiteral("Не удалось прочитать папки списка");
+        error->text = Tr("Не удалось прочитать папки списка", "CxSQLListModel");
         return false;
     }
     const int partCount = int(Parts().size());
@@ -455,7 +455,7 @@ bool CxSQLListModel::ReadAllRows(const std::function<bool(const QStringList& tex
                     BuildPartQueryAfter(part, hasLast ? &last : nullptr, offset, pageSize, deep),
                     part, rows, error)) {
                 if (error->text.isEmpty() && error->serverCode == 0)
-                    error->text = QStringLiteral("Нет соединения с базой данных");
+                    error->text = Tr("Нет соединения с базой данных", "CxSQLListModel");
                 return false;
             }
             for (const Row& r : rows) {
@@ -569,7 +569,7 @@ bool CxSQLListModel::LoadFromStart(int minRows) {
     m_deep = IsDeep(m_subFolders);
     if (m_deep && !LoadFolderTree()) {
         m_deep = wasDeep;
-        m_error.text = QStringLiteral("Не удалось прочитать папки списка");
+        m_error.text = Tr("Не удалось прочитать папки списка", "CxSQLListModel");
         emit loadFailed(m_error);
         return false;
     }
