@@ -11,6 +11,7 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/forms/file_edit.h"
+#include "framework/widgets/lists/sql_list_ctrl.h"
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
 #include "framework/widgets/wizard/wizard_pane.h"
@@ -114,7 +115,7 @@ private:
     // statement waits for the table `other` holds, presses «Отмена» (close
     // false) or closes the wizard (close true, answering the question with
     // «Да»).
-    StoppedRun RunStopped(const QStringList& item, const QString& runText, CxMySQL* other,
+    StoppedRun RunStopped(const std::function<bool()>& open, const QString& runText, CxMySQL* other,
                           bool close, const std::function<void(CWizardDlg*)>& prepare = {}) {
         StoppedRun run;
         qint64 session = 0;
@@ -167,7 +168,7 @@ private:
             if (!run.closed)
                 Press(wizard, QStringLiteral("Готово"));
         });
-        TriggerMenu(Frame(), item);
+        open();
         SetModalDriver({});
         Settle();
         // The job's sessions close as it ends; the server lets them go a
@@ -185,17 +186,24 @@ private:
     // Runs the job as RunStopped does while another copy holds what it
     // needs: the statement `hold` (LOCK TABLES, or a locking read, which
     // runs in a transaction of its own); lets it go after the run.
-    StoppedRun RunHeld(const QString& hold, const QStringList& item, const QString& runText,
-                       bool close = false, const std::function<void(CWizardDlg*)>& prepare = {}) {
+    StoppedRun RunHeld(const QString& hold, const std::function<bool()>& open,
+                       const QString& runText, bool close = false,
+                       const std::function<void(CWizardDlg*)>& prepare = {}) {
         std::unique_ptr<CxMySQL> other = Other();
         const bool tables = hold.startsWith(QLatin1String("LOCK TABLES"));
         if (!other || (!tables && !other->Execute(QStringLiteral("BEGIN")).isValid()) ||
             !other->Execute(hold).isValid())
             return StoppedRun();
-        const StoppedRun run = RunStopped(item, runText, other.get(), close, prepare);
+        const StoppedRun run = RunStopped(open, runText, other.get(), close, prepare);
         static_cast<void>(
             other->Execute(tables ? QStringLiteral("UNLOCK TABLES") : QStringLiteral("ROLLBACK")));
         return run;
+    }
+    // The menu item's job, for RunHeld.
+    StoppedRun RunHeld(const QString& hold, const QStringList& item, const QString& runText,
+                       bool close = false, const std::function<void(CWizardDlg*)>& prepare = {}) {
+        return RunHeld(
+            hold, [this, item] { return TriggerMenu(Frame(), item); }, runText, close, prepare);
     }
     // Types the path into the wizard's chooser as a user does.
     static void TypePath(CWizardDlg* wizard, const QString& path) {
@@ -520,6 +528,34 @@ private slots:
         QCOMPARE(ExchangedChecksum(), before);
         Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=5"));
         Db().Exec(QStringLiteral("DELETE FROM orginf WHERE ROWID=5"));
+    }
+
+    // The removal of an organisation from «Организации» waits for its
+    // clients, whose rows another copy holds: stopped, it ends at once, and
+    // every row it had removed in its transaction is back.
+    void organisationRemovalStopped() {
+        Db().Exec(QStringLiteral("INSERT INTO orginf (ROWID,cOrgID) VALUES (6,'ДРУГАЯ')"));
+        Db().Exec(QStringLiteral(
+            "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,"
+            "nEthnicity,nRelCount,nRegionDataID) VALUES (6,'КЛМ0190Ч`6',1990,1,0,0,0,0,6)"));
+        const QString before = ExchangedChecksum();
+        QVERIFY(
+            TriggerMenu(Frame(), {QStringLiteral("Справочники"), QStringLiteral("Организации")}));
+        QWidget* view = ActiveView(Frame());
+        auto* list = view ? view->findChild<CxSQLListCtrl*>() : nullptr;
+        QVERIFY(list);
+        QTRY_VERIFY(list->SelectKey(6));
+        const StoppedRun run = RunHeld(
+            QStringLiteral("SELECT * FROM clientdata FOR UPDATE"),
+            [this] { return TriggerToolBar(Frame(), QStringLiteral("Удалить")); },
+            QStringLiteral("Выполнить"));
+        const QString fault =
+            StopFault(run, QStringLiteral("Прервано пользователем; база данных не изменена"),
+                      {QStringLiteral("clientdata")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(ExchangedChecksum(), before);
+        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=6"));
+        Db().Exec(QStringLiteral("DELETE FROM orginf WHERE ROWID=6"));
     }
 };
 

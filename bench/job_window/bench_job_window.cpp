@@ -1,21 +1,28 @@
 // How the window answers while a long job runs, as the user meets it: the
-// «Экспорт данных в формате CSV», backup and restore wizards run their jobs on
+// «Экспорт данных в формате CSV», «Передача данных», «Тестирование базы
+// данных», backup and restore wizards run their jobs on
 // a generated database (build/bin/kelda_datagen), and the program measures
 // the longest time the window's event loop could not run during the job (a
 // timer ticking every 10 ms; its longest gap) and the job's length; then each
 // job runs again and is stopped («Отмена») half way through, and the program
 // measures how long after the stop the job ended. The restore goes into a
-// database of its own, made from the backup the bench has just written.
+// database of its own, made from the backup the bench has just written. The
+// folder an export opens at its end is not opened (the desktop's file
+// manager is no part of the job).
 //
 // Usage: bench_job_window [--socket PATH] [--database NAME]
 // Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
 #include "bench/common/bench_support.h"
 #include "db/mysql_connection.h"
 #include "db/schema/schema_steps.h"
+#include "exchange/transfer/exchange_helper.h"
 #include "exchange/widgets/export_csv.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/widgets/exchange/exchange_wizards.h"
 #include "framework/widgets/forms/file_edit.h"
+#include "framework/widgets/maintenance/test_db_dialog.h"
 #include "framework/widgets/message_box.h"
+#include "framework/widgets/open_external.h"
 #include "framework/widgets/wizard/backup_wizard.h"
 #include "framework/widgets/wizard/restore_wizard.h"
 
@@ -126,6 +133,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return IDOK;
     });
+    SetExternalOpener([](const QUrl&) { return true; });
     QTemporaryDir dir;
     if (!dir.isValid())
         return BenchFail(QStringLiteral("no temporary folder"));
@@ -135,6 +143,13 @@ int main(int argc, char** argv) {
     Bench(
         "CSV export", [sql] { return std::make_unique<CExportCSV>(nullptr, sql); },
         dir.filePath(QStringLiteral("csv")));
+    CKeldaSQLImportWizard_Helper helper;
+    Bench(
+        "package export",
+        [sql, &helper] { return std::make_unique<CSQLExportWizardDlg>(&helper, sql); },
+        dir.filePath(QStringLiteral("bench.k2x")));
+    Bench(
+        "database tests", [sql] { return std::make_unique<CTestDBDlg>(sql); }, QString());
     const QString backup = dir.filePath(QStringLiteral("bench.k2backup"));
     Bench(
         "backup", [sql] { return std::make_unique<CSQLBackupWizard>(sql); }, backup);
