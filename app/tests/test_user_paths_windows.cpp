@@ -18,6 +18,7 @@
 #include "framework/widgets/forms/sql_edit_form.h"
 #include "framework/widgets/menu_resource.h"
 #include "framework/widgets/sql_connect_dialog.h"
+#include "framework/widgets/wizard/wizard_dlg.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -372,6 +373,15 @@ private slots:
             ModalWatcher modals([&](QWidget* modal) {
                 Settle();
                 shown = ShownTexts(modal);
+                // A wizard's later pages too, as «Далее >» brings them.
+                auto* wizard = qobject_cast<CWizardDlg*>(modal);
+                for (int page = 0;
+                     wizard && page < 8 && wizard->NextButton()->isVisible() &&
+                     wizard->NextButton()->isEnabled() && Press(wizard, QStringLiteral("Далее >"));
+                     ++page) {
+                    Settle();
+                    shown += ShownTexts(wizard);
+                }
             });
             if (!TriggerMenu(Frame(), item))
                 return {};
