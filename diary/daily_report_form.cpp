@@ -162,7 +162,13 @@ CDDiary::CDDiary(QWidget* parent)
     connect(m_project, &QComboBox::activated, this, &CDDiary::SaveLastState);
 }
 
-CDDiary::~CDDiary() = default;
+CDDiary::~CDDiary() {
+    // Closed, by ОК or unsaved: what its checks refused no longer stands to
+    // be mended, and the list keeps only what is still wrong. That another
+    // copy saved the report meanwhile stays said, after the form opened
+    // again in its place too.
+    CxErrorListWnd::Withdraw(m_listed);
+}
 
 CxTable* CDDiary::GetDXTable() const {
     return g_pDailyReportTable.GetPtr();
@@ -404,7 +410,7 @@ bool CDDiary::Apply() {
         return false;
     // What the last check said goes from the list; what is still wrong is
     // said again below.
-    CxErrorListWnd::Withdraw(std::exchange(m_listed, {}));
+    CxErrorListWnd::Withdraw(std::exchange(m_listed, {}) + std::exchange(m_news, {}));
     // A cell still being typed belongs to what is saved.
     for (int i = 0; i < m_tabs->count(); ++i)
         if (CDDiaryPage* page = Page(i); page && page->IsCreated())
@@ -491,9 +497,13 @@ bool CDDiary::Apply() {
     QString error;
     if (!SaveDailyReport(record->GetSQL(), save, &id, &refusal, &error)) {
         if (!refusal.ok) {
+            const qsizetype listed = m_listed.size();
             ShowRefusal(refusal);
-            if (refusal.key == QLatin1String(kReportChangedMeanwhileKey))
+            if (refusal.key == QLatin1String(kReportChangedMeanwhileKey)) {
+                m_news << m_listed.mid(listed);
+                m_listed.resize(listed);
                 OfferReopen();
+            }
         } else if (!error.isEmpty())
             ShowFailure(OKButton(),
                         DiaryText("Ежедневный отчет не сохранен: %1", "CDDiary::Apply").arg(error));

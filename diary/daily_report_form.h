@@ -140,4 +140,5 @@ private:
     QString m_importedFrom;           // the file of a report loaded from one, until it is saved
     CDailyReportHeader m_savedHeader; // as read (or made) or last saved
     QList<quint64> m_listed;          // the lines of the last check's refusals in the message list
+    QList<quint64> m_news; // of the last check's lines, those that tell what happened meanwhile
 };

@@ -38,12 +38,17 @@ void CDiarySheetView::ShowErrorTip(int row, int column, const QString& text, con
     SelectItem(row, column);
     setFocus(Qt::OtherFocusReason);
     // A form smaller than its sheet needs (the message list below it) scrolls
-    // its fields: the cell comes into view there too.
+    // its fields: the sheet comes into view there, down to its totals row,
+    // when the room holds it, and the cell always.
     const QRect cell = visualRect(model()->index(row, column)).translated(viewport()->pos());
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
+            // Down to the totals row: a table's own answer to
+            // ensureWidgetVisible would be its current cell alone.
+            const QPoint sheet = mapTo(area->widget(), QPoint(0, height() / 2));
             const QPoint at = mapTo(area->widget(), cell.center());
-            area->ensureVisible(at.x(), at.y(), cell.width() / 2 + 20, cell.height() * 2);
+            area->ensureVisible(at.x(), sheet.y(), cell.width() / 2 + 20, height() / 2);
+            area->ensureVisible(at.x(), at.y(), cell.width() / 2 + 20, cell.height());
             break;
         }
     // At the grid, which the user's next key clears the mark from.

@@ -20,22 +20,38 @@
 #include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/pages/tab.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
 using namespace UserPath;
 using namespace diarytest;
 
+namespace {
+// A material whose caption takes several lines of its column.
+constexpr int kLongCaption = 190;
+
+void Seed(SchemaTestDatabase& db) {
+    FillDirectory(db);
+    db.Exec(QStringLiteral("INSERT INTO dir (ROWID,nDirType,cString,nType,nSpecFlags,bHidden,"
+                           "nGroupID,bIsFolder,nTown,nSortCode) VALUES (%1,3,'Консультация "
+                           "нарколога: предоставлена консультация или тестирование внутри "
+                           "проекта',65538,0,0,0,0,0,90)")
+                .arg(kLongCaption));
+}
+} // namespace
+
 class TestUserPathsDiaryKeyboard : public UserPathTest {
     Q_OBJECT
 
 public:
     TestUserPathsDiaryKeyboard()
-        : UserPathTest(QStringLiteral("updiarykeys"), FillDirectory, Windows::Closed) {}
+        : UserPathTest(QStringLiteral("updiarykeys"), Seed, Windows::Closed) {}
 
 private:
     CDDiary* ActiveForm() { return qobject_cast<CDDiary*>(ActiveView(Frame())); }
@@ -55,6 +71,8 @@ private:
         Settle();
     }
     static void ClickCell(QTableView* grid, int row, int column) {
+        // Scrolled to first, as the user scrolls a long sheet.
+        grid->scrollTo(grid->model()->index(row, column));
         const QRect cell = grid->visualRect(grid->model()->index(row, column));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         Settle();
@@ -66,12 +84,17 @@ private:
         return -1;
     }
     QString Cells(qint64 report) { return diarytest::Cells(Db(), int(report), 0); }
+    // The clients of a long day's sheet.
+    static constexpr int kMoreClients = 1000;
     QString ListText() {
         CxErrorListWnd* list = CxErrorListWnd::Get();
         return list ? list->Lines().join(u'\n') : QString();
     }
-    // A report of yesterday with one client who received 5 syringes.
-    qint64 StoredReport() {
+    // A report of yesterday with one client who received 5 syringes, and
+    // after it `more` clients of their own who received one each; such a
+    // day's sheet has a column too whose caption of several lines makes its
+    // header tall.
+    qint64 StoredReport(int more = 0) {
         const qint64 id = Db().Scalar(QStringLiteral("SELECT IFNULL(MAX(ROWID),0)+1 FROM "
                                                      "dailyreport"))
                               .toLongLong();
@@ -92,6 +115,32 @@ private:
                       .arg(id)
                       .arg(kClientA)
                       .arg(kSyringe));
+        if (more > 0) {
+            Db().Exec(QStringLiteral("INSERT INTO dailyvisitssubhdr (nReportID,nVedID,nKeyFirst,"
+                                     "nKeySecond,nWidth,nPos) VALUES (%1,0,%2,-1,100,2)")
+                          .arg(id)
+                          .arg(kLongCaption));
+            Db().Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,"
+                                     "nItem,nCount) VALUES (%1,0,0,%2,%3,1)")
+                          .arg(id)
+                          .arg(kClientA)
+                          .arg(kLongCaption));
+        }
+        for (int i = 1; i <= more; ++i) {
+            const int client = kMoreClients + i;
+            Db().Exec(QStringLiteral("INSERT IGNORE INTO clientdata (ROWID,cClientCode,bIsFolder,"
+                                     "nGroupID,nEthnicity,nRelCount) VALUES "
+                                     "(%1,'ТСТ%2%3Ж',0,0,0,0)")
+                          .arg(client)
+                          .arg(i, 2, 10, QLatin1Char('0'))
+                          .arg(90));
+            Db().Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,"
+                                     "nItem,nCount) VALUES (%1,0,%2,%3,%4,1)")
+                          .arg(id)
+                          .arg(i)
+                          .arg(client)
+                          .arg(kSyringe));
+        }
         return id;
     }
     CJDiary* JournalAt(qint64 report) {
@@ -191,18 +240,35 @@ private slots:
 
     // At 1366×768 a refused save brings the message list up: the form stays
     // whole above it and its grid still shows rows to mend, none of them
-    // under the totals row.
+    // under the totals row, and the totals row itself in the form's view,
+    // whether the refused row is the first or the 29th of a day of 30
+    // clients. Mended and saved, or closed unsaved, the form leaves no
+    // refusal of its own on the list.
+    void sheetKeepsItsRowsAfterARefusal_data() {
+        QTest::addColumn<int>("more"); // clients after the first
+        QTest::addColumn<int>("row");  // the row refused
+        QTest::addColumn<bool>("mend");
+        QTest::newRow("one client, mended") << 0 << 0 << true;
+        QTest::newRow("thirty clients, the first refused, closed unsaved") << 29 << 0 << false;
+        QTest::newRow("thirty clients, the 15th refused, closed unsaved") << 29 << 14 << false;
+        QTest::newRow("thirty clients, the 29th refused, closed unsaved") << 29 << 28 << false;
+    }
     void sheetKeepsItsRowsAfterARefusal() {
-        const qint64 report = StoredReport();
+        QFETCH(int, more);
+        QFETCH(int, row);
+        QFETCH(bool, mend);
+        const qint64 report = StoredReport(more);
+        const QString stored = Cells(report);
         CDDiary* form = nullptr;
         CDDiaryVisitsGrid* grid = OpenSheet(report, &form);
         QVERIFY(form && grid);
         const int syringes = Column(grid, QStringLiteral("Шприц 2мл"));
-        TypeCount(grid, 0, syringes, QStringLiteral("2,5"));
+        TypeCount(grid, row, syringes, QStringLiteral("2,5"));
         Key(Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(ActiveForm(), form);
         QVERIFY(CxErrorListWnd::Get()->isVisible());
-        QVERIFY(!ListText().isEmpty());
+        QVERIFY2(ListText().contains(QStringLiteral("строка %1").arg(row + 1)),
+                 qPrintable(ListText()));
 
         // The form's window lies above the list, OK in view.
         QMdiSubWindow* window = Frame().MDIArea()->activeSubWindow();
@@ -224,27 +290,43 @@ private slots:
         QVERIFY2(
             rowsRoom >= 5 * rowHeight,
             qPrintable(QStringLiteral("%1 px for rows of %2 px").arg(rowsRoom).arg(rowHeight)));
-        // The refused cell stands above the totals row, in the form's view.
-        const QRect refused = grid->visualRect(grid->model()->index(0, syringes));
+        // The refused cell stands above the totals row, and both in the
+        // form's view.
+        const QRect refused = grid->visualRect(grid->model()->index(row, syringes));
         QVERIFY(grid->viewport()->mapTo(grid, refused.bottomLeft()).y() <
                 totals->mapTo(grid, QPoint(0, 0)).y());
         auto* fields = form->findChild<QScrollArea*>(QStringLiteral("fieldsArea"));
         QVERIFY(fields);
-        const QRect shown(grid->viewport()->mapTo(fields->viewport(), refused.topLeft()),
-                          refused.size());
-        QVERIFY2(fields->viewport()->rect().contains(shown),
-                 qPrintable(QStringLiteral("cell at %1,%2 in %3x%4")
-                                .arg(shown.x())
-                                .arg(shown.y())
-                                .arg(fields->viewport()->width())
-                                .arg(fields->viewport()->height())));
+        const auto inView = [fields](const QWidget* w, const QRect& r) {
+            const QRect shown(w->mapTo(fields->viewport(), r.topLeft()), r.size());
+            return fields->viewport()->rect().contains(shown)
+                       ? QString()
+                       : QStringLiteral("%1,%2 %3x%4 out of %5x%6")
+                             .arg(shown.x())
+                             .arg(shown.y())
+                             .arg(shown.width())
+                             .arg(shown.height())
+                             .arg(fields->viewport()->width())
+                             .arg(fields->viewport()->height());
+        };
+        QCOMPARE(inView(grid->viewport(), refused), QString());
+        QCOMPARE(inView(totals, totals->rect()), QString());
 
-        // Mended, saved: the list drops what was wrong.
-        TypeCount(grid, 0, syringes, QStringLiteral("3"));
-        Key(Qt::Key_Return, Qt::ControlModifier);
-        QVERIFY(!ActiveForm());
+        if (mend) {
+            // Mended, saved: the list drops what was wrong.
+            TypeCount(grid, row, syringes, QStringLiteral("3"));
+            Key(Qt::Key_Return, Qt::ControlModifier);
+            QVERIFY(!ActiveForm());
+            QCOMPARE(Cells(report), QStringLiteral("0:201:101:3"));
+        } else {
+            // Closed unsaved: nothing is left to mend.
+            Answers().Answer(QStringLiteral("Нет"));
+            Key(Qt::Key_Escape);
+            QCOMPARE(Answers().Take().size(), 1);
+            QVERIFY(!ActiveForm());
+            QCOMPARE(Cells(report), stored);
+        }
         QVERIFY2(!ListText().contains(QStringLiteral("2,5")), qPrintable(ListText()));
-        QCOMPARE(Cells(report), QStringLiteral("0:201:101:3"));
     }
 
     // «Копировать» (Ctrl+Insert in the journal): the new report has no sheet

@@ -191,6 +191,20 @@ public:
 
 private:
     CxSQLEditForm* ActiveForm() { return qobject_cast<CxSQLEditForm*>(ActiveView(Frame())); }
+    // The journal opened from the main menu at a laptop's size, its list
+    // having the keys; the daily reports' inside the folder they stand in.
+    QTableView* OpenJournal(const QStringList& menu) {
+        LaptopScreen();
+        if (!TriggerMenu(Frame(), menu))
+            return nullptr;
+        auto* list = qobject_cast<QTableView*>(Focused());
+        if (list && menu.last() == QStringLiteral("Ежедневные учетные формы")) {
+            Key(Qt::Key_Return);
+            if (Focused() != list)
+                return nullptr;
+        }
+        return list;
+    }
 
     // The laptop's screen of the workers who found the faults.
     void LaptopScreen() {
@@ -352,15 +366,8 @@ private slots:
         QFETCH(QStringList, journal);
         QFETCH(bool, insert);
         QFETCH(QString, type);
-        LaptopScreen();
-        QVERIFY(TriggerMenu(Frame(), journal));
-        auto* list = qobject_cast<QTableView*>(Focused());
+        QTableView* list = OpenJournal(journal);
         QVERIFY(list);
-        // The daily report stands in its folder: into it.
-        if (journal.last() == QStringLiteral("Ежедневные учетные формы")) {
-            Key(Qt::Key_Return);
-            QCOMPARE(Focused(), list);
-        }
         if (insert) {
             Key(Qt::Key_Insert);
             QVERIFY(ActiveForm());
@@ -407,6 +414,64 @@ private slots:
         Key(Qt::Key_Escape);
         QVERIFY(!FindView<CxSQLEditForm>(Frame()));
         QCOMPARE(Answers().Take(), QStringList());
+    }
+
+    // A form closed unsaved gives the keys back to the list as well, on the
+    // row it was opened from: Escape on a form left as it was, Escape and
+    // «Нет» on a changed one, «Отмена».
+    void afterCloseTheListHasTheKeys_data() {
+        QTest::addColumn<QStringList>("journal");
+        QTest::addColumn<QString>("type");   // typed into the form's comment
+        QTest::addColumn<QString>("answer"); // to the question on closing
+        QTest::addColumn<bool>("cancel");    // «Отмена» in place of Escape
+        const QStringList diary{QStringLiteral("Журналы"),
+                                QStringLiteral("Ежедневные учетные формы")};
+        const QStringList trainings{QStringLiteral("Журналы"),
+                                    QStringLiteral("Проведенные тренинги")};
+        QTest::newRow("daily report left as it was") << diary << QString() << QString() << false;
+        QTest::newRow("daily report changed, Нет")
+            << diary << QStringLiteral("выезд") << QStringLiteral("Нет") << false;
+        QTest::newRow("training changed, Нет")
+            << trainings << QStringLiteral(" вновь") << QStringLiteral("Нет") << false;
+        QTest::newRow("training, Отмена") << trainings << QString() << QString() << true;
+    }
+    void afterCloseTheListHasTheKeys() {
+        QFETCH(QStringList, journal);
+        QFETCH(QString, type);
+        QFETCH(QString, answer);
+        QFETCH(bool, cancel);
+        QTableView* list = OpenJournal(journal);
+        QVERIFY(list);
+        const QModelIndex row = list->currentIndex();
+        QVERIFY(row.isValid());
+        Key(Qt::Key_Return);
+        QVERIFY(ActiveForm());
+        if (!type.isEmpty()) {
+            auto* comment = ActiveForm()->findChild<QWidget*>(QStringLiteral("cComment"));
+            QVERIFY(comment);
+            QTest::mouseClick(comment, Qt::LeftButton);
+            Type(type);
+        }
+        if (!answer.isEmpty())
+            Answers().Answer(answer);
+        if (cancel) {
+            QAbstractButton* button = ActiveForm()->CancelButton();
+            QVERIFY(button);
+            button->setFocus(Qt::TabFocusReason);
+            Key(Qt::Key_Space);
+        } else {
+            Key(Qt::Key_Escape);
+        }
+        QCOMPARE(Answers().Take().size(), answer.isEmpty() ? 0 : 1);
+        QVERIFY(!FindView<CxSQLEditForm>(Frame()));
+        QCOMPARE(Focused(), static_cast<QWidget*>(list));
+        QCOMPARE(list->currentIndex().row(), row.row());
+        // Enter opens the same row again.
+        Key(Qt::Key_Return);
+        QVERIFY(ActiveForm());
+        Key(Qt::Key_Escape);
+        QVERIFY(!FindView<CxSQLEditForm>(Frame()));
+        QCOMPARE(Focused(), static_cast<QWidget*>(list));
     }
 
     // «Найти код»: the beginning of a code typed, Down or Enter goes to the

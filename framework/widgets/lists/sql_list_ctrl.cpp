@@ -35,7 +35,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
-#include <QPointer>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
@@ -43,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 namespace {
 // The rows a column's width is fitted to.
@@ -724,21 +724,22 @@ bool CxSQLListCtrlEdit::OpenRecord(qint64 key, int mode) {
     if (!view)
         return false;
     // A record once saved is the list's current row: the user sees what was
-    // added. When its form closes with the save (ОК), the keys come back to
-    // the list on that row, so that Enter, the arrows and Ctrl+Insert go on
-    // from there without a click.
-    if (auto* form = qobject_cast<CxSQLEditForm*>(view))
-        connect(form, &CxSQLEditForm::recordSaved, this,
-                [this, mode, form = QPointer<CxSQLEditForm>(form)](qint64 saved) {
-                    if (mode == EA_NEW) {
-                        Model()->Reload();
-                        SelectKey(saved);
-                    }
-                    QTimer::singleShot(0, this, [this, form, saved] {
-                        if (!form || !form->isVisible())
-                            TakeKeysOnRow(saved);
-                    });
-                });
+    // added. When its form closes, by ОК or unsaved, the keys come back to
+    // the list, on the saved row, so that Enter, the arrows and Ctrl+Insert
+    // go on from there without a click.
+    if (auto* form = qobject_cast<CxSQLEditForm*>(view)) {
+        const auto saved = std::make_shared<qint64>(-1);
+        connect(form, &CxSQLEditForm::recordSaved, this, [this, mode, saved](qint64 key) {
+            *saved = key;
+            if (mode == EA_NEW) {
+                Model()->Reload();
+                SelectKey(key);
+            }
+        });
+        connect(form, &QObject::destroyed, this, [this, saved] {
+            QTimer::singleShot(0, this, [this, saved] { TakeKeysOnRow(*saved); });
+        });
+    }
     OnBeforeReleaseDXForm(view);
     return true;
 }
@@ -752,7 +753,7 @@ void CxSQLListCtrlEdit::TakeKeysOnRow(qint64 key) {
     if (!isVisible() || !window || !window->mdiArea() ||
         window->mdiArea()->activeSubWindow() != window)
         return;
-    if (CurrentKey() != key)
+    if (key > 0 && CurrentKey() != key)
         SelectKey(key);
     View()->setFocus(Qt::OtherFocusReason);
 }

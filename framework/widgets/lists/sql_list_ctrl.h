@@ -235,8 +235,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A form of the list closed with its record saved: when the list's window
-    // is the one that comes forward, its keys go to the row of the record.
+    // A form of the list closed, its record saved (key) or not (-1): when the
+    // list's window is the one that comes forward, its keys go to the list,
+    // on the row of the saved record.
     void TakeKeysOnRow(qint64 key);
     bool AskFolderName(QString* name);
     bool DeleteFolder(qint64 key);
