@@ -97,8 +97,8 @@ void CKelda2App::RegisterCareCommands() {
         CTestDBDlg dialog(nullptr, GetMainWnd());
         dialog.DoModal();
     });
-    CxAppCommands::Add(ID_EXPORT_DBF, [] {
-        CDBFOut dialog;
+    CxAppCommands::Add(ID_EXPORT_DBF, [this] {
+        CDBFOut dialog(GetMainWnd());
         dialog.DoModal();
     });
     CxAppCommands::Add(ID_EXPORT_CSV, [this] {

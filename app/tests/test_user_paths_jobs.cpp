@@ -1,13 +1,16 @@
 // Long jobs through the program's own main window, each stopped while its
-// statement waits on the server (another copy of the program holds the table
-// it reads): «Отмена» ends the statement on the server and the job, the
-// window answers all the while, the server keeps no statement of the job, the
+// statement waits on the server (another copy of the program holds the table,
+// the rows or the named lock it needs): «Отмена», closing the wizard or
+// closing the main window ends the statement on the server and the job, the
+// window answers all the while, no statement of the job is left waiting, the
 // files and tables are all as before, and the page and its log say it in
-// Russian without a statement. Closing the wizard while the job runs asks
-// first, then ends the job and the wizard.
+// Russian without a statement. Closing the wizard or the main window while
+// the job runs asks first; the main window closes after the job has ended,
+// and then no window is left (the program ends).
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "db/mysql_connection.h"
+#include "exchange/oldarchive/tests/old_archive_fixture.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/forms/file_edit.h"
@@ -17,19 +20,18 @@
 #include "framework/widgets/wizard/wizard_pane.h"
 #include "tests/support/user_text.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 using namespace UserPath;
 
 namespace {
-// How long the server may take to let a closed session go.
-constexpr int kSessionGoneMs = 5000;
-
 void Seed(SchemaTestDatabase& db) {
     const char* statements[] = {
         "INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'OWN')",
@@ -47,33 +49,58 @@ void Seed(SchemaTestDatabase& db) {
         db.Exec(QString::fromUtf8(s));
 }
 
-// Every file under a folder (its path inside it) with a digest of its bytes.
-QMap<QString, QByteArray> FolderState(const QString& folder) {
-    QMap<QString, QByteArray> state;
+// Every file under a folder (its path inside it) with a digest of its bytes,
+// one line each.
+QString FolderState(const QString& folder) {
+    QStringList state;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
-            state.insert(QDir(folder).relativeFilePath(path),
-                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1));
+            state << QDir(folder).relativeFilePath(path) + u' ' +
+                         QString::fromLatin1(
+                             QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                                 .toHex());
     }
-    return state;
+    state.sort();
+    return state.join(u'\n');
 }
+
+// How the user stops the job.
+enum class Stop { Cancel, CloseWizard, CloseMainWindow };
 
 // What one stopped run showed.
 struct StoppedRun {
     bool shown = false;    // the wizard came up
-    bool stopped = false;  // the job's statement was seen waiting and stopped
+    bool stopped = false;  // the job's statement was seen waiting, stopped and not left waiting
     bool ended = false;    // the job ended after the stop
     bool answered = false; // the window handled a queued call while the job waited
     bool succeeded = true;
-    bool closed = false; // the wizard went away (closing it)
-    QString status;      // the line under the bar at the end
+    bool closed = false;     // the wizard went away once its job had ended
+    bool mainClosed = false; // the main window went away after the wizard
+    QString shownAfter;      // a window still shown after the main window closed
+    QString status;          // the line under the bar at the end
     QString log;
 };
+
+// One kind of long job as the user runs it: how its wizard opens, what
+// another copy holds so that its statement waits, and what the job must leave
+// as it was when stopped.
+struct Job {
+    std::function<bool()> open;
+    QString runText;
+    QString hold; // LOCK TABLES, a locking read (in a transaction) or GET_LOCK
+    std::function<void(CWizardDlg*)> prepare;
+    QStringList hidden; // names of the server's the log must not show
+    QStringList said;   // what the log says of the stop
+    std::function<QString()> state;
+    std::function<void()> tearDown;
+};
 } // namespace
+
+Q_DECLARE_METATYPE(Stop)
 
 class TestUserPathsJobs : public UserPathTest {
     Q_OBJECT
@@ -81,6 +108,7 @@ class TestUserPathsJobs : public UserPathTest {
 public:
     TestUserPathsJobs() : UserPathTest(QStringLiteral("upjobs"), Seed, Windows::Closed) {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
     }
     ~TestUserPathsJobs() override { SetExternalOpener({}); }
 
@@ -91,52 +119,73 @@ private:
         SQLConnectXML info = Db().Info();
         return other->Connect(&info) ? std::move(other) : nullptr;
     }
-    // The session (other than the test's and the other copy's) whose
-    // statement waits for the table or the rows the other copy holds; 0
-    // while none.
-    qint64 Waiter(CxMySQL* other) {
-        CxResult res = other->Execute(QStringLiteral(
-            "SELECT GREATEST((SELECT IFNULL(MAX(ID),0) FROM information_schema.PROCESSLIST WHERE "
-            "DB=DATABASE() AND ID<>CONNECTION_ID() AND STATE LIKE 'Waiting for table%lock'),"
-            "(SELECT IFNULL(MAX(trx_mysql_thread_id),0) FROM information_schema.INNODB_TRX "
-            "WHERE trx_state='LOCK WAIT' AND trx_mysql_thread_id<>CONNECTION_ID()))"));
+    // The newest session of the server: the job's sessions come after it.
+    qint64 LastSession(CxMySQL* other) {
+        CxResult res =
+            other->Execute(QStringLiteral("SELECT MAX(ID) FROM information_schema.PROCESSLIST"));
         return res.FetchRow() ? res.SFieldValue(0).toLongLong() : -1;
     }
-    // Whether the server still has that session.
-    bool SessionThere(CxMySQL* other, qint64 id) {
-        CxResult res = other->Execute(
-            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1")
-                .arg(id));
-        return !res.FetchRow() || res.SFieldValue(0) != QLatin1String("0");
+    // A session opened after `since`, on this database (or on a work
+    // database beside it, named after it), whose statement waits for what
+    // the other copy holds: a table or a named lock (as the server lists
+    // them), or rows (as the storage engine's own report says, which is made
+    // when asked: its table of transactions is a copy renewed only when
+    // nobody read it for a tenth of a second, and other programs on the
+    // server read it too); 0 while none, -1 when the server does not say.
+    // Sessions of other programs on the server are never taken.
+    qint64 Waiter(CxMySQL* other, qint64 since) {
+        CxResult listed = other->Execute(
+            QStringLiteral("SELECT IFNULL(MAX(ID),0) FROM information_schema.PROCESSLIST WHERE "
+                           "ID>%1 AND ID<>CONNECTION_ID() AND (DB=DATABASE() OR DB LIKE "
+                           "CONCAT(DATABASE(),'\\_%')) AND (STATE LIKE 'Waiting for%lock' OR "
+                           "STATE='User lock')")
+                .arg(since));
+        if (!listed.FetchRow())
+            return -1;
+        if (const qint64 id = listed.SFieldValue(0).toLongLong(); id > 0)
+            return id;
+        CxResult engine = other->Execute(QStringLiteral("SHOW ENGINE INNODB STATUS"));
+        if (!engine.FetchRow())
+            return -1;
+        const QString table = QStringLiteral("of table `%1`.").arg(Db().Name());
+        static const QRegularExpression thread(QStringLiteral("thread id (\\d+)"));
+        qint64 found = 0;
+        for (const QString& trx :
+             engine.SFieldValue(2).split(QStringLiteral("---TRANSACTION "), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch id = thread.match(trx);
+            if (trx.contains(QLatin1String("LOCK WAIT")) && id.hasMatch() &&
+                trx.contains(table, Qt::CaseInsensitive) && id.captured(1).toLongLong() > since)
+                found = std::max(found, id.captured(1).toLongLong());
+        }
+        return found;
     }
 
-    // Starts the menu item's wizard, goes on from its pages with «Далее >»
-    // (prepare may type into the first), runs it with runText and, once its
-    // statement waits for the table `other` holds, presses «Отмена» (close
-    // false) or closes the wizard (close true, answering the question with
-    // «Да»).
-    StoppedRun RunStopped(const std::function<bool()>& open, const QString& runText, CxMySQL* other,
-                          bool close, const std::function<void(CWizardDlg*)>& prepare = {}) {
+    // Starts the job's wizard, goes on from its pages with «Далее >»
+    // (prepare may type into the first), runs it and, once its statement
+    // waits for what `other` holds, stops it as `how` says (a question is
+    // answered «Да»).
+    StoppedRun RunStopped(const Job& job, CxMySQL* other, Stop how) {
         StoppedRun run;
         qint64 session = 0;
+        const qint64 since = LastSession(other);
+        if (since < 0)
+            return run;
         SetModalDriver([&](QDialog* dialog) {
             auto* wizard = qobject_cast<CWizardDlg*>(dialog);
             if (!wizard)
                 return;
             run.shown = true;
             QPointer<CWizardDlg> alive(wizard);
-            if (prepare)
-                prepare(wizard);
+            if (job.prepare)
+                job.prepare(wizard);
             while (wizard->NextButton()->isVisible() && Press(wizard, QStringLiteral("Далее >")))
                 ;
             QTimer watch;
-            // The server renews its list of transactions only when nobody
-            // read it for a tenth of a second.
-            watch.setInterval(250);
+            watch.setInterval(100);
             connect(&watch, &QTimer::timeout, this, [&] {
                 if (session != 0)
                     return;
-                session = Waiter(other);
+                session = Waiter(other, since);
                 if (session <= 0) {
                     session = 0;
                     return;
@@ -145,16 +194,23 @@ private:
                 QTimer::singleShot(0, this, [&] { run.answered = true; });
                 QTest::qWait(50);
                 run.stopped = true;
-                if (close) {
+                switch (how) {
+                case Stop::Cancel:
+                    Press(wizard, QStringLiteral("Отмена"));
+                    break;
+                case Stop::CloseWizard:
                     Answers().Answer(QStringLiteral("Да"));
                     wizard->close();
-                } else {
-                    Press(wizard, QStringLiteral("Отмена"));
+                    break;
+                case Stop::CloseMainWindow:
+                    Answers().Answer(QStringLiteral("Да"));
+                    Frame().close();
+                    break;
                 }
             });
             watch.start();
             // Returns once the job has ended.
-            Press(wizard, runText);
+            Press(wizard, job.runText);
             watch.stop();
             if (!alive)
                 return;
@@ -165,45 +221,43 @@ private:
                     wizard->GetProcessorPage()->findChild<QLabel*>(QStringLiteral("WizardStatus")))
                 run.status = status->text();
             run.log = wizard->GetProcessorPage()->GetLogText();
+            // The job's sessions have closed: none of them still waits (a
+            // stopped statement has left its wait before the job hears of
+            // the stop).
+            run.stopped = run.stopped && Waiter(other, since) == 0;
             if (!run.closed)
                 Press(wizard, QStringLiteral("Готово"));
         });
-        open();
+        job.open();
         SetModalDriver({});
         Settle();
-        // The job's sessions close as it ends; the server lets them go a
-        // moment later. A statement still there would wait on for the table
-        // the other copy holds until the end of this test.
-        if (session > 0) {
-            const QDeadlineTimer limit(kSessionGoneMs);
-            while (SessionThere(other, session) && !limit.hasExpired())
-                QTest::qWait(20);
-            run.stopped = run.stopped && !SessionThere(other, session);
+        if (how == Stop::CloseMainWindow) {
+            run.mainClosed = !Frame().isVisible();
+            // The program ends once no window is shown.
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    run.shownAfter =
+                        window->windowTitle() + u' ' + window->metaObject()->className();
+            Frame().show();
+            Settle();
         }
         return run;
     }
 
     // Runs the job as RunStopped does while another copy holds what it
-    // needs: the statement `hold` (LOCK TABLES, or a locking read, which
-    // runs in a transaction of its own); lets it go after the run.
-    StoppedRun RunHeld(const QString& hold, const std::function<bool()>& open,
-                       const QString& runText, bool close = false,
-                       const std::function<void(CWizardDlg*)>& prepare = {}) {
+    // needs; lets it go after the run.
+    StoppedRun RunHeld(const Job& job, Stop how) {
         std::unique_ptr<CxMySQL> other = Other();
-        const bool tables = hold.startsWith(QLatin1String("LOCK TABLES"));
-        if (!other || (!tables && !other->Execute(QStringLiteral("BEGIN")).isValid()) ||
-            !other->Execute(hold).isValid())
+        const bool tables = job.hold.startsWith(QLatin1String("LOCK TABLES"));
+        const bool rows = job.hold.contains(QLatin1String("FOR UPDATE"));
+        if (!other || (rows && !other->Execute(QStringLiteral("BEGIN")).isValid()) ||
+            !other->Execute(job.hold).isValid())
             return StoppedRun();
-        const StoppedRun run = RunStopped(open, runText, other.get(), close, prepare);
-        static_cast<void>(
-            other->Execute(tables ? QStringLiteral("UNLOCK TABLES") : QStringLiteral("ROLLBACK")));
+        const StoppedRun run = RunStopped(job, other.get(), how);
+        static_cast<void>(other->Execute(tables ? QStringLiteral("UNLOCK TABLES")
+                                         : rows ? QStringLiteral("ROLLBACK")
+                                                : QStringLiteral("DO RELEASE_ALL_LOCKS()")));
         return run;
-    }
-    // The menu item's job, for RunHeld.
-    StoppedRun RunHeld(const QString& hold, const QStringList& item, const QString& runText,
-                       bool close = false, const std::function<void(CWizardDlg*)>& prepare = {}) {
-        return RunHeld(
-            hold, [this, item] { return TriggerMenu(Frame(), item); }, runText, close, prepare);
     }
     // Types the path into the wizard's chooser as a user does.
     static void TypePath(CWizardDlg* wizard, const QString& path) {
@@ -257,29 +311,254 @@ private:
             all += sums.SFieldValue(0) + u'=' + sums.SFieldValue(1) + u';';
         return all;
     }
-    // What a run stopped with «Отмена» while its statement waited must have
-    // shown: the wizard, the statement gone from the server, the window
-    // answering meanwhile, the job ended as stopped, the status and the log
-    // (saying `said`) in Russian without a statement; empty when it did.
-    static QString StopFault(const StoppedRun& run, const QString& said,
-                             const QStringList& hidden) {
+    QString ClientsChecksum() {
+        return Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(',',ROWID,cClientCode,"
+                                          "nBirthYear) ORDER BY ROWID) FROM clientdata"));
+    }
+    // The tables of the database, and the databases named after it.
+    QString Tables() {
+        return Db().Scalar(
+                   QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM "
+                                  "information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")) +
+               u';' +
+               Db().Scalar(QStringLiteral(
+                   "SELECT GROUP_CONCAT(SCHEMA_NAME) FROM information_schema.SCHEMATA WHERE "
+                   "SCHEMA_NAME LIKE CONCAT(DATABASE(),'\\_%')"));
+    }
+    // A change to the register no earlier run made: a file or a backup
+    // written by the stopped job would differ.
+    void ChangeClients() {
+        Db().Exec(QStringLiteral("UPDATE clientdata SET nBirthYear=%1 WHERE ROWID=1")
+                      .arg(1900 + ++m_changes));
+    }
+
+    // Makes what the job needs (its files written before, its rows) and
+    // tells how it runs; false when that could not be made.
+    bool MakeJob(const QString& kind, Job* job) {
+        const QString folder = m_home.filePath(QStringLiteral("работа %1").arg(++m_runs));
+        if (!QDir().mkpath(folder))
+            return false;
+        auto typePath = [](const QString& path) {
+            return [path](CWizardDlg* wizard) { TypePath(wizard, path); };
+        };
+        auto menu = [this](const QStringList& item) {
+            return [this, item] { return TriggerMenu(Frame(), item); };
+        };
+        job->hold = QStringLiteral("LOCK TABLES clientdata WRITE");
+        job->hidden = {QStringLiteral("clientdata")};
+        if (kind == QLatin1String("CSV export")) {
+            // The export waits for the client register; the folder keeps the
+            // files of the export before, each as it was, none written half.
+            const QStringList item{QStringLiteral("Файл"), QStringLiteral("Экспорт"),
+                                   QStringLiteral("Экспорт данных в формате CSV")};
+            if (!Complete(item, folder, QStringLiteral("Экспортировать")) ||
+                !QFileInfo::exists(QDir(folder).filePath(QStringLiteral("ClientData.csv"))))
+                return false;
+            ChangeClients();
+            job->open = menu(item);
+            job->runText = QStringLiteral("Экспортировать");
+            job->prepare = typePath(folder);
+            job->said = QStringList{QStringLiteral("Экспорт прерван пользователем")};
+            job->state = [folder] { return FolderState(folder); };
+        } else if (kind == QLatin1String("backup")) {
+            // The backup made before stays as it was, with nothing beside it.
+            const QString path = QDir(folder).filePath(QStringLiteral("база.k2backup"));
+            if (!Backup(path))
+                return false;
+            ChangeClients();
+            job->open = menu(kBackupItem);
+            job->runText = QStringLiteral("Создать копию");
+            job->prepare = typePath(path);
+            job->state = [folder] { return FolderState(folder); };
+        } else if (kind == QLatin1String("restore")) {
+            // The restore waits to put the register in place: the database
+            // is all as it was (the change since the backup stays), and no
+            // table of the restore is left.
+            const QString path =
+                QDir(folder).filePath(QStringLiteral("для восстановления.k2backup"));
+            if (!Backup(path))
+                return false;
+            ChangeClients();
+            job->open = menu(kRestoreItem);
+            job->runText = QStringLiteral("Восстановить");
+            job->prepare = typePath(path);
+            job->state = [this] { return ClientsChecksum() + u';' + Tables(); };
+        } else if (kind == QLatin1String("old archive restore")) {
+            // The conversion of an archive of the previous program waits
+            // for the named lock of its work database: stopped there, the
+            // database is all as it was and no work database is left.
+            const QString path = QDir(folder).filePath(QStringLiteral("kldbkp.1.bkz"));
+            if (!WriteBytes(path, BackupArchive(101, OldTables())))
+                return false;
+            job->hold = QStringLiteral(
+                "SELECT GET_LOCK(CONCAT('dblock_',LEFT(MD5(CONCAT(LEFT(DATABASE(),52),"
+                "'_krs_convert')),20)),0)");
+            job->open = menu(kRestoreItem);
+            job->runText = QStringLiteral("Восстановить");
+            job->prepare = typePath(path);
+            job->said = QStringList{QStringLiteral("прервано пользователем")};
+            job->state = [this] { return ExchangedChecksum() + ClientsChecksum() + Tables(); };
+        } else if (kind == QLatin1String("optimisation")) {
+            // The optimisation waits to rebuild the register.
+            job->open = menu({QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
+                              QStringLiteral("Оптимизация базы данных")});
+            job->runText = QStringLiteral("Выполнить");
+            job->said = QStringList{QStringLiteral("Оптимизация прервана пользователем")};
+            job->state = [this] { return ClientsChecksum(); };
+        } else if (kind == QLatin1String("package export")) {
+            // The package export waits to read the register: the folder holds
+            // what it held before (no package, whole or half).
+            // The export goes only with every service point in a town.
+            Db().Exec(QStringLiteral("UPDATE dir SET nTown=1 WHERE ROWID=1"));
+            job->open = menu(kPackageExportItem);
+            job->runText = QStringLiteral("Выгрузить");
+            job->prepare = typePath(QDir(folder).filePath(QStringLiteral("OWN_20240101.k2x")));
+            job->state = [folder] { return FolderState(folder); };
+        } else if (kind == QLatin1String("package import")) {
+            // The import merges the package while another copy holds the
+            // visits' rows: the rows it had already replaced come back with
+            // the rest (nothing of the package, no load noted).
+            Db().Exec(QStringLiteral("UPDATE dir SET nTown=1 WHERE ROWID=1"));
+            const QString path = QDir(folder).filePath(QStringLiteral("пакет для приема.k2x"));
+            if (!Complete(kPackageExportItem, path, QStringLiteral("Выгрузить")))
+                return false;
+            // This installation takes a name of its own: the package is then
+            // another organisation's.
+            Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='HQ' WHERE ROWID=0"));
+            job->hold = QStringLiteral("SELECT * FROM dailyvisits FOR UPDATE");
+            job->hidden = {QStringLiteral("dailyvisits")};
+            job->open = menu({QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                              QStringLiteral("Прием данных")});
+            job->runText = QStringLiteral("Загрузить");
+            job->prepare = typePath(path);
+            job->said = QStringList{QStringLiteral("Загрузка прервана пользователем"),
+                                    QStringLiteral("База данных не изменена.")};
+            job->state = [this] { return ExchangedChecksum(); };
+            job->tearDown = [this] {
+                Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN' WHERE ROWID=0"));
+            };
+        } else if (kind == QLatin1String("accounting export")) {
+            // The export for the accounting program reads the groups of
+            // clients while another copy holds them: the folder keeps every
+            // file of the export before as it was, also the first ones this
+            // run had written.
+            const QStringList item{QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                                   QStringLiteral("Выгрузка в dbf формате")};
+            if (!Complete(item, folder, QStringLiteral("Выгрузить")) ||
+                QDir(folder).entryList(QDir::Files).size() != 17)
+                return false;
+            // The organisation's name changes meanwhile: the first file of
+            // this export would differ.
+            Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN2' WHERE ROWID=0"));
+            job->hold = QStringLiteral("LOCK TABLES clientdatachanges WRITE");
+            job->hidden = {QStringLiteral("clientdatachanges")};
+            job->open = menu(item);
+            job->runText = QStringLiteral("Выгрузить");
+            job->prepare = typePath(folder);
+            job->said = QStringList{QStringLiteral("Выгрузка прервана пользователем")};
+            job->state = [folder] { return FolderState(folder); };
+            job->tearDown = [this] {
+                Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN' WHERE ROWID=0"));
+            };
+        } else if (kind == QLatin1String("database tests")) {
+            // The tests wait for the register with a client to repair (in a
+            // folder that is gone): the register and the change journal are
+            // as they were.
+            Db().Exec(QStringLiteral(
+                "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,"
+                "nEthnicity,nRelCount) VALUES (2,'ГДЕ0190Ч',1990,1,0,99,0,0)"));
+            job->hold = QStringLiteral("SELECT * FROM clientdata FOR UPDATE");
+            job->open = menu({QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
+                              QStringLiteral("Тестирование базы данных")});
+            job->runText = QStringLiteral("Начать проверку");
+            job->said = QStringList{QStringLiteral("Тестирование прервано пользователем")};
+            job->state = [this] {
+                return ClientsChecksum() + u';' +
+                       (Db().Scalar(
+                            QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                           "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='changelog'")) ==
+                                QLatin1String("1")
+                            ? Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM changelog"))
+                            : QStringLiteral("0"));
+            };
+            job->tearDown = [this] {
+                Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=2"));
+            };
+        } else if (kind == QLatin1String("organisations merge")) {
+            // The merge waits for the register: every row it had changed in
+            // its transaction is as it was.
+            Db().Exec(QStringLiteral("INSERT INTO orginf (ROWID,cOrgID) VALUES (5,'ФИЛИАЛ')"));
+            Db().Exec(QStringLiteral(
+                "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,"
+                "nEthnicity,nRelCount,nRegionDataID) VALUES (5,'ЖЗИ0190Ч`5',1990,1,0,0,0,0,5)"));
+            job->hold = QStringLiteral("SELECT * FROM clientdata FOR UPDATE");
+            job->open = menu({QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
+                              QStringLiteral("Объединение организаций")});
+            job->runText = QStringLiteral("Выполнить");
+            job->said =
+                QStringList{QStringLiteral("Прервано пользователем; база данных не изменена")};
+            job->state = [this] { return ExchangedChecksum(); };
+            job->tearDown = [this] {
+                Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=5"));
+                Db().Exec(QStringLiteral("DELETE FROM orginf WHERE ROWID=5"));
+            };
+        } else if (kind == QLatin1String("organisation removal")) {
+            // The removal from «Организации» waits for the organisation's
+            // clients: every row it had removed in its transaction is back.
+            Db().Exec(QStringLiteral("INSERT INTO orginf (ROWID,cOrgID) VALUES (6,'ДРУГАЯ')"));
+            Db().Exec(QStringLiteral(
+                "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,"
+                "nEthnicity,nRelCount,nRegionDataID) VALUES (6,'КЛМ0190Ч`6',1990,1,0,0,0,0,6)"));
+            if (!TriggerMenu(Frame(),
+                             {QStringLiteral("Справочники"), QStringLiteral("Организации")}))
+                return false;
+            QWidget* view = ActiveView(Frame());
+            auto* list = view ? view->findChild<CxSQLListCtrl*>() : nullptr;
+            if (!list || !QTest::qWaitFor([list] { return list->SelectKey(6); }))
+                return false;
+            job->hold = QStringLiteral("SELECT * FROM clientdata FOR UPDATE");
+            job->open = [this] { return TriggerToolBar(Frame(), QStringLiteral("Удалить")); };
+            job->runText = QStringLiteral("Выполнить");
+            job->said =
+                QStringList{QStringLiteral("Прервано пользователем; база данных не изменена")};
+            job->state = [this] { return ExchangedChecksum(); };
+            job->tearDown = [this] {
+                Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=6"));
+                Db().Exec(QStringLiteral("DELETE FROM orginf WHERE ROWID=6"));
+            };
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // What a stopped run must have shown: the wizard, the statement stopped
+    // and none left waiting, the window answering meanwhile, the job ended
+    // as stopped, the status and the log (saying `said`) in Russian without
+    // a statement, the wizard closed when it was closed, and after the main
+    // window no window left; empty when it did.
+    static QString StopFault(const StoppedRun& run, const Job& job, Stop how) {
         if (!run.shown)
             return QStringLiteral("the wizard did not come up");
         if (!run.stopped)
-            return QStringLiteral("no statement of the job was stopped and gone: ") + run.log;
+            return QStringLiteral("no statement of the job was stopped, or one still waits: ") +
+                   run.log;
         if (!run.answered)
             return QStringLiteral("the window did not answer while the job waited");
         if (!run.ended || run.succeeded)
             return QStringLiteral("the job did not end as stopped: ") + run.log;
         if (run.status != QStringLiteral("Прервано пользователем"))
             return QStringLiteral("status: ") + run.status;
-        if (!said.isEmpty() && !run.log.contains(said))
-            return QStringLiteral("the log does not say «%1»: ").arg(said) + run.log;
-        return LogFault(run.log, hidden);
-    }
-    QString ClientsChecksum() {
-        return Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(',',ROWID,cClientCode,"
-                                          "nBirthYear) ORDER BY ROWID) FROM clientdata"));
+        for (const QString& text : job.said)
+            if (!run.log.contains(text))
+                return QStringLiteral("the log does not say «%1»: ").arg(text) + run.log;
+        if (run.closed != (how != Stop::Cancel))
+            return QStringLiteral("the wizard closed: %1").arg(run.closed);
+        if (how == Stop::CloseMainWindow && !run.mainClosed)
+            return QStringLiteral("the main window stayed");
+        if (!run.shownAfter.isEmpty())
+            return QStringLiteral("shown after the main window closed: ") + run.shownAfter;
+        return LogFault(run.log, job.hidden);
     }
 
     const QStringList kBackupItem{QStringLiteral("Услуги"),
@@ -287,275 +566,50 @@ private:
     const QStringList kRestoreItem{QStringLiteral("Услуги"),
                                    QStringLiteral("Обслуживание базы данных"),
                                    QStringLiteral("Восстановление из резевной копии")};
+    const QStringList kPackageExportItem{QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                                         QStringLiteral("Передача данных")};
     QTemporaryDir m_home;
+    int m_runs = 0;
+    int m_changes = 0;
 
 private slots:
     void init() {
         SetExternalOpener([](const QUrl&) { return true; });
     }
 
-    void csvExportStopped_data() {
-        QTest::addColumn<bool>("close");
-        QTest::newRow("«Отмена»") << false;
-        QTest::newRow("the wizard closed") << true;
+    void jobStopped_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Stop>("how");
+        for (const char* kind :
+             {"CSV export", "backup", "restore", "old archive restore", "optimisation",
+              "package export", "package import", "accounting export", "database tests",
+              "organisations merge", "organisation removal"}) {
+            QTest::addRow("%s, «Отмена»", kind) << QString::fromUtf8(kind) << Stop::Cancel;
+            QTest::addRow("%s, the main window closed", kind)
+                << QString::fromUtf8(kind) << Stop::CloseMainWindow;
+        }
+        QTest::newRow("CSV export, the wizard closed")
+            << QStringLiteral("CSV export") << Stop::CloseWizard;
     }
-    // The export waits for the client register, which another copy holds:
-    // stopped, it ends at once, and the folder keeps the files of the export
-    // before, each as it was, with no file written half.
-    void csvExportStopped() {
-        QFETCH(bool, close);
-        const QStringList item{QStringLiteral("Файл"), QStringLiteral("Экспорт"),
-                               QStringLiteral("Экспорт данных в формате CSV")};
-        const QString folder =
-            m_home.filePath(close ? QStringLiteral("закрыт") : QStringLiteral("отмена"));
-        auto chooseFolder = [&](CWizardDlg* wizard) { TypePath(wizard, folder); };
-        // The export before.
-        QVERIFY(Complete(item, folder, QStringLiteral("Экспортировать")));
-        const QMap<QString, QByteArray> before = FolderState(folder);
-        QVERIFY(before.contains(QStringLiteral("ClientData.csv")));
-        // The register changes meanwhile: a file of this export would differ.
-        Db().Exec(QStringLiteral("UPDATE clientdata SET nBirthYear=1991 WHERE ROWID=1"));
-
-        const StoppedRun run = RunHeld(QStringLiteral("LOCK TABLES clientdata WRITE"), item,
-                                       QStringLiteral("Экспортировать"), close, chooseFolder);
-        QVERIFY(run.shown);
-        QVERIFY2(run.stopped, qPrintable(run.log));
-        QVERIFY(run.answered);
-        QVERIFY(run.ended);
-        QVERIFY(!run.succeeded);
-        QCOMPARE(run.closed, close);
-        if (!close)
-            QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
-        QVERIFY2(run.log.contains(QStringLiteral("Экспорт прерван пользователем")),
-                 qPrintable(run.log));
-        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
+    // Each long job, stopped while its statement waits for what another copy
+    // holds, ends at once and leaves its files and tables as they were; a
+    // question comes only when the user closes a window.
+    void jobStopped() {
+        QFETCH(QString, kind);
+        QFETCH(Stop, how);
+        Job job;
+        QVERIFY2(MakeJob(kind, &job), qPrintable(kind));
+        const QString before = job.state();
+        Answers().Take();
+        const StoppedRun run = RunHeld(job, how);
+        const QString fault = StopFault(run, job, how);
+        const QString after = job.state();
+        if (job.tearDown)
+            job.tearDown();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(FolderState(folder), before);
-        QCOMPARE(Answers().Take().size(), close ? 1 : 0);
+        QCOMPARE(after, before);
+        QCOMPARE(Answers().Take().size(), how == Stop::Cancel ? 0 : 1);
         QVERIFY(Answers().AllUsed());
-    }
-
-    // The backup waits for the client register, which another copy holds:
-    // stopped, it ends at once, and the backup made before stays as it was,
-    // with nothing beside it.
-    void backupStopped() {
-        const QString folder = m_home.filePath(QStringLiteral("копии"));
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = QDir(folder).filePath(QStringLiteral("база.k2backup"));
-        QVERIFY(Backup(path));
-        const QMap<QString, QByteArray> before = FolderState(folder);
-        Db().Exec(QStringLiteral("UPDATE clientdata SET nBirthYear=1992 WHERE ROWID=1"));
-
-        const StoppedRun run = RunHeld(QStringLiteral("LOCK TABLES clientdata WRITE"), kBackupItem,
-                                       QStringLiteral("Создать копию"), false,
-                                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
-        const QString fault = StopFault(run, QString(), {QStringLiteral("clientdata")});
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(FolderState(folder), before);
-        QVERIFY(Answers().Take().isEmpty());
-    }
-
-    // The restore waits to put the register in place, which another copy
-    // holds: stopped, it ends at once, the database is all as it was (the
-    // change since the backup stays), and no table of the restore is left.
-    void restoreStopped() {
-        const QString path = m_home.filePath(QStringLiteral("для восстановления.k2backup"));
-        QVERIFY(Backup(path));
-        Db().Exec(QStringLiteral("UPDATE clientdata SET nBirthYear=1993 WHERE ROWID=1"));
-        const QString clients = ClientsChecksum();
-        const QString tables =
-            Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM "
-                                       "information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"));
-
-        const StoppedRun run = RunHeld(QStringLiteral("LOCK TABLES clientdata WRITE"), kRestoreItem,
-                                       QStringLiteral("Восстановить"), false,
-                                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
-        const QString fault = StopFault(run, QString(), {QStringLiteral("clientdata")});
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(ClientsChecksum(), clients);
-        QCOMPARE(
-            Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM "
-                                       "information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()")),
-            tables);
-    }
-
-    // The optimisation waits to rebuild the register, which another copy
-    // holds: stopped, it ends at once and says so in Russian, without the
-    // server's words about the stop.
-    void optimisationStopped() {
-        const QString clients = ClientsChecksum();
-        const StoppedRun run =
-            RunHeld(QStringLiteral("LOCK TABLES clientdata WRITE"),
-                    {QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
-                     QStringLiteral("Оптимизация базы данных")},
-                    QStringLiteral("Выполнить"));
-        const QString fault = StopFault(run, QStringLiteral("Оптимизация прервана пользователем"),
-                                        {QStringLiteral("clientdata")});
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(ClientsChecksum(), clients);
-    }
-
-    // The package export waits to read the register, which another copy
-    // holds: stopped, it ends at once, and the folder holds what it held
-    // before (no package, whole or half).
-    void packageExportStopped() {
-        // The export goes only with every service point in a town.
-        Db().Exec(QStringLiteral("UPDATE dir SET nTown=1 WHERE ROWID=1"));
-        const QString folder = m_home.filePath(QStringLiteral("пакеты"));
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = QDir(folder).filePath(QStringLiteral("OWN_20240101.k2x"));
-        const QMap<QString, QByteArray> before = FolderState(folder);
-
-        const StoppedRun run = RunHeld(QStringLiteral("LOCK TABLES clientdata WRITE"),
-                                       {QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
-                                        QStringLiteral("Передача данных")},
-                                       QStringLiteral("Выгрузить"), false,
-                                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
-        const QString fault = StopFault(run, QString(), {QStringLiteral("clientdata")});
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(FolderState(folder), before);
-    }
-
-    // The package import merges the package while another copy holds the
-    // visits' rows: stopped while it waits for them, the rows it had already
-    // replaced come back with the rest (nothing of the package, no load
-    // noted), and the page says so in Russian.
-    void packageImportStopped() {
-        Db().Exec(QStringLiteral("UPDATE dir SET nTown=1 WHERE ROWID=1"));
-        const QString path = m_home.filePath(QStringLiteral("пакет для приема.k2x"));
-        QVERIFY(Complete({QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
-                          QStringLiteral("Передача данных")},
-                         path, QStringLiteral("Выгрузить")));
-        // This installation takes a name of its own: the package is then
-        // another organisation's.
-        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='HQ' WHERE ROWID=0"));
-        const QString before = ExchangedChecksum();
-
-        const StoppedRun run = RunHeld(QStringLiteral("SELECT * FROM dailyvisits FOR UPDATE"),
-                                       {QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
-                                        QStringLiteral("Прием данных")},
-                                       QStringLiteral("Загрузить"), false,
-                                       [&](CWizardDlg* wizard) { TypePath(wizard, path); });
-        const QString fault = StopFault(run, QStringLiteral("Загрузка прервана пользователем"),
-                                        {QStringLiteral("dailyvisits")});
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QVERIFY2(run.log.contains(QStringLiteral("База данных не изменена.")), qPrintable(run.log));
-        QCOMPARE(ExchangedChecksum(), before);
-        QVERIFY(Answers().Take().isEmpty());
-        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN' WHERE ROWID=0"));
-    }
-
-    // The export for the accounting program reads the groups of clients
-    // while another copy holds them: stopped, it ends at once, and the folder
-    // keeps every file of the export before as it was, also the first ones
-    // this run had written.
-    void accountingExportStopped() {
-        const QStringList item{QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
-                               QStringLiteral("Выгрузка в dbf формате")};
-        const QString folder = m_home.filePath(QStringLiteral("бухгалтерия"));
-        auto chooseFolder = [&](CWizardDlg* wizard) { TypePath(wizard, folder); };
-        QVERIFY(Complete(item, folder, QStringLiteral("Выгрузить")));
-        const QMap<QString, QByteArray> before = FolderState(folder);
-        QCOMPARE(before.size(), 17);
-        // The organisation's name changes meanwhile: the first file of this
-        // export would differ.
-        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN2' WHERE ROWID=0"));
-
-        const StoppedRun run = RunHeld(QStringLiteral("LOCK TABLES clientdatachanges WRITE"), item,
-                                       QStringLiteral("Выгрузить"), false, chooseFolder);
-        Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN' WHERE ROWID=0"));
-        const QString fault = StopFault(run, QStringLiteral("Выгрузка прервана пользователем"),
-                                        {QStringLiteral("clientdatachanges")});
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(FolderState(folder), before);
-    }
-
-    // The database tests wait for the register, which another copy holds,
-    // with a client to repair: stopped, the run ends at once, and the
-    // register and the change journal are as they were.
-    void databaseTestsStopped() {
-        // A client in a folder that is gone: the tests would move it.
-        Db().Exec(QStringLiteral(
-            "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,"
-            "nEthnicity,nRelCount) VALUES (2,'ГДЕ0190Ч',1990,1,0,99,0,0)"));
-        const QString clients = ClientsChecksum();
-        const QString journal =
-            Db().Scalar(QStringLiteral(
-                "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
-                "TABLE_NAME='changelog'")) == QLatin1String("1")
-                ? Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM changelog"))
-                : QStringLiteral("0");
-
-        const StoppedRun run =
-            RunHeld(QStringLiteral("SELECT * FROM clientdata FOR UPDATE"),
-                    {QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
-                     QStringLiteral("Тестирование базы данных")},
-                    QStringLiteral("Начать проверку"));
-        const QString fault = StopFault(run, QStringLiteral("Тестирование прервано пользователем"),
-                                        {QStringLiteral("clientdata")});
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(ClientsChecksum(), clients);
-        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM changelog")), journal);
-        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=2"));
-    }
-
-    // The merge of organisations waits for the register, which another copy
-    // holds: stopped, it ends at once, and every row it had changed in its
-    // transaction is as it was.
-    void organisationsMergeStopped() {
-        Db().Exec(QStringLiteral("INSERT INTO orginf (ROWID,cOrgID) VALUES (5,'ФИЛИАЛ')"));
-        Db().Exec(QStringLiteral(
-            "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,"
-            "nEthnicity,nRelCount,nRegionDataID) VALUES (5,'ЖЗИ0190Ч`5',1990,1,0,0,0,0,5)"));
-        const QString before = ExchangedChecksum();
-
-        const StoppedRun run =
-            RunHeld(QStringLiteral("SELECT * FROM clientdata FOR UPDATE"),
-                    {QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
-                     QStringLiteral("Объединение организаций")},
-                    QStringLiteral("Выполнить"));
-        QVERIFY(run.shown);
-        QVERIFY2(run.stopped, qPrintable(run.log));
-        QVERIFY(run.answered);
-        QVERIFY(run.ended);
-        QVERIFY(!run.succeeded);
-        QCOMPARE(run.status, QStringLiteral("Прервано пользователем"));
-        QVERIFY2(
-            run.log.contains(QStringLiteral("Прервано пользователем; база данных не изменена")),
-            qPrintable(run.log));
-        const QString fault = LogFault(run.log, {QStringLiteral("clientdata")});
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(ExchangedChecksum(), before);
-        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=5"));
-        Db().Exec(QStringLiteral("DELETE FROM orginf WHERE ROWID=5"));
-    }
-
-    // The removal of an organisation from «Организации» waits for its
-    // clients, whose rows another copy holds: stopped, it ends at once, and
-    // every row it had removed in its transaction is back.
-    void organisationRemovalStopped() {
-        Db().Exec(QStringLiteral("INSERT INTO orginf (ROWID,cOrgID) VALUES (6,'ДРУГАЯ')"));
-        Db().Exec(QStringLiteral(
-            "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,"
-            "nEthnicity,nRelCount,nRegionDataID) VALUES (6,'КЛМ0190Ч`6',1990,1,0,0,0,0,6)"));
-        const QString before = ExchangedChecksum();
-        QVERIFY(
-            TriggerMenu(Frame(), {QStringLiteral("Справочники"), QStringLiteral("Организации")}));
-        QWidget* view = ActiveView(Frame());
-        auto* list = view ? view->findChild<CxSQLListCtrl*>() : nullptr;
-        QVERIFY(list);
-        QTRY_VERIFY(list->SelectKey(6));
-        const StoppedRun run = RunHeld(
-            QStringLiteral("SELECT * FROM clientdata FOR UPDATE"),
-            [this] { return TriggerToolBar(Frame(), QStringLiteral("Удалить")); },
-            QStringLiteral("Выполнить"));
-        const QString fault =
-            StopFault(run, QStringLiteral("Прервано пользователем; база данных не изменена"),
-                      {QStringLiteral("clientdata")});
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(ExchangedChecksum(), before);
-        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=6"));
-        Db().Exec(QStringLiteral("DELETE FROM orginf WHERE ROWID=6"));
     }
 };
 

@@ -384,6 +384,10 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
     // Nothing else runs exclusive work on the database while its tables are
     // replaced.
     run.locked = m_sql->Lock(kLockSeconds) != 0;
+    // The user's stop ends the wait for the lock: that is no failure of it.
+    if (!run.locked && IsCancelled())
+        return run.Fail(Tr(QStringLiteral("Операция прервана пользователем"),
+                           QStringLiteral("msgExchangeCancelled")));
     if (!run.locked) {
         const QString text =
             Tr(QStringLiteral("Ошибка блокировки таблиц"), QStringLiteral("msgLockTableError"));

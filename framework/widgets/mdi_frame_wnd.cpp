@@ -14,6 +14,7 @@
 #include "message_box.h"
 #include "page_setup.h"
 #include "settings_dialog.h"
+#include "wizard/wizard_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -477,6 +478,19 @@ void CxMDIFrameWnd::SaveSizingBars() {
 }
 
 void CxMDIFrameWnd::closeEvent(QCloseEvent* event) {
+    // A wizard's job still runs: once the user agrees it is stopped, and
+    // this window closes after its wizard, so nothing the job reads goes
+    // while it runs.
+    const QPointer<CxMDIFrameWnd> self(this);
+    if (!CWizardDlg::CloseWhenJobsEnded(this, [self] {
+            if (self && CxModalOver(self))
+                CxCloseAfterModal(self);
+            else if (self)
+                self->close();
+        })) {
+        event->ignore();
+        return;
+    }
     if (m_mdiArea && !CloseAllWindows()) {
         event->ignore();
         return;

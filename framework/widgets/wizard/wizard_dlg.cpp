@@ -16,9 +16,24 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace {
 constexpr CxTr Tr("CWizardDlg");
+
+// The wizards whose job runs now; the window's thread only.
+QList<CWizardDlg*>& RunningWizards() {
+    static QList<CWizardDlg*> wizards;
+    return wizards;
+}
+
+// What follows once the jobs stopped for the program's end have ended and
+// their wizards closed; empty while the program is not ending.
+std::function<void()>& AfterJobs() {
+    static std::function<void()> then;
+    return then;
+}
 
 // While a job runs, the change watcher of the base connection waits: its
 // statements would land inside the job's transaction, and its notices would
@@ -96,7 +111,9 @@ CWizardDlg::CWizardDlg(QWidget* parent) : CxDialog(parent) {
     resize(640, 480);
 }
 
-CWizardDlg::~CWizardDlg() = default;
+CWizardDlg::~CWizardDlg() {
+    RunningWizards().removeAll(this);
+}
 
 QString CWizardDlg::GetWizardTitle() const {
     return windowTitle();
@@ -208,6 +225,7 @@ bool CWizardDlg::Run() {
         return false;
     m_state = State::Running;
     m_cancelled = false;
+    RunningWizards().append(this);
     m_processor->ShowRun(true);
     m_processor->m_caption->setText(GetWizardTitle());
     m_processor->m_status->clear();
@@ -240,9 +258,40 @@ bool CWizardDlg::Run() {
                                            : Tr("Не выполнено: подробности в журнале ниже"));
     }
     UpdateButtons();
+    RunningWizards().removeAll(this);
     if (m_closeAfterJob)
         QDialog::reject();
+    // The program ends once the last job stopped for it has ended.
+    if (RunningWizards().isEmpty() && AfterJobs())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::exchange(AfterJobs(), {}),
+                                  Qt::QueuedConnection);
     return m_succeeded;
+}
+
+bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then) {
+    if (RunningWizards().isEmpty())
+        return true;
+    // Asked already: the jobs are ending.
+    if (AfterJobs()) {
+        AfterJobs() = std::move(then);
+        return false;
+    }
+    const bool ownThread = std::any_of(RunningWizards().cbegin(), RunningWizards().cend(),
+                                       [](const CWizardDlg* wizard) { return wizard->m_job; });
+    if (ownThread &&
+        CxAsk(parent, CxAskKind::YesNo,
+              Tr("Работа еще выполняется. Остановить ее и выйти из программы?\nТо, что она "
+                 "успела сделать, будет сохранено или отменено, как сказано на ее странице."),
+              RunningWizards().constFirst()->GetWizardTitle()) != IDYES)
+        return false;
+    // The jobs may have ended while the user was asked: their wizards close
+    // as they go on (Run), and the last calls `then`.
+    AfterJobs() = std::move(then);
+    for (CWizardDlg* wizard : QList<CWizardDlg*>(RunningWizards())) {
+        wizard->m_closeAfterJob = true;
+        wizard->Cancel();
+    }
+    return false;
 }
 
 bool CWizardDlg::RunJob(CxJobRun::Work work) {

@@ -22,7 +22,10 @@
 // and log lines coming to the page as queued notices, "Отмена" stopping its
 // statement on the server; the window answers all the while. Closing the
 // wizard then asks whether to stop the job, and the wizard closes once the
-// job has ended. A job that asks the user between its steps keeps Process
+// job has ended. Closing the main window meanwhile asks the same
+// (CloseWhenJobsEnded): every running job is stopped, its wizard closes once
+// it has ended, and the main window after them, so nothing a job reads goes
+// while it runs. A job that asks the user between its steps keeps Process
 // and runs each step so (RunOffThread), asking in between.
 //
 // Other jobs run on the user-interface thread, with the wizard as their
@@ -123,6 +126,13 @@ public:
     void reject() override;
     // Whether a job runs off the window's thread now.
     bool IsJobRunning() const { return m_job != nullptr; }
+    // The program is to end (its main window closes): when no wizard runs a
+    // job, true. Else false, after asking the user (over `parent`, once)
+    // whether to stop the jobs: on «Да» each is stopped, its wizard closes
+    // once it has ended, and `then` is called (queued) when the last has
+    // closed. A job of the window's thread cannot wait for a question (it may
+    // be inside its transaction): it is stopped without one.
+    static bool CloseWhenJobsEnded(QWidget* parent, std::function<void()> then);
     // Runs one step of the processor page's Process off the window's thread,
     // on a connection of its own cloned from base, and waits for its end while
     // the window answers (its progress and log lines come to the page, and
@@ -162,7 +172,8 @@ private:
     int m_barValue = 0;
     QElapsedTimer m_pump;
     CxJobRun* m_job = nullptr;
-    // The user closed the wizard during the job and chose to stop it.
+    // The user closed the wizard (or the program) during the job and chose
+    // to stop it.
     bool m_closeAfterJob = false;
 
     QLabel* m_title;
