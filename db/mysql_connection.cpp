@@ -38,14 +38,23 @@ bool IsConnectionLoss(unsigned code) {
            code == ER_CONNECTION_KILLED || code == CR_SSL_CONNECTION_ERROR;
 }
 
-const QString kNoConnection =
-    QStringLiteral("Нет соединения с сервером базы данных; программа подключается снова.");
-const QString kCloneLost =
-    QStringLiteral("Соединение с сервером базы данных, открытое для отдельной работы (например, "
-                   "формирования отчета), потеряно; эта работа прервана.");
-const QString kTransactionCut =
-    QStringLiteral("Транзакция прервана: соединение с сервером базы данных было потеряно, и "
-                   "сервер отменил её изменения. Повторите действие.");
+// The connection's texts for the user, made on whatever thread runs the
+// statement (a report's build, a long job): the translation is safe there.
+constexpr CxTr Tr("CxMySQL");
+
+QString NoConnectionText() {
+    return Tr("Нет соединения с сервером базы данных; программа подключается снова.");
+}
+
+QString CloneLostText() {
+    return Tr("Соединение с сервером базы данных, открытое для отдельной работы (например, "
+              "формирования отчета), потеряно; эта работа прервана.");
+}
+
+QString TransactionCutText() {
+    return Tr("Транзакция прервана: соединение с сервером базы данных было потеряно, и "
+              "сервер отменил её изменения. Повторите действие.");
+}
 
 bool Query(MYSQL* handle, const char* statement) {
     return mysql_real_query(handle, statement, static_cast<unsigned long>(strlen(statement))) == 0;
@@ -367,7 +376,7 @@ CxResult CxMySQL::ExecuteStreamed(const QString& statement) {
     std::unique_ptr<CxMySQL> own(static_cast<CxMySQL*>(Clone(nullptr)));
     if (!own) {
         CxResult failed(new MYSQLRES(nullptr));
-        failed.SetError(CxSQLError{CR_SERVER_GONE_ERROR, kNoConnection, statement, QString()});
+        failed.SetError(CxSQLError{CR_SERVER_GONE_ERROR, NoConnectionText(), statement, QString()});
         return failed;
     }
     MYSQL* handle = own->m_handle;
@@ -421,8 +430,9 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
                 m_lastError = broken;
             }
         } else if (m_state != State::Connected) {
-            m_lastError = CxSQLError{CR_SERVER_GONE_ERROR, m_clone ? kCloneLost : kNoConnection,
-                                     statement, QString()};
+            m_lastError =
+                CxSQLError{CR_SERVER_GONE_ERROR, m_clone ? CloneLostText() : NoConnectionText(),
+                           statement, QString()};
         } else {
             bool transactionUndone = false;
             ok = RunChecked(utf8, statement, rows, insertId, SQLWritesValues(verb),
@@ -434,8 +444,8 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
                 EnableUpdates();
                 m_transactionBroken = m_lastError;
                 m_transactionBroken.text =
-                    QStringLiteral("Транзакция отменена целиком, её изменения не сохранены: ") +
-                    m_lastError.text;
+                    Tr("Транзакция отменена целиком, её изменения не сохранены: %1")
+                        .arg(m_lastError.text);
             }
         }
 
@@ -681,21 +691,21 @@ void CxMySQL::OnLost(Notices& notices, bool transactionEnding) {
     m_temporary.clear();
     m_backoffMs = 0;
     notices.lost = true;
-    notices.log << (m_clone
-                        ? kCloneLost
-                        : QStringLiteral("Соединение с сервером базы данных потеряно. Программа "
-                                         "подключится снова, как только сервер ответит."));
+    notices.log << (m_clone ? CloneLostText()
+                            : Tr("Соединение с сервером базы данных потеряно. Программа "
+                                 "подключится снова, как только сервер ответит."));
     if (m_lockDepth > 0) {
         m_lockDepth = 0;
-        notices.log << QStringLiteral("Блокировка базы данных «dblock» снята вместе с "
-                                      "соединением: работа, которой она была нужна, прервана.");
+        notices.log << Tr("Блокировка базы данных «dblock» снята вместе с соединением: работа, "
+                          "которой она была нужна, прервана.");
     }
     if (!IsUpdateEnabled()) {
         m_pending.clear();
         EnableUpdates();
         if (!transactionEnding) {
-            m_transactionBroken = CxSQLError{CR_SERVER_LOST, kTransactionCut, QString(), QString()};
-            notices.log << kTransactionCut;
+            m_transactionBroken =
+                CxSQLError{CR_SERVER_LOST, TransactionCutText(), QString(), QString()};
+            notices.log << m_transactionBroken.text;
         }
     }
     if (!m_clone)
@@ -707,7 +717,7 @@ void CxMySQL::Install(MYSQL* handle, Notices& notices) {
     m_state = State::Connected;
     m_backoffMs = 0;
     m_lastError = {};
-    notices.log << QStringLiteral("Соединение с сервером базы данных восстановлено.");
+    notices.log << Tr("Соединение с сервером базы данных восстановлено.");
     notices.channel << QString::fromLatin1(kSQLConnectionRestored);
 }
 

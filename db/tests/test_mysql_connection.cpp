@@ -7,6 +7,7 @@
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/core/translation.h"
 #include "tests/support/test_database.h"
 
 #include <QProcess>
@@ -699,10 +700,17 @@ private slots:
     // with a Russian reason and nothing on the error list. A clone whose
     // session the server ended says nothing on the channel of the program's
     // connection and does not connect again: its work ends there, and its
-    // later statements fail at once.
+    // later statements fail at once; its text is listed for translation
+    // once shown, and translated.
     void cloneStoppedOrLost() {
         QFETCH(QString, kill);
         QFETCH(bool, lost);
+        QTemporaryDir dir;
+        CxTrDictionary::SetStoreFile(dir.filePath(QStringLiteral("translations.tsv")));
+        const auto restore = qScopeGuard([] {
+            CxTrDictionary::SetStoreFile(QString());
+            CxTrDictionary::Load();
+        });
         class Recorder : public CxNotifyProcessor {
         public:
             Recorder() { RequestForNotify(QLatin1String(kSQLConnectionChannel), QString()); }
@@ -723,6 +731,14 @@ private slots:
                                       "WHERE ID=%1 AND INFO IS NOT NULL")
                            .arg(session)),
             QStringLiteral("1"));
+        const auto listed = [] {
+            QStringList texts;
+            for (const CxTrEntry& entry : CxTrDictionary::Entries())
+                if (entry.text.contains(QStringLiteral("эта работа прервана")))
+                    texts << entry.text;
+            return texts;
+        };
+        QCOMPARE(listed(), QStringList());
         db->Exec(kill + session);
         waiting.join();
         QVERIFY(sql->Execute(QStringLiteral("UNLOCK TABLES")).isValid());
@@ -732,8 +748,25 @@ private slots:
         if (lost) {
             QVERIFY(!after.isValid());
             QVERIFY(!clone->IsConnected());
-            QVERIFY2(after.Error().text.contains(QStringLiteral("эта работа прервана")),
-                     qPrintable(after.Error().text));
+            const QString text = after.Error().text;
+            QVERIFY2(text.contains(QStringLiteral("эта работа прервана")), qPrintable(text));
+            // The text passed through the translation: «Перевод текстов»
+            // lists it once shown, and a translation kept for it shows in
+            // its place, made on a work's thread as a build makes it.
+            QCOMPARE(listed(), QStringList{text});
+            QStringList contexts;
+            for (const CxTrEntry& entry : CxTrDictionary::Entries())
+                if (entry.text == text)
+                    contexts << entry.context;
+            QString error;
+            const QString translated = QStringLiteral("Перевод: ") + text;
+            QVERIFY2(CxTrDictionary::SetTranslation(contexts, text, translated, &error),
+                     qPrintable(error));
+            QVERIFY2(CxTrDictionary::Load(&error), qPrintable(error));
+            CxResult again;
+            std::thread work([&] { again = clone->Execute(QStringLiteral("SELECT 1")); });
+            work.join();
+            QCOMPARE(again.Error().text, translated);
         } else {
             QVERIFY2(waited.Error().text.startsWith(QStringLiteral("Запрос к базе данных прерван")),
                      qPrintable(waited.Error().text));

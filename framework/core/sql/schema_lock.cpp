@@ -3,6 +3,7 @@
 #include "framework/core/app/program_marks.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
+#include "framework/core/translation.h"
 
 #include <QCryptographicHash>
 
@@ -34,7 +35,8 @@ CxSchemaWorkLock::CxSchemaWorkLock(CxSQL* sql, const QString& database,
             return;
         }
         if (waited == 0 && waiting)
-            waiting(QStringLiteral("Ожидание: с базой данных %1 работает другая копия программы")
+            waiting(CxTr()("Ожидание: с базой данных %1 работает другая копия программы",
+                           "CxSchemaWorkLock")
                         .arg(database));
     }
 }

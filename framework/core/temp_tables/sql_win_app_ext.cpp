@@ -47,7 +47,8 @@ QStringList CSQLWinAppExt::ParseTemporaryScript(const QString& script, const QSt
     const qsizetype first = script.indexOf(u'!');
     if (first < 0) {
         if (error)
-            *error = QStringLiteral("в сценарии временной таблицы нет ни одной команды");
+            *error = CxTr()("в сценарии временной таблицы нет ни одной команды",
+                            "CSQLWinAppExt::ParseTemporaryScript");
         return {};
     }
     QString placeholder = script.left(first).trimmed();
@@ -61,7 +62,8 @@ QStringList CSQLWinAppExt::ParseTemporaryScript(const QString& script, const QSt
             continue;
         if (!part.startsWith(u'!')) {
             if (error)
-                *error = QStringLiteral("команда сценария временной таблицы не начинается с \"!\"");
+                *error = CxTr()("команда сценария временной таблицы не начинается с \"!\"",
+                                "CSQLWinAppExt::ParseTemporaryScript");
             return {};
         }
         statements << part.mid(1).replace(placeholder, name);

@@ -49,7 +49,7 @@ CTypedDateEdit::CTypedDateEdit(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     m_edit->setObjectName(QStringLiteral("dateText"));
-    m_edit->setPlaceholderText(QStringLiteral("дд.мм.гггг"));
+    m_edit->setPlaceholderText(CxTr()("дд.мм.гггг", "CDateTimeEditCtrl"));
     m_edit->setMaxLength(10);
     // Room for the whole date and a little more.
     m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) +
