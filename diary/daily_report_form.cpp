@@ -536,10 +536,10 @@ bool CDDiary::Apply() {
 }
 
 QString CDDiary::UnsavedChangesQuestion() const {
-    int rows = 0;
+    CSheetChanges rows;
     for (int i = 0; i < m_tabs->count(); ++i)
         if (const CDDiaryPage* page = Page(i); page && page->IsCreated())
-            rows += page->UnsavedRows();
+            rows += page->UnsavedChanges();
     const CDailyReportHeader now = Header();
     const CDailyReportHeader& was = m_savedHeader;
     const bool header = now.date != was.date || now.workPlace != was.workPlace ||
@@ -547,15 +547,26 @@ QString CDDiary::UnsavedChangesQuestion() const {
                         now.worker3 != was.worker3 || now.project != was.project ||
                         now.comment != was.comment;
     const CxTr text("CDDiary::UnsavedChangesQuestion");
+    QStringList sheets;
+    if (rows.added > 0)
+        sheets << text.Plural(rows.added, "добавлена %1 строка", "добавлены %1 строки",
+                              "добавлено %1 строк");
+    if (rows.changed > 0)
+        sheets << text.Plural(rows.changed, "изменена %1 строка", "изменены %1 строки",
+                              "изменено %1 строк");
+    if (rows.deleted > 0)
+        sheets << text.Plural(rows.deleted, "удалена %1 строка", "удалены %1 строки",
+                              "удалено %1 строк");
     QStringList lost;
-    if (rows > 0)
-        lost << text("строки ведомостей, добавленные, измененные или удаленные: %1").arg(rows);
+    if (!sheets.isEmpty())
+        lost << text("в ведомостях: %1").arg(sheets.join(QStringLiteral(", ")));
     if (header)
-        lost << text("изменения в дате, пункте, предоставителях услуг, проекте или комментарии");
+        lost << text("в дате, пункте, предоставителях услуг, проекте или комментарии");
     // A sheet added and left empty, a column moved: nothing to count.
     if (lost.isEmpty())
         return CxSQLEditForm::UnsavedChangesQuestion();
-    return text("Ежедневный отчет не сохранен. Если закрыть его без сохранения, будут потеряны:") +
+    return text("Ежедневный отчет не сохранен. Если закрыть его без сохранения, будут потеряны "
+                "изменения:") +
            QStringLiteral("\n— ") + lost.join(QStringLiteral(";\n— ")) + QStringLiteral(".\n\n") +
            text("Сохранить изменения?");
 }

@@ -6,6 +6,7 @@
 // shown. A page that was never shown is neither read nor saved, so its stored
 // rows stay as they are; so does a page whose reading failed.
 #include "diary/core/daily_report_store.h"
+#include "diary/core/sheet_changes.h"
 
 #include <QWidget>
 
@@ -37,9 +38,9 @@ public:
     virtual CDailyReportPage SavePage() = 0;
     // Shows a refusal of the save at the page's cell or control.
     virtual void ShowRefusal(const CDiaryVerdict& verdict) = 0;
-    // How many rows differ from the sheet as read or last saved: what
-    // closing the form unsaved would lose.
-    virtual int UnsavedRows() const = 0;
+    // The rows added, changed and deleted since the sheet was read or last
+    // saved: what closing the form unsaved would lose.
+    virtual CSheetChanges UnsavedChanges() const = 0;
     // The sheet as it stands is the saved one from now on.
     virtual void MarkSaved() = 0;
 

@@ -207,8 +207,8 @@ bool CDDiaryRedir::OnCreatePage(QString* error) {
     return true;
 }
 
-int CDDiaryRedir::UnsavedRows() const {
-    return ChangedSheetRows(m_saved, m_sheet);
+CSheetChanges CDDiaryRedir::UnsavedChanges() const {
+    return SheetChanges(m_saved, m_sheet);
 }
 
 CDailyReportPage CDDiaryRedir::SavePage() {

@@ -51,7 +51,7 @@ public:
 
     CDailyReportPage SavePage() override;
     void ShowRefusal(const CDiaryVerdict& verdict) override;
-    int UnsavedRows() const override;
+    CSheetChanges UnsavedChanges() const override;
     void MarkSaved() override { m_saved = m_sheet; }
 
 protected:

@@ -269,8 +269,8 @@ CDailyReportPage CDDiaryVisits::SavePage() {
     return page;
 }
 
-int CDDiaryVisits::UnsavedRows() const {
-    return ChangedSheetRows(m_saved, m_sheet);
+CSheetChanges CDDiaryVisits::UnsavedChanges() const {
+    return SheetChanges(m_saved, m_sheet);
 }
 
 void CDDiaryVisits::ShowRefusal(const CDiaryVerdict& verdict) {

@@ -460,10 +460,12 @@ private slots:
         Key(Qt::Key_Escape);
         QStringList asked = Answers().Take();
         QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked.first().contains(
-                     QStringLiteral("строки ведомостей, добавленные, измененные или удаленные: 2")),
+        QVERIFY2(asked.first().endsWith(
+                     QStringLiteral("будут потеряны изменения:\n"
+                                    "— в ведомостях: добавлена 1 строка, изменена 1 строка;\n"
+                                    "— в дате, пункте, предоставителях услуг, проекте или "
+                                    "комментарии.\n\nСохранить изменения?")),
                  qPrintable(asked.first()));
-        QVERIFY2(asked.first().contains(QStringLiteral("комментарии")), qPrintable(asked.first()));
         QCOMPARE(ActiveForm(), form);
 
         // The comment typed back as it was: only the rows are named.
@@ -476,8 +478,11 @@ private slots:
         Key(Qt::Key_Escape);
         asked = Answers().Take();
         QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked.first().contains(QStringLiteral("удаленные: 2")), qPrintable(asked.first()));
-        QVERIFY2(!asked.first().contains(QStringLiteral("комментарии")), qPrintable(asked.first()));
+        QVERIFY2(asked.first().endsWith(
+                     QStringLiteral("будут потеряны изменения:\n"
+                                    "— в ведомостях: добавлена 1 строка, изменена 1 строка.\n\n"
+                                    "Сохранить изменения?")),
+                 qPrintable(asked.first()));
         QVERIFY(!ActiveForm());
         QCOMPARE(Cells(report), QStringLiteral("0:201:101:5"));
     }

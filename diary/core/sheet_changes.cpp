@@ -38,11 +38,13 @@ QHash<QString, int> Contents(const CVisitsSheet& sheet) {
     return contents;
 }
 
-// How many of a's rows b lacks.
-int Missing(const QHash<QString, int>& a, const QHash<QString, int>& b) {
-    int missing = 0;
+// How many of a's rows b lacks, by client code (a row's content starts with
+// its code and a line break).
+QHash<QString, int> Missing(const QHash<QString, int>& a, const QHash<QString, int>& b) {
+    QHash<QString, int> missing;
     for (auto it = a.cbegin(); it != a.cend(); ++it)
-        missing += qMax(0, it.value() - b.value(it.key()));
+        if (const int lacked = it.value() - b.value(it.key()); lacked > 0)
+            missing[it.key().section(u'\n', 0, 0)] += lacked;
     return missing;
 }
 
@@ -55,22 +57,38 @@ QHash<QString, QString> Counts(const CRedirectionsSheet& sheet) {
 }
 } // namespace
 
-int ChangedSheetRows(const CVisitsSheet& before, const CVisitsSheet& now) {
-    const QHash<QString, int> was = Contents(before);
-    const QHash<QString, int> is = Contents(now);
-    // A row changed is one row gone and one come: counted once.
-    return qMax(Missing(was, is), Missing(is, was));
+CSheetChanges& CSheetChanges::operator+=(const CSheetChanges& other) {
+    added += other.added;
+    changed += other.changed;
+    deleted += other.deleted;
+    return *this;
 }
 
-int ChangedSheetRows(const CRedirectionsSheet& before, const CRedirectionsSheet& now) {
+CSheetChanges SheetChanges(const CVisitsSheet& before, const CVisitsSheet& now) {
+    const QHash<QString, int> was = Contents(before);
+    const QHash<QString, int> is = Contents(now);
+    const QHash<QString, int> gone = Missing(was, is);
+    const QHash<QString, int> come = Missing(is, was);
+    CSheetChanges changes;
+    for (auto it = gone.cbegin(); it != gone.cend(); ++it) {
+        const int same = qMin(it.value(), come.value(it.key()));
+        changes.changed += same;
+        changes.deleted += it.value() - same;
+    }
+    for (auto it = come.cbegin(); it != come.cend(); ++it)
+        changes.added += it.value() - qMin(it.value(), gone.value(it.key()));
+    return changes;
+}
+
+CSheetChanges SheetChanges(const CRedirectionsSheet& before, const CRedirectionsSheet& now) {
     const QHash<QString, QString> was = Counts(before);
     const QHash<QString, QString> is = Counts(now);
-    int changed = 0;
+    CSheetChanges changes;
     for (auto it = is.cbegin(); it != is.cend(); ++it)
         if (was.value(it.key()) != it.value())
-            ++changed;
+            ++changes.changed;
     for (auto it = was.cbegin(); it != was.cend(); ++it)
         if (!is.contains(it.key()))
-            ++changed;
-    return changed;
+            ++changes.changed;
+    return changes;
 }

@@ -254,3 +254,13 @@ QString CxTr::operator()(const QString& text, const QString& context) const {
 QString CxTr::operator()(const char* text, const QString& context) const {
     return Translate(QString::fromUtf8(text), context);
 }
+
+QString CxTr::Plural(qint64 count, const char* one, const char* few, const char* many) const {
+    const qint64 n = count < 0 ? -count : count;
+    const qint64 lastTwo = n % 100, last = n % 10;
+    const char* form = lastTwo >= 11 && lastTwo <= 14 ? many
+                       : last == 1                    ? one
+                       : last >= 2 && last <= 4       ? few
+                                                      : many;
+    return (*this)(form).arg(count);
+}

@@ -21,6 +21,12 @@ public:
     QString operator()(const QString& text, const char* context) const;
     QString operator()(const char* text, const QString& context) const;
     QString operator()(const QString& text, const QString& context) const;
+    // A count in its phrase, in the form Russian gives it for that number:
+    // one for 1, 21, 101 ("добавлена %1 строка"), few for 2-4, 22-24
+    // ("добавлены %1 строки"), many for 0, 5-20, 25 ("добавлено %1 строк");
+    // the number stands for %1. Only the form used passes through the
+    // dictionary, in the bound context.
+    QString Plural(qint64 count, const char* one, const char* few, const char* many) const;
 
 private:
     const char* m_context = nullptr;

@@ -279,31 +279,38 @@ void TestVisitsSheet::sameClientOnTwoRows() {
 }
 
 // What closing a report unsaved would lose, counted by rows: a row deleted
-// above others is one row, not every row below it; a changed row is one.
+// above others is one row, not every row below it; a changed row is one; a
+// client's row altered is changed, not deleted and added.
 void TestVisitsSheet::changedRows_data() {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("now");
-    QTest::addColumn<int>("changed");
+    QTest::addColumn<QList<int>>("changes"); // added, changed, deleted
     const QStringList day = {"АБВ0190Ч|5|1", "ГДЕ1585Ж|3|", "ЖЗИ0101Ж||1"};
-    QTest::newRow("as loaded") << day << day << 0;
+    QTest::newRow("as loaded") << day << day << QList<int>{0, 0, 0};
     QTest::newRow("a row deleted above others")
-        << day << QStringList{"ГДЕ1585Ж|3|", "ЖЗИ0101Ж||1"} << 1;
+        << day << QStringList{"ГДЕ1585Ж|3|", "ЖЗИ0101Ж||1"} << QList<int>{0, 0, 1};
     QTest::newRow("a count changed")
-        << day << QStringList{"АБВ0190Ч|6|1", "ГДЕ1585Ж|3|", "ЖЗИ0101Ж||1"} << 1;
+        << day << QStringList{"АБВ0190Ч|6|1", "ГДЕ1585Ж|3|", "ЖЗИ0101Ж||1"} << QList<int>{0, 1, 0};
     QTest::newRow("two rows added to a new sheet")
-        << QStringList{} << QStringList{"АБВ0190Ч|5|", "ГДЕ1585Ж||1"} << 2;
+        << QStringList{} << QStringList{"АБВ0190Ч|5|", "ГДЕ1585Ж||1"} << QList<int>{2, 0, 0};
     QTest::newRow("rows swapped, a code in other letters, blanks")
-        << day << QStringList{" гДЕ1585ж |3|", "ЖЗИ0101Ж||1", "АБВ0190Ч|5|1", "||"} << 0;
+        << day << QStringList{" гДЕ1585ж |3|", "ЖЗИ0101Ж||1", "АБВ0190Ч|5|1", "||"}
+        << QList<int>{0, 0, 0};
     QTest::newRow("a changed row and a deleted one")
-        << day << QStringList{"АБВ0190Ч|4|1", "ЖЗИ0101Ж||1"} << 2;
+        << day << QStringList{"АБВ0190Ч|4|1", "ЖЗИ0101Ж||1"} << QList<int>{0, 1, 1};
+    QTest::newRow("a row deleted, another client added, a count changed")
+        << day << QStringList{"АБВ0190Ч|5|1", "ГДЕ1585Ж|4|", "КЛМ0202Ч|1|"} << QList<int>{1, 1, 1};
+    QTest::newRow("a code typed anew on a row")
+        << day << QStringList{"АБВ0190Ч|5|1", "ГДЕ1586Ж|3|", "ЖЗИ0101Ж||1"} << QList<int>{1, 0, 1};
 }
 
 void TestVisitsSheet::changedRows() {
     QFETCH(QStringList, before);
     QFETCH(QStringList, now);
-    QFETCH(int, changed);
-    QCOMPARE(ChangedSheetRows(Sheet({kSyringe, kMeal}, before), Sheet({kSyringe, kMeal}, now)),
-             changed);
+    QFETCH(QList<int>, changes);
+    const CSheetChanges found =
+        SheetChanges(Sheet({kSyringe, kMeal}, before), Sheet({kSyringe, kMeal}, now));
+    QCOMPARE((QList<int>{found.added, found.changed, found.deleted}), changes);
 }
 
 void TestVisitsSheet::totalsFollowEdits() {

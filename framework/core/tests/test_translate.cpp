@@ -105,6 +105,55 @@ private slots:
         QCOMPARE(CxTr()("Сохранить", "CTest::Save"), QStringLiteral("Сохранить"));
     }
 
+    // A count takes the phrase Russian gives its number; only the phrase
+    // used is listed for translation, and its translation is used.
+    void plural_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expected");
+        const struct {
+            int count;
+            const char* text;
+        } cases[] = {{1, "добавлена 1 строка"},      {2, "добавлены 2 строки"},
+                     {4, "добавлены 4 строки"},      {5, "добавлено 5 строк"},
+                     {0, "добавлено 0 строк"},       {11, "добавлено 11 строк"},
+                     {12, "добавлено 12 строк"},     {14, "добавлено 14 строк"},
+                     {21, "добавлена 21 строка"},    {22, "добавлены 22 строки"},
+                     {25, "добавлено 25 строк"},     {101, "добавлена 101 строка"},
+                     {111, "добавлено 111 строк"},   {112, "добавлено 112 строк"},
+                     {1004, "добавлены 1004 строки"}};
+        for (const auto& c : cases)
+            QTest::newRow(c.text) << c.count << QString::fromUtf8(c.text);
+    }
+    void plural() {
+        QFETCH(int, count);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        CxTrDictionary::SetStoreFile(dir.filePath(QStringLiteral("translations.tsv")));
+        const auto restore = qScopeGuard([] {
+            CxTrDictionary::SetStoreFile(QString());
+            CxTrDictionary::Load();
+        });
+        // A context of each case's own: the list shows what this case used.
+        const QByteArray context = "CTest::Plural" + QByteArray::number(count);
+        const CxTr tr(context.constData());
+        const auto say = [&] {
+            return tr.Plural(count, "добавлена %1 строка", "добавлены %1 строки",
+                             "добавлено %1 строк");
+        };
+        QCOMPARE(say(), expected);
+        QStringList listed;
+        for (const CxTrEntry& entry : CxTrDictionary::Entries())
+            if (entry.context == QString::fromLatin1(context))
+                listed << entry.text;
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(QString(listed.first()).arg(count), expected);
+        QString error;
+        QVERIFY(CxTrDictionary::SetTranslation(QString::fromLatin1(context), listed.first(),
+                                               QStringLiteral("строк: %1"), &error));
+        QVERIFY(CxTrDictionary::Load(&error));
+        QCOMPARE(say(), QStringLiteral("строк: %1").arg(count));
+    }
+
     // A file that cannot be read is said, and the texts stay as they are.
     void unreadableStore() {
         QTemporaryDir dir;
