@@ -17,6 +17,7 @@
 #include "framework/widgets/lists/sql_list_ctrl.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolTip>
 
 using namespace UserPath;
 using namespace diarytest;
@@ -343,6 +345,76 @@ private slots:
                                             "nForType,cComment) FROM traininglist WHERE "
                                             "cName='Снижение вреда'")),
                  QStringLiteral("2024-04-12|7|3|Иванова, Петров|1|фонд|1|О программе"));
+    }
+
+    // A participant not found stops ОК at the list of participants, as any
+    // field's refusal stops it at its field: the list is in view in the
+    // form, the keys are in it, and the tip stands at it rather than at the
+    // window's foot beside «Сообщения».
+    void trainingRefusalAtTheList() {
+        LaptopScreen();
+        QToolTip::hideText();
+        auto* form = qobject_cast<CDTraining*>(
+            NewRecord({QStringLiteral("Журналы"), QStringLiteral("Проведенные тренинги")}));
+        QVERIFY(form);
+        Type(QStringLiteral("Снижение вреда"));
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("12.04.2024"));
+        // The count, the hours, the trainers, the kind, the money: to the
+        // audience, where Space picks the clients.
+        for (int i = 0; i < 7; ++i)
+            Key(Qt::Key_Tab);
+        QCOMPARE(NameOf(Focused()), QStringLiteral("nForType_1/QRadioButton"));
+        Key(Qt::Key_Space);
+        Key(Qt::Key_Tab);
+        QWidget* list = form->Participants();
+        QCOMPARE(Focused(), list);
+        Type(QStringLiteral("ЯЯЯ0000Я"));
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(ActiveForm() == form);
+        Settle();
+        const QString refusal = QStringLiteral("Не найдены: ЯЯЯ0000Я.");
+        QVERIFY2(list->property("cxErrorTip").toString().startsWith(refusal),
+                 qPrintable(ErrorTips(form)));
+        QCOMPARE(Focused(), list);
+        auto* area = form->findChild<QScrollArea*>(QStringLiteral("fieldsArea"));
+        QVERIFY(area);
+        const QRect inArea(list->mapTo(area->viewport(), QPoint(0, 0)), list->size());
+        QVERIFY2(area->viewport()->rect().contains(inArea),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(inArea.x())
+                                .arg(inArea.y())
+                                .arg(inArea.width())
+                                .arg(inArea.height())
+                                .arg(area->viewport()->width())
+                                .arg(area->viewport()->height())));
+        QWidget* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("QLabel") &&
+                QLatin1String(w->metaObject()->className()) == QLatin1String("QTipLabel"))
+                tip = w;
+        QVERIFY(tip);
+        QVERIFY2(qobject_cast<QLabel*>(tip)->text().contains(QStringLiteral("ЯЯЯ0000Я")),
+                 qPrintable(qobject_cast<QLabel*>(tip)->text()));
+        // At the list: its top edge at the list's foot, within its width.
+        const QRect field(list->mapToGlobal(QPoint(0, 0)), list->size());
+        const QRect at = tip->geometry();
+        QVERIFY2(qAbs(at.top() - field.bottom()) < 40 && at.left() >= field.left() - 40 &&
+                     at.left() < field.right(),
+                 qPrintable(QStringLiteral("tip %1,%2 field %3,%4-%5,%6")
+                                .arg(at.left())
+                                .arg(at.top())
+                                .arg(field.left())
+                                .arg(field.top())
+                                .arg(field.right())
+                                .arg(field.bottom())));
+        QToolTip::hideText();
+        CTarvikApp::ClearErrorMessages();
+        Answers().Answer(QStringLiteral("Нет"));
+        Key(Qt::Key_Escape);
+        Answers().Clear();
+        QVERIFY(!FindView<CxSQLEditForm>(Frame()));
     }
 
     // After ОК the journal's list has the keys on the saved row, in a folder

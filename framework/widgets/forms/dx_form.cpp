@@ -9,7 +9,9 @@
 #include "framework/widgets/errors/error_tip.h"
 #include "framework/widgets/message_box.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QWidget>
@@ -28,6 +30,23 @@ void BringForward(QWidget* control) {
                 tabs->setCurrentWidget(w);
         }
     }
+}
+
+// Scrolls the whole control into view in the room the form has once the
+// message list below it is up: a field that had the keys already gets no
+// scroll from taking them again, and a multi-line field taking them is
+// scrolled only as far as its cursor's line; either would leave the field
+// under the list, its tip at the window's foot.
+void ScrollIntoView(QWidget* control) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* w = control->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w);
+            area && area->widget() && area->widget()->isAncestorOf(control)) {
+            const QRect place(control->mapTo(area->widget(), QPoint(0, 0)), control->size());
+            // Margins from the centre to past each edge.
+            area->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + 1,
+                                place.height() / 2 + 1);
+        }
 }
 } // namespace
 
@@ -164,6 +183,7 @@ void CDXForm::ShowFailure(const CxDXFailure& failure) {
     CxErrorListWnd::ShowList();
     if (control) {
         control->setFocus(Qt::OtherFocusReason);
+        ScrollIntoView(control);
         ShowErrorTip(control, text);
     }
 }
