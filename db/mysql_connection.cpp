@@ -327,6 +327,30 @@ void CxMySQL::Close() {
     m_temporary.clear();
 }
 
+bool CxMySQL::Abandon() {
+    if (!m_clone)
+        return false;
+    StopReconnecting();
+    QMutexLocker lock(&m_statementLock);
+    // No RELEASE_LOCK: the server lets the named lock go only once it has
+    // undone the transaction.
+    if (m_handle)
+        mysql_close(m_handle);
+    m_handle = nullptr;
+    m_state = State::Closed;
+    m_lockDepth = 0;
+    m_tablesLocked = false;
+    m_temporary.clear();
+    if (!IsUpdateEnabled()) {
+        // Nothing of the transaction is to be announced; its ROLLBACK
+        // answers done (see the broken transaction in Run).
+        m_pending.clear();
+        EnableUpdates();
+        m_transactionBroken = CxSQLError{CR_SERVER_GONE_ERROR, QString(), QString(), QString()};
+    }
+    return true;
+}
+
 int CxMySQL::GetErrorCode() {
     return SQLFrameworkCode(m_lastError.serverCode);
 }
@@ -427,6 +451,9 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
                 m_lastError = {};
             } else {
                 broken.statement = statement;
+                // A transaction that went with an abandoned session.
+                if (broken.text.isEmpty())
+                    broken.text = CloneLostText();
                 m_lastError = broken;
             }
         } else if (m_state != State::Connected) {

@@ -69,6 +69,7 @@ public:
     CxSQL* Clone(const SQLConnectXML* info) override;
     bool SelectDatabase(const QString& name) override;
     void Close() override;
+    [[nodiscard]] bool Abandon() override;
     int GetErrorCode() override;
     QString GetSqlErrorString() override;
     [[nodiscard]] CxResult Execute(const QString& statement, qint64* insertId = nullptr) override;

@@ -178,9 +178,12 @@ if wanted window; then
     while IFS=$'\t' read -r _ name took; do
         row "window, $name: «Прервать» to the build's end, ms" "$took" - "<= 1000"
     done < <(grep $'^stop\t' "$logs/window.log")
-    # Long jobs of the wizards: the longest the window could not answer
-    # during the job, and how soon a job stopped half way ended.
-    run jobs "$bin/bench_job_window" --socket "$socket" --database "$database"
+    # Long jobs of the wizards (exports, backup, restores, package import,
+    # database tests): the longest the window could not answer during the
+    # job, and how soon a job stopped half way ended.
+    # The old archive it restores holds as many visit cells as the database.
+    run jobs "$bin/bench_job_window" --socket "$socket" --database "$database" \
+        --archive-visits "$visits"
     while IFS=$'\t' read -r _ name blocked total stoppedBlocked afterStop _; do
         row "job, $name: longest block, ms" "$blocked" - "<= 100"
         row "  the job, ms" "$total" - "-"

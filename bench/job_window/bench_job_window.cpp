@@ -1,22 +1,28 @@
 // How the window answers while a long job runs, as the user meets it: the
 // «Экспорт данных в формате CSV», «Передача данных», «Тестирование базы
-// данных», backup and restore wizards run their jobs on
-// a generated database (build/bin/kelda_datagen), and the program measures
-// the longest time the window's event loop could not run during the job (a
-// timer ticking every 10 ms; its longest gap) and the job's length; then each
-// job runs again and is stopped («Отмена») half way through, and the program
-// measures how long after the stop the job ended. The restore goes into a
-// database of its own, made from the backup the bench has just written. The
-// folder an export opens at its end is not opened (the desktop's file
-// manager is no part of the job).
+// данных», backup, restore, «Прием данных», «Выгрузка в dbf формате» and
+// old-archive restore wizards run their jobs on a generated database
+// (build/bin/kelda_datagen), and the program measures the longest time the
+// window's event loop could not run during the job (a timer ticking every
+// 10 ms; its longest gap) and the job's length; then each job runs again and
+// is stopped («Отмена») half way through, and the program measures how long
+// after the stop the job ended. The restore goes into a database of its own,
+// made from the backup the bench has just written; the package the bench
+// exported is received by a fresh database of another organisation for each
+// run; the old archive (of --archive-visits visit cells, written by
+// bench_exchange) is restored into the restore's database. The folder an
+// export opens at its end is not opened (the desktop's file manager is no
+// part of the job).
 //
-// Usage: bench_job_window [--socket PATH] [--database NAME]
+// Usage: bench_job_window [--socket PATH] [--database NAME] [--archive-visits N]
 // Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
 #include "bench/common/bench_support.h"
 #include "db/mysql_connection.h"
 #include "db/schema/schema_steps.h"
 #include "exchange/transfer/exchange_helper.h"
+#include "exchange/widgets/dbf_out.h"
 #include "exchange/widgets/export_csv.h"
+#include "exchange/widgets/restore_converter_kelda1.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/exchange/exchange_wizards.h"
 #include "framework/widgets/forms/file_edit.h"
@@ -29,6 +35,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -43,6 +50,7 @@ constexpr int kTickMs = 10;
 
 struct JobFigures {
     double blocked = 0;    // ms, the longest gap between two ticks
+    double blockedAt = 0;  // ms from the job's start to the end of that gap
     double total = 0;      // ms, the job
     double afterStop = -1; // ms from the stop to the job's end
     bool ok = false;
@@ -64,10 +72,15 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
     QTimer ticker;
     ticker.setInterval(kTickMs);
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        f.blocked = std::max(f.blocked, sinceTick.nsecsElapsed() / 1e6);
+    auto tick = [&] {
+        const double gap = sinceTick.nsecsElapsed() / 1e6;
+        if (gap > f.blocked) {
+            f.blocked = gap;
+            f.blockedAt = clock.nsecsElapsed() / 1e6;
+        }
         sinceTick.restart();
-    });
+    };
+    QObject::connect(&ticker, &QTimer::timeout, tick);
     QTimer stop;
     stop.setSingleShot(true);
     QObject::connect(&stop, &QTimer::timeout, [&] {
@@ -80,8 +93,8 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
     clock.start();
     sinceTick.start();
     f.ok = wizard.Run();
+    tick();
     f.total = clock.nsecsElapsed() / 1e6;
-    f.blocked = std::max(f.blocked, sinceTick.nsecsElapsed() / 1e6);
     if (sinceStop.isValid())
         f.afterStop = sinceStop.nsecsElapsed() / 1e6;
     ticker.stop();
@@ -91,9 +104,10 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
 }
 
 void Print(const char* what, const JobFigures& whole, const JobFigures& stopped) {
-    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\n", what, whole.blocked, whole.total,
-                std::max(stopped.blocked, 0.0), stopped.afterStop,
-                whole.ok && !stopped.ok ? "ok" : "not as expected");
+    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\n", what, whole.blocked,
+                whole.total, std::max(stopped.blocked, 0.0), stopped.afterStop,
+                whole.ok && !stopped.ok ? "ok" : "not as expected", whole.blockedAt,
+                stopped.blockedAt);
     std::fflush(stdout);
 }
 
@@ -113,14 +127,17 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     QString socket = qEnvironmentVariable("KELDA2_SOCKET");
     QString database = QStringLiteral("kelda_bench");
+    qint64 archiveVisits = 1000000;
     for (int i = 1; i < args.size(); i += 2) {
         if (i + 1 < args.size() && args[i] == QLatin1String("--socket"))
             socket = args[i + 1];
         else if (i + 1 < args.size() && args[i] == QLatin1String("--database"))
             database = args[i + 1];
+        else if (i + 1 < args.size() && args[i] == QLatin1String("--archive-visits"))
+            archiveVisits = args[i + 1].toLongLong();
         else
             return BenchFail(QStringLiteral("usage: bench_job_window [--socket PATH] "
-                                            "[--database NAME]"));
+                                            "[--database NAME] [--archive-visits N]"));
     }
     if (!UseDefaultConfiguration())
         return BenchFail(QStringLiteral("the configuration does not read"));
@@ -138,7 +155,7 @@ int main(int argc, char** argv) {
     if (!dir.isValid())
         return BenchFail(QStringLiteral("no temporary folder"));
     std::printf("what\tlongest block ms\tjob ms\tlongest block stopped ms\tend after the stop "
-                "ms\n");
+                "ms\toutcome\tlongest block at ms\tlongest block stopped at ms\n");
 
     Bench(
         "CSV export", [sql] { return std::make_unique<CExportCSV>(nullptr, sql); },
@@ -171,6 +188,55 @@ int main(int argc, char** argv) {
             return wizard;
         },
         backup);
+
+    // The package exported above, received by another organisation: a
+    // database of its own, made anew for each run.
+    const QString receiver = database + QStringLiteral("_received");
+    std::unique_ptr<CxMySQL> received;
+    QString made;
+    Bench(
+        "package import",
+        [&]() -> std::unique_ptr<CWizardDlg> {
+            received.reset();
+            received = std::make_unique<CxMySQL>();
+            if (!CreateBenchDatabase(received.get(), socket, receiver, &made) ||
+                !BenchExec(*received,
+                           QStringLiteral("INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES "
+                                          "(0,'BENCH-HQ','Bench HQ')")))
+                std::fprintf(stderr, "the receiving database: %s\n", qPrintable(made));
+            return std::make_unique<CSQLImportWizardDlg>(&helper, received.get());
+        },
+        dir.filePath(QStringLiteral("bench.k2x")));
+    received.reset();
+    DropBenchDatabase(socket, receiver);
+
+    Bench(
+        "dbf export", [sql] { return std::make_unique<CDBFOut>(nullptr, sql); },
+        dir.filePath(QStringLiteral("dbf")));
+
+    // An archive of the previous program, written by bench_exchange, restored
+    // into the restore's database.
+    const QString archive = dir.filePath(QStringLiteral("kldbkp.1.bkz"));
+    const QString mapping = dir.filePath(QStringLiteral("dir3converter.txt"));
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_exchange"),
+                 {QStringLiteral("archive"), QStringLiteral("--visits"),
+                  QString::number(archiveVisits), QStringLiteral("--out"), archive,
+                  QStringLiteral("--mapping"), mapping});
+    if (!writer.waitForFinished(-1) || writer.exitCode() != 0)
+        return BenchFail(QStringLiteral("the old archive was not written"));
+    Bench(
+        "old archive restore",
+        [&restored, &mapping] {
+            auto wizard = std::make_unique<CSQLRestoreWizard>(&restored);
+            wizard->SetSchemaVersion(kCurrentSchemaVersion);
+            auto* page = new CSQLRestoreWizard_Converter_Kelda1;
+            page->Converter().SetMappingFilePath(mapping);
+            wizard->AddConverter(page);
+            return wizard;
+        },
+        archive);
     restored.Close();
     DropBenchDatabase(socket, target);
     return 0;

@@ -689,6 +689,38 @@ private slots:
         QVERIFY(!db->HoldsDbLock());
     }
 
+    // A clone given up inside its transaction (a long job the user stopped)
+    // ends at once, its ROLLBACK answering done with nothing on the error
+    // list; the server undoes the transaction before it lets the clone's
+    // named lock go, and nobody sees its writes. The program's own
+    // connection is never given up.
+    void abandonedCloneLeavesTheUndoingToTheServer() {
+        QVERIFY(!sql->Abandon());
+        QVERIFY(sql->IsConnected());
+        std::unique_ptr<CxSQL> clone(sql->Clone(nullptr));
+        QVERIFY(clone);
+        const CxSQLWrites cloneWrites(clone.get(), {QStringLiteral("clientdata")});
+        QVERIFY(clone->Lock(5));
+        CxSQLTransaction transaction(clone.get());
+        QVERIFY(transaction.IsOpen());
+        QVERIFY(clone->Execute(QStringLiteral("INSERT INTO clientdata VALUES (77)")).isValid());
+        QVERIFY(clone->Abandon());
+        QVERIFY(!clone->IsConnected());
+        QString error;
+        QVERIFY(transaction.Rollback(&error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(CTarvikApp::GetErrorMessages().isEmpty(),
+                 qPrintable(CTarvikApp::GetErrorMessages().join(u'\n')));
+        // Waits for the server to have undone the transaction.
+        CxMySQL other;
+        SQLConnectXML info = db->Info();
+        QVERIFY(other.Connect(&info));
+        QVERIFY(other.Lock(60));
+        QCOMPARE(db->Scalar(QStringLiteral("SELECT COUNT(*) FROM clientdata WHERE ROWID=77")),
+                 QStringLiteral("0"));
+        other.Unlock();
+    }
+
     void cloneStoppedOrLost_data() {
         QTest::addColumn<QString>("kill");
         QTest::addColumn<bool>("lost");

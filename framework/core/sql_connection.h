@@ -76,6 +76,13 @@ public:
     virtual CxSQL* Clone(const SQLConnectXML* info) = 0;
     virtual bool SelectDatabase(const QString& name) = 0;
     virtual void Close() = 0;
+    // Ends a session opened for one long job (a clone) at once, without
+    // waiting for the server to undo its open transaction: the server undoes
+    // it as the session goes, before it lets the session's locks go, and
+    // nobody else ever sees what it held. The transaction's ROLLBACK then
+    // answers done. For a job the user stopped whose undoing takes longer
+    // than the user waits. False (nothing done) for any other connection.
+    [[nodiscard]] virtual bool Abandon() { return false; }
     // The framework's code for the last failure (SQLErrorCode), -1 for others.
     virtual int GetErrorCode() = 0;
     // The user's text for the last failure.

@@ -1,6 +1,7 @@
 #include "sql_import_wizard.h"
 
 #include "exchange_sql.h"
+#include "framework/core/job_run.h"
 #include "framework/core/progress.h"
 #include "framework/core/record/column_limits.h"
 #include "framework/core/sql_connection.h"
@@ -196,6 +197,15 @@ struct CSQLImportWizard::Run {
     std::optional<CxSQLTransaction> transaction;
 
     ~Run() {
+        // A load the user stopped is undone by the server as its session
+        // ends (a long load takes seconds to undo, the stop must not): the
+        // server undoes it before the lock and the load tables go. Its
+        // statements are stopped no more.
+        if (transaction && transaction->IsOpen() && progress && progress->IsCancelled()) {
+            CxJobRun::Detach(sql);
+            if (sql->Abandon())
+                return;
+        }
         // Undone before the lock goes, so no other copy sees half a load.
         if (transaction)
             transaction->Rollback(error);
