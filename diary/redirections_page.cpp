@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,9 +74,8 @@ public:
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // "1,5" gets into the cell as typed, to be refused there.
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(TypedCountPattern()), edit));
+        // No validator: "1,5" or letters get into the cell as typed, to be
+        // refused there, not cut to what a validator lets through.
         return edit;
     }
 
@@ -149,11 +147,7 @@ Qt::ItemFlags CRedirectionsModel::flags(const QModelIndex& index) const {
 bool CRedirectionsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    static const QRegularExpression number(
-        QRegularExpression::anchoredPattern(TypedCountPattern()));
     const QString text = value.toString();
-    if (!number.match(text).hasMatch())
-        return false;
     QString& count = m_sheet->rows[index.row()].count;
     if (count == text)
         return true;

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
@@ -41,7 +40,7 @@ ESheetColumnKind KindOf(const QModelIndex& index) {
 }
 
 // The cell editors of the sheet: the client column completes client codes
-// from the register; counts and 0/1 cells take digits only.
+// from the register; counts and 0/1 cells take what is typed, as typed.
 class CVisitsGridDelegate : public CDiaryCellDelegate {
 public:
     explicit CVisitsGridDelegate(CDDiaryVisitsGrid* grid)
@@ -59,10 +58,9 @@ public:
             auto* edit = new QLineEdit(parent);
             edit->setFrame(false);
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            // "2,5", "-3" or ten digits get into the cell as typed, to be
-            // refused there.
-            edit->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(TypedCountPattern()), edit));
+            // No validator: "2,5", "-3", ten digits or a client code typed
+            // into the wrong column get into the cell as typed, to be refused
+            // there; a validator would cut "АЦА2469ж" to a count of 2469.
             editor = edit;
             break;
         }

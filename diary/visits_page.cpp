@@ -137,6 +137,11 @@ bool CDDiaryVisits::SelectClientRow(qint64 clientId) {
     return true;
 }
 
+void CDDiaryVisits::TakeKeysOnCode(int row) {
+    m_grid->SelectItem(qBound(0, row, m_sheet.RowCount()), qMax(0, m_sheet.ClientColumn()));
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
 void CDDiaryVisits::UpdateColumns(const QList<qint32>& items) {
     QStringList notes;
     QString error;
@@ -153,9 +158,17 @@ void CDDiaryVisits::UpdateColumns(const QList<qint32>& items) {
 void CDDiaryVisits::OnChooseMaterials() {
     QList<qint32> items = m_sheet.Items();
     CASelMat chooser(this, &items);
-    if (chooser.DoModal() == IDOK)
-        UpdateColumns(items);
-    m_grid->setFocus();
+    if (chooser.DoModal() != IDOK) {
+        m_grid->setFocus();
+        return;
+    }
+    // The columns made anew leave no cell current: a Tab or a key would
+    // start wherever the grid guessed, and a code typed into a count cell.
+    // The keys go to the code of the row they were in, the first in a new
+    // sheet.
+    const int row = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : 0;
+    UpdateColumns(items);
+    TakeKeysOnCode(row);
 }
 
 void CDDiaryVisits::FillPackageMenu() {
@@ -206,7 +219,10 @@ void CDDiaryVisits::OnSelectID(qint64 packageId, int source) {
                                m_package);
     }
     m_package->setToolTip(Tr("Последняя операция:", context).toHtmlEscaped() + message);
-    m_grid->setFocus();
+    if (m_grid->currentIndex().isValid())
+        m_grid->setFocus();
+    else
+        TakeKeysOnCode(0);
 }
 
 void CDDiaryVisits::LoadLastPackage() {

@@ -45,6 +45,10 @@ public:
 
     // Selects the first row of the client; false when no row names it.
     bool SelectClientRow(qint64 clientId);
+    // The keys on the row's client code (the row for a new client at most),
+    // where the typing of a client starts: after the columns were chosen or
+    // loaded, and in a sheet just added.
+    void TakeKeysOnCode(int row);
 
     // Rebuilds the columns for the items (directory ROWIDs, in order).
     void UpdateColumns(const QList<qint32>& items);

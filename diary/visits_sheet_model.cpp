@@ -3,8 +3,6 @@
 #include "diary/core/diary_verdict.h"
 #include "sheet_view.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <functional>
 
@@ -30,17 +28,6 @@ void CVisitsSheetModel::ClientsChanged() {
     const int column = m_sheet->ClientColumn();
     if (column >= 0 && m_sheet->RowCount() > 0)
         emit dataChanged(index(0, column), index(m_sheet->RowCount() - 1, column));
-}
-
-bool CVisitsSheetModel::AcceptsText(ESheetColumnKind kind, const QString& text) {
-    if (kind != ESheetColumnKind::Count && kind != ESheetColumnKind::YesNo)
-        return true;
-    // A number is taken as typed, sign, comma and all its digits, so that
-    // "2,5", "-3" or "1234567890" stay what they are (the sheet refuses them
-    // at their cell) instead of turning into 25, 3 or 123456789.
-    static const QRegularExpression number(
-        QRegularExpression::anchoredPattern(TypedCountPattern()));
-    return number.match(text).hasMatch();
 }
 
 int CVisitsSheetModel::rowCount(const QModelIndex& parent) const {
@@ -123,9 +110,10 @@ bool CVisitsSheetModel::setData(const QModelIndex& index, const QVariant& value,
         !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
     const QString text = value.toString();
+    // Taken as typed, whatever the column: "2,5", "-3", "1234567890" or
+    // letters stay what they are, and the sheet refuses them at their cell
+    // instead of their turning into 25, 3, 123456789 or nothing.
     const CSheetColumn& column = m_sheet->Column(index.column());
-    if (!AcceptsText(column.kind, text))
-        return false;
     if (IsNewRow(index.row())) {
         // Nothing typed into the new row leaves it what it is.
         if (text.trimmed().isEmpty())

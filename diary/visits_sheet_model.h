@@ -6,8 +6,9 @@
 // and typing into it makes it a row of the sheet and offers the next one.
 //
 // Edits go through the sheet's own rules (a 0/1 column keeps "1" for any
-// non-zero number); a count or 0/1 cell takes only a number, kept as typed:
-// one the sheet cannot store is drawn red with the reason as its tip. The
+// non-zero number); a count or 0/1 cell takes what is typed, kept as typed:
+// a value the sheet cannot store (letters, a fraction, a number too large)
+// is drawn red with the reason as its tip. The
 // client cells of a client written on two rows are tinted, each with the
 // other row as its tip.
 #include "diary/core/visits_sheet.h"
@@ -57,9 +58,6 @@ public:
                         int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    // Whether a text may go into a cell of the column.
-    static bool AcceptsText(ESheetColumnKind kind, const QString& text);
 
     // The tint of the client cells of a client written on two rows.
     static QColor SameClientTint();

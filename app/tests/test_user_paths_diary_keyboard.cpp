@@ -7,7 +7,9 @@
 // «Добавить ведомость» at its full height; a save refused because another
 // copy saved first leaves OK as it was and, answered «Да», leaves one
 // window on the report, not the stale one beside a new one; Escape asks
-// before the form closes, naming what would be lost.
+// before the form closes, naming what would be lost. Materials chosen, the
+// keys stand in a client code cell; a code typed into a count cell stays as
+// typed, refused at its cell.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "db/mysql_connection.h"
@@ -18,10 +20,14 @@
 #include "diary/visits_page.h"
 #include "framework/core/sql_writes.h"
 #include "framework/widgets/errors/error_list.h"
+#include "framework/widgets/lists/list_sel_order.h"
+#include "framework/widgets/mnemonics.h"
 #include "framework/widgets/pages/tab.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -162,6 +168,85 @@ private:
         Settle();
         return list;
     }
+    // A letter pressed with Alt, as the keyboard sends it: Qt's key of its
+    // capital and the letter typed.
+    static void AltLetter(QChar letter) {
+        QTest::sendKeyEvent(QTest::Click, Focused(), Qt::Key(letter.toUpper().unicode()),
+                            QString(letter), Qt::AltModifier);
+        Settle();
+    }
+    // The offscreen platform of the tests gives the main window back its
+    // activation after a dialog or a popup only when asked, as a screen does
+    // by itself.
+    bool Reactivate() {
+        Frame().activateWindow();
+        return QTest::qWaitForWindowActive(&Frame());
+    }
+    // A new report from the journal by Insert, the day typed into its date,
+    // its point and worker into their lists, Tab from field to field; null
+    // when it did not open.
+    CDDiary* NewReport(const QDate& day) {
+        if (!JournalAt(StoredReport()))
+            return nullptr;
+        Key(Qt::Key_Insert);
+        CDDiary* form = ActiveForm();
+        if (!form || !form->FirstField()->isAncestorOf(Focused()))
+            return nullptr;
+        Type(day.toString(QStringLiteral("ddMMyyyy")));
+        // The fields in the order Tab reaches them; the project is a list
+        // to choose from, Down takes its first.
+        const QList<std::pair<const char*, QString>> fields{
+            {"nWorkPlace", QStringLiteral("Пункт 1")},
+            {"nProject", QString()},
+            {"nWorker1", QStringLiteral("Иванова")}};
+        for (const auto& [name, typed] : fields) {
+            auto* list = form->findChild<QComboBox*>(QLatin1String(name));
+            for (int i = 0; i < 10 && list && Focused() != list; ++i)
+                Key(Qt::Key_Tab);
+            if (!list || Focused() != list)
+                return nullptr;
+            if (typed.isEmpty()) {
+                Key(Qt::Key_Down);
+                continue;
+            }
+            Type(typed);
+            ListKey(Qt::Key_Down);
+            ListKey(Qt::Key_Return);
+            if (list->currentText() != typed)
+                return nullptr;
+        }
+        return form;
+    }
+    // «Материалы и услуги» by its Alt letter; in the chooser the arrows go to
+    // each name, Space ticks it, Enter is «Выбрать».
+    void ChooseMaterials(CDDiaryVisits* page, const QStringList& names) {
+        bool chosen = false;
+        ModalWatcher chooser([&names, &chosen](QWidget* dialog) {
+            auto* choice = dialog->findChild<CxListSelOrder*>();
+            if (!choice)
+                return;
+            QListView* view = choice->View();
+            view->setFocus();
+            for (const QString& name : names) {
+                QTest::keyClick(view, Qt::Key_Home);
+                for (int i = 0; i < view->model()->rowCount() &&
+                                view->currentIndex().data().toString() != name;
+                     ++i)
+                    QTest::keyClick(view, Qt::Key_Down);
+                QTest::keyClick(view, Qt::Key_Space);
+            }
+            QTest::keyClick(view, Qt::Key_Return);
+            chosen = true;
+        });
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("materials"));
+        QVERIFY(button);
+        const QChar letter = CxMnemonics::Letter(button->text());
+        QVERIFY2(!letter.isNull(), qPrintable(button->text()));
+        AltLetter(letter.toLower());
+        // The button shows itself pressed for a moment before its click.
+        QTRY_VERIFY(chosen);
+        QVERIFY(Reactivate());
+    }
     // The report opened from the journal by Enter, and its first sheet's grid.
     CDDiaryVisitsGrid* OpenSheet(qint64 report, CDDiary** form) {
         *form = nullptr;
@@ -236,6 +321,83 @@ private slots:
         QCOMPARE(Answers().Take().size(), 1);
         QVERIFY(!ActiveForm());
         QCOMPARE(Cells(report), QStringLiteral("0:201:101:5;1:202:101:5000"));
+    }
+
+    // A new day at the keyboard: «Материалы и услуги», a material ticked,
+    // Enter, and the keys stand in «Код клиента» of the first row (of the
+    // row they were in, when the materials are chosen again), so that the
+    // code typed goes there. A code typed into a count cell by a slip stays
+    // as typed, red with the reason at the cell, never cut to its digits as
+    // a count; the save is refused at that cell until the count is mended.
+    void newDayTypedAfterChoosingMaterials_data() {
+        QTest::addColumn<bool>("again"); // the materials chosen a second time
+        QTest::newRow("materials chosen") << false;
+        QTest::newRow("materials chosen again, in the second row's count") << true;
+    }
+    void newDayTypedAfterChoosingMaterials() {
+        QFETCH(bool, again);
+        // A day of its own: another report of the day would be asked about.
+        CDDiary* form = NewReport(QDate::currentDate().addDays(again ? -4 : -3));
+        QVERIFY(form);
+        const QString reports = Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport"));
+        auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
+        QVERIFY(page);
+        CDDiaryVisitsGrid* grid = page->Grid();
+        ChooseMaterials(page, {QStringLiteral("Шприц 2мл")});
+        QCOMPARE(grid->model()->columnCount(), 2);
+        int row = 0;
+        if (again) {
+            // A client with 2 syringes, the keys in the next row's count.
+            QCOMPARE(Focused(), static_cast<QWidget*>(grid));
+            Type(QStringLiteral("АБВ0190Ч"));
+            ListKey(Qt::Key_Return);
+            Key(Qt::Key_Up);
+            Key(Qt::Key_Right);
+            Type(QStringLiteral("2"));
+            Key(Qt::Key_Return);
+            QCOMPARE(grid->currentIndex(), grid->model()->index(1, 1));
+            ChooseMaterials(page, {QStringLiteral("Горячее питание")});
+            QCOMPARE(grid->model()->columnCount(), 3);
+            row = 1;
+        }
+        QCOMPARE(Focused(), static_cast<QWidget*>(grid));
+        QCOMPARE(grid->currentIndex(), grid->model()->index(row, 0));
+
+        Type(QStringLiteral("ГДЕ1585Ж"));
+        ListKey(Qt::Key_Return);
+        QCOMPARE(grid->model()->index(row, 0).data().toString(), QStringLiteral("ГДЕ1585Ж"));
+        const int syringes = Column(grid, QStringLiteral("Шприц 2мл"));
+        Key(Qt::Key_Up);
+        for (int c = 0; c < syringes; ++c)
+            Key(Qt::Key_Right);
+        Type(QStringLiteral("АЦА2469ж"));
+        Key(Qt::Key_Return);
+        const QModelIndex cell = grid->model()->index(row, syringes);
+        QCOMPARE(cell.data().toString(), QStringLiteral("АЦА2469ж"));
+        const QString refusal(
+            QStringLiteral("Количество должно быть числом, а введено «АЦА2469ж»."));
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), refusal);
+        QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QTRY_VERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
+        QCOMPARE(grid->TotalText(syringes), again ? QStringLiteral("2") : QStringLiteral("0"));
+
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(Answers().Take(), QStringList());
+        QCOMPARE(ActiveForm(), form);
+        QVERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
+        QCOMPARE(Focused(), static_cast<QWidget*>(grid));
+        QCOMPARE(grid->currentIndex(), cell);
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")), reports);
+
+        Type(QStringLiteral("4"));
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ActiveForm());
+        const qint64 saved =
+            Db().Scalar(QStringLiteral("SELECT MAX(ROWID) FROM dailyreport")).toLongLong();
+        QCOMPARE(Cells(saved),
+                 again ? QStringLiteral("0:201:101:2;1:202:101:4") : QStringLiteral("0:202:101:4"));
+        QVERIFY2(!ListText().contains(QStringLiteral("АЦА2469ж")), qPrintable(ListText()));
     }
 
     // At 1366×768 a refused save brings the message list up: the form stays

@@ -3,6 +3,8 @@
 #include "cell_number.h"
 #include "diary_verdict.h"
 
+#include <QRegularExpression>
+
 QString ClientColumnCaption() {
     return DiaryText("Код клиента", "CDDiaryVisits::DoDataExchange");
 }
@@ -154,13 +156,15 @@ bool CVisitsSheet::HoldsValue(int row, int column) const {
     return Number(row, column) != 0 || !Refusal(row, column).isEmpty();
 }
 
-QString TypedCountPattern() {
-    return QStringLiteral("\\s*[-+]?\\d*([.,]\\d*)?\\s*");
-}
-
 QString TypedCountRefusal(const QString& typed, bool signAllowed) {
     constexpr CxTr Text("CDDiaryVisits::Apply");
     const QString shown = typed.trimmed();
+    // An optional sign, digits, maybe a decimal comma or point and more
+    // digits: read as anything else, "АЦА2469ж" would be 2469.
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("[-+]?[0-9]+([.,][0-9]*)?")));
+    if (!shown.isEmpty() && !number.match(shown).hasMatch())
+        return Text("Количество должно быть числом, а введено «%1».").arg(shown);
     // "2,5" is neither 2 nor 25 of anything.
     if (CellHoldsFraction(typed))
         return DiaryText("Количество должно быть целым числом, а введено «%1».", "msgCountNotWhole")

@@ -137,12 +137,10 @@ QString ClientColumnCaption();
 // The most a count cell of the program's sheets holds: the nine digits the
 // cell's room was made for, well inside the stored column.
 inline constexpr qint32 kMaxSheetCount = 999999999;
-// The texts the editor of a count cell lets through (unanchored): an optional
-// sign, digits, and a decimal comma or point with digits, so that whatever
-// number is typed reaches the cell as typed, to be taken or refused there.
-QString TypedCountPattern();
 // Why a value typed into a count cell of the program's sheets cannot be
-// stored as it stands: a number with a fraction ("2,5"), one larger than
-// kMaxSheetCount, a negative one where counts take no sign. Empty when it
-// can (an empty cell is 0).
+// stored as it stands: anything but a number ("АЦА2469ж", a client code typed
+// into the wrong column, is no 2469 of anything), a number with a fraction
+// ("2,5"), one larger than kMaxSheetCount, a negative one where counts take
+// no sign. Empty when it can (an empty cell is 0). The cells take whatever
+// is typed, as typed, and refuse it here.
 QString TypedCountRefusal(const QString& typed, bool signAllowed);

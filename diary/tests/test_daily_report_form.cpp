@@ -681,7 +681,8 @@ private slots:
 
     // A redirections sheet: a new one lists the directory's kinds counted in
     // people; counts typed through the keys are stored (negative ones too),
-    // and the sheet opened again shows exactly the stored lines.
+    // letters are refused at their line until emptied, and the sheet opened
+    // again shows exactly the stored lines.
     void redirectionsSheet() {
         const qint64 report = StoreReport(Header(), {Sheet({kSyringe}, {})});
         CDDiary* form = Open(report, EA_EDIT);
@@ -709,7 +710,10 @@ private slots:
         DiaryWindowFixture::Key(Qt::Key_Return);
         DiaryWindowFixture::Type(QStringLiteral("x7"));
         DiaryWindowFixture::Key(Qt::Key_Return);
-        QCOMPARE(page->Sheet().rows[3].count, QStringLiteral("7"));
+        // Letters stay as typed, refused at the line, never read as 7.
+        QCOMPARE(page->Sheet().rows[3].count, QStringLiteral("x7"));
+        QVERIFY(
+            !page->Model()->index(3, 1).data(CDiarySheetView::RefusalRole).toString().isEmpty());
         DiaryWindowFixture::Key(Qt::Key_Up);
         DiaryWindowFixture::Key(Qt::Key_Delete);
         Ok(form);

@@ -85,35 +85,55 @@ private slots:
         QCOMPARE(model.columnCount(), 3);
     }
 
-    // What a cell takes, by column kind; refused texts change nothing.
+    // What a cell takes, by column kind: whatever is typed, as typed (the
+    // sheet refuses at the cell what it cannot store), never cut to digits.
     void cellsKeepTheSheetRules_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("taken");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("count") << 1 << "12" << true << "12";
-        QTest::newRow("count, letters") << 1 << "12 шт." << false << "";
-        QTest::newRow("count, negative, as typed") << 1 << "-3" << true << "-3";
-        QTest::newRow("count, ten digits, as typed") << 1 << "1234567890" << true << "1234567890";
-        QTest::newRow("count, a fraction, as typed") << 1 << "2,5" << true << "2,5";
-        QTest::newRow("0/1, any number is 1") << 2 << "5" << true << "1";
-        QTest::newRow("0/1, zero") << 2 << "0" << true << "0";
-        QTest::newRow("kind column") << 3 << "2" << true << "1";
-        QTest::newRow("client code") << 0 << "O'Brien" << true << "O'Brien";
+        QTest::addColumn<bool>("refused"); // drawn red, with the reason
+        QTest::newRow("count") << 1 << "12"
+                               << "12" << false;
+        QTest::newRow("count, a word after it") << 1 << "12 шт."
+                                                << "12 шт." << true;
+        QTest::newRow("count, a client code") << 1 << "АЦА2469ж"
+                                              << "АЦА2469ж" << true;
+        QTest::newRow("count, negative") << 1 << "-3"
+                                         << "-3" << true;
+        QTest::newRow("count, ten digits") << 1 << "1234567890"
+                                           << "1234567890" << true;
+        QTest::newRow("count, a fraction") << 1 << "2,5"
+                                           << "2,5" << true;
+        QTest::newRow("0/1, any number is 1") << 2 << "5"
+                                              << "1" << false;
+        QTest::newRow("0/1, zero") << 2 << "0"
+                                   << "0" << false;
+        QTest::newRow("0/1, letters") << 2 << "да"
+                                      << "да" << true;
+        QTest::newRow("kind column") << 3 << "2"
+                                     << "1" << false;
+        QTest::newRow("client code") << 0 << "O'Brien"
+                                     << "O'Brien" << false;
     }
     void cellsKeepTheSheetRules() {
         QFETCH(int, column);
         QFETCH(QString, typed);
-        QFETCH(bool, taken);
         QFETCH(QString, stored);
+        QFETCH(bool, refused);
         CVisitsSheet sheet;
         UpdateSheetColumns(&sheet, {kSyringe, kMeal, kHivConsult}, Materials(), nullptr);
         sheet.AppendRow();
         CVisitsSheetModel model(&sheet);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(model.setData(model.index(0, column), typed), taken);
+        const QModelIndex cell = model.index(0, column);
+        QVERIFY(model.setData(cell, typed));
         QCOMPARE(sheet.Text(0, column), stored);
+        QCOMPARE(cell.data(CDiarySheetView::RefusalRole).toString().isEmpty(), !refused);
+        QCOMPARE(cell.data(Qt::ForegroundRole).isValid(), refused);
+        // Nothing refused counts in the totals row.
+        if (refused)
+            QCOMPARE(sheet.Total(column), 0);
     }
 
     // The sheet the save reads holds the typed rows only: the row offered

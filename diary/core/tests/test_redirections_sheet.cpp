@@ -69,7 +69,7 @@ void TestRedirectionsSheet::saveStoresNonZeroCounts() {
     CDiaryVerdict refusal;
     QVERIFY(CRedirectionsSheetStore::Load(m_sql, 2, 1, &sheet, &error));
     sheet.rows[0].count = QStringLiteral("3");
-    sheet.rows[1].count = QStringLiteral("abc");
+    sheet.rows[1].count = QStringLiteral(" ");
     sheet.rows[2].count = QStringLiteral("0");
     sheet.rows[3].count = QStringLiteral(" -3");
     QVERIFY(CRedirectionsSheetStore::Save(m_sql, 2, 1, sheet, &refusal, &error));
@@ -87,15 +87,21 @@ void TestRedirectionsSheet::saveStoresNonZeroCounts() {
     QCOMPARE(refusal.row, 0);
     QCOMPARE(refusal.column, 1);
     QCOMPARE(Stored(*m_db, 2, 1), QStringLiteral("106/8:-3@4;107/2:3@4"));
-    // "2,5" people is neither 2 nor 25: refused at its line, whatever sign.
-    for (const QString& typed : {QStringLiteral("2,5"), QStringLiteral("-0.5")}) {
+    // "2,5" people is neither 2 nor 25, "abc" no number at all: refused at
+    // its line, whatever sign.
+    const QString fraction("Количество должно быть целым числом, а введено «%1».");
+    for (const QString& typed :
+         {QStringLiteral("2,5"), QStringLiteral("-0.5"), QStringLiteral("abc")}) {
         back.rows[0].count = QStringLiteral("3");
         back.rows[1].count = typed;
         QVERIFY(!CRedirectionsSheetStore::Save(m_sql, 2, 1, back, &refusal, &error));
         QCOMPARE(refusal.row, 1);
         QCOMPARE(refusal.column, 1);
         QCOMPARE(refusal.text,
-                 QStringLiteral("Количество должно быть целым числом, а введено «%1».").arg(typed));
+                 (typed == QLatin1String("abc")
+                      ? QStringLiteral("Количество должно быть числом, а введено «%1».")
+                      : fraction)
+                     .arg(typed));
         QCOMPARE(Stored(*m_db, 2, 1), QStringLiteral("106/8:-3@4;107/2:3@4"));
     }
     back.rows[1].count = QStringLiteral("-3");

@@ -8,7 +8,6 @@
 #include "diary/core/visits_sheet.h"
 #include "framework/core/containers/string_archive.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ECellCount)
@@ -247,6 +246,13 @@ void TestVisitsSheet::typedCountRefusal_data() {
     QTest::newRow("negative where a sign is taken") << "-3" << true << "";
     QTest::newRow("minus zero") << "-0" << false << "";
     QTest::newRow("ten digits below zero") << "-1234567890" << true << large.arg("-1234567890");
+    // A client code typed into a count column is no 2469 of anything.
+    const QString letters("Количество должно быть числом, а введено «%1».");
+    QTest::newRow("a code") << "АЦА2469ж" << false << letters.arg("АЦА2469ж");
+    QTest::newRow("digits then letters") << " 12 шт. " << true << letters.arg("12 шт.");
+    QTest::newRow("a sign alone") << "-" << true << letters.arg("-");
+    QTest::newRow("a fraction without its whole") << ",5" << false << letters.arg(",5");
+    QTest::newRow("blanks") << "  " << false << "";
 }
 
 void TestVisitsSheet::typedCountRefusal() {
@@ -254,10 +260,6 @@ void TestVisitsSheet::typedCountRefusal() {
     QFETCH(bool, signAllowed);
     QFETCH(QString, refusal);
     QCOMPARE(TypedCountRefusal(typed, signAllowed), refusal);
-    // The cell editor lets every one of them through, to be judged here.
-    QVERIFY(QRegularExpression(QRegularExpression::anchoredPattern(TypedCountPattern()))
-                .match(typed)
-                .hasMatch());
 }
 
 // A code on two rows, as the register compares codes: both rows point to
