@@ -1,7 +1,9 @@
 #include "mysql_connection.h"
 
 #include "change_watcher.h"
+#include "db/schema/watched_tables.h"
 #include "encrypted_login.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
@@ -54,6 +56,28 @@ QString CloneLostText() {
 QString TransactionCutText() {
     return Tr("Транзакция прервана: соединение с сервером базы данных было потеряно, и "
               "сервер отменил её изменения. Повторите действие.");
+}
+
+// Whether a statement writes a table the report work tables are made from.
+bool WritesWorkTableSources(const QStringList& written) {
+    static const QSet<QString> sources = [] {
+        QSet<QString> upper;
+        for (const QString& table : WorkTableSourceTables())
+            upper.insert(table.toUpper());
+        return upper;
+    }();
+    return std::any_of(written.begin(), written.end(),
+                       [](const QString& table) { return sources.contains(table.toUpper()); });
+}
+
+// Statements that end an open transaction by committing it: COMMIT, a new
+// START TRANSACTION, and the DDL that commits implicitly.
+bool CommitsOpenTransaction(const QString& verb, SQLTransactionControl control) {
+    if (control == SQLTransactionControl::Commit || control == SQLTransactionControl::Begin)
+        return true;
+    static const char* const ddl[] = {"CREATE", "DROP", "ALTER", "RENAME", "TRUNCATE", "LOCK"};
+    return std::any_of(std::begin(ddl), std::end(ddl),
+                       [&](const char* word) { return verb == QLatin1String(word); });
 }
 
 bool Query(MYSQL* handle, const char* statement) {
@@ -325,6 +349,7 @@ void CxMySQL::Close() {
     m_tablesLocked = false;
     m_transactionBroken = {};
     m_temporary.clear();
+    m_countPending = false;
 }
 
 bool CxMySQL::Abandon() {
@@ -341,6 +366,7 @@ bool CxMySQL::Abandon() {
     m_lockDepth = 0;
     m_tablesLocked = false;
     m_temporary.clear();
+    m_countPending = false;
     if (!IsUpdateEnabled()) {
         // Nothing of the transaction is to be announced; its ROLLBACK
         // answers done (see the broken transaction in Run).
@@ -430,10 +456,14 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
     const QString verb = SQLStatementVerb(tokens);
     const SQLTransactionControl control = SQLTransactionControlOf(tokens);
     const QStringList written = SQLWrittenTables(statement);
+    bool temporaryCreated = false;
+    const bool temporaryDDL = (verb == QLatin1String("CREATE") || verb == QLatin1String("DROP")) &&
+                              !SQLTemporaryTables(statement, &temporaryCreated).isEmpty();
+    const bool transactional = SQLWritesValues(verb) || verb == QLatin1String("DELETE");
     Notices notices;
     QStringList finished;
     CxSQLError error;
-    bool ok = false, retried = false;
+    bool ok = false, retried = false, transactionUndone = false;
     {
         QMutexLocker lock(&m_statementLock);
         if (m_state == State::Lost && !m_clone)
@@ -461,9 +491,17 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
                 CxSQLError{CR_SERVER_GONE_ERROR, m_clone ? CloneLostText() : NoConnectionText(),
                            statement, QString()};
         } else {
-            bool transactionUndone = false;
-            ok = RunChecked(utf8, statement, rows, insertId, SQLWritesValues(verb),
-                            &transactionUndone);
+            QStringList shared;
+            for (const QString& table : written)
+                if (!m_temporary.contains(table.toUpper()))
+                    shared << table;
+            StatementKind kind;
+            kind.writes = SQLWritesValues(verb);
+            kind.counts = WritesWorkTableSources(shared);
+            kind.transactional = transactional;
+            kind.commitsOpen = !temporaryDDL && CommitsOpenTransaction(verb, control);
+            kind.commit = control == SQLTransactionControl::Commit;
+            ok = RunChecked(utf8, statement, kind, rows, insertId, &transactionUndone);
             if (!ok && IsConnectionLoss(m_lastError.serverCode))
                 OnLost(notices, control != SQLTransactionControl::None);
             if (transactionUndone) {
@@ -509,6 +547,18 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
             else if (!ok && open && m_lastError.serverCode == ER_LOCK_DEADLOCK)
                 rolledBack = true; // the server rolled the whole transaction back
             break;
+        }
+        if (rolledBack || transactionUndone || m_state != State::Connected) {
+            m_countPending = false;
+        } else if (m_countPending && !m_tablesLocked) {
+            // A change counted at no COMMIT (written under LOCK TABLES, or
+            // committed by a statement not known to commit): counted now,
+            // late rather than never.
+            const unsigned now = ServerStatus();
+            if (!(now & SERVER_STATUS_IN_TRANS) && (now & SERVER_STATUS_AUTOCOMMIT)) {
+                static_cast<void>(CountDataChange());
+                m_countPending = false;
+            }
         }
         if (rolledBack)
             m_pending.clear();
@@ -557,18 +607,46 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
     return result;
 }
 
-bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement, MYSQLRES* rows,
-                         qint64* insertId, bool writes, bool* transactionUndone) {
+bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
+                         const StatementKind& kind, MYSQLRES* rows, qint64* insertId,
+                         bool* transactionUndone) {
+    const unsigned status = ServerStatus();
+    const bool callerTransaction =
+        (status & SERVER_STATUS_IN_TRANS) || !(status & SERVER_STATUS_AUTOCOMMIT);
+    // The data-change count moves in the transaction of the changes it
+    // counts, as its last statement before the COMMIT: a build that reads it
+    // sees the changes and the count together or neither, and the counter's
+    // row is locked for a moment only, so saves of several copies do not
+    // queue behind one another.
+    if (m_countPending && callerTransaction && kind.commitsOpen) {
+        if (!CountDataChange()) {
+            const CxSQLError keep = m_lastError;
+            Query(m_handle, "ROLLBACK");
+            m_lastError = keep;
+            // A COMMIT that failed ends the transaction; any other statement
+            // leaves it broken until the caller ends it.
+            *transactionUndone = !kind.commit;
+            return false;
+        }
+        m_countPending = false;
+    }
+    // A statement that commits by itself (TRUNCATE, RENAME TABLE) cannot
+    // share a transaction with the count: the count moves before it and
+    // after it, so a build that read any of it before or after sees a move.
+    if (kind.counts && !kind.transactional && !CountDataChange())
+        return false;
+
     // A write runs where it can be undone. Outside a transaction it gets one
     // of its own (under LOCK TABLES: autocommit off for the moment, as
     // starting a transaction would release the table locks). Inside the
     // caller's transaction a refusal undoes the whole transaction: a
-    // savepoint before every write would cost each write a round trip.
+    // savepoint before every write would cost each write a round trip. A
+    // DELETE of data the reports read gets a transaction of its own too, to
+    // share it with the count.
     enum class Guard { None, Transaction, Caller, AutocommitOff };
     Guard guard = Guard::None;
-    if (writes) {
-        const unsigned status = ServerStatus();
-        if ((status & SERVER_STATUS_IN_TRANS) || !(status & SERVER_STATUS_AUTOCOMMIT))
+    if ((kind.writes || kind.counts) && kind.transactional) {
+        if (callerTransaction)
             guard = Guard::Caller;
         else if (m_tablesLocked)
             guard = Guard::AutocommitOff;
@@ -610,20 +688,50 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement, MYSQL
 
     if (guard != Guard::None) {
         CxSQLError refusal;
-        if (mysql_warning_count(m_handle) > 0 && RefusedWrite(statement, &refusal)) {
+        if (kind.writes && mysql_warning_count(m_handle) > 0 && RefusedWrite(statement, &refusal)) {
             undo();
             m_lastError = refusal;
             rows->SetAffectedRows(0);
             *transactionUndone = guard == Guard::Caller;
             return false;
         }
-        if (guard == Guard::Transaction && !Internal("COMMIT"))
-            return false;
+        if (kind.counts && guard != Guard::Transaction)
+            m_countPending = true; // counted at the caller's COMMIT, or after UNLOCK TABLES
+        if (guard == Guard::Transaction) {
+            if (kind.counts && !CountDataChange()) {
+                undo();
+                rows->SetAffectedRows(0);
+                return false;
+            }
+            if (!Internal("COMMIT"))
+                return false;
+        }
         if (guard == Guard::AutocommitOff && !(Internal("COMMIT") && Internal("SET autocommit=1")))
             return false;
     }
+    if (kind.counts && !kind.transactional)
+        static_cast<void>(CountDataChange());
     m_lastError = {};
     return true;
+}
+
+bool CxMySQL::CountDataChange() {
+    static const QByteArray count =
+        QStringLiteral("INSERT INTO %1 (ROWID,nCount) VALUES (1,1) ON DUPLICATE KEY UPDATE "
+                       "nCount=nCount+1")
+            .arg(QLatin1String(kDataChangesTable))
+            .toLatin1();
+    if (mysql_real_query(m_handle, count.constData(), static_cast<unsigned long>(count.size())) ==
+        0)
+        return true;
+    const unsigned code = mysql_errno(m_handle);
+    // A database without the counter has no reports to keep apart: one made
+    // by an earlier version before its upgrade reached the counter's step,
+    // or one that is not the program's.
+    if (code == ER_NO_SUCH_TABLE)
+        return true;
+    SetLastError(code, QString::fromUtf8(mysql_error(m_handle)), QString::fromLatin1(count));
+    return false;
 }
 
 bool CxMySQL::RefusedWrite(const QString& statement, CxSQLError* refusal) {
@@ -716,6 +824,7 @@ void CxMySQL::OnLost(Notices& notices, bool transactionEnding) {
     m_state = State::Lost;
     m_tablesLocked = false;
     m_temporary.clear();
+    m_countPending = false;
     m_backoffMs = 0;
     notices.lost = true;
     notices.log << (m_clone ? CloneLostText()

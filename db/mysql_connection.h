@@ -108,9 +108,21 @@ private:
     struct Attempt;
     struct Notices;
 
+    // What Run knows of a statement before it runs.
+    struct StatementKind {
+        bool writes = false;        // INSERT, UPDATE, REPLACE: their text is checked
+        bool counts = false;        // changes data the report work tables are made from
+        bool transactional = false; // a write a transaction holds (not DDL)
+        bool commitsOpen = false;   // commits an open transaction (COMMIT, DDL)
+        bool commit = false;        // COMMIT itself
+    };
+
     CxResult Run(const QByteArray& utf8, const QString& statement, qint64* insertId);
-    bool RunChecked(const QByteArray& utf8, const QString& statement, MYSQLRES* rows,
-                    qint64* insertId, bool writes, bool* transactionUndone);
+    bool RunChecked(const QByteArray& utf8, const QString& statement, const StatementKind& kind,
+                    MYSQLRES* rows, qint64* insertId, bool* transactionUndone);
+    // Moves the count of kDataChangesTable by one in the session's
+    // transaction (or in a statement of its own outside one).
+    bool CountDataChange();
     bool Internal(const char* statement);
     bool RefusedWrite(const QString& statement, CxSQLError* refusal);
     void SetLastError(unsigned code, const QString& mysqlText, const QString& statement);
@@ -141,6 +153,9 @@ private:
     QByteArray m_lockName;       // the name "dblock" was taken under
     bool m_clone = false;        // made by Clone: see above
     bool m_tablesLocked = false; // LOCK TABLES in force
+    // The open transaction changed data the reports are made from: the
+    // count moves before its COMMIT.
+    bool m_countPending = false;
     // An open transaction that the server rolled back (connection lost) or
     // that a refused write rolled back: its later statements fail with this
     // error until the caller ends it. Not set otherwise.

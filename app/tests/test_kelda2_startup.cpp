@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(Scalar(QStringLiteral("SELECT cValue FROM `%1`.dbsettings WHERE "
                                        "cVariable='DatabaseVersion'")
                             .arg(m_db->Name())),
-                 QStringLiteral("486"));
+                 QStringLiteral("487"));
         QVERIFY(dynamic_cast<CxSQLProfileManager*>(CTarvikApp::GetProfileManager()));
         QVERIFY(g_pBaseSQLConnection && g_pBaseSQLConnection->IsConnected());
         // The configuration is loaded, its towns are in the database, and the

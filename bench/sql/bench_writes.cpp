@@ -7,7 +7,10 @@
 //
 // Usage: bench_writes [socket] [rows]   (socket defaults to $KELDA2_SOCKET)
 // Each shape runs five times each way, alternating; the medians are shown.
+// The database holds the data-change counter, as the program's does: a
+// guarded write to the visits table moves it in the write's transaction.
 #include "db/mysql_connection.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QCoreApplication>
@@ -49,6 +52,13 @@ int main(int argc, char** argv) {
     sql.ExecuteCleanup(QStringLiteral("DROP DATABASE IF EXISTS kelda_bench_writes"));
     if (!sql.Execute(QStringLiteral("CREATE DATABASE kelda_bench_writes")).isValid() ||
         !sql.SelectDatabase(QStringLiteral("kelda_bench_writes"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(CTarvikApp::TakeErrorMessages()));
+        return 1;
+    }
+    if (!sql.Execute(QStringLiteral("CREATE TABLE %1 (ROWID INT NOT NULL PRIMARY KEY, nCount "
+                                    "BIGINT NOT NULL DEFAULT 0) ENGINE=InnoDB")
+                         .arg(QLatin1String(kDataChangesTable)))
+             .isValid()) {
         std::fprintf(stderr, "%s\n", qPrintable(CTarvikApp::TakeErrorMessages()));
         return 1;
     }

@@ -1,19 +1,17 @@
 #include "cache_clear.h"
 
 #include "cache_tables.h"
+#include "watched_tables.h"
 
 #include <QTimer>
 
 CCacheClear::CCacheClear(CxSQL* sql) : m_sql(sql), m_retry(std::make_unique<QTimer>()) {
     // Every table a work table is made from: the reports' data and the
-    // clients' dated histories. The towns and organisations the reports
-    // group by are read by each report as it runs, never kept in a work
-    // table, so a change of them (the own organisation's card saved in the
-    // settings) leaves the work tables and the next build stays warm.
-    for (const char* table :
-         {"dir", "dailyreport", "dailyvisits", "clientdata", "traininglist", "clientdatachanges",
-          "drugusedata", "riskbehavior", "socialstatus", "healthstatus"})
-        RequestForNotify(QStringLiteral("SQL"), QString::fromLatin1(table));
+    // clients' dated histories. A change of the towns or organisations (the
+    // own organisation's card saved in the settings) leaves the work tables
+    // and the next build stays warm.
+    for (const QString& table : WorkTableSourceTables())
+        RequestForNotify(QStringLiteral("SQL"), table);
     m_retry->setInterval(kRetryMs);
     QObject::connect(m_retry.get(), &QTimer::timeout, [this] { TryDrop(); });
 }

@@ -1,6 +1,7 @@
 #include "cache_tables.h"
 
 #include "framework/core/progress.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
@@ -90,6 +91,23 @@ bool DropAll(CxSQL* sql) {
             all = false;
     }
     return all;
+}
+
+// Whether the work tables were made at the data's moment `count` (the
+// data-change count the marker kept when they were begun). Tables without a
+// marker are none yet, or no build's: the first builder drops them.
+bool MadeAtMoment(CxSQL* sql, qint64 count, bool* ok) {
+    CxResult exists =
+        sql->Execute(QStringLiteral("SHOW TABLES LIKE ") +
+                     SafeSQL(QString(kWorkTablesMarker).replace(u'_', QStringLiteral("\\_"))));
+    *ok = exists.isValid();
+    if (!*ok || !exists.FetchRow())
+        return *ok;
+    CxResult made = sql->Execute(QStringLiteral("SELECT cValue FROM ") + kWorkTablesMarker +
+                                 QStringLiteral(" WHERE cKey='") + kWorkTablesMomentKey + u'\'');
+    *ok = made.isValid();
+    return *ok && made.FetchRow() && !made.SFieldValue(0).isEmpty() &&
+           made.SFieldValue(0).toLongLong() == count;
 }
 
 void NoLockMessage() {
@@ -197,8 +215,16 @@ bool CCacheHold::Acquire(CvProgress* progress, QString* error) {
         int first = -1;
         QList<bool> used;
         const int others = OtherHolders(m_sql, prefix, &first, &used);
-        bool stale = others >= 0 && CacheTablesStale(m_sql);
-        if (others < 0 || (stale && others == 0 && !DropAll(m_sql))) {
+        // Tables made at another moment of the data are stale as well: the
+        // change notice that drops them may come later (from another copy,
+        // two seconds later), and a build must never read them meanwhile.
+        qint64 moment = 0;
+        bool read = others >= 0 && ReadDataChangeCount(m_sql, &moment);
+        bool stale = read && CacheTablesStale(m_sql);
+        if (read && !stale)
+            stale = !MadeAtMoment(m_sql, moment, &read);
+        if (!read || (stale && others == 0 && !DropAll(m_sql)) ||
+            (stale && others > 0 && !MarkStale(m_sql))) {
             m_sql->Unlock();
             return fail(m_sql->GetSqlErrorString());
         }

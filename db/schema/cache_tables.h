@@ -20,6 +20,13 @@ class CxSQL;
 bool IsCacheTableName(const QString& name);
 // Every work table, as a build announces the tables it writes (CxSQLWrites).
 inline const QString kCacheTablesWritten = QStringLiteral("_cache_*");
+// The marker beside the work tables: what they were made with, by key (the
+// material groups' digest, `EnsureWorkTablesMatchConfig`), and the moment of
+// the data they were made at (kWorkTablesMomentKey: the data-change count,
+// kDataChangesTable, when the first of them was begun). A build takes no
+// tables of another moment: CCacheHold counts them stale.
+inline const QString kWorkTablesMarker = QStringLiteral("_cache_config");
+inline constexpr char kWorkTablesMomentKey[] = "moment";
 
 // Drops every work table of the database (the base connection when none is
 // given), or, while builds of other connections hold them, marks them stale
@@ -54,10 +61,11 @@ public:
     CCacheHold(const CCacheHold&) = delete;
     CCacheHold& operator=(const CCacheHold&) = delete;
 
-    // Takes the hold. While the tables are stale it waits (telling the
-    // progress, which may stop it) until their holders end, then drops them
-    // and takes the hold on a fresh start. False when stopped or the server
-    // failed; `error` says why.
+    // Takes the hold. While the tables are stale (marked so, or made at
+    // another moment of the data) it waits (telling the progress, which may
+    // stop it) until their holders end, then drops them and takes the hold
+    // on a fresh start. False when stopped or the server failed; `error`
+    // says why.
     bool Acquire(CvProgress* progress = nullptr, QString* error = nullptr);
     // Gives the hold back; the last holder drops tables marked stale.
     void Release();

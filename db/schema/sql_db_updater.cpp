@@ -144,7 +144,7 @@ void CSQLDBUpdater::OnUpdate() {
         return;
     if (GetDBVersion() == 485)
         MigrateOrganisationCard();
-    Steps(485, 485);
+    Steps(485, 486);
     if (IsFailed())
         return;
 

@@ -6,6 +6,7 @@
 #include "dir_mapping_file.h"
 #include "framework/core/exchange/sql_import_wizard_helper.h"
 #include "framework/core/progress.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/table/table_captions.h"
@@ -20,8 +21,12 @@
 namespace {
 
 const QString kProcess = QStringLiteral("CSQLRestoreWizard_Converter_Kelda1::Process");
-// The change watcher's table outlives every restore.
-const QString kWatchdog = QStringLiteral("watchdog");
+// The change watcher's table and the data-change count outlive every
+// restore: other copies go on counting from where they were.
+bool OutlivesRestore(const QString& table) {
+    return table.compare(QLatin1String("watchdog"), Qt::CaseInsensitive) == 0 ||
+           table.compare(QLatin1String(kDataChangesTable), Qt::CaseInsensitive) == 0;
+}
 
 using BeginFn = CBrennock* (*)(const char16_t*, CBrennock_Callback*);
 using EndFn = void (*)(CBrennock*);
@@ -95,7 +100,7 @@ struct COldArchiveConverter::Run {
                 savedNames << name;
             else if (name.startsWith(DroppedPrefix(), Qt::CaseInsensitive))
                 drop << name;
-            else if (name.compare(kWatchdog, Qt::CaseInsensitive) != 0)
+            else if (!OutlivesRestore(name))
                 made << name;
         }
         if (!savedNames.isEmpty())
@@ -118,8 +123,8 @@ struct COldArchiveConverter::Run {
         return true;
     }
 
-    // Every table but the watcher's goes aside in one rename, which either
-    // moves them all or none.
+    // Every table but the watcher's and the count's goes aside in one
+    // rename, which either moves them all or none.
     bool SaveTables() {
         QStringList names;
         if (!Tables(&names))
@@ -127,7 +132,7 @@ struct COldArchiveConverter::Run {
                            QStringLiteral("msgCantSaveTable")));
         QStringList pairs;
         for (const QString& name : std::as_const(names)) {
-            if (name.compare(kWatchdog, Qt::CaseInsensitive) == 0)
+            if (OutlivesRestore(name))
                 continue;
             // Both names it takes during the run must fit the server's 64.
             if ((DroppedPrefix() + name).size() > 64)
@@ -484,7 +489,7 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
     run.Tables(&names);
     int dropped = 0;
     for (const QString& name : std::as_const(names)) {
-        if (schema.contains(name.toLower()) || name.compare(kWatchdog, Qt::CaseInsensitive) == 0)
+        if (schema.contains(name.toLower()) || OutlivesRestore(name))
             continue;
         if (Query(QStringLiteral("DROP TABLE ") + SafeSQLName(name)).isValid())
             ++dropped;

@@ -1,5 +1,5 @@
 #pragma once
-// A test database that already stands at the current schema version (486),
+// A test database that already stands at the current schema version,
 // with the program's final tables and the framework's own tables, empty.
 //
 // Running every schema step takes seconds, so the steps run once per test run
@@ -12,7 +12,7 @@
 //
 //   kelda_add_test(test_my_tables SOURCES test_my_tables.cpp LIBS kelda_db SCHEMA)
 //
-//   SchemaTestDatabase db;                  // fresh copy at version 486
+//   SchemaTestDatabase db;                  // fresh copy at the current version
 //   db.Exec("INSERT INTO dir (...) VALUES (...)");
 //   CxMySQL* sql = db.Connection();          // a connection on the copy
 //

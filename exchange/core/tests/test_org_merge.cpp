@@ -113,7 +113,7 @@ private slots:
         const auto after = Checksums(db);
         QCOMPARE(Changed(before, after),
                  (QStringList{"_cache_fast", "clientdata", "dailyreport", "dailyvisits",
-                              "dbsettings", "dir", "extra-data", "strtoid"}));
+                              "datachanges", "dbsettings", "dir", "extra-data", "strtoid"}));
         // The organisations merged are marked: their later packages are
         // refused by the exchange.
         QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM dbsettings WHERE cVariable IN "
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(Changed(before, Checksums(db)),
                  (QStringList{"_cache_fast", "clientdata", "cmp_clients", "cmp_dailyreport",
                               "cmp_dir", "cmp_loadids", "cmp_visits", "dailyreport", "dailyvisits",
-                              "dir", "extra-data", "orginf", "orginfo", "strtoid"}));
+                              "datachanges", "dir", "extra-data", "orginf", "orginfo", "strtoid"}));
         for (const char* t : {"clientdata", "dailyreport", "dailyvisits", "dir", "orginfo",
                               "strtoid", "extra-data"})
             QCOMPARE(

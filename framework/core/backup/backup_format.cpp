@@ -1,6 +1,7 @@
 #include "backup_format.h"
 
 #include "framework/core/app/program_marks.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 
@@ -235,7 +236,10 @@ ColumnKind KindOfType(const QString& type) {
 
 bool IsBackedUpTable(const QString& name) {
     const QString lower = name.toLower();
-    return !lower.startsWith(QLatin1String("_cache_")) &&
+    // The data-change counter counts the changes of this database's data:
+    // a restored one would count from the backup's moment again.
+    return lower != QLatin1String(kDataChangesTable) &&
+           !lower.startsWith(QLatin1String("_cache_")) &&
            !lower.startsWith(QLatin1String(kStagingNewPrefix)) &&
            !lower.startsWith(QLatin1String(kStagingOldPrefix));
 }

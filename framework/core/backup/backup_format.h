@@ -18,6 +18,9 @@ inline constexpr int kFormatVersion = 1;
 // live ones step aside as "_krs_old_<n>". Backups leave such tables out.
 inline constexpr char kStagingNewPrefix[] = "_krs_new_";
 inline constexpr char kStagingOldPrefix[] = "_krs_old_";
+// Backups leave out the report work tables and the data-change counter too
+// (kDataChangesTable): a restore keeps the database's own, and its change
+// moves it.
 
 // How a column's values become SQL again.
 enum class ColumnKind : quint8 { Text = 0, Number = 1, Binary = 2 };

@@ -7,6 +7,7 @@
 #include "framework/core/record/dx_record.h"
 #include "framework/core/run_log.h"
 #include "framework/core/run_steps.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
@@ -418,10 +419,18 @@ bool RestoreRun::Swap(const QList<QPair<QByteArray, QByteArray>>& incoming) {
     if (!Query(QStringLiteral("SHOW FULL TABLES WHERE Table_type='BASE TABLE'"), &res))
         return false;
     QByteArrayList renames, old;
+    // The database's data-change counter stays, so the count goes on from
+    // where it was (the restore moves it): a build that overlapped the
+    // restore sees a move, whatever the counts of the backup's copy were.
+    bool counterKept = false;
     while (res.FetchRow()) {
         const QString name = res.SFieldValue(0);
         if (name.startsWith(QLatin1String(kbackup::kStagingNewPrefix), Qt::CaseInsensitive))
             continue;
+        if (name.compare(QLatin1String(kDataChangesTable), Qt::CaseInsensitive) == 0) {
+            counterKept = true;
+            continue;
+        }
         const QByteArray aside = StagingName(kbackup::kStagingOldPrefix, int(old.size()));
         renames << kbackup::QuoteName(name.toUtf8()) + " TO " + kbackup::QuoteName(aside);
         old << kbackup::QuoteName(aside);
@@ -429,6 +438,9 @@ bool RestoreRun::Swap(const QList<QPair<QByteArray, QByteArray>>& incoming) {
     // Every table goes aside and the staged ones take their names.
     QStringList written{QString::fromLatin1(kbackup::kStagingOldPrefix) + u'*'};
     for (const auto& [source, target] : incoming) {
+        if (counterKept && QString::fromUtf8(target).compare(QLatin1String(kDataChangesTable),
+                                                             Qt::CaseInsensitive) == 0)
+            continue;
         renames << source + " TO " + kbackup::QuoteName(target);
         written << QString::fromUtf8(target);
     }

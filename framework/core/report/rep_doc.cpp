@@ -4,6 +4,7 @@
 #include "framework/core/translation.h"
 
 #include "framework/core/progress.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
@@ -41,9 +42,6 @@ void CRepDoc::RunBuild(CvProgress* progress) {
     // The page before this build, for a build that ends without one.
     const QString before = GetHTML();
     const bool beforeError = m_errorPage;
-    m_errorPage = false;
-    m_html.Empty();
-    m_textMade = false;
     // The progress belongs to the caller: it is forgotten however the build
     // ends.
     struct Running {
@@ -57,15 +55,59 @@ void CRepDoc::RunBuild(CvProgress* progress) {
     m_progress = progress;
     if (progress)
         progress->BeginProgress(GetReportTitle(), -1);
-    OnInitHTML(m_html);
-    // Stopped: what the report wrote on its way out (a page that it was
-    // stopped) is no report, and the figures the user had stay. Refused by a
-    // check that only says why: the same.
-    m_stopped = progress && progress->IsCancelled();
-    if (m_stopped || (!m_checkText.isEmpty() && m_html.GetLength() == 0)) {
-        SetHTML(before);
-        m_errorPage = beforeError;
-        return;
+    // The build reads the data statement by statement, each as it stands
+    // when the statement starts, so that no save waits for it. The count of
+    // the data's changes, read before the first statement and after the
+    // last, tells whether all of them read one moment; a build that
+    // overlapped a change runs again, and one that never finds a quiet
+    // moment says so instead of showing a page of two.
+    for (int attempt = 1;; ++attempt) {
+        m_errorPage = false;
+        m_html.Empty();
+        m_textMade = false;
+        qint64 start = 0, end = 0;
+        QString why;
+        const bool counted = ReadDataChangeCount(GetSQL(), &start, &why);
+        if (counted)
+            OnInitHTML(m_html);
+        // Stopped: what the report wrote on its way out (a page that it was
+        // stopped) is no report, and the figures the user had stay. Refused
+        // by a check that only says why: the same.
+        m_stopped = progress && progress->IsCancelled();
+        if (m_stopped || (!m_checkText.isEmpty() && m_html.GetLength() == 0)) {
+            SetHTML(before);
+            m_errorPage = beforeError;
+            return;
+        }
+        const bool known = counted && (m_errorPage || ReadDataChangeCount(GetSQL(), &end, &why));
+        if (!known) {
+            RefuseBuild(CxTr()("Отчет «%1» не сформирован: не удалось узнать, менялись ли "
+                               "данные во время его формирования.",
+                               "CRepDoc::MomentUnknown")
+                            .arg(GetReportTitle()),
+                        why);
+            return;
+        }
+        // An error page shows no figures to keep apart.
+        if (m_errorPage || end == start)
+            break;
+        if (attempt == kMomentAttempts) {
+            const QString message =
+                CxTr()("Отчет «%1» не сформирован: данные, из которых он строится, менялись "
+                       "(их сохраняли или удаляли в этой или другой копии программы) во время "
+                       "каждой попытки его сформировать, и он показал бы не одно их состояние, "
+                       "а смесь разных. Сформируйте отчет снова.",
+                       "CRepDoc::MomentChanged")
+                    .arg(GetReportTitle());
+            RefuseBuild(message, QString());
+            CTarvikApp::AddErrorMessage(message);
+            return;
+        }
+        if (progress)
+            progress->Step(CxTr()("Данные изменились во время формирования отчета; отчет "
+                                  "формируется снова",
+                                  "CRepDoc::MomentRetry"),
+                           0);
     }
     m_text = m_html.ToString();
     m_textMade = true;

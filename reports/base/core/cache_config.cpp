@@ -1,6 +1,7 @@
 #include "cache_config.h"
 
 #include "db/schema/cache_tables.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
@@ -9,7 +10,7 @@
 #include "rep_config.h"
 
 namespace {
-const QString kMarker = QStringLiteral("_cache_config");
+const QString& kMarker = kWorkTablesMarker;
 // Raised whenever a builder changes what its table holds, so tables made by
 // an earlier version of the program are made anew.
 constexpr int kWorkTableFormat = 1;
@@ -65,10 +66,17 @@ bool EnsureWorkTablesMatchConfig(CxSQL* sql, QString* error) {
         CRepBaseData::WorkTableOptions());
     if (!create.isValid())
         return Fail(create, error);
+    // The tables to come are made from the data as they stand from now on
+    // (a build that started earlier and read the count before a change
+    // builds again): the moment they are of.
+    qint64 moment = 0;
+    if (!ReadDataChangeCount(sql, &moment, error))
+        return false;
     const CxSQLWrites writes(sql, {kMarker});
-    CxResult insert =
-        sql->Execute(QStringLiteral("INSERT INTO ") + kMarker +
-                     QStringLiteral(" VALUES ('matgroups',") + SafeSQL(digest) + u')');
+    CxResult insert = sql->Execute(QStringLiteral("INSERT INTO ") + kMarker +
+                                   QStringLiteral(" VALUES ('matgroups',") + SafeSQL(digest) +
+                                   QStringLiteral("),('") + kWorkTablesMomentKey +
+                                   QStringLiteral("','%1')").arg(moment));
     if (!insert.isValid())
         return Fail(insert, error);
     return true;

@@ -11,6 +11,7 @@
 #include "framework/core/backup/sql_restore.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/sql/sql_connect.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/table_captions.h"
@@ -95,13 +96,15 @@ void Fill(TestDatabase& db) {
 }
 
 // Every base table's definition and row checksum, and the database's default
-// character set.
+// character set. The data-change count is the database's own, never
+// restored: it moves with every change, a restore's too.
 QMap<QString, QString> Snapshot(TestDatabase& db) {
     QMap<QString, QString> out;
     CxResult tables = db.Exec(QStringLiteral("SHOW FULL TABLES WHERE Table_type='BASE TABLE'"));
     QStringList names;
     while (tables.FetchRow())
-        if (!tables.SFieldValue(0).startsWith(QLatin1String("_krs_"))) // a killed restore's
+        if (!tables.SFieldValue(0).startsWith(QLatin1String("_krs_")) && // a killed restore's
+            tables.SFieldValue(0) != QLatin1String(kDataChangesTable))
             names << tables.SFieldValue(0);
     for (const QString& name : names) {
         CxResult create = db.Exec(QStringLiteral("SHOW CREATE TABLE `%1`").arg(name));
@@ -904,7 +907,8 @@ private slots:
         // Only a restore that replaced the live tables asks for a restart.
         QCOMPARE(restore.NeedRestart(), succeeds);
         if (succeeds) {
-            QCOMPARE(live.Rows(QStringLiteral("SHOW TABLES")), QStringLiteral("towns"));
+            // The database keeps its data-change count.
+            QCOMPARE(live.Rows(QStringLiteral("SHOW TABLES")), QStringLiteral("datachanges;towns"));
             QCOMPARE(live.Rows(QStringLiteral("SELECT * FROM towns")),
                      QStringLiteral("1|из архива"));
         } else {

@@ -1,0 +1,146 @@
+// The data-change count moves with the changes of the data the reports are
+// made from, in their own transaction: once for each committed transaction
+// (or write outside one) that changed such a table, never for one rolled
+// back or refused, nor for other tables. A build that reads the count sees
+// a change and its count together or neither, and the count's row is held
+// only from the moment before a COMMIT, so a long save never makes another
+// copy's save wait.
+#include "db/mysql_connection.h"
+#include "framework/core/sql/data_changes.h"
+#include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
+#include "framework/core/tarvik_app.h"
+#include "tests/support/schema_test_database.h"
+
+#include <QTest>
+#include <memory>
+
+class TestDataChangeCount : public QObject {
+    Q_OBJECT
+    std::unique_ptr<SchemaTestDatabase> m_db;
+
+    std::unique_ptr<CxMySQL> Connection(bool readCommitted = false) {
+        auto sql = std::make_unique<CxMySQL>();
+        SQLConnectXML info = m_db->Info();
+        if (!sql->Connect(&info))
+            return nullptr;
+        if (readCommitted &&
+            !sql->Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"))
+                 .isValid())
+            return nullptr;
+        return sql;
+    }
+    qint64 Count(CxSQL* sql) {
+        qint64 count = -1;
+        QString error;
+        if (!ReadDataChangeCount(sql, &count, &error))
+            qWarning("%s", qPrintable(error));
+        return count;
+    }
+
+private slots:
+    void initTestCase() { m_db = std::make_unique<SchemaTestDatabase>(QStringLiteral("count")); }
+    void cleanupTestCase() { m_db.reset(); }
+    void init() {
+        for (const char* table : {"dailyreport", "dailyvisits", "towns"})
+            m_db->Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        m_db->Exec(QStringLiteral("DROP TABLE IF EXISTS implicit_commit"));
+        CTarvikApp::ClearErrorMessages();
+    }
+
+    void countsCommittedChanges_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<int>("moves");
+        const QString report = QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorkPlace) "
+                                              "VALUES (%1,'2012-01-15',1)");
+        QTest::newRow("a write outside a transaction") << QStringList{report.arg(1)} << 1;
+        QTest::newRow("a delete outside a transaction")
+            << QStringList{report.arg(1), "DELETE FROM dailyreport WHERE ROWID=1"} << 2;
+        QTest::newRow("a write the server refuses")
+            << QStringList{report.arg(1), report.arg(1)} << 1;
+        QTest::newRow("a table the reports do not read")
+            << QStringList{"INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES "
+                           "(1,0,'А','А')"}
+            << 0;
+        QTest::newRow("a session's temporary table of the same name")
+            << QStringList{"CREATE TEMPORARY TABLE dailyvisits (n INT)",
+                           "INSERT INTO dailyvisits VALUES (1)", "DROP TEMPORARY TABLE dailyvisits"}
+            << 0;
+        QTest::newRow("a transaction of several writes, committed")
+            << QStringList{"START TRANSACTION", report.arg(1),
+                           "INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) VALUES "
+                           "(1,1,100,5)",
+                           "UPDATE dailyreport SET nWorkPlace=2 WHERE ROWID=1", "COMMIT"}
+            << 1;
+        QTest::newRow("a transaction rolled back")
+            << QStringList{"START TRANSACTION", report.arg(1), "ROLLBACK"} << 0;
+        // Text too long for the client code: the connection undoes the whole
+        // transaction.
+        QTest::newRow("a transaction undone by a refused write")
+            << QStringList{"START TRANSACTION", report.arg(1),
+                           "INSERT INTO clientdata (ROWID,cClientCode) VALUES (1,REPEAT('x',300))",
+                           "ROLLBACK"}
+            << 0;
+        QTest::newRow("a transaction committed by a statement that commits by itself")
+            << QStringList{"START TRANSACTION", report.arg(1),
+                           "CREATE TABLE implicit_commit (n INT)"}
+            << 1;
+        // A statement that commits by itself has no transaction to share:
+        // counted before and after it.
+        QTest::newRow("TRUNCATE") << QStringList{"TRUNCATE TABLE dailyvisits"} << 2;
+    }
+    void countsCommittedChanges() {
+        QFETCH(QStringList, statements);
+        QFETCH(int, moves);
+        std::unique_ptr<CxMySQL> sql = Connection();
+        QVERIFY(sql);
+        const CxSQLWrites writes(sql.get(), {QStringLiteral("*")});
+        const qint64 before = Count(sql.get());
+        QVERIFY(before >= 0);
+        for (const QString& statement : statements)
+            static_cast<void>(sql->Execute(statement));
+        QCOMPARE(Count(sql.get()) - before, qint64(moves));
+    }
+
+    // A reader at read committed (as a build reads) sees the change and its
+    // count together; the count's row is not held while the change is open,
+    // so another copy's save goes through meanwhile.
+    void countIsAtomicWithItsChange() {
+        std::unique_ptr<CxMySQL> writer = Connection();
+        std::unique_ptr<CxMySQL> other = Connection();
+        std::unique_ptr<CxMySQL> reader = Connection(true);
+        QVERIFY(writer && other && reader);
+        const CxSQLWrites writes(writer.get(), {QStringLiteral("dailyreport")});
+        const CxSQLWrites otherWrites(other.get(), {QStringLiteral("dailyvisits")});
+        // A wait for a row the writer holds ends in a failure, not in a hang.
+        QVERIFY(other->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout=1")).isValid());
+        const qint64 before = Count(reader.get());
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM dailyreport WHERE ROWID=7");
+
+        QVERIFY(writer->Execute(QStringLiteral("START TRANSACTION")).isValid());
+        QVERIFY(writer
+                    ->Execute(QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorkPlace) "
+                                             "VALUES (7,'2012-01-15',1)"))
+                    .isValid());
+        QCOMPARE(Count(reader.get()), before);
+        CxResult row = reader->Execute(stored);
+        QVERIFY(row.FetchRow());
+        QCOMPARE(row.SFieldValue(0), QStringLiteral("0"));
+
+        QVERIFY(other
+                    ->Execute(QStringLiteral("INSERT INTO dailyvisits (nReportID,nClientID,nItem,"
+                                             "nCount) VALUES (8,1,100,5)"))
+                    .isValid());
+        QCOMPARE(Count(reader.get()), before + 1);
+
+        QVERIFY(writer->Execute(QStringLiteral("COMMIT")).isValid());
+        QCOMPARE(Count(reader.get()), before + 2);
+        row = reader->Execute(stored);
+        QVERIFY(row.FetchRow());
+        QCOMPARE(row.SFieldValue(0), QStringLiteral("1"));
+        QCOMPARE(CTarvikApp::GetErrorMessages(), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataChangeCount)
+#include "test_data_change_count.moc"
