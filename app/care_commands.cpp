@@ -19,9 +19,11 @@
 #include "framework/widgets/wizard/backup_wizard.h"
 #include "framework/widgets/wizard/restore_wizard.h"
 #include "kelda2_app.h"
+#include "start_page.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <utility>
 
 namespace {
 // Work that changes the data under every window (merge, restore) starts
@@ -34,11 +36,31 @@ std::function<void()>& Restarter() {
     return *restarter;
 }
 
+// The start page was open when the work closed every window: it comes back
+// once the work has ended with the program going on, so the main window is
+// not left empty.
+bool& StartPageClosed() {
+    static bool closed = false;
+    return closed;
+}
+
 bool CloseAllWindows() {
     CxMDIFrameWnd* frame = CxDocManager::Instance()->Frame();
-    return !frame || frame->CloseAllWindows();
+    if (!frame)
+        return true;
+    const bool startPage = frame->findChild<CKelda2View*>() != nullptr;
+    if (!frame->CloseAllWindows())
+        return false;
+    StartPageClosed() = startPage;
+    return true;
 }
 } // namespace
+
+void CKelda2App::ReopenStartPage(const CWizardDlg& wizard) {
+    // The program's end closed the wizard: nothing comes back.
+    if (std::exchange(StartPageClosed(), false) && !wizard.ClosedForProgramEnd())
+        OpenStartPage();
+}
 
 void CKelda2App::OnRestore() {
     CSQLRestoreWizard wizard(nullptr, GetMainWnd());
@@ -46,8 +68,16 @@ void CKelda2App::OnRestore() {
     wizard.SetSchemaVersion(kCurrentSchemaVersion);
     wizard.AddConverter(new CSQLRestoreWizard_Converter_Kelda1);
     wizard.DoModal();
-    if (!wizard.NeedRestart())
+    if (!wizard.NeedRestart()) {
+        // Closed while the restore ran, the wizard did not show how it ended.
+        if (wizard.ClosedDuringJob())
+            CxMessage(GetMainWnd(), CxMessageIcon::Information,
+                      CxTr()("Восстановление остановлено. База данных осталась такой, какой была "
+                             "до восстановления.",
+                             "msgRestoreStoppedKept"));
+        ReopenStartPage(wizard);
         return;
+    }
     CxMessage(GetMainWnd(), CxMessageIcon::Information,
               CxTr()("База данных восстановлена. Программа будет "
                      "перезапущена.",
@@ -83,6 +113,7 @@ void CKelda2App::RegisterCareCommands() {
         CMergeOrgsWizard wizard(GetMainWnd());
         wizard.SetBeforeRun(CloseAllWindows);
         wizard.DoModal();
+        ReopenStartPage(wizard);
     });
     CxAppCommands::Add(ID_BACKUP, [this] {
         CSQLBackupWizard wizard(nullptr, GetMainWnd());

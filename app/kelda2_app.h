@@ -13,6 +13,7 @@
 
 class CCacheClear;
 class CMainFrame;
+class CWizardDlg;
 
 class CKelda2App : public CPavoApp {
     Q_OBJECT
@@ -66,6 +67,9 @@ public:
     void OnMakeSheetStencil();
     // The restore (command 1661); the program starts again after a restore.
     void OnRestore();
+    // After work that closed every window (restore, merge) and left the
+    // program running: the start page, if it was open, opens again.
+    void ReopenStartPage(const CWizardDlg& wizard);
     // Ends this copy of the program and starts a new one.
     void RestartProgram();
     // Tests and scripted runs start no new copy: while a restarter is set,

@@ -4,9 +4,12 @@
 // closing the main window ends the statement on the server and the job, the
 // window answers all the while, no statement of the job is left waiting, the
 // files and tables are all as before, and the page and its log say it in
-// Russian without a statement. Closing the wizard or the main window while
-// the job runs asks first; the main window closes after the job has ended,
-// and then no window is left (the program ends).
+// Russian without a statement. Closing the wizard (or Escape) or the main
+// window while the job runs asks first; the main window closes after the job
+// has ended, and then no window is left (the program ends). The wizards that
+// ask for a file take it typed at once, and the restore's last page starts
+// nothing at a stray Enter.
+#include "app/start_page.h"
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "db/mysql_connection.h"
@@ -25,8 +28,10 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 
 using namespace UserPath;
@@ -69,7 +74,7 @@ QString FolderState(const QString& folder) {
 }
 
 // How the user stops the job.
-enum class Stop { Cancel, CloseWizard, CloseMainWindow };
+enum class Stop { Cancel, CloseWizard, Escape, CloseMainWindow };
 
 // What one stopped run showed.
 struct StoppedRun {
@@ -83,6 +88,8 @@ struct StoppedRun {
     QString shownAfter;      // a window still shown after the main window closed
     QString status;          // the line under the bar at the end
     QString log;
+    int barAtStop = -1; // where the bar stood when the job was stopped
+    int barAtEnd = -1;
 };
 
 // One kind of long job as the user runs it: how its wizard opens, what
@@ -97,6 +104,10 @@ struct Job {
     QStringList said;   // what the log says of the stop
     std::function<QString()> state;
     std::function<void()> tearDown;
+    // Said once the wizard closed by the user has gone (its page unseen).
+    QString saidAfterClose;
+    // The job closes every window first: the start page comes back after it.
+    bool startPageBack = false;
 };
 } // namespace
 
@@ -194,13 +205,25 @@ private:
                 QTimer::singleShot(0, this, [&] { run.answered = true; });
                 QTest::qWait(50);
                 run.stopped = true;
+                if (auto* bar = wizard->GetProcessorPage()->findChild<QProgressBar*>())
+                    run.barAtStop = bar->value();
                 switch (how) {
                 case Stop::Cancel:
                     Press(wizard, QStringLiteral("Отмена"));
                     break;
                 case Stop::CloseWizard:
                     Answers().Answer(QStringLiteral("Да"));
+                    if (!job.saidAfterClose.isEmpty())
+                        Answers().Answer(QStringLiteral("OK"));
                     wizard->close();
+                    break;
+                case Stop::Escape:
+                    Answers().Answer(QStringLiteral("Да"));
+                    if (!job.saidAfterClose.isEmpty())
+                        Answers().Answer(QStringLiteral("OK"));
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                                : wizard,
+                                    Qt::Key_Escape);
                     break;
                 case Stop::CloseMainWindow:
                     Answers().Answer(QStringLiteral("Да"));
@@ -221,6 +244,8 @@ private:
                     wizard->GetProcessorPage()->findChild<QLabel*>(QStringLiteral("WizardStatus")))
                 run.status = status->text();
             run.log = wizard->GetProcessorPage()->GetLogText();
+            if (auto* bar = wizard->GetProcessorPage()->findChild<QProgressBar*>())
+                run.barAtEnd = bar->value();
             // The job's sessions have closed: none of them still waits (a
             // stopped statement has left its wait before the job hears of
             // the stop).
@@ -325,6 +350,17 @@ private:
                    "SELECT GROUP_CONCAT(SCHEMA_NAME) FROM information_schema.SCHEMATA WHERE "
                    "SCHEMA_NAME LIKE CONCAT(DATABASE(),'\\_%')"));
     }
+    // «Главное окно» of the menu «Файл».
+    bool OpenStartPage() {
+        return TriggerMenu(Frame(), {QStringLiteral("Файл"), QStringLiteral("Главное окно")}) &&
+               StartPageShown();
+    }
+    bool StartPageShown() {
+        for (CKelda2View* view : Frame().findChildren<CKelda2View*>())
+            if (view->isVisible())
+                return true;
+        return false;
+    }
     // A change to the register no earlier run made: a file or a backup
     // written by the stopped job would differ.
     void ChangeClients() {
@@ -358,8 +394,31 @@ private:
             job->open = menu(item);
             job->runText = QStringLiteral("Экспортировать");
             job->prepare = typePath(folder);
-            job->said = QStringList{QStringLiteral("Экспорт прерван пользователем")};
+            job->said = QStringList{QStringLiteral("Экспорт прерван пользователем"),
+                                    QStringLiteral("Файлы экспорта не записаны.")};
             job->state = [folder] { return FolderState(folder); };
+        } else if (kind == QLatin1String("CSV export to a new folder") ||
+                   kind == QLatin1String("accounting export to a new folder")) {
+            // The export makes the folder typed, two levels of it, and waits
+            // for the table another copy holds: stopped, it leaves neither
+            // level, and the folder above them that was there stays.
+            const bool csv = kind.startsWith(QLatin1String("CSV"));
+            const QString made = QDir(folder).filePath(QStringLiteral("новая/папка"));
+            if (!csv)
+                job->hold = QStringLiteral("LOCK TABLES clientdatachanges WRITE");
+            job->hidden = {csv ? QStringLiteral("clientdata")
+                               : QStringLiteral("clientdatachanges")};
+            job->open =
+                menu(csv ? QStringList{QStringLiteral("Файл"), QStringLiteral("Экспорт"),
+                                       QStringLiteral("Экспорт данных в формате CSV")}
+                         : QStringList{QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                                       QStringLiteral("Выгрузка в dbf формате")});
+            job->runText = csv ? QStringLiteral("Экспортировать") : QStringLiteral("Выгрузить");
+            job->prepare = typePath(made);
+            job->state = [folder] {
+                return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',') +
+                       u';' + QString::number(QFileInfo(folder).isDir());
+            };
         } else if (kind == QLatin1String("backup")) {
             // The backup made before stays as it was, with nothing beside it.
             const QString path = QDir(folder).filePath(QStringLiteral("база.k2backup"));
@@ -369,6 +428,7 @@ private:
             job->open = menu(kBackupItem);
             job->runText = QStringLiteral("Создать копию");
             job->prepare = typePath(path);
+            job->said = QStringList{QStringLiteral("Файл резервной копии не записан.")};
             job->state = [folder] { return FolderState(folder); };
         } else if (kind == QLatin1String("restore")) {
             // The restore waits to put the register in place: the database
@@ -379,16 +439,24 @@ private:
             if (!Backup(path))
                 return false;
             ChangeClients();
+            if (!OpenStartPage())
+                return false;
             job->open = menu(kRestoreItem);
             job->runText = QStringLiteral("Восстановить");
             job->prepare = typePath(path);
+            // The log follows the restore's phases up to the wait.
+            job->said = QStringList{QStringLiteral("Загрузка таблиц из резервной копии"),
+                                    QStringLiteral("Замена таблиц базы данных")};
             job->state = [this] { return ClientsChecksum() + u';' + Tables(); };
+            job->saidAfterClose =
+                QStringLiteral("База данных осталась такой, какой была до восстановления.");
+            job->startPageBack = true;
         } else if (kind == QLatin1String("old archive restore")) {
             // The conversion of an archive of the previous program waits
             // for the named lock of its work database: stopped there, the
             // database is all as it was and no work database is left.
             const QString path = QDir(folder).filePath(QStringLiteral("kldbkp.1.bkz"));
-            if (!WriteBytes(path, BackupArchive(101, OldTables())))
+            if (!WriteBytes(path, BackupArchive(101, OldTables())) || !OpenStartPage())
                 return false;
             job->hold = QStringLiteral(
                 "SELECT GET_LOCK(CONCAT('dblock_',LEFT(MD5(CONCAT(LEFT(DATABASE(),52),"
@@ -398,6 +466,9 @@ private:
             job->prepare = typePath(path);
             job->said = QStringList{QStringLiteral("прервано пользователем")};
             job->state = [this] { return ExchangedChecksum() + ClientsChecksum() + Tables(); };
+            job->saidAfterClose =
+                QStringLiteral("База данных осталась такой, какой была до восстановления.");
+            job->startPageBack = true;
         } else if (kind == QLatin1String("optimisation")) {
             // The optimisation waits to rebuild the register.
             job->open = menu({QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),
@@ -549,6 +620,10 @@ private:
             return QStringLiteral("the job did not end as stopped: ") + run.log;
         if (run.status != QStringLiteral("Прервано пользователем"))
             return QStringLiteral("status: ") + run.status;
+        if (run.barAtEnd < run.barAtStop)
+            return QStringLiteral("the bar went back from %1 to %2")
+                .arg(run.barAtStop)
+                .arg(run.barAtEnd);
         for (const QString& text : job.said)
             if (!run.log.contains(text))
                 return QStringLiteral("the log does not say «%1»: ").arg(text) + run.log;
@@ -585,11 +660,15 @@ private slots:
               "package export", "package import", "accounting export", "database tests",
               "organisations merge", "organisation removal"}) {
             QTest::addRow("%s, «Отмена»", kind) << QString::fromUtf8(kind) << Stop::Cancel;
+            QTest::addRow("%s, Escape", kind) << QString::fromUtf8(kind) << Stop::Escape;
             QTest::addRow("%s, the main window closed", kind)
                 << QString::fromUtf8(kind) << Stop::CloseMainWindow;
         }
-        QTest::newRow("CSV export, the wizard closed")
-            << QStringLiteral("CSV export") << Stop::CloseWizard;
+        for (const char* kind : {"CSV export", "restore", "old archive restore"})
+            QTest::addRow("%s, the wizard closed", kind)
+                << QString::fromUtf8(kind) << Stop::CloseWizard;
+        for (const char* kind : {"CSV export to a new folder", "accounting export to a new folder"})
+            QTest::addRow("%s, «Отмена»", kind) << QString::fromUtf8(kind) << Stop::Cancel;
     }
     // Each long job, stopped while its statement waits for what another copy
     // holds, ends at once and leaves its files and tables as they were; a
@@ -604,12 +683,106 @@ private slots:
         const StoppedRun run = RunHeld(job, how);
         const QString fault = StopFault(run, job, how);
         const QString after = job.state();
+        // The program goes on: the start page the job closed is back.
+        const bool startPage = StartPageShown();
+        Frame().CloseAllWindows();
         if (job.tearDown)
             job.tearDown();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(after, before);
-        QCOMPARE(Answers().Take().size(), how == Stop::Cancel ? 0 : 1);
+        QCOMPARE(startPage, job.startPageBack && how != Stop::CloseMainWindow);
+        const bool closed = how == Stop::CloseWizard || how == Stop::Escape;
+        const QStringList said = Answers().Take();
+        QCOMPARE(said.size(), how == Stop::Cancel                       ? 0
+                              : closed && !job.saidAfterClose.isEmpty() ? 2
+                                                                        : 1);
+        if (said.size() == 2)
+            QVERIFY2(said.last().contains(job.saidAfterClose), qPrintable(said.last()));
         QVERIFY(Answers().AllUsed());
+    }
+
+    // The wizards that ask for a file take it typed as soon as they open,
+    // Enter going on from the field. On the last page before the run a
+    // stray Enter starts nothing where the run cannot be undone: the
+    // restore's page (headed by what it replaces, no button by default) and
+    // «Прием данных» of this installation's own package (refused on the page
+    // itself, «Загрузить» disabled).
+    void fileTypedAndEnter_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("paneTitle");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("runEnabled");
+        QTest::newRow("restore") << QStringLiteral("restore")
+                                 << QStringLiteral("Замена данных базы данных")
+                                 << QStringLiteral("Все данные базы данных будут заменены") << true;
+        QTest::newRow("own package")
+            << QStringLiteral("own package") << QStringLiteral("Выполнение")
+            << QStringLiteral("свои данные повторно не загружаются") << false;
+    }
+    void fileTypedAndEnter() {
+        QFETCH(QString, kind);
+        QFETCH(QString, paneTitle);
+        QFETCH(QString, summary);
+        QFETCH(bool, runEnabled);
+        const QString folder = m_home.filePath(QStringLiteral("клавиши %1").arg(++m_runs));
+        QVERIFY(QDir().mkpath(folder));
+        QString path;
+        QStringList item;
+        if (kind == QLatin1String("restore")) {
+            path = QDir(folder).filePath(QStringLiteral("копия.k2backup"));
+            QVERIFY(Backup(path));
+            ChangeClients();
+            item = kRestoreItem;
+        } else {
+            Db().Exec(QStringLiteral("UPDATE dir SET nTown=1 WHERE ROWID=1"));
+            path = QDir(folder).filePath(QStringLiteral("свой пакет.k2x"));
+            QVERIFY(Complete(kPackageExportItem, path, QStringLiteral("Выгрузить")));
+            item = {QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                    QStringLiteral("Прием данных")};
+        }
+        const QString before = ClientsChecksum() + u';' + Tables() + ExchangedChecksum();
+        bool typedInField = false;
+        QString shownTitle, shownSummary;
+        bool runShown = false, runDefault = true, runOn = !runEnabled;
+        CWizardDlg::State after = CWizardDlg::State::Done;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            auto* chooser = wizard->findChild<CxFileEdit*>();
+            QVERIFY(chooser);
+            // The user looks at the window before typing.
+            QVERIFY(QTest::qWaitForWindowActive(wizard));
+            typedInField = QApplication::focusWidget() == chooser->findChild<QLineEdit*>();
+            if (!typedInField)
+                return;
+            Type(path);
+            Key(Qt::Key_Return);
+            if (wizard->CurrentPage() != wizard->GetProcessorPage())
+                return;
+            shownTitle = wizard->findChild<QLabel*>(QStringLiteral("WizardPaneTitle"))->text();
+            shownSummary = wizard->GetProcessorPage()
+                               ->findChild<QTextBrowser*>(QStringLiteral("WizardSummary"))
+                               ->toPlainText();
+            runShown = wizard->RunButton()->isVisible();
+            runDefault = wizard->RunButton()->isDefault();
+            runOn = wizard->RunButton()->isEnabled();
+            Key(Qt::Key_Return);
+            after = wizard->GetState();
+            Key(Qt::Key_Escape);
+        });
+        QVERIFY(TriggerMenu(Frame(), item));
+        SetModalDriver({});
+        Settle();
+        QVERIFY(typedInField);
+        QCOMPARE(shownTitle, paneTitle);
+        QVERIFY2(shownSummary.contains(summary), qPrintable(shownSummary));
+        QVERIFY(runShown);
+        QVERIFY(!runDefault || !runOn);
+        QCOMPARE(runOn, runEnabled);
+        QCOMPARE(after, CWizardDlg::State::Pages);
+        QCOMPARE(ClientsChecksum() + u';' + Tables() + ExchangedChecksum(), before);
+        QCOMPARE(Answers().Take(), QStringList());
     }
 };
 

@@ -41,8 +41,9 @@ CDBFOut::CDBFOut(QWidget* parent, CxSQL* sql)
 void CDBFOut::OnInitPages() {
     m_folder = new CWizardFolderPane(
         Tr("Папка выгрузки"),
-        Tr("Справочники, клиенты и визиты выгружаются для бухгалтерской программы в 17 файлов "
-           "CSV.\n\nВыберите папку для файлов:"),
+        Tr("Справочники, клиенты и визиты выгружаются для бухгалтерской программы в 17 "
+           "текстовых файлов CSV, не в файлы DBF: значения через запятую, текст в кодировке "
+           "Windows-1251.\n\nВыберите папку для файлов:"),
         QLatin1String(kFolderSection), QLatin1String(kFolderEntry),
         CAccountingExport::DefaultFolder());
     RegisterPage(m_folder);
@@ -55,7 +56,7 @@ QString CDBFOut::GetFolder() const {
 
 QString CDBFOut::GetSummary() const {
     return Tr("Справочники, клиенты и визиты будут выгружены для бухгалтерской программы в "
-              "папку:") +
+              "17 файлов CSV в папку:") +
            QStringLiteral("\n<b>") + QDir::toNativeSeparators(GetFolder()).toHtmlEscaped() +
            QStringLiteral("</b>\n\n") +
            Tr("Файлы прежней выгрузки будут заменены. Папка откроется, когда будут записаны все "
@@ -64,6 +65,7 @@ QString CDBFOut::GetSummary() const {
 
 CxJobRun::Work CDBFOut::MakeJob() {
     const QString folder = GetFolder();
+    m_folder->NoteMissingLevels();
     AddInfoMessage(Tr("Папка выгрузки: ") + QDir::toNativeSeparators(folder));
     return [folder](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
         CAccountingExport exporter(sql);
@@ -86,8 +88,10 @@ CxJobRun::Work CDBFOut::MakeJob() {
 }
 
 void CDBFOut::OnJobEnded(bool ok) {
-    if (!ok)
+    if (!ok) {
+        m_folder->RemoveEmptyLevels();
         return;
+    }
     m_folder->Remember();
     // Only a complete set goes to the accounting program.
     m_folder->OpenFolder(Log());

@@ -58,6 +58,7 @@ QString CExportCSV::GetSummary() const {
 
 CxJobRun::Work CExportCSV::MakeJob() {
     const QString folder = GetFolder();
+    m_folder->NoteMissingLevels();
     AddInfoMessage(Tr(QStringLiteral("Папка экспорта: "), QStringLiteral("CExportCSV::Process")) +
                    QDir::toNativeSeparators(folder));
     // Made here: it reads the configuration, which is the window's.
@@ -69,8 +70,14 @@ CxJobRun::Work CExportCSV::MakeJob() {
             sql->Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")));
         exporter->SetSQL(sql);
         // The exporter has told its failure in the log.
-        if (!exporter->Run(folder, progress, log, nullptr))
+        if (!exporter->Run(folder, progress, log, nullptr)) {
+            // The files are put in place together at the end: none was.
+            if (progress->IsCancelled())
+                log->AddInfoMessage(Tr(QStringLiteral("Файлы экспорта не записаны."),
+                                       QStringLiteral("CExportCSV::Process")),
+                                    1);
             return false;
+        }
         log->AddInfoMessage(
             Tr(QStringLiteral("Все файлы записаны."), QStringLiteral("CExportCSV::Process")), 1);
         return true;
@@ -78,8 +85,10 @@ CxJobRun::Work CExportCSV::MakeJob() {
 }
 
 void CExportCSV::OnJobEnded(bool ok) {
-    if (!ok)
+    if (!ok) {
+        m_folder->RemoveEmptyLevels();
         return;
+    }
     m_folder->Remember();
     m_folder->OpenFolder(Log());
 }

@@ -56,6 +56,20 @@ public:
     }
     bool IsCancelled() const override { return m_cancelled.load(); }
     void Cancel() { m_cancelled.store(true); }
+    // On the window's thread: what a step held back goes out behind the
+    // notices already on their way, so a step's text does not wait for the
+    // next step, which a long statement may hold for minutes.
+    void FlushQueued() {
+        QMutexLocker lock(&m_lock);
+        if (m_steps == 0 && m_text.isEmpty())
+            return;
+        const QString shown = std::exchange(m_text, QString());
+        const int done = std::exchange(m_steps, 0);
+        lock.unlock();
+        CxJobRun* run = m_run;
+        QMetaObject::invokeMethod(
+            run, [run, shown, done] { emit run->progressStep(shown, done); }, Qt::QueuedConnection);
+    }
     void Flush() {
         QMutexLocker lock(&m_lock);
         const QString shown = std::exchange(m_text, QString());
@@ -142,6 +156,11 @@ void CxJobRun::Start(Work work, const QString& noConnection) {
         emit finished(ok, error);
     });
     m_thread->setObjectName(QStringLiteral("long job"));
+    auto* flushing = new QTimer(this);
+    flushing->setInterval(int(kStepSignalMs));
+    connect(flushing, &QTimer::timeout, this, [this] { m_progress->FlushQueued(); });
+    connect(this, &CxJobRun::finished, flushing, &QTimer::stop);
+    flushing->start();
     m_thread->start();
 }
 

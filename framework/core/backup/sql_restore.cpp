@@ -352,6 +352,8 @@ bool RestoreRun::LoadTables(CIndexedFile& file, const kbackup::Header& header) {
     }
     if (m_progress)
         m_progress->SetRange(int(jobs.size() + header.tables.size()), Tr("Загрузка таблиц"));
+    // The log follows the phases the bar shows.
+    Info(Tr("Загрузка таблиц из резервной копии: %1").arg(header.tables.size()));
 
     auto prepare = [&](int j) {
         const Job job = jobs[j];
@@ -377,7 +379,7 @@ bool RestoreRun::LoadTables(CIndexedFile& file, const kbackup::Header& header) {
             return Fail(Tr("Не удалось создать таблицу ") +
                         TableCaption(QString::fromUtf8(table.name)) + u'\n' + made.Error().text);
         if (m_progress)
-            m_progress->Step();
+            m_progress->Step(TableCaption(QString::fromUtf8(table.name)));
         for (int p = 0; p < table.parts.size(); ++p, ++j) {
             if (!next.valid())
                 next = prepare(j);
@@ -411,6 +413,7 @@ bool RestoreRun::LoadTables(CIndexedFile& file, const kbackup::Header& header) {
 bool RestoreRun::Swap(const QList<QPair<QByteArray, QByteArray>>& incoming) {
     if (Cancelled())
         return CancelledFail();
+    Info(Tr("Замена таблиц базы данных загруженными"));
     CxSQLLockGuard lock(m_sql.get(), kSwapWaitSeconds);
     if (!lock.Locked())
         return Fail(Tr("База данных занята другой операцией; восстановление не выполнено, база "

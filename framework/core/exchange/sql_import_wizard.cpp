@@ -122,6 +122,18 @@ bool CSQLImportWizard::MarkMerged(CxSQL* sql, const QString& orgID, QString* err
     return false;
 }
 
+bool CSQLImportWizard::IsOwnPackage(const QString& ownOrgID, const QString& sender) {
+    return !sender.trimmed().isEmpty() &&
+           ownOrgID.trimmed().compare(sender.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QString CSQLImportWizard::OwnPackageRefusal(const QString& sender) {
+    return Tr(QStringLiteral("Пакет отправлен этой же организацией ({org}): свои "
+                             "данные повторно не загружаются"),
+              QStringLiteral("msgExchangeOwnPackage"))
+        .replace(QStringLiteral("{org}"), sender);
+}
+
 QString CSQLImportWizard::MergedRefusal(const QString& sender, const QString& org,
                                         const QDate& day) {
     const QString when = day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString();
@@ -259,12 +271,8 @@ struct CSQLImportWizard::Run {
                            QStringLiteral("msgExchangeNoSender")));
         if (reader.Attributes().value(QStringLiteral("PackageID")).isEmpty())
             return Fail(ExchangePackageDamagedText());
-        const QString own_org = helper()->GetOwnOrgID().trimmed();
-        if (own_org.compare(wizard.m_sender, Qt::CaseInsensitive) == 0)
-            return Fail(Tr(QStringLiteral("Пакет отправлен этой же организацией ({org}): свои "
-                                          "данные повторно не загружаются"),
-                           QStringLiteral("msgExchangeOwnPackage"))
-                            .replace(QStringLiteral("{org}"), wizard.m_sender));
+        if (CSQLImportWizard::IsOwnPackage(helper()->GetOwnOrgID(), wizard.m_sender))
+            return Fail(CSQLImportWizard::OwnPackageRefusal(wizard.m_sender));
 
         const QList<CSQLExchangeTable> known = helper()->GetExchangeTables();
         for (const CSQLExchangeTableInfo& info : reader.Tables()) {

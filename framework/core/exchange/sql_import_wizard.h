@@ -57,6 +57,10 @@ public:
     // cannot be read.
     static bool MergedOn(CxSQL* sql, const QString& orgID, bool* merged, QDate* day,
                          QString* error);
+    // Whether a package of `sender` is this installation's own (`ownOrgID`):
+    // its rows are here already, and it is refused.
+    static bool IsOwnPackage(const QString& ownOrgID, const QString& sender);
+    static QString OwnPackageRefusal(const QString& sender);
     // Why a package of `sender` is refused for bringing the rows of `org`
     // (the sender itself, or an organisation it passes on), merged on `day`,
     // and what the user can do.

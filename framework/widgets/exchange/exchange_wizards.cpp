@@ -198,8 +198,16 @@ public:
                 QStringLiteral("</b>\n") + TrI("Таблиц: ") +
                 QString::number(reader.Tables().size()) + u'\n' + TrI("Записей: ") +
                 QString::number(rows) + QStringLiteral("\n\n");
-        // The sender merged here: the run will refuse the package, which the
-        // user learns before pressing for it.
+        // A package of this installation itself: the run would refuse it,
+        // which the user learns before pressing for it.
+        const QString own =
+            m_wizard->GetHelper() ? m_wizard->GetHelper()->GetOwnOrgID() : QString();
+        m_refused = CSQLImportWizard::IsOwnPackage(own, org);
+        if (m_refused)
+            return html + QStringLiteral("<warning>") +
+                   CSQLImportWizard::OwnPackageRefusal(org.trimmed()).toHtmlEscaped() +
+                   QStringLiteral("</warning>");
+        // The sender merged here: the same.
         bool merged = false;
         QDate day;
         m_refused =

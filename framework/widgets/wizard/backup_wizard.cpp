@@ -96,7 +96,13 @@ public:
         return [path](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
             // The backup logs why it failed.
             QString error;
-            return CSQLBackup::Backup(sql, path, progress, log, &error);
+            if (CSQLBackup::Backup(sql, path, progress, log, &error))
+                return true;
+            // Written beside it and put in place once checked: a file there
+            // before is as it was.
+            if (progress->IsCancelled())
+                log->AddInfoMessage(Tr("Файл резервной копии не записан."), 1);
+            return false;
         };
     }
     CxSQL* JobConnection() const override { return m_wizard->GetSQL(); }

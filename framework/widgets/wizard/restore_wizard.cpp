@@ -37,8 +37,10 @@ private:
 class CRestoreProcessor : public CWizardPaneProcessor {
 public:
     explicit CRestoreProcessor(CSQLRestoreWizard* wizard) : m_wizard(wizard) {}
+    QString GetPaneTitle() const override { return Tr("Замена данных базы данных"); }
     QString GetSummary() const override { return m_wizard->RestoreWarning(); }
     QString GetRunText() const override { return Tr("Восстановить"); }
+    bool IsDestructive() const override { return true; }
     bool Process() override { return m_wizard->RunRestore(this); }
     // A backup of ours loads on a thread of its own, the window answering.
     CxJobRun::Work MakeJob() override { return m_wizard->MakeRestoreJob(); }

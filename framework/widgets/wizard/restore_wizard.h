@@ -41,6 +41,8 @@ public:
     using CWizardPaneProcessor::IsValid;
     // The restore's warning; a converter may add to it.
     QString GetSummary() const override;
+    // The restore replaces the whole database.
+    bool IsDestructive() const override { return true; }
 };
 
 class CSQLRestoreWizard : public CWizardDlg {

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -75,6 +76,7 @@ CWizardDlg::CWizardDlg(QWidget* parent) : CxDialog(parent) {
     m_title->setTextFormat(Qt::PlainText);
     headerLayout->addWidget(m_title);
     m_paneTitle = new QLabel(header);
+    m_paneTitle->setObjectName(QStringLiteral("WizardPaneTitle"));
     m_paneTitle->setTextFormat(Qt::PlainText);
     headerLayout->addWidget(m_paneTitle);
     layout->addWidget(header);
@@ -180,6 +182,32 @@ void CWizardDlg::Show(CWizardPane* page) {
     m_paneTitle->setVisible(!paneTitle.isEmpty() && paneTitle != m_title->text());
     page->OnSetActive();
     UpdateButtons();
+    FocusPage(page);
+}
+
+void CWizardDlg::FocusPage(CWizardPane* page) {
+    // The processor page: its start, unless a stray key must not reach it.
+    if (page == m_processor) {
+        (m_processor->IsDestructive() ? m_cancel : m_run)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Other pages: their first field, so that what the user types goes there
+    // without a Tab first.
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            // A path proposed there is replaced by what the user types, as
+            // when Tab comes into the field.
+            QWidget* field = w;
+            while (field->focusProxy())
+                field = field->focusProxy();
+            if (auto* edit = qobject_cast<QLineEdit*>(field))
+                edit->selectAll();
+            return;
+        }
+    }
 }
 
 bool CWizardDlg::Next() {
@@ -251,8 +279,10 @@ bool CWizardDlg::Run() {
             m_cancelled ? Tr("Выполнено: работа была завершена до остановки") : Tr("Выполнено"));
         SetBar(1, 1);
     } else {
-        // A full bar would read as done.
-        SetBar(1, 0);
+        // A full bar would read as done and a busy one as still working; a
+        // stopped bar otherwise stays where it stood.
+        if (!m_cancelled || m_barMax == 0)
+            SetBar(1, 0);
         m_processor->m_status->setText(m_cancelled
                                            ? Tr("Прервано пользователем")
                                            : Tr("Не выполнено: подробности в журнале ниже"));
@@ -289,6 +319,7 @@ bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then)
     AfterJobs() = std::move(then);
     for (CWizardDlg* wizard : QList<CWizardDlg*>(RunningWizards())) {
         wizard->m_closeAfterJob = true;
+        wizard->m_forProgramEnd = true;
         wizard->Cancel();
     }
     return false;
@@ -361,27 +392,37 @@ void CWizardDlg::Cancel() {
 }
 
 void CWizardDlg::reject() {
-    // Escape and the window's close button stop a running job first.
-    Cancel();
+    // Escape while a job runs asks as closing the window does: a key pressed
+    // by mistake must not stop the work of minutes.
+    if (m_state == State::Running) {
+        StopOnClose();
+        return;
+    }
+    QDialog::reject();
 }
 
 void CWizardDlg::closeEvent(QCloseEvent* event) {
     if (m_state == State::Running) {
         event->ignore();
-        // A job of the window's thread cannot wait for a question: it may be
-        // inside its transaction. One of its own thread goes on meanwhile.
-        if (m_job && !m_cancelled &&
-            CxAsk(this, CxAskKind::YesNo,
-                  Tr("Работа еще выполняется. Остановить ее и закрыть окно?\nТо, что она "
-                     "успела сделать, будет сохранено или отменено, как сказано на ее "
-                     "странице."),
-                  GetWizardTitle()) != IDYES)
-            return;
-        m_closeAfterJob = m_job != nullptr;
-        Cancel();
+        StopOnClose();
         return;
     }
     CxDialog::closeEvent(event);
+}
+
+void CWizardDlg::StopOnClose() {
+    // A job of the window's thread cannot wait for a question: it may be
+    // inside its transaction. One of its own thread goes on meanwhile.
+    if (m_job && !m_cancelled &&
+        CxAsk(this, CxAskKind::YesNo,
+              Tr("Работа еще выполняется. Остановить ее и закрыть окно?\nТо, что она "
+                 "успела сделать, будет сохранено или отменено, как сказано на ее "
+                 "странице."),
+              GetWizardTitle()) != IDYES)
+        return;
+    m_closeAfterJob = m_job != nullptr;
+    m_closedDuringJob = m_closedDuringJob || m_closeAfterJob;
+    Cancel();
 }
 
 void CWizardDlg::UpdateButtons() {
@@ -410,7 +451,10 @@ void CWizardDlg::UpdateButtons() {
     m_finish->setVisible(m_state == State::Done);
     m_cancel->setVisible(m_state != State::Done);
     m_cancel->setEnabled(m_state != State::Running || !m_cancelled);
-    QPushButton* preferred = m_state == State::Done ? m_finish : onProcessor ? m_run : m_next;
+    QPushButton* preferred = m_state == State::Done         ? m_finish
+                             : !onProcessor                 ? m_next
+                             : m_processor->IsDestructive() ? nullptr
+                                                            : m_run;
     for (QPushButton* button : {m_back, m_next, m_run, m_finish, m_cancel})
         button->setDefault(button == preferred);
 }
@@ -457,7 +501,10 @@ void CWizardDlg::Step(const QString& text, int steps) {
 }
 
 void CWizardDlg::EndProgress(const QString& text) {
-    SetBar(qMax(1, m_barMax), qMax(1, m_barMax));
+    // A job ending its phases because it was stopped did not get through
+    // them: the bar stays where it stood.
+    if (!m_cancelled)
+        SetBar(qMax(1, m_barMax), qMax(1, m_barMax));
     if (m_processor && !text.isEmpty())
         m_processor->m_status->setText(text);
     Pump(true);

@@ -21,7 +21,7 @@
 // run by a CxJobRun: on a thread and a connection of its own, its progress
 // and log lines coming to the page as queued notices, "Отмена" stopping its
 // statement on the server; the window answers all the while. Closing the
-// wizard then asks whether to stop the job, and the wizard closes once the
+// wizard (or Escape) then asks whether to stop the job, and the wizard closes once the
 // job has ended. Closing the main window meanwhile asks the same
 // (CloseWhenJobsEnded): every running job is stopped, its wizard closes once
 // it has ended, and the main window after them, so nothing a job reads goes
@@ -102,6 +102,12 @@ public:
     // user asked it to stop.
     bool Succeeded() const { return m_succeeded; }
     bool WasCancelled() const { return m_cancelled; }
+    // The user closed the wizard (by its title bar or Escape) while its job
+    // ran, and it closed once the job had ended: the page that said how the
+    // job ended was not seen. False when the program's end closed it.
+    bool ClosedDuringJob() const { return m_closedDuringJob && !m_forProgramEnd; }
+    // The program's end stopped the job and closed the wizard.
+    bool ClosedForProgramEnd() const { return m_forProgramEnd; }
 
     // The line under the progress bar.
     void SetCountText(const QString& text);
@@ -123,6 +129,7 @@ public:
     QPushButton* FinishButton() const { return m_finish; }
     QPushButton* CancelButton() const { return m_cancel; }
 
+    // Escape: closes the wizard, while a job runs as closing it does.
     void reject() override;
     // Whether a job runs off the window's thread now.
     bool IsJobRunning() const { return m_job != nullptr; }
@@ -152,6 +159,12 @@ private:
     void AddToStack(CWizardPane* page);
     int Index(CWizardPane* page) const;
     void SetBar(int maximum, int value);
+    // Puts the focus where the user goes on from the page.
+    void FocusPage(CWizardPane* page);
+    // Closing the wizard (its title bar, Escape) while the job runs: asks
+    // whether to stop the job (a job of its own thread), stops it and closes
+    // the wizard once it has ended.
+    void StopOnClose();
     // Runs the processor page's job off the window's thread and waits for its
     // end while the window answers; its answer.
     bool RunJob(CxJobRun::Work work);
@@ -175,6 +188,9 @@ private:
     // The user closed the wizard (or the program) during the job and chose
     // to stop it.
     bool m_closeAfterJob = false;
+    bool m_closedDuringJob = false;
+    // The program's end closes the wizard (CloseWhenJobsEnded).
+    bool m_forProgramEnd = false;
 
     QLabel* m_title;
     QLabel* m_paneTitle;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 constexpr CxTr Tr("CWizardFolderPane");
@@ -61,6 +62,25 @@ QString CWizardFolderPane::Folder() const {
 
 void CWizardFolderPane::Remember() const {
     CxUserFolders::Remember(m_section, m_entry, Folder());
+}
+
+void CWizardFolderPane::NoteMissingLevels() {
+    m_missing.clear();
+    QString path = Folder();
+    while (!path.isEmpty() && !QFileInfo::exists(path)) {
+        m_missing << path;
+        const QString up = QFileInfo(path).path();
+        if (up == path)
+            break;
+        path = up;
+    }
+}
+
+void CWizardFolderPane::RemoveEmptyLevels() {
+    // The deepest first; rmdir leaves a folder that holds anything.
+    for (const QString& level : std::exchange(m_missing, {}))
+        if (!QDir().rmdir(level))
+            break;
 }
 
 bool CWizardFolderPane::OpenFolder(CvRunLog* log) const {

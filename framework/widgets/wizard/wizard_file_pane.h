@@ -6,6 +6,8 @@
 #include "framework/widgets/forms/file_edit.h"
 #include "wizard_pane.h"
 
+#include <QStringList>
+
 class CvRunLog;
 class QLabel;
 
@@ -46,6 +48,12 @@ public:
     QString Folder() const;
     // Keeps the folder chosen for the next run.
     void Remember() const;
+    // Before the job: notes the levels of the folder that are not there yet,
+    // which the job makes.
+    void NoteMissingLevels();
+    // After a job that wrote nothing (stopped or failed): removes the levels
+    // it made and left empty, never a folder that was there before.
+    void RemoveEmptyLevels();
     // Opens the folder in the desktop's file manager; without one, the log
     // says where the files are. False when it did not open.
     bool OpenFolder(CvRunLog* log) const;
@@ -58,4 +66,6 @@ private:
     QString m_section;
     QString m_entry;
     QString m_proposed;
+    // NoteMissingLevels: the deepest first.
+    QStringList m_missing;
 };

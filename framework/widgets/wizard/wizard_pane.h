@@ -111,6 +111,10 @@ public:
     void SetSummary(const QString& markup);
     // The text of the button that starts the run ("Выполнить").
     virtual QString GetRunText() const;
+    // A run that replaces what the user cannot get back (the whole database):
+    // its button is never the default one and the page opens with the focus
+    // on "Отмена", so Enter pressed once too often does not start it.
+    virtual bool IsDestructive() const { return false; }
 
     // The log. Information: flag 1 starts a line of its own, 0 continues the
     // last line. Warnings: flag 1 a warning, 0 an error; each on its line.
