@@ -6,7 +6,8 @@
 // keeps its rows in view above the message list; a copied report shows
 // «Добавить ведомость» at its full height; a save refused because another
 // copy saved first leaves OK as it was and, answered «Да», leaves one
-// window on the report, not the stale one beside a new one; Escape asks
+// window on the report, not the stale one beside a new one, and that
+// window gives the keys back to the journal once saved; Escape asks
 // before the form closes, naming what would be lost. Materials chosen, the
 // keys stand in a client code cell; a code typed into a count cell stays as
 // typed, refused at its cell.
@@ -149,16 +150,19 @@ private:
         }
         return id;
     }
+    // The journal's list of reports, as it stands; null while it is closed.
+    CJDiary* Journal() {
+        auto* journal = FindView<CJDiaryMain>(Frame());
+        return journal ? qobject_cast<CJDiary*>(
+                             journal->Tab()->GetTabWindow(journal->Tab()->GetCurSel()))
+                       : nullptr;
+    }
     CJDiary* JournalAt(qint64 report) {
         if (!FindView<CJDiaryMain>(Frame()) &&
             !TriggerMenu(Frame(),
                          {QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}))
             return nullptr;
-        auto* journal = FindView<CJDiaryMain>(Frame());
-        auto* list =
-            journal
-                ? qobject_cast<CJDiary*>(journal->Tab()->GetTabWindow(journal->Tab()->GetCurSel()))
-                : nullptr;
+        CJDiary* list = Journal();
         if (!list)
             return nullptr;
         list->Model()->Reload();
@@ -595,9 +599,30 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->Grid()->model()->index(0, syringes).data().toString(), QStringLiteral("7"));
         QCOMPARE(again->OKButton()->size(), okSize);
-        again->FirstField()->setFocus();
+        // The window opened again is the journal's as the stale one was:
+        // saved from it, the keys come back to the list, on the report.
+        // The keys stand in the date, the form's first field (the offscreen
+        // platform gives the window its activation back after the question
+        // only when asked): the worker types another day, a slip mended.
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QVERIFY(again->FirstField()->isAncestorOf(Focused()));
+        // A day no other report of these cases has: none is asked about.
+        const QDate before = QDate::currentDate().addDays(escape ? -21 : -20);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(before.toString(QStringLiteral("ddMMyyyy")));
+        // Escape, and «Да» to saving, as the worker closes it.
+        Answers().Answer(QStringLiteral("Да"));
         Key(Qt::Key_Escape);
+        QCOMPARE(Answers().Take().size(), 1);
         QVERIFY(Forms().isEmpty());
+        QCOMPARE(
+            Db().Scalar(QStringLiteral("SELECT dDate FROM dailyreport WHERE ROWID=%1").arg(report)),
+            before.toString(Qt::ISODate));
+        CJDiary* list = Journal();
+        QVERIFY(list);
+        QCOMPARE(Focused(), static_cast<QWidget*>(list->View()));
+        QCOMPARE(list->CurrentKey(), report);
         QCOMPARE(Answers().Take(), QStringList());
     }
 

@@ -13,6 +13,7 @@
 #include "clients/trainings/sql_edit_list.h"
 #include "clients/trainings/training_form.h"
 #include "diary/core/tests/diary_test_data.h"
+#include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/forms/sql_edit_form.h"
 #include "framework/widgets/lists/sql_list_ctrl.h"
 
@@ -417,30 +418,90 @@ private slots:
         QVERIFY(!FindView<CxSQLEditForm>(Frame()));
     }
 
+    // A participant not found, refused at ОК, is said in «Сообщения» until
+    // it is mended: saved once mended, or closed unsaved, the training
+    // leaves no line of its refusal there, and the list goes out of view.
+    void trainingRefusalLeavesTheListOnceMended_data() {
+        QTest::addColumn<bool>("mend"); // mended and saved, else closed unsaved
+        QTest::newRow("mended, saved") << true;
+        QTest::newRow("closed unsaved") << false;
+    }
+    void trainingRefusalLeavesTheListOnceMended() {
+        QFETCH(bool, mend);
+        LaptopScreen();
+        CTarvikApp::ClearErrorMessages();
+        auto* form = qobject_cast<CDTraining*>(
+            NewRecord({QStringLiteral("Журналы"), QStringLiteral("Проведенные тренинги")}));
+        QVERIFY(form);
+        const QString name = QStringLiteral("Мелкие ошибки, ") + QTest::currentDataTag();
+        Type(name);
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("13.04.2024"));
+        for (int i = 0; i < 7; ++i)
+            Key(Qt::Key_Tab);
+        Key(Qt::Key_Space);
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused(), static_cast<QWidget*>(form->Participants()));
+        Type(QStringLiteral("ЯЯЯ0000Я"));
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(ActiveForm() == form);
+        const auto listed = [] { return CTarvikApp::GetErrorMessages().join(u'\n'); };
+        QVERIFY2(listed().contains(QStringLiteral("Не найдены: ЯЯЯ0000Я")), qPrintable(listed()));
+        QVERIFY(CxErrorListWnd::Get()->isVisible());
+
+        if (mend) {
+            QCOMPARE(Focused(), static_cast<QWidget*>(form->Participants()));
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Type(QStringLiteral("АБВ0190Ч"));
+            Key(Qt::Key_Return, Qt::ControlModifier);
+        } else {
+            Answers().Answer(QStringLiteral("Нет"));
+            Key(Qt::Key_Escape);
+            QCOMPARE(Answers().Take().size(), 1);
+        }
+        QVERIFY(!FindView<CxSQLEditForm>(Frame()));
+        QVERIFY2(!listed().contains(QStringLiteral("Не найдены")), qPrintable(listed()));
+        QVERIFY(!CxErrorListWnd::Get()->isVisible());
+        QCOMPARE(
+            Scalar(QStringLiteral("SELECT COUNT(*) FROM traininglist WHERE cName='%1'").arg(name)),
+            mend ? 1 : 0);
+    }
+
     // After ОК the journal's list has the keys on the saved row, in a folder
     // (whose button up stands before the list) as at its top: Enter opens
-    // the row again, the arrows move from it.
+    // the row again, the arrows move from it. The saved row is the only row
+    // chosen: the row current before (the one a copy was made from) is not
+    // left chosen beside it for «Удалить» or «Переместить» to take.
     void afterSaveTheListHasTheKeys_data() {
         QTest::addColumn<QStringList>("journal");
         QTest::addColumn<bool>("insert");  // a new record, else the current row
+        QTest::addColumn<bool>("copy");    // a copy of the current row (Ctrl+Insert)
         QTest::addColumn<QString>("type"); // typed into the form's first field
         const QStringList diary{QStringLiteral("Журналы"),
                                 QStringLiteral("Ежедневные учетные формы")};
         const QStringList trainings{QStringLiteral("Журналы"),
                                     QStringLiteral("Проведенные тренинги")};
-        QTest::newRow("daily report changed") << diary << false << QString();
-        QTest::newRow("training changed") << trainings << false << QString();
-        QTest::newRow("new training") << trainings << true << QStringLiteral("Новый тренинг");
+        QTest::newRow("daily report changed") << diary << false << false << QString();
+        QTest::newRow("daily report copied") << diary << false << true << QString();
+        QTest::newRow("training changed") << trainings << false << false << QString();
+        QTest::newRow("new training")
+            << trainings << true << false << QStringLiteral("Новый тренинг");
     }
     void afterSaveTheListHasTheKeys() {
         const QStringList trainings{QStringLiteral("Журналы"),
                                     QStringLiteral("Проведенные тренинги")};
         QFETCH(QStringList, journal);
         QFETCH(bool, insert);
+        QFETCH(bool, copy);
         QFETCH(QString, type);
         QTableView* list = OpenJournal(journal);
         QVERIFY(list);
-        if (insert) {
+        QVERIFY(list->currentIndex().isValid());
+        if (copy) {
+            Key(Qt::Key_Insert, Qt::ControlModifier);
+            QVERIFY(ActiveForm());
+        } else if (insert) {
             Key(Qt::Key_Insert);
             QVERIFY(ActiveForm());
             Type(type);
@@ -454,9 +515,12 @@ private slots:
             Key(Qt::Key_Return);
             QVERIFY(ActiveForm());
         }
-        const qint64 opened = insert ? -1 : ActiveForm()->GetDXRecord()->GetKey();
-        // The report of a day long past is saved as it is.
+        const qint64 opened = insert || copy ? -1 : ActiveForm()->GetDXRecord()->GetKey();
+        // The report of a day long past is saved as it is, and a copy beside
+        // the report like it.
         Answers().Answer(QStringLiteral("Да"));
+        if (copy)
+            Answers().Answer(QStringLiteral("Да"));
         Key(Qt::Key_Return, Qt::ControlModifier);
         const QStringList asked = Answers().Take();
         QVERIFY2(!FindView<CxSQLEditForm>(Frame()),
@@ -469,7 +533,10 @@ private slots:
         QVERIFY(ctrl);
         const qint64 saved = ctrl->CurrentKey();
         QVERIFY(saved > 0);
-        if (!insert)
+        QCOMPARE(ctrl->SelectedKeys(), QList<qint64>{saved});
+        QCOMPARE(list->selectionModel()->selectedRows(),
+                 QModelIndexList{list->currentIndex().siblingAtColumn(0)});
+        if (!insert && !copy)
             QCOMPARE(saved, opened);
         else
             QVERIFY2(ctrl->RowName(saved).contains(type) ||

@@ -125,14 +125,18 @@ bool CxMDIFrameWnd::OnCreate() {
     // A window that names where its keys go (a journal: its list) gets them
     // back when it comes forward again (a form closed over it), unless the
     // user had put them in one of its fields; its tab bar is no such field.
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         auto* child = qobject_cast<CxMDIChildWnd*>(sub);
         QPointer<QWidget> view = child ? child->View() : nullptr;
         if (!view || !view->focusProxy())
             return;
-        QTimer::singleShot(0, view, [view] {
-            // Never from a dialog in front of the main window.
-            if (!view || !view->isActiveWindow())
+        QPointer<QMdiSubWindow> window(sub);
+        QTimer::singleShot(0, view, [this, view, window] {
+            // Never from a dialog in front of the main window, nor once
+            // another window came forward meanwhile (a form opened again in
+            // place of one that closed over the journal has the keys).
+            if (!view || !view->isActiveWindow() || !window ||
+                m_mdiArea->activeSubWindow() != window)
                 return;
             QWidget* focus = QApplication::focusWidget();
             if (view && (!focus || !view->isAncestorOf(focus) || qobject_cast<QTabBar*>(focus)))

@@ -53,6 +53,7 @@ void ScrollIntoView(QWidget* control) {
 CDXForm::CDXForm() = default;
 
 CDXForm::~CDXForm() {
+    CxErrorListWnd::Withdraw(m_listed);
     for (CDXForm* child : std::as_const(m_children))
         child->m_parent = nullptr;
     if (m_parent)
@@ -177,7 +178,7 @@ void CDXForm::ShowFailure(const CxDXFailure& failure) {
                              ? Tr(QStringLiteral("Не удалось сохранить данные."), "msgSaveFailed")
                              : failure.text;
     BringForward(control);
-    CTarvikApp::AddErrorMessage(text);
+    m_listed << CTarvikApp::AddErrorMessage(text);
     // The list first: the tip goes where the control stands once the list
     // is in view.
     CxErrorListWnd::ShowList();
@@ -212,8 +213,11 @@ bool CDXForm::ApplyTransacted() {
     for (CDXForm* f : forms)
         if (f->m_own)
             saved << Saved{f, f->m_own->SaveState(), f->m_mode};
-    for (CDXForm* f : forms)
+    for (CDXForm* f : forms) {
         f->ClearFailure();
+        // What the last save refused is mended or said again below.
+        CxErrorListWnd::Withdraw(std::exchange(f->m_listed, {}));
+    }
     // The answers hold for this save only.
     const auto forget = qScopeGuard([&forms] {
         for (CDXForm* f : forms)

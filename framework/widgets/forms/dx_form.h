@@ -103,6 +103,10 @@ public:
 
 protected:
     void ClearFailure() { m_failure = CxDXFailure(); }
+    // The message list keeps the line of the last failure after the next
+    // save and the form's closing: news the user must still read (another
+    // copy saved the record first), not a refusal to mend.
+    void KeepLastFailureListed() { m_listed.clear(); }
 
 private:
     QList<CDXForm*> FormTree();
@@ -118,4 +122,8 @@ private:
     // The answers of the save under way (see SaveQuestion).
     QHash<QString, int> m_saveAnswers;
     bool m_askingBeforeSave = false;
+    // The message list's lines of this form's failures: the next save takes
+    // them back (what is still wrong is said again), and so does the form's
+    // closing, so that the list shows only what is wrong now.
+    QList<quint64> m_listed;
 };

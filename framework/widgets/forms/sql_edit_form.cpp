@@ -371,8 +371,10 @@ bool CxSQLEditForm::CommitTransact(CxSQLTransaction& transaction) {
 bool CxSQLEditForm::Apply() {
     m_changedMeanwhile = false;
     if (!ApplyTransacted()) {
-        if (m_changedMeanwhile)
+        if (m_changedMeanwhile) {
+            KeepLastFailureListed();
             OfferReopen();
+        }
         return false;
     }
     m_modified = false;
@@ -476,9 +478,14 @@ void CxSQLEditForm::ReopenRecord() {
     document->SetKey(-1);
     QPointer<CxSQLEditForm> self(this);
     QPointer<CxSQLDocument> doc(document);
-    const auto open = [key, formClass] {
-        if (key > 0)
-            CxDocManager::Instance()->OpenSQLEditForm(formClass, key, EA_EDIT);
+    const auto open = [self, key, formClass] {
+        if (key <= 0)
+            return;
+        auto* again = qobject_cast<CxSQLEditForm*>(
+            CxDocManager::Instance()->OpenSQLEditForm(formClass, key, EA_EDIT));
+        // The closed window is deleted later: it still hands its watchers on.
+        if (self && again)
+            emit self->reopened(again);
     };
     const auto reopen = [self, doc, key, open] {
         if (!self) {

@@ -92,6 +92,9 @@ public:
 signals:
     // The record is stored (a new record has its key from now on).
     void recordSaved(qint64 key);
+    // The record opened again in a new window in this one's place, after a
+    // save refused because another copy saved it first.
+    void reopened(CxSQLEditForm* form);
 
 protected:
     // OK saves and closes; Cancel closes, asking about unsaved changes.

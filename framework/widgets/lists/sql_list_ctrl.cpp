@@ -366,7 +366,13 @@ bool CxSQLListCtrl::SelectKey(qint64 key) {
     }
     if (row < 0)
         return false;
-    m_view->setCurrentIndex(m_model->index(row, 0));
+    // The row alone is chosen: neither the rows chosen before (the folder
+    // the list stood on, the report a copy was made from, kept through the
+    // reload after a save) nor the Ctrl still held from the Ctrl+Enter that
+    // saved add it to them, so that «Удалить» or «Переместить» take this
+    // row only.
+    m_view->selectionModel()->setCurrentIndex(
+        m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(m_model->index(row, 0));
     return true;
 }
@@ -727,21 +733,37 @@ bool CxSQLListCtrlEdit::OpenRecord(qint64 key, int mode) {
     // added. When its form closes, by ОК or unsaved, the keys come back to
     // the list, on the saved row, so that Enter, the arrows and Ctrl+Insert
     // go on from there without a click.
-    if (auto* form = qobject_cast<CxSQLEditForm*>(view)) {
-        const auto saved = std::make_shared<qint64>(-1);
-        connect(form, &CxSQLEditForm::recordSaved, this, [this, mode, saved](qint64 key) {
-            *saved = key;
-            if (mode == EA_NEW) {
-                Model()->Reload();
-                SelectKey(key);
-            }
-        });
-        connect(form, &QObject::destroyed, this, [this, saved] {
-            QTimer::singleShot(0, this, [this, saved] { TakeKeysOnRow(*saved); });
-        });
-    }
+    if (auto* form = qobject_cast<CxSQLEditForm*>(view))
+        WatchForm(form, mode);
     OnBeforeReleaseDXForm(view);
     return true;
+}
+
+void CxSQLListCtrlEdit::WatchForm(CxSQLEditForm* form, int mode) {
+    const auto saved = std::make_shared<qint64>(-1);
+    const auto replaced = std::make_shared<bool>(false);
+    connect(form, &CxSQLEditForm::recordSaved, this, [this, mode, saved](qint64 key) {
+        *saved = key;
+        if (mode == EA_NEW) {
+            Model()->Reload();
+            SelectKey(key);
+        }
+    });
+    connect(form, &QObject::destroyed, this, [this, saved, replaced] {
+        QTimer::singleShot(0, this, [this, saved, replaced] {
+            // A window opened again in this one's place (told of maybe only
+            // after this one went) has the keys now, and gives them back
+            // itself when it closes.
+            if (!*replaced)
+                TakeKeysOnRow(*saved);
+        });
+    });
+    // Opened again after another copy saved the record first: the window in
+    // its place is this list's form as much as the stale one was.
+    connect(form, &CxSQLEditForm::reopened, this, [this, replaced](CxSQLEditForm* again) {
+        *replaced = true;
+        WatchForm(again, EA_EDIT);
+    });
 }
 
 void CxSQLListCtrlEdit::TakeKeysOnRow(qint64 key) {

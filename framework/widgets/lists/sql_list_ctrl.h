@@ -37,6 +37,7 @@ class CDXRecordSQL;
 class CDXX;
 class CxRowsFingerprint;
 struct CxGuardedRows;
+class CxSQLEditForm;
 class CxSQLSearchPanel;
 class CxFormView;
 class QLabel;
@@ -96,8 +97,8 @@ public:
     // What the user reads as the name of a loaded row in a question (its
     // name or folder name column), empty when the row is not loaded.
     virtual QString RowName(qint64 key) const;
-    // Makes the row of that key current, opening its folder first; false
-    // when there is no such row.
+    // Makes the row of that key current and the only row chosen, opening its
+    // folder first; false when there is no such row.
     bool SelectKey(qint64 key);
     // Opens a folder (0: the root), or the folder above the current one.
     bool OpenFolder(qint64 folder);
@@ -239,6 +240,10 @@ private:
     // list's window is the one that comes forward, its keys go to the list,
     // on the row of the saved record.
     void TakeKeysOnRow(qint64 key);
+    // Follows a form the list opened (and the one opened again in its place
+    // after a conflict): a new record saved becomes the current row, and the
+    // keys come back to the list when the form closes.
+    void WatchForm(CxSQLEditForm* form, int mode);
     bool AskFolderName(QString* name);
     bool DeleteFolder(qint64 key);
     // Moves the rows whose fingerprint `asked` holds, or says why not.
