@@ -180,15 +180,16 @@ if wanted window; then
     done < <(grep $'^stop\t' "$logs/window.log")
     # Long jobs of the wizards (exports, backup, restores, package import,
     # database tests): the longest the window could not answer during the
-    # job, and how soon a job stopped half way ended.
+    # job, and how soon a job stopped at a quarter, half and three quarters
+    # of its length ended (the latest of the three).
     # The old archive it restores holds as many visit cells as the database.
     run jobs "$bin/bench_job_window" --socket "$socket" --database "$database" \
         --archive-visits "$visits"
     while IFS=$'\t' read -r _ name blocked total stoppedBlocked afterStop _; do
         row "job, $name: longest block, ms" "$blocked" - "<= 100"
         row "  the job, ms" "$total" - "-"
-        row "  stopped half way: longest block, ms" "$stoppedBlocked" - "<= 100"
-        row "  stopped half way: end after «Отмена», ms" "$afterStop" - "<= 1000"
+        row "  stopped at 1/4, 1/2, 3/4: longest block, ms" "$stoppedBlocked" - "<= 100"
+        row "  stopped at 1/4, 1/2, 3/4: latest end after «Отмена», ms" "$afterStop" - "<= 1000"
     done < <(grep $'^job\t' "$logs/jobs.log")
 fi
 

@@ -4,17 +4,22 @@
 // old-archive restore wizards run their jobs on a generated database
 // (build/bin/kelda_datagen), and the program measures the longest time the
 // window's event loop could not run during the job (a timer ticking every
-// 10 ms; its longest gap) and the job's length; then each job runs again and
-// is stopped («Отмена») half way through, and the program measures how long
-// after the stop the job ended. The restore goes into a database of its own,
-// made from the backup the bench has just written; the package the bench
-// exported is received by a fresh database of another organisation for each
-// run; the old archive (of --archive-visits visit cells, written by
-// bench_exchange) is restored into the restore's database. The folder an
-// export opens at its end is not opened (the desktop's file manager is no
-// part of the job).
+// 10 ms; its longest gap) and the job's length; then each job runs again
+// and is stopped («Отмена») at a quarter, half and three quarters of that
+// length, and the program gives the latest end after a stop. The restore goes into a database of
+// its own, made from the backup the bench has just written; the package the bench exported is
+// received by a fresh database of another organisation for each run; the old archive (of
+// --archive-visits visit cells, written by bench_exchange) is restored into the restore's database.
+// The folder an export opens at its end is not opened (the desktop's file manager is no part of the
+// job).
 //
 // Usage: bench_job_window [--socket PATH] [--database NAME] [--archive-visits N]
+//                         [--only JOB[,JOB...]] [--stops PART[,PART...]]
+//   --only  csv, export, tests, backup, restore, import, dbf, archive: only
+//           these jobs (a restore still writes its backup, an import its
+//           package, untimed)
+//   --stops where the stopped runs stop, as parts of the whole job
+//           (0.25,0.5,0.75)
 // Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
 #include "bench/common/bench_support.h"
 #include "db/mysql_connection.h"
@@ -103,20 +108,48 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
     return f;
 }
 
-void Print(const char* what, const JobFigures& whole, const JobFigures& stopped) {
-    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\n", what, whole.blocked,
-                whole.total, std::max(stopped.blocked, 0.0), stopped.afterStop,
-                whole.ok && !stopped.ok ? "ok" : "not as expected", whole.blockedAt,
-                stopped.blockedAt);
+// Where in a job the stopped runs stop, as parts of the whole job's length.
+QList<double> g_stops = {0.25, 0.5, 0.75};
+
+// The worst of the stopped runs: the longest block, the latest end after its
+// stop (and where that stop came), and whether every one of them stopped.
+struct StoppedFigures {
+    double blocked = 0;
+    double blockedAt = 0;
+    double afterStop = -1;
+    double worstStop = 0;
+    bool allStopped = true;
+};
+
+void Print(const char* what, const JobFigures& whole, const StoppedFigures& stopped) {
+    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%.2f\n", what, whole.blocked,
+                whole.total, stopped.blocked, stopped.afterStop,
+                whole.ok && stopped.allStopped ? "ok" : "not as expected", whole.blockedAt,
+                stopped.blockedAt, stopped.worstStop);
     std::fflush(stdout);
 }
 
-// Runs a job whole, then again stopped half way.
+// Runs a job whole, then again stopped at each of g_stops.
 void Bench(const char* what, const std::function<std::unique_ptr<CWizardDlg>()>& make,
            const QString& path) {
     const JobFigures whole = TimeJob(*make(), path, -1);
-    const JobFigures stopped = TimeJob(*make(), path, whole.total / 2);
-    Print(what, whole, stopped);
+    StoppedFigures worst;
+    for (const double part : std::as_const(g_stops)) {
+        const JobFigures run = TimeJob(*make(), path, whole.total * part);
+        std::fprintf(stderr,
+                     "%s stopped at %.2f: ended %.0f ms after the stop, longest block %.0f ms\n",
+                     what, part, run.afterStop, run.blocked);
+        if (run.blocked > worst.blocked) {
+            worst.blocked = run.blocked;
+            worst.blockedAt = run.blockedAt;
+        }
+        if (run.afterStop > worst.afterStop) {
+            worst.afterStop = run.afterStop;
+            worst.worstStop = part;
+        }
+        worst.allStopped = worst.allStopped && !run.ok;
+    }
+    Print(what, whole, worst);
 }
 } // namespace
 
@@ -128,6 +161,7 @@ int main(int argc, char** argv) {
     QString socket = qEnvironmentVariable("KELDA2_SOCKET");
     QString database = QStringLiteral("kelda_bench");
     qint64 archiveVisits = 1000000;
+    QStringList only;
     for (int i = 1; i < args.size(); i += 2) {
         if (i + 1 < args.size() && args[i] == QLatin1String("--socket"))
             socket = args[i + 1];
@@ -135,9 +169,17 @@ int main(int argc, char** argv) {
             database = args[i + 1];
         else if (i + 1 < args.size() && args[i] == QLatin1String("--archive-visits"))
             archiveVisits = args[i + 1].toLongLong();
-        else
-            return BenchFail(QStringLiteral("usage: bench_job_window [--socket PATH] "
-                                            "[--database NAME] [--archive-visits N]"));
+        else if (i + 1 < args.size() && args[i] == QLatin1String("--only"))
+            only = args[i + 1].split(u',');
+        else if (i + 1 < args.size() && args[i] == QLatin1String("--stops")) {
+            g_stops.clear();
+            for (const QString& part : args[i + 1].split(u','))
+                g_stops << part.toDouble();
+        } else
+            return BenchFail(
+                QStringLiteral("usage: bench_job_window [--socket PATH] "
+                               "[--database NAME] [--archive-visits N] [--only JOB,...] "
+                               "[--stops PART,...]"));
     }
     if (!UseDefaultConfiguration())
         return BenchFail(QStringLiteral("the configuration does not read"));
@@ -154,24 +196,44 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!dir.isValid())
         return BenchFail(QStringLiteral("no temporary folder"));
-    std::printf("what\tlongest block ms\tjob ms\tlongest block stopped ms\tend after the stop "
-                "ms\toutcome\tlongest block at ms\tlongest block stopped at ms\n");
+    std::printf("what\tlongest block ms\tjob ms\tlongest block stopped ms\tlatest end after a "
+                "stop ms\toutcome\tlongest block at ms\tlongest block stopped at ms\tthat "
+                "latest stop at part\n");
 
-    Bench(
-        "CSV export", [sql] { return std::make_unique<CExportCSV>(nullptr, sql); },
-        dir.filePath(QStringLiteral("csv")));
+    const auto wanted = [&only](const char* job) {
+        return only.isEmpty() || only.contains(QLatin1String(job));
+    };
+    // A job another one needs the file of runs once untimed when it is not
+    // wanted itself.
+    const auto runOrMake = [](bool timed, const char* what,
+                              const std::function<std::unique_ptr<CWizardDlg>()>& make,
+                              const QString& path) {
+        if (timed)
+            Bench(what, make, path);
+        else
+            TimeJob(*make(), path, -1);
+    };
+
+    if (wanted("csv"))
+        Bench(
+            "CSV export", [sql] { return std::make_unique<CExportCSV>(nullptr, sql); },
+            dir.filePath(QStringLiteral("csv")));
     CKeldaSQLImportWizard_Helper helper;
-    Bench(
-        "package export",
-        [sql, &helper] { return std::make_unique<CSQLExportWizardDlg>(&helper, sql); },
-        dir.filePath(QStringLiteral("bench.k2x")));
-    Bench(
-        "database tests", [sql] { return std::make_unique<CTestDBDlg>(sql); }, QString());
+    if (wanted("export") || wanted("import"))
+        runOrMake(
+            wanted("export"), "package export",
+            [sql, &helper] { return std::make_unique<CSQLExportWizardDlg>(&helper, sql); },
+            dir.filePath(QStringLiteral("bench.k2x")));
+    if (wanted("tests"))
+        Bench(
+            "database tests", [sql] { return std::make_unique<CTestDBDlg>(sql); }, QString());
     const QString backup = dir.filePath(QStringLiteral("bench.k2backup"));
-    Bench(
-        "backup", [sql] { return std::make_unique<CSQLBackupWizard>(sql); }, backup);
+    if (wanted("backup") || wanted("restore"))
+        runOrMake(
+            wanted("backup"), "backup", [sql] { return std::make_unique<CSQLBackupWizard>(sql); },
+            backup);
 
-    // The restore replaces a database of its own.
+    // The restores replace a database of their own.
     const QString target = database + QStringLiteral("_restored");
     if (!BenchExec(*sql, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target)) ||
         !BenchExec(*sql, QStringLiteral("CREATE DATABASE `%1`").arg(target)))
@@ -180,63 +242,69 @@ int main(int argc, char** argv) {
     SQLConnectXML info = BenchServerInfo(socket, target);
     if (!restored.Connect(&info))
         return BenchFail(QStringLiteral("the restore's database does not open"));
-    Bench(
-        "restore",
-        [&restored] {
-            auto wizard = std::make_unique<CSQLRestoreWizard>(&restored);
-            wizard->SetSchemaVersion(kCurrentSchemaVersion);
-            return wizard;
-        },
-        backup);
+    if (wanted("restore"))
+        Bench(
+            "restore",
+            [&restored] {
+                auto wizard = std::make_unique<CSQLRestoreWizard>(&restored);
+                wizard->SetSchemaVersion(kCurrentSchemaVersion);
+                return wizard;
+            },
+            backup);
 
     // The package exported above, received by another organisation: a
     // database of its own, made anew for each run.
-    const QString receiver = database + QStringLiteral("_received");
-    std::unique_ptr<CxMySQL> received;
-    QString made;
-    Bench(
-        "package import",
-        [&]() -> std::unique_ptr<CWizardDlg> {
-            received.reset();
-            received = std::make_unique<CxMySQL>();
-            if (!CreateBenchDatabase(received.get(), socket, receiver, &made) ||
-                !BenchExec(*received,
-                           QStringLiteral("INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES "
-                                          "(0,'BENCH-HQ','Bench HQ')")))
-                std::fprintf(stderr, "the receiving database: %s\n", qPrintable(made));
-            return std::make_unique<CSQLImportWizardDlg>(&helper, received.get());
-        },
-        dir.filePath(QStringLiteral("bench.k2x")));
-    received.reset();
-    DropBenchDatabase(socket, receiver);
+    if (wanted("import")) {
+        const QString receiver = database + QStringLiteral("_received");
+        std::unique_ptr<CxMySQL> received;
+        QString made;
+        Bench(
+            "package import",
+            [&]() -> std::unique_ptr<CWizardDlg> {
+                received.reset();
+                received = std::make_unique<CxMySQL>();
+                if (!CreateBenchDatabase(received.get(), socket, receiver, &made) ||
+                    !BenchExec(*received,
+                               QStringLiteral("INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES "
+                                              "(0,'BENCH-HQ','Bench HQ')")))
+                    std::fprintf(stderr, "the receiving database: %s\n", qPrintable(made));
+                return std::make_unique<CSQLImportWizardDlg>(&helper, received.get());
+            },
+            dir.filePath(QStringLiteral("bench.k2x")));
+        received.reset();
+        DropBenchDatabase(socket, receiver);
+    }
 
-    Bench(
-        "dbf export", [sql] { return std::make_unique<CDBFOut>(nullptr, sql); },
-        dir.filePath(QStringLiteral("dbf")));
+    if (wanted("dbf"))
+        Bench(
+            "dbf export", [sql] { return std::make_unique<CDBFOut>(nullptr, sql); },
+            dir.filePath(QStringLiteral("dbf")));
 
     // An archive of the previous program, written by bench_exchange, restored
     // into the restore's database.
-    const QString archive = dir.filePath(QStringLiteral("kldbkp.1.bkz"));
-    const QString mapping = dir.filePath(QStringLiteral("dir3converter.txt"));
-    QProcess writer;
-    writer.setProcessChannelMode(QProcess::ForwardedChannels);
-    writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_exchange"),
-                 {QStringLiteral("archive"), QStringLiteral("--visits"),
-                  QString::number(archiveVisits), QStringLiteral("--out"), archive,
-                  QStringLiteral("--mapping"), mapping});
-    if (!writer.waitForFinished(-1) || writer.exitCode() != 0)
-        return BenchFail(QStringLiteral("the old archive was not written"));
-    Bench(
-        "old archive restore",
-        [&restored, &mapping] {
-            auto wizard = std::make_unique<CSQLRestoreWizard>(&restored);
-            wizard->SetSchemaVersion(kCurrentSchemaVersion);
-            auto* page = new CSQLRestoreWizard_Converter_Kelda1;
-            page->Converter().SetMappingFilePath(mapping);
-            wizard->AddConverter(page);
-            return wizard;
-        },
-        archive);
+    if (wanted("archive")) {
+        const QString archive = dir.filePath(QStringLiteral("kldbkp.1.bkz"));
+        const QString mapping = dir.filePath(QStringLiteral("dir3converter.txt"));
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedChannels);
+        writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_exchange"),
+                     {QStringLiteral("archive"), QStringLiteral("--visits"),
+                      QString::number(archiveVisits), QStringLiteral("--out"), archive,
+                      QStringLiteral("--mapping"), mapping});
+        if (!writer.waitForFinished(-1) || writer.exitCode() != 0)
+            return BenchFail(QStringLiteral("the old archive was not written"));
+        Bench(
+            "old archive restore",
+            [&restored, &mapping] {
+                auto wizard = std::make_unique<CSQLRestoreWizard>(&restored);
+                wizard->SetSchemaVersion(kCurrentSchemaVersion);
+                auto* page = new CSQLRestoreWizard_Converter_Kelda1;
+                page->Converter().SetMappingFilePath(mapping);
+                wizard->AddConverter(page);
+                return wizard;
+            },
+            archive);
+    }
     restored.Close();
     DropBenchDatabase(socket, target);
     return 0;

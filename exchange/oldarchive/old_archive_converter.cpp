@@ -313,6 +313,11 @@ QString NamedAsTheUserKnows(const QString& text) {
 } // namespace
 
 void COldArchiveConverter::Message(const char16_t* text, int level) {
+    // The loader names a statement that failed by the statement itself
+    // (up to half a megabyte of rows): the user has read why already, the
+    // server's reason (Query) or the stop, and never reads SQL.
+    if (level == levelError && text && !m_failedStatement.empty() && text == m_failedStatement)
+        return;
     const QString translated = NamedAsTheUserKnows(QString::fromUtf16(Translate(text)));
     switch (level) {
     case levelInfo:
@@ -349,11 +354,14 @@ void COldArchiveConverter::StepProgress(const char16_t* text) {
 }
 
 bool COldArchiveConverter::Execute(const char16_t* sql) {
+    m_failedStatement.clear();
     // A cancel makes the loader's next statement fail: it rolls back and
     // drops its staging tables by itself.
-    if (IsCancelled())
-        return false;
-    return Query(QString::fromUtf16(sql)).isValid();
+    if (!IsCancelled() && Query(QString::fromUtf16(sql)).isValid())
+        return true;
+    if (sql)
+        m_failedStatement = sql;
+    return false;
 }
 
 bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QString* error) {
@@ -466,7 +474,9 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
     // empty table in bulk, and drops all rows of an INSERT ... SELECT without
     // a word when two of them share a key. Old archives may repeat codes and
     // ids, so the conversion writes with the unique checks on, whatever the
-    // loader library left of the others: a repeated key stops the run.
+    // loader library left of the others: a repeated key stops the run. Only
+    // a table shown to hold no repeat is filled with them off
+    // (COldDataConversion::BulkFill).
     if (!Query(QStringLiteral("SET UNIQUE_CHECKS=1")).isValid())
         return stop(Tr(QStringLiteral("Ошибка выполнения запроса"), kProcess));
     if (!conversion.Run(progress, &text))

@@ -99,6 +99,9 @@ private:
     QString m_loaderPath;
     std::u16string m_translated;
     QString m_lastLoaderError;
+    // The loader's statement that Execute has just refused, which the loader
+    // goes on to report.
+    std::u16string m_failedStatement;
     int m_counter = 0;
     bool m_needRestart = false;
 };

@@ -186,6 +186,23 @@ bool COldDataConversion::Exec(const QString& statement) {
     return false;
 }
 
+bool COldDataConversion::BulkFill(const QString& insert, const QString& repeatedKey) {
+    // An archive that repeats a key goes with the checks on, which stop the
+    // run naming the table.
+    if (!repeatedKey.isEmpty()) {
+        CxResult repeated = m_host->Query(repeatedKey);
+        if (!repeated.isValid()) {
+            if (m_error && m_error->isEmpty())
+                *m_error = Tr(QStringLiteral("Ошибка выполнения запроса"), kProcess);
+            return false;
+        }
+        if (repeated.FetchRow())
+            return Exec(insert);
+    }
+    return Exec(QStringLiteral("SET UNIQUE_CHECKS=0,FOREIGN_KEY_CHECKS=0")) && Exec(insert) &&
+           Exec(QStringLiteral("SET UNIQUE_CHECKS=1,FOREIGN_KEY_CHECKS=1"));
+}
+
 std::function<bool(const QString&)> COldDataConversion::Executor() {
     return [this](const QString& statement) { return Exec(statement); };
 }
@@ -516,15 +533,17 @@ bool COldDataConversion::DailyVisits() {
         return false;
     }
     // Returned syringes (-3) and needles (-2) are booked on the generated
-    // materials; other negative items are no material.
-    if (!Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount,NPP,"
-                             "nVedID,nRegionDataID) SELECT IFNULL(nReportID,0),IFNULL(nClientID,0),"
-                             "CASE WHEN nItem=-3 THEN %1 WHEN nItem=-2 THEN %2 ELSE "
-                             "IFNULL(nItem,0) END,IFNULL(nCount,0),IFNULL(NPP,0),0,0 FROM "
-                             "orvel_dailyvisits WHERE nItem IS NULL OR nItem>=0 OR nItem IN "
-                             "(-2,-3)")
-                  .arg(m_syringesItem)
-                  .arg(m_needlesItem)))
+    // materials; other negative items are no material. The table's one
+    // unique key is the id the server gives each row.
+    if (!BulkFill(QStringLiteral("INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount,NPP,"
+                                 "nVedID,nRegionDataID) SELECT IFNULL(nReportID,0),"
+                                 "IFNULL(nClientID,0),CASE WHEN nItem=-3 THEN %1 WHEN nItem=-2 "
+                                 "THEN %2 ELSE IFNULL(nItem,0) END,IFNULL(nCount,0),IFNULL(NPP,0),"
+                                 "0,0 FROM orvel_dailyvisits WHERE nItem IS NULL OR nItem>=0 OR "
+                                 "nItem IN (-2,-3)")
+                      .arg(m_syringesItem)
+                      .arg(m_needlesItem),
+                  QString()))
         return false;
     m_host->Info(Tr(QStringLiteral("Восстановление индексов... Может занять много времени"),
                     QStringLiteral("msgIndexRestoring")));
@@ -676,11 +695,16 @@ bool COldDataConversion::DailyReports() {
     CConvertingTable step(this, QStringLiteral("orvel_dailyreport"), QStringLiteral("dailyreport"));
     // No worker or service point is -1 now; every old report belongs to
     // project 1, as the later schema steps set them.
-    return Exec(QStringLiteral(
-        "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,nWorkPlace,cComment,"
-        "nGroupID,bIsFolder,nProject,nRegionDataID) SELECT ROWID,dDate,IFNULL(nWorker1,-1),"
-        "IFNULL(nWorker2,-1),IFNULL(nWorker3,-1),IFNULL(nWorkPlace,-1),cComment,"
-        "IFNULL(nGroupID,0),IFNULL(bIsFolder,0),1,0 FROM orvel_dailyreport"));
+    // The table's one unique key is the report's id, taken from the archive
+    // (none or 0 gets a new one).
+    return BulkFill(
+        QStringLiteral(
+            "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,nWorkPlace,cComment,"
+            "nGroupID,bIsFolder,nProject,nRegionDataID) SELECT ROWID,dDate,IFNULL(nWorker1,-1),"
+            "IFNULL(nWorker2,-1),IFNULL(nWorker3,-1),IFNULL(nWorkPlace,-1),cComment,"
+            "IFNULL(nGroupID,0),IFNULL(bIsFolder,0),1,0 FROM orvel_dailyreport"),
+        QStringLiteral("SELECT ROWID FROM orvel_dailyreport WHERE ROWID<>0 GROUP BY ROWID HAVING "
+                       "COUNT(*)>1 LIMIT 1"));
 }
 
 // The users' stored settings start empty.

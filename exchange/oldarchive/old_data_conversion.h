@@ -36,6 +36,17 @@ public:
 private:
     class CConvertingTable;
     bool Exec(const QString& statement);
+    // Fills an empty table from its staging table with the unique and
+    // foreign key checks off: the server then fills it in bulk and a stop
+    // undoes it at once by emptying it, where with the checks on it would
+    // undo the rows one by one, seconds after «Отмена» on years of data.
+    // Off is safe only where no two rows can share a unique key: with the
+    // checks off the server drops every row of the statement without an
+    // error when two do. repeatedKey, a query answering a row when the
+    // staging table repeats what the table's unique keys hold, is asked
+    // first (empty: the only unique key is the id the server gives), and a
+    // repeat fills the table with the checks on. No table has foreign keys.
+    bool BulkFill(const QString& insert, const QString& repeatedKey);
     // Exec for the batches of rows a step writes.
     std::function<bool(const QString&)> Executor();
     bool OrgInfo();

@@ -16,6 +16,7 @@
 #include "tests/support/table_fingerprint.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -328,6 +329,13 @@ private slots:
         QVERIFY(!converter.Convert(archive, progress, &error));
         QVERIFY2(error.contains(reason), qPrintable(error + u'\n' + log.lines.join(u'\n')));
         QCOMPARE(TableFingerprint(db), before);
+        // The log is the user's: a statement that failed or was refused is
+        // told by why, never shown.
+        static const QRegularExpression statement(
+            QStringLiteral("\\b(INSERT INTO|CREATE TABLE|DROP TABLE)\\b|\\bSELECT\\b.*\\bFROM\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QString& line : std::as_const(log.lines))
+            QVERIFY2(!line.contains(statement), qPrintable(line.left(300)));
         // The database is the one the program runs on: no restart.
         QVERIFY(!converter.NeedRestart());
         // Nothing of the run is left in the session either, so a next run
