@@ -344,7 +344,12 @@ bool CDDiary::CanProcessCommand(unsigned id, CxCmdUI& ui) {
 
 bool CDDiary::ProcessCommand(unsigned id) {
     if (id == ID_ADD_VISITS_SHEET || id == ID_ADD_REDIRECTIONS_SHEET) {
-        AddSheet(id == ID_ADD_VISITS_SHEET);
+        // The button that opened the menu moves to the tabs' corner and its
+        // keys fall to the form's first field: the typing goes on in the new
+        // sheet instead.
+        CDDiaryPage* page = AddSheet(id == ID_ADD_VISITS_SHEET);
+        if (page->IsCreated())
+            page->TakeKeys();
         SetModified(true);
         return true;
     }
@@ -356,6 +361,13 @@ void CDDiary::OnAddSheet() {
     QMenu* popup = menu && !menu->actions().isEmpty() ? menu->actions().first()->menu() : nullptr;
     if (!popup)
         return;
+    // Opened by its Alt letter as often as by the mouse: Enter takes the
+    // first item at once, as in any menu a key opened.
+    for (QAction* action : popup->actions())
+        if (!action->isSeparator() && action->isEnabled()) {
+            popup->setActiveAction(action);
+            break;
+        }
     QAction* chosen = popup->exec(m_addSheet->mapToGlobal(QPoint(0, m_addSheet->height())));
     if (const unsigned id = chosen ? CxMenuResources::ItemID(chosen) : 0)
         OnCmdMsg(id, nullptr);

@@ -43,6 +43,9 @@ public:
     virtual CSheetChanges UnsavedChanges() const = 0;
     // The sheet as it stands is the saved one from now on.
     virtual void MarkSaved() = 0;
+    // The keys where the typing of a sheet just added starts (the page is
+    // read by then).
+    virtual void TakeKeys() = 0;
 
 signals:
     // The user changed the sheet.

@@ -205,6 +205,12 @@ CSheetChanges CDDiaryRedir::UnsavedChanges() const {
     return SheetChanges(m_saved, m_sheet);
 }
 
+void CDDiaryRedir::TakeKeys() {
+    if (m_model->rowCount() > 0)
+        m_grid->SelectItem(0, CRedirectionsModel::kCountColumn);
+    m_grid->setFocus(Qt::OtherFocusReason);
+}
+
 CDailyReportPage CDDiaryRedir::SavePage() {
     CDailyReportPage page;
     page.number = GetVedID();

@@ -53,6 +53,8 @@ public:
     void ShowRefusal(const CDiaryVerdict& verdict) override;
     CSheetChanges UnsavedChanges() const override;
     void MarkSaved() override { m_saved = m_sheet; }
+    // On the first line's count.
+    void TakeKeys() override;
 
 protected:
     bool OnCreatePage(QString* error) override;

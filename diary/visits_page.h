@@ -69,6 +69,8 @@ public:
     void ShowRefusal(const CDiaryVerdict& verdict) override;
     CSheetChanges UnsavedChanges() const override;
     void MarkSaved() override { m_saved = m_sheet; }
+    // On the first row's client code.
+    void TakeKeys() override { TakeKeysOnCode(0); }
 
 protected:
     bool OnCreatePage(QString* error) override;

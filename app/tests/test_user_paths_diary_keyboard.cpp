@@ -10,13 +10,16 @@
 // window gives the keys back to the journal once saved; Escape asks
 // before the form closes, naming what would be lost. Materials chosen, the
 // keys stand in a client code cell; a code typed into a count cell stays as
-// typed, refused at its cell.
+// typed, refused at its cell. «Добавить ведомость» by its Alt letter opens
+// its menu on the first item, and the sheet added takes the keys.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "db/mysql_connection.h"
 #include "diary/core/tests/diary_test_data.h"
 #include "diary/daily_report_form.h"
 #include "diary/diary_journal.h"
+#include "diary/redirections_page.h"
+#include "diary/sheet_view.h"
 #include "diary/visits_grid.h"
 #include "diary/visits_page.h"
 #include "framework/core/sql_writes.h"
@@ -624,6 +627,79 @@ private slots:
         QCOMPARE(Focused(), static_cast<QWidget*>(list->View()));
         QCOMPARE(list->CurrentKey(), report);
         QCOMPARE(Answers().Take(), QStringList());
+    }
+
+    // «Добавить ведомость» by its Alt letter opens its menu on the first
+    // item: Enter adds a visits sheet, Down and Enter a redirections sheet.
+    // The keys then stand in the new sheet, where its typing starts: the
+    // client code of the first row, the first line's count; not in the
+    // report's date, seven Tabs away.
+    void addedSheetTakesTheKeys_data() {
+        QTest::addColumn<int>("downs"); // Down pressed in the menu
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("visits sheet") << 0 << QStringLiteral("ГДЕ1585Ж");
+        QTest::newRow("redirections sheet") << 1 << QStringLiteral("12");
+    }
+    void addedSheetTakesTheKeys() {
+        QFETCH(int, downs);
+        QFETCH(QString, typed);
+        CDDiary* form = nullptr;
+        QVERIFY(OpenSheet(StoredReport(), &form));
+        QCOMPARE(form->PageCount(), 1);
+        auto* add = form->findChild<QPushButton*>(QStringLiteral("addSheet"));
+        QVERIFY(add);
+        const QChar letter = CxMnemonics::Letter(add->text());
+        QVERIFY2(!letter.isNull(), qPrintable(add->text()));
+
+        // The menu is modal: the keys reach it from inside its own loop.
+        QString active;
+        bool leftOpen = false;
+        QTimer menuKeys;
+        connect(&menuKeys, &QTimer::timeout, &menuKeys, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            menuKeys.stop();
+            active = menu->activeAction() ? Plain(menu->activeAction()->text()) : QString();
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            // Enter that chose nothing would leave the test waiting on it.
+            if (QApplication::activePopupWidget() == menu) {
+                leftOpen = true;
+                menu->close();
+            }
+        });
+        menuKeys.start(10);
+        AltLetter(letter.toLower());
+        // The button shows itself pressed for a moment before its click.
+        QTRY_VERIFY(!menuKeys.isActive());
+        QCOMPARE(active, QStringLiteral("Отчет о визитах клиентов"));
+        QVERIFY(!leftOpen);
+        QVERIFY(Reactivate());
+        QCOMPARE(form->PageCount(), 2);
+        QCOMPARE(form->Tabs()->currentIndex(), 1);
+
+        QModelIndex cell;
+        if (auto* visits = qobject_cast<CDDiaryVisits*>(form->Page(1)); visits && downs == 0) {
+            QCOMPARE(Focused(), static_cast<QWidget*>(visits->Grid()));
+            Type(typed);
+            ListKey(Qt::Key_Return);
+            cell = visits->Grid()->model()->index(0, visits->Sheet().ClientColumn());
+        } else if (auto* redirections = qobject_cast<CDDiaryRedir*>(form->Page(1));
+                   redirections && downs == 1) {
+            QCOMPARE(Focused(), static_cast<QWidget*>(redirections->Grid()));
+            Type(typed);
+            Key(Qt::Key_Return);
+            cell = redirections->Model()->index(0, CRedirectionsModel::kCountColumn);
+        }
+        QVERIFY2(cell.isValid(), form->Page(1)->metaObject()->className());
+        QCOMPARE(cell.data().toString(), typed);
+
+        Answers().Answer(QStringLiteral("Нет"));
+        Key(Qt::Key_Escape);
+        QCOMPARE(Answers().Take().size(), 1);
+        QVERIFY(!ActiveForm());
     }
 
     // Escape outside a cell closes the form after asking, and the question
