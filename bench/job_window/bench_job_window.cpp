@@ -1,23 +1,27 @@
 // How the window answers while a long job runs, as the user meets it: the
 // «Экспорт данных в формате CSV», «Передача данных», «Тестирование базы
-// данных», backup, restore, «Прием данных», «Выгрузка в dbf формате» and
-// old-archive restore wizards run their jobs on a generated database
+// данных», backup, restore, «Прием данных», «Оптимизация базы данных»,
+// «Выгрузка в dbf формате», old-archive restore, organisation removal and
+// «Объединение организаций» wizards run their jobs on a generated database
 // (build/bin/kelda_datagen), and the program measures the longest time the
 // window's event loop could not run during the job (a timer ticking every
-// 10 ms; its longest gap) and the job's length; then each job runs again
-// and is stopped («Отмена») at a quarter, half and three quarters of that
-// length, and the program gives the latest end after a stop. The restore goes into a database of
-// its own, made from the backup the bench has just written; the package the bench exported is
-// received by a fresh database of another organisation for each run; the old archive (of
-// --archive-visits visit cells, written by bench_exchange) is restored into the restore's database.
-// The folder an export opens at its end is not opened (the desktop's file manager is no part of the
-// job).
+// 10 ms; its longest gap) and the job's length; then each job runs again and
+// is stopped («Отмена») at a quarter, half and three quarters of that
+// length, and the program gives the latest end after a stop (the removal and
+// the merge, which change the data for good, are stopped after 1, 3, 9...
+// seconds until a run ends first). The restore goes into a database of its
+// own, made from the backup the bench has just written; the package the bench
+// exported is received by a fresh database of another organisation for each
+// run, and for the removal and the merge; the old archive (of
+// --archive-visits visit cells, written by bench_exchange) is restored into
+// the restore's database. The folder an export opens at its end is not
+// opened (the desktop's file manager is no part of the job).
 //
 // Usage: bench_job_window [--socket PATH] [--database NAME] [--archive-visits N]
 //                         [--only JOB[,JOB...]] [--stops PART[,PART...]]
-//   --only  csv, export, tests, backup, restore, import, dbf, archive: only
-//           these jobs (a restore still writes its backup, an import its
-//           package, untimed)
+//   --only  csv, export, tests, backup, restore, import, optimisation, dbf,
+//           archive, removal, merge: only these jobs (a restore still writes
+//           its backup, an import, removal or merge its package, untimed)
 //   --stops where the stopped runs stop, as parts of the whole job
 //           (0.25,0.5,0.75)
 // Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
@@ -27,10 +31,12 @@
 #include "exchange/transfer/exchange_helper.h"
 #include "exchange/widgets/dbf_out.h"
 #include "exchange/widgets/export_csv.h"
+#include "exchange/widgets/org_wizards.h"
 #include "exchange/widgets/restore_converter_kelda1.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/exchange/exchange_wizards.h"
 #include "framework/widgets/forms/file_edit.h"
+#include "framework/widgets/maintenance/optimize_db_dialog.h"
 #include "framework/widgets/maintenance/test_db_dialog.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/open_external.h"
@@ -42,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +70,26 @@ struct JobFigures {
 
 // Runs the wizard's job (its path chooser set to `path` first), stopping it
 // after `stopAfterMs` when that is not negative.
+// The base connection, through which a run waits for the server to finish
+// the undo a stopped job left to it, so each run starts on a quiet server.
+CxSQL* g_server = nullptr;
+
+void WaitForQuietServer() {
+    if (!g_server)
+        return;
+    for (;;) {
+        const QList<qint64> busy = ColumnOfNumbers(
+            *g_server, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                      "ID<>CONNECTION_ID() AND COMMAND<>'Sleep' AND "
+                                      "COMMAND<>'Daemon'"));
+        if (busy.value(0) == 0)
+            return;
+        QThread::msleep(50);
+    }
+}
+
 JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) {
+    WaitForQuietServer();
     JobFigures f;
     wizard.show();
     if (auto* chooser = wizard.findChild<CxFileEdit*>())
@@ -151,6 +177,39 @@ void Bench(const char* what, const std::function<std::unique_ptr<CWizardDlg>()>&
     }
     Print(what, whole, worst);
 }
+
+// A job that changes the data for good once it ends (the removal and the
+// merge of organisations) cannot run whole first: it is stopped after 1, 3,
+// 9... seconds until a run ends before its stop, which is the whole job.
+void BenchUntilDone(const char* what, const std::function<std::unique_ptr<CWizardDlg>()>& make) {
+    StoppedFigures worst;
+    QList<double> stops;
+    for (double stopAt = 1000;; stopAt *= 3) {
+        const JobFigures run = TimeJob(*make(), QString(), stopAt);
+        if (run.afterStop < 0) {
+            // A job shorter than the first stop was never stopped.
+            if (stops.isEmpty())
+                worst.allStopped = false;
+            worst.worstStop /= run.total;
+            Print(what, run, worst);
+            return;
+        }
+        std::fprintf(stderr,
+                     "%s stopped after %.0f ms: ended %.0f ms after the stop, longest "
+                     "block %.0f ms\n",
+                     what, stopAt, run.afterStop, run.blocked);
+        stops << stopAt;
+        if (run.blocked > worst.blocked) {
+            worst.blocked = run.blocked;
+            worst.blockedAt = run.blockedAt;
+        }
+        if (run.afterStop > worst.afterStop) {
+            worst.afterStop = run.afterStop;
+            worst.worstStop = stopAt;
+        }
+        worst.allStopped = worst.allStopped && !run.ok;
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -188,6 +247,7 @@ int main(int argc, char** argv) {
     CxMySQL* sql = OpenGeneratedBase(socket, database, &last, &failed);
     if (!sql)
         return BenchFail(failed);
+    g_server = sql;
     SetMessageAnswerer([](CxAskKind, const QString& text) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return IDOK;
@@ -219,7 +279,7 @@ int main(int argc, char** argv) {
             "CSV export", [sql] { return std::make_unique<CExportCSV>(nullptr, sql); },
             dir.filePath(QStringLiteral("csv")));
     CKeldaSQLImportWizard_Helper helper;
-    if (wanted("export") || wanted("import"))
+    if (wanted("export") || wanted("import") || wanted("removal") || wanted("merge"))
         runOrMake(
             wanted("export"), "package export",
             [sql, &helper] { return std::make_unique<CSQLExportWizardDlg>(&helper, sql); },
@@ -274,6 +334,52 @@ int main(int argc, char** argv) {
         received.reset();
         DropBenchDatabase(socket, receiver);
     }
+
+    // The removal and the merge of the organisation whose package another
+    // one received: its data (as much as the database's) received whole
+    // again for each, untimed.
+    if (wanted("removal") || wanted("merge")) {
+        const QString receiver = database + QStringLiteral("_orgs");
+        auto received = std::make_unique<CxMySQL>();
+        const auto receive = [&]() -> int {
+            QString made;
+            if (!DropBenchDatabase(socket, receiver) ||
+                !CreateBenchDatabase(received.get(), socket, receiver, &made) ||
+                !BenchExec(*received,
+                           QStringLiteral("INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES "
+                                          "(0,'BENCH-HQ','Bench HQ')"))) {
+                std::fprintf(stderr, "the receiving database: %s\n", qPrintable(made));
+                return -1;
+            }
+            CSQLImportWizardDlg import(&helper, received.get());
+            if (!TimeJob(import, dir.filePath(QStringLiteral("bench.k2x")), -1).ok)
+                return -1;
+            return int(ColumnOfNumbers(*received, QStringLiteral("SELECT MAX(ROWID) FROM orginf"))
+                           .value(0, -1));
+        };
+        if (wanted("removal")) {
+            const int org = receive();
+            if (org <= 0)
+                return BenchFail(QStringLiteral("the package was not received"));
+            BenchUntilDone("organisation removal", [&received, org] {
+                return std::make_unique<CRemoveOrgWizard>(org, QStringLiteral("BENCH"), nullptr,
+                                                          received.get());
+            });
+        }
+        if (wanted("merge")) {
+            if (receive() <= 0)
+                return BenchFail(QStringLiteral("the package was not received"));
+            BenchUntilDone("organisations merge", [&received] {
+                return std::make_unique<CMergeOrgsWizard>(nullptr, received.get());
+            });
+        }
+        received.reset();
+        DropBenchDatabase(socket, receiver);
+    }
+
+    if (wanted("optimisation"))
+        Bench(
+            "optimisation", [sql] { return std::make_unique<COptimizeDBDlg>(sql); }, QString());
 
     if (wanted("dbf"))
         Bench(

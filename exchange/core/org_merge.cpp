@@ -3,6 +3,7 @@
 #include "clients/directories/core/directory_kinds.h"
 #include "db/schema/cache_tables.h"
 #include "framework/core/exchange/sql_import_wizard.h"
+#include "framework/core/job_run.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/run_steps.h"
@@ -77,6 +78,17 @@ public:
         return true;
     }
     bool Rollback() {
+        // A stopped run leaves the undo to the server as its session ends:
+        // undoing the rows of years of data takes seconds, the stop must
+        // not. Readers see the rows as they were all the while, and no
+        // other write reaches them before the server has undone them.
+        if (m_transaction && m_transaction->IsOpen() && CvRunSteps::Cancelled()) {
+            CxJobRun::Detach(m_sql);
+            if (m_sql->Abandon()) {
+                m_transaction.reset();
+                return false;
+            }
+        }
         if (m_transaction)
             m_transaction->Rollback(&m_error);
         m_transaction.reset();
