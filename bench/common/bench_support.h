@@ -41,9 +41,9 @@ inline bool CreateBenchDatabase(CxSQL* sql, const QString& socket, const QString
 // works through it); null when the database cannot be made.
 CxMySQL* CreateBaseBenchDatabase(const QString& socket, const QString& name, QString* error);
 
-// Opens a generated database as the program's base connection, starts the
-// table set and finds the last day with daily reports; null with the reason
-// when any of it fails.
+// Opens a generated database as the program's base connection, brings it to
+// the current schema, starts the table set and finds the last day with daily
+// reports; null with the reason when any of it fails.
 CxMySQL* OpenGeneratedBase(const QString& socket, const QString& database, QDate* lastReport,
                            QString* error);
 
