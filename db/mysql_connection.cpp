@@ -282,6 +282,7 @@ bool CxMySQL::Connect(const SQLConnectXML* info) {
     if (info)
         m_info.Copy(*info);
     Close();
+    m_endExpected = false;
     unsigned code = 0;
     QString text;
     MYSQL* handle = OpenSession(m_info, m_timeouts, &code, &text);
@@ -466,7 +467,7 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
     bool ok = false, retried = false, transactionUndone = false;
     {
         QMutexLocker lock(&m_statementLock);
-        if (m_state == State::Lost && !m_clone)
+        if (m_state == State::Lost && !m_clone && !m_endExpected.load())
             TryReconnectNow(notices);
         if (m_transactionBroken.isSet()) {
             // Every statement of the broken transaction fails; ending it
@@ -826,14 +827,18 @@ void CxMySQL::OnLost(Notices& notices, bool transactionEnding) {
     m_temporary.clear();
     m_countPending = false;
     m_backoffMs = 0;
-    notices.lost = true;
-    notices.log << (m_clone ? CloneLostText()
-                            : Tr("Соединение с сервером базы данных потеряно. Программа "
-                                 "подключится снова, как только сервер ответит."));
+    // A session ended on purpose is no news, and stays ended.
+    const bool told = !m_endExpected.load();
+    notices.lost = told;
+    if (told)
+        notices.log << (m_clone ? CloneLostText()
+                                : Tr("Соединение с сервером базы данных потеряно. Программа "
+                                     "подключится снова, как только сервер ответит."));
     if (m_lockDepth > 0) {
         m_lockDepth = 0;
-        notices.log << Tr("Блокировка базы данных «dblock» снята вместе с соединением: работа, "
-                          "которой она была нужна, прервана.");
+        if (told)
+            notices.log << Tr("Блокировка базы данных «dblock» снята вместе с соединением: "
+                              "работа, которой она была нужна, прервана.");
     }
     if (!IsUpdateEnabled()) {
         m_pending.clear();
@@ -841,10 +846,11 @@ void CxMySQL::OnLost(Notices& notices, bool transactionEnding) {
         if (!transactionEnding) {
             m_transactionBroken =
                 CxSQLError{CR_SERVER_LOST, TransactionCutText(), QString(), QString()};
-            notices.log << m_transactionBroken.text;
+            if (told)
+                notices.log << m_transactionBroken.text;
         }
     }
-    if (!m_clone)
+    if (!m_clone && told)
         notices.channel << QString::fromLatin1(kSQLConnectionLost);
 }
 

@@ -70,6 +70,7 @@ public:
     bool SelectDatabase(const QString& name) override;
     void Close() override;
     [[nodiscard]] bool Abandon() override;
+    void ExpectEnd() override { m_endExpected = true; }
     int GetErrorCode() override;
     QString GetSqlErrorString() override;
     [[nodiscard]] CxResult Execute(const QString& statement, qint64* insertId = nullptr) override;
@@ -165,6 +166,8 @@ private:
     std::atomic<int> m_backoffMs{0};
     // Transactions the server gave up as a deadlock's or lock wait's victim.
     std::atomic<quint64> m_victims{0};
+    // The session is being ended on purpose (ExpectEnd).
+    std::atomic<bool> m_endExpected{false};
     std::unique_ptr<QTimer> m_reconnectTimer;
     std::unique_ptr<Attempt> m_attempt;
 };

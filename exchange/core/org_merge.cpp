@@ -65,7 +65,13 @@ public:
     }
     bool Begin() {
         m_transaction.emplace(m_sql);
-        return m_transaction->IsOpen() || Fail(DescribeSQLError(m_transaction->Error()));
+        if (!m_transaction->IsOpen())
+            return Fail(DescribeSQLError(m_transaction->Error()));
+        // A stop during a statement over years of rows ends the session:
+        // stopping the statement alone would wait for the server to undo
+        // what it had done so far.
+        CxJobRun::EndSessionOnStop(m_sql);
+        return true;
     }
     bool Commit() {
         if (Cancelled())
@@ -78,10 +84,11 @@ public:
         return true;
     }
     bool Rollback() {
-        // A stopped run leaves the undo to the server as its session ends:
-        // undoing the rows of years of data takes seconds, the stop must
-        // not. Readers see the rows as they were all the while, and no
-        // other write reaches them before the server has undone them.
+        // A stopped run leaves the undo to the server as its session ends
+        // (the stop may have ended it already): undoing the rows of years
+        // of data takes seconds, the stop must not. Readers see the rows as
+        // they were all the while, and no other write reaches them before
+        // the server has undone them.
         if (m_transaction && m_transaction->IsOpen() && CvRunSteps::Cancelled()) {
             CxJobRun::Detach(m_sql);
             if (m_sql->Abandon()) {

@@ -148,6 +148,7 @@ void CxJobRun::Start(Work work, const QString& noConnection) {
                 // No stop is sent once the sessions close.
                 QMutexLocker lock(&m_sessionLock);
                 m_sessions.clear();
+                m_endOnStop.clear();
             }
             t_run = nullptr;
             own->Close();
@@ -185,8 +186,14 @@ void CxJobRun::Interrupt() {
     QMutexLocker lock(&m_sessionLock);
     if (!m_base)
         return;
-    for (const qint64 session : std::as_const(m_sessions))
-        static_cast<void>(m_base->Execute(QStringLiteral("KILL QUERY %1").arg(session)));
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+        const bool whole = m_endOnStop.contains(it.key());
+        if (whole)
+            it.key()->ExpectEnd();
+        static_cast<void>(m_base->Execute(
+            (whole ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL QUERY %1"))
+                .arg(it.value())));
+    }
 }
 
 void CxJobRun::AddSession(CxSQL* sql) {
@@ -201,6 +208,7 @@ void CxJobRun::AddSession(CxSQL* sql) {
 void CxJobRun::RemoveSession(CxSQL* sql) {
     QMutexLocker lock(&m_sessionLock);
     m_sessions.remove(sql);
+    m_endOnStop.remove(sql);
 }
 
 void CxJobRun::Attach(CxSQL* sql) {
@@ -211,6 +219,14 @@ void CxJobRun::Attach(CxSQL* sql) {
 void CxJobRun::Detach(CxSQL* sql) {
     if (t_run && sql)
         t_run->RemoveSession(sql);
+}
+
+void CxJobRun::EndSessionOnStop(CxSQL* sql) {
+    if (!t_run || !sql)
+        return;
+    QMutexLocker lock(&t_run->m_sessionLock);
+    if (t_run->m_sessions.contains(sql))
+        t_run->m_endOnStop.insert(sql);
 }
 
 bool CxJobRun::IsCancelled() const {

@@ -11,7 +11,8 @@
 // The run hands its progress and its log lines out as queued signals and takes
 // the user's stop (Cancel): the statement the work runs is stopped on the
 // server at once (KILL QUERY of the run's session, sent over the base
-// connection from the window's thread) and again every kInterruptAgainMs
+// connection from the window's thread; KILL CONNECTION for work that asked,
+// EndSessionOnStop) and again every kInterruptAgainMs
 // until the work ends at its next look at IsCancelled; finished() says how it
 // ended. The work must touch nothing of the window's; what it hands back goes
 // through finished() or through objects the window reads only after it.
@@ -29,6 +30,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -90,6 +92,12 @@ public:
     // before the connection closes.
     static void Attach(CxSQL* sql);
     static void Detach(CxSQL* sql);
+    // The user's stop ends the session of `sql` (the run's own or one
+    // attached) rather than its statement: for work whose statement would
+    // take seconds to undo what it had done and whose transaction the server
+    // may undo as the session goes (a removal, a merge). The work then sees
+    // its connection closed. On the work's thread; elsewhere nothing happens.
+    static void EndSessionOnStop(CxSQL* sql);
 
     static constexpr int kAbandonWaitMs = 300;
     // How often a stopped run's statement is stopped again until the run ends.
@@ -124,6 +132,8 @@ private:
     // server ids).
     QMutex m_sessionLock;
     QHash<CxSQL*, qint64> m_sessions;
+    // Those of them a stop ends whole (EndSessionOnStop).
+    QSet<CxSQL*> m_endOnStop;
     // Stops again while the run goes on: a stop that came between two
     // statements stopped nothing.
     QTimer* m_interrupting = nullptr;

@@ -83,6 +83,11 @@ public:
     // answers done. For a job the user stopped whose undoing takes longer
     // than the user waits. False (nothing done) for any other connection.
     [[nodiscard]] virtual bool Abandon() { return false; }
+    // From any thread, just before the session is ended from outside on
+    // purpose (a stopped job's, whose statement would take seconds to undo
+    // what it had done): its loss is then no news on the error list, and
+    // the connection stays closed.
+    virtual void ExpectEnd() {}
     // The framework's code for the last failure (SQLErrorCode), -1 for others.
     virtual int GetErrorCode() = 0;
     // The user's text for the last failure.
