@@ -381,10 +381,14 @@ int main(int argc, char** argv) {
         Bench(
             "optimisation", [sql] { return std::make_unique<COptimizeDBDlg>(sql); }, QString());
 
-    if (wanted("dbf"))
-        Bench(
-            "dbf export", [sql] { return std::make_unique<CDBFOut>(nullptr, sql); },
-            dir.filePath(QStringLiteral("dbf")));
+    if (wanted("dbf")) {
+        // The first export builds the report work tables that the later ones
+        // find: timed on its own, then the export as it mostly runs.
+        const auto make = [sql] { return std::make_unique<CDBFOut>(nullptr, sql); };
+        const QString path = dir.filePath(QStringLiteral("dbf"));
+        Print("dbf export, work tables built", TimeJob(*make(), path, -1), StoppedFigures{});
+        Bench("dbf export", make, path);
+    }
 
     // An archive of the previous program, written by bench_exchange, restored
     // into the restore's database.

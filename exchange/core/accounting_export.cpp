@@ -20,10 +20,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
 constexpr int kPageRows = 50000;
+// How often the writing of a page looks for the user's stop, in rows.
+constexpr int kCancelCheckRows = 5000;
 
 constexpr CxTr Tr("CDBFOut::DoDataExchange");
 
@@ -169,6 +172,12 @@ bool CAccountingExport::ExportQuery(const QString& folder, const QString& select
         qint64 count = 0;
         QByteArray chunk;
         while (rows->FetchRow(-1)) {
+            // A page takes the better part of a second to write out: a stop
+            // is looked for within it too (the run says it, not this file).
+            if ((count + 1) % kCancelCheckRows == 0 && m_progress && m_progress->IsCancelled()) {
+                file.cancelWriting();
+                return fail(QString());
+            }
             last = QByteArray(rows->RawField(0)).toLongLong();
             for (int i = 1; i < fields; ++i) {
                 const char* value = rows->RawField(i);
@@ -327,6 +336,8 @@ bool CAccountingExport::Run(const QString& folder, CvProgress* progress, CvRunLo
     // A stopped statement fails with the server's words: the stop is said
     // once, in the user's, when the run ends.
     auto stopped = [progress] { return progress && progress->IsCancelled(); };
+    m_progress = progress;
+    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
     m_deferred = true;
     m_written.clear();
     m_stale.clear();

@@ -75,6 +75,8 @@ private:
     // During Run: the files written, put in place at its end, and the former
     // files of those that failed, removed then (a stopped run does neither).
     bool m_deferred = false;
+    // During Run: its progress, whose stop the writing of a page looks for.
+    CvProgress* m_progress = nullptr;
     std::vector<std::unique_ptr<CxPrivateSaveFile>> m_written;
     QStringList m_stale;
 };

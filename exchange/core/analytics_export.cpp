@@ -338,9 +338,14 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
                 return fail(DescribeSQLError(page.Error()));
             if (!page.RowsCount())
                 break;
+            // A page takes the better part of a second to write out: a stop
+            // is looked for within it too.
             QString chunk;
-            while (page.FetchRow())
+            for (qint64 row = 1; page.FetchRow(); ++row) {
+                if (row % kCancelCheckRows == 0 && stopped())
+                    return fail(StoppedText());
                 chunk += RowText(page) + u'\n';
+            }
             if (!visits->Write(chunk))
                 break;
         }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +110,30 @@ public:
     int steps = 0;
     QString end;
 };
+
+// Stops the run at the n-th time it looks for a stop (0: never), and counts
+// the looks.
+class StopAtLook : public CvProgress {
+public:
+    explicit StopAtLook(int n) : m_n(n) {}
+    void BeginProgress(const QString&, int) override {}
+    void SetRange(int, const QString&) override {}
+    void Step(const QString& = QString(), int = 1) override {}
+    void EndProgress(const QString&) override {}
+    bool IsCancelled() const override { return ++looks >= m_n && m_n > 0; }
+    mutable int looks = 0;
+
+private:
+    int m_n;
+};
+
+// The files of a folder, by name.
+QMap<QString, QByteArray> FolderFiles(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        files.insert(name, ReadAll(QDir(folder).filePath(name)));
+    return files;
+}
 
 } // namespace
 
@@ -240,6 +265,49 @@ private slots:
         QVERIFY(
             !exporter.Run(dir.filePath(QStringLiteral("file/1cOut")), nullptr, nullptr, &failures));
         QCOMPARE(failures.size(), 1);
+    }
+
+    // Wherever the user's stop comes (between files, in a statement's place,
+    // within the writing of a page of rows), the folder keeps the files of
+    // the export before and nothing of the stopped one.
+    void stoppedAnywhereLeavesTheFolder_data() {
+        QTest::addColumn<bool>("accounting");
+        QTest::newRow("«Выгрузка в dbf формате»") << true;
+        QTest::newRow("«Экспорт данных в формате CSV»") << false;
+    }
+    void stoppedAnywhereLeavesTheFolder() {
+        QFETCH(bool, accounting);
+        SchemaTestDatabase db;
+        Fill(db);
+        // More rows than a page is written in before its next look.
+        db.Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) SELECT "
+                               "1,10+seq,4,1 FROM seq_1_to_12000"));
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        const auto run = [&](CvProgress* progress) {
+            if (accounting) {
+                CAccountingExport exporter(db.Connection());
+                exporter.SetWorkTablesBuilder([](QString*) { return true; });
+                QStringList failures;
+                return exporter.Run(folder, progress, nullptr, &failures);
+            }
+            CAnalyticsExport exporter(db.Connection());
+            QString error;
+            return exporter.Run(folder, progress, nullptr, &error);
+        };
+        StopAtLook counted(0);
+        QVERIFY(run(&counted));
+        const QMap<QString, QByteArray> before = FolderFiles(folder);
+        QVERIFY(!before.isEmpty());
+        // The next export would write other rows.
+        db.Exec(QStringLiteral("UPDATE dailyvisits SET nCount=nCount+1"));
+        db.Exec(QStringLiteral("UPDATE clientdata SET cComment='другой'"));
+        for (int n = 1; n <= counted.looks; ++n) {
+            StopAtLook stop(n);
+            QVERIFY2(!run(&stop), qPrintable(QString::number(n)));
+            QVERIFY2(FolderFiles(folder) == before, qPrintable(QString::number(n)));
+        }
     }
 
     void defaultFolders() {
