@@ -580,7 +580,10 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
     }
 
     if (!ok) {
-        ReportFailedStatement(statement, error, retried);
+        // A session ended on purpose (a stopped job's) fails its statements
+        // without that being news.
+        if (!(m_endExpected.load() && IsConnectionLoss(error.serverCode)))
+            ReportFailedStatement(statement, error, retried);
         if (insertId)
             *insertId = -1;
         result.SetError(std::move(error));

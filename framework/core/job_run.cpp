@@ -188,8 +188,14 @@ void CxJobRun::Interrupt() {
         return;
     for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
         const bool whole = m_endOnStop.contains(it.key());
-        if (whole)
+        // A session is ended once: asked again, the server would answer
+        // that it knows no such session.
+        if (whole && m_sessionsEnded.contains(it.value()))
+            continue;
+        if (whole) {
             it.key()->ExpectEnd();
+            m_sessionsEnded.insert(it.value());
+        }
         static_cast<void>(m_base->Execute(
             (whole ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL QUERY %1"))
                 .arg(it.value())));

@@ -132,8 +132,10 @@ private:
     // server ids).
     QMutex m_sessionLock;
     QHash<CxSQL*, qint64> m_sessions;
-    // Those of them a stop ends whole (EndSessionOnStop).
+    // Those of them a stop ends whole (EndSessionOnStop), and the sessions
+    // it has ended.
     QSet<CxSQL*> m_endOnStop;
+    QSet<qint64> m_sessionsEnded;
     // Stops again while the run goes on: a stop that came between two
     // statements stopped nothing.
     QTimer* m_interrupting = nullptr;

@@ -107,8 +107,7 @@ private slots:
                            .arg(session)) == QStringLiteral("0");
         }));
         QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM stopped")), QStringLiteral("0"));
-        const QString said = CTarvikApp::TakeErrorMessages();
-        QVERIFY2(!said.contains(QStringLiteral("потерян")), qPrintable(said));
+        QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
     }
 };
 
