@@ -627,6 +627,9 @@ private:
         for (const QString& text : job.said)
             if (!run.log.contains(text))
                 return QStringLiteral("the log does not say «%1»: ").arg(text) + run.log;
+        // The user's stop is no failure of a table or a statement.
+        if (run.log.contains(QStringLiteral("Ошибка"), Qt::CaseInsensitive))
+            return QStringLiteral("the stop is told as a failure: ") + run.log;
         if (run.closed != (how != Stop::Cancel))
             return QStringLiteral("the wizard closed: %1").arg(run.closed);
         if (how == Stop::CloseMainWindow && !run.mainClosed)

@@ -115,6 +115,9 @@ public:
     // The failure happened on this table: what it holds goes before the
     // reason.
     void NameTable(const QString& table) {
+        // A statement the user's stop ended failed at no table.
+        if (CvRunSteps::Cancelled())
+            return;
         m_error = Tr(QStringLiteral("Ошибка обработки таблицы")) + QStringLiteral(" «") +
                   TableCaption(table) + QStringLiteral("»\n") + m_error;
     }
