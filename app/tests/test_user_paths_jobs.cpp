@@ -704,6 +704,76 @@ private slots:
         QVERIFY(Answers().AllUsed());
     }
 
+    // Escape asks whether to stop; a job that ends while the question is up
+    // has done its work (the package written whole): «Да» then leaves the
+    // wizard open on what the job did, as «Отмена» pressed too late does,
+    // never closing it unseen over a finished package.
+    void jobEndedBehindTheQuestion() {
+        Job job;
+        QVERIFY(MakeJob(QStringLiteral("package export"), &job));
+        const QString before = job.state();
+        std::unique_ptr<CxMySQL> other = Other();
+        QVERIFY(other && other->Execute(job.hold).isValid());
+        const qint64 since = LastSession(other.get());
+        QPointer<CWizardDlg> shown;
+        bool ended = false, open = false;
+        QString status;
+        Answers().Take();
+        Answers().WhileUp([&](const QString&, const QStringList&) {
+            // The other copy lets go, and the job ends behind the question.
+            static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+            ended = QTest::qWaitFor([&] {
+                auto* run = shown ? shown->findChild<CxJobRun*>() : nullptr;
+                return run && run->HasEnded();
+            });
+        });
+        Answers().Answer(QStringLiteral("Да"));
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            shown = wizard;
+            job.prepare(wizard);
+            while (wizard->NextButton()->isVisible() && Press(wizard, QStringLiteral("Далее >")))
+                ;
+            QTimer watch;
+            watch.setInterval(100);
+            bool pressed = false;
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (pressed || Waiter(other.get(), since) <= 0)
+                    return;
+                pressed = true;
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : wizard,
+                                Qt::Key_Escape);
+            });
+            watch.start();
+            Press(wizard, job.runText);
+            watch.stop();
+            if (!shown)
+                return;
+            open = wizard->isVisible();
+            if (auto* label = wizard->findChild<QLabel*>(QStringLiteral("WizardStatus")))
+                status = label->text();
+            if (open)
+                Press(wizard, QStringLiteral("Готово"));
+        });
+        job.open();
+        SetModalDriver({});
+        Answers().WhileUp({});
+        Settle();
+        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+        const QString after = job.state();
+        Frame().CloseAllWindows();
+        if (job.tearDown)
+            job.tearDown();
+        QVERIFY(ended);
+        QVERIFY(open);
+        QCOMPARE(status, QStringLiteral("Выполнено: работа была завершена до остановки"));
+        QVERIFY2(after != before, qPrintable(after));
+        QCOMPARE(Answers().Take().size(), 1);
+        QVERIFY(Answers().AllUsed());
+    }
+
     // The wizards that ask for a file take it typed as soon as they open,
     // Enter going on from the field. On the last page before the run a
     // stray Enter starts nothing where the run cannot be undone: the

@@ -337,7 +337,8 @@ bool CWizardDlg::RunJob(CxJobRun::Work work) {
 bool CWizardDlg::RunOffThread(CxSQL* base, CxJobRun::Work work, QString* error) {
     if (m_job || !m_processor)
         return false;
-    CxJobRun run(base);
+    // The window's child while it runs, so what looks at the window finds it.
+    CxJobRun run(base, this);
     connect(&run, &CxJobRun::progressBegun, this,
             [this](const QString& title, int count) { BeginProgress(title, count); });
     connect(&run, &CxJobRun::progressRange, this,
@@ -420,6 +421,13 @@ void CWizardDlg::StopOnClose() {
                  "странице."),
               GetWizardTitle()) != IDYES)
         return;
+    // The job may have ended while the question was up: its work is done
+    // (a package written whole), and the page says so, as it does when
+    // «Отмена» comes too late, rather than the window closing unseen.
+    if (m_job && m_job->HasEnded()) {
+        Cancel();
+        return;
+    }
     m_closeAfterJob = m_job != nullptr;
     m_closedDuringJob = m_closedDuringJob || m_closeAfterJob;
     Cancel();
