@@ -145,6 +145,20 @@ struct StoppedFigures {
     double afterStop = -1;
     double worstStop = 0;
     bool allStopped = true;
+
+    // Takes in a run stopped at `stop` (where it stopped, in the caller's
+    // measure).
+    void Add(const JobFigures& run, double stop) {
+        if (run.blocked > blocked) {
+            blocked = run.blocked;
+            blockedAt = run.blockedAt;
+        }
+        if (run.afterStop > afterStop) {
+            afterStop = run.afterStop;
+            worstStop = stop;
+        }
+        allStopped = allStopped && !run.ok;
+    }
 };
 
 void Print(const char* what, const JobFigures& whole, const StoppedFigures& stopped) {
@@ -165,15 +179,7 @@ void Bench(const char* what, const std::function<std::unique_ptr<CWizardDlg>()>&
         std::fprintf(stderr,
                      "%s stopped at %.2f: ended %.0f ms after the stop, longest block %.0f ms\n",
                      what, part, run.afterStop, run.blocked);
-        if (run.blocked > worst.blocked) {
-            worst.blocked = run.blocked;
-            worst.blockedAt = run.blockedAt;
-        }
-        if (run.afterStop > worst.afterStop) {
-            worst.afterStop = run.afterStop;
-            worst.worstStop = part;
-        }
-        worst.allStopped = worst.allStopped && !run.ok;
+        worst.Add(run, part);
     }
     Print(what, whole, worst);
 }
@@ -183,12 +189,12 @@ void Bench(const char* what, const std::function<std::unique_ptr<CWizardDlg>()>&
 // 9... seconds until a run ends before its stop, which is the whole job.
 void BenchUntilDone(const char* what, const std::function<std::unique_ptr<CWizardDlg>()>& make) {
     StoppedFigures worst;
-    QList<double> stops;
+    bool stopped = false;
     for (double stopAt = 1000;; stopAt *= 3) {
         const JobFigures run = TimeJob(*make(), QString(), stopAt);
         if (run.afterStop < 0) {
             // A job shorter than the first stop was never stopped.
-            if (stops.isEmpty())
+            if (!stopped)
                 worst.allStopped = false;
             worst.worstStop /= run.total;
             Print(what, run, worst);
@@ -198,16 +204,8 @@ void BenchUntilDone(const char* what, const std::function<std::unique_ptr<CWizar
                      "%s stopped after %.0f ms: ended %.0f ms after the stop, longest "
                      "block %.0f ms\n",
                      what, stopAt, run.afterStop, run.blocked);
-        stops << stopAt;
-        if (run.blocked > worst.blocked) {
-            worst.blocked = run.blocked;
-            worst.blockedAt = run.blockedAt;
-        }
-        if (run.afterStop > worst.afterStop) {
-            worst.afterStop = run.afterStop;
-            worst.worstStop = stopAt;
-        }
-        worst.allStopped = worst.allStopped && !run.ok;
+        stopped = true;
+        worst.Add(run, stopAt);
     }
 }
 } // namespace
