@@ -21,6 +21,8 @@
 namespace {
 
 const QString kProcess = QStringLiteral("CSQLRestoreWizard_Converter_Kelda1::Process");
+// The loader's staging table of an archived table is this and its name.
+const QString kStagingPrefix = QStringLiteral("orvel_");
 // The change watcher's table and the data-change count outlive every
 // restore: other copies go on counting from where they were.
 bool OutlivesRestore(const QString& table) {
@@ -66,10 +68,21 @@ struct COldArchiveConverter::Run {
             sql->Unlock();
     }
 
+    // The run's answer; once the user has stopped it, whatever failed
+    // failed because of the stop, and the answer is the stop.
     bool Fail(const QString& text) {
         if (error && error->isEmpty())
-            *error = text;
+            *error = host.IsCancelled() ? Tr(QStringLiteral("Операция прервана пользователем"),
+                                             QStringLiteral("msgExchangeCancelled"))
+                                        : text;
         return false;
+    }
+    // A failure the page shows (flag as COldArchiveConverter::Warning) and
+    // the run answers; a statement the stop ended is no failure to show.
+    bool Refuse(const QString& text, int flag) {
+        if (!host.IsCancelled() && !text.isEmpty())
+            host.Warning(text, flag);
+        return Fail(text);
     }
 
     bool Tables(QStringList* names) {
@@ -154,11 +167,10 @@ struct COldArchiveConverter::Run {
         for (const QString& table : tables)
             captions << TableCaption(table);
         captions.removeDuplicates();
-        const QString text = Tr(QStringLiteral("Не удалось сохранить таблицу:"),
-                                QStringLiteral("msgCantSaveTable")) +
-                             u' ' + captions.join(QStringLiteral(", "));
-        host.Warning(text, 1);
-        return Fail(text);
+        return Refuse(Tr(QStringLiteral("Не удалось сохранить таблицу:"),
+                         QStringLiteral("msgCantSaveTable")) +
+                          u' ' + captions.join(QStringLiteral(", ")),
+                      1);
     }
 
     // The current schema, the same as a new database gets: the tables as the
@@ -276,6 +288,10 @@ bool COldArchiveConverter::IsCancelled() const {
 CxResult COldArchiveConverter::Query(const QString& statement) {
     CxResult res = m_sql->Execute(statement);
     if (!res.isValid()) {
+        // A statement the user's stop ended or refused failed for no reason
+        // of its own.
+        if (IsCancelled())
+            return res;
         // The server's reason; the statement is the program's own and tells
         // the user nothing.
         Warning(Tr(QStringLiteral("Ошибка выполнения запроса:"),
@@ -318,6 +334,10 @@ void COldArchiveConverter::Message(const char16_t* text, int level) {
     // server's reason (Query) or the stop, and never reads SQL.
     if (level == levelError && text && !m_failedStatement.empty() && text == m_failedStatement)
         return;
+    // After the user's stop every statement fails, and the loader says so
+    // for each of its clean-up steps: the stop is no error.
+    if (level == levelError && IsCancelled())
+        return;
     const QString translated = NamedAsTheUserKnows(QString::fromUtf16(Translate(text)));
     switch (level) {
     case levelInfo:
@@ -357,8 +377,25 @@ bool COldArchiveConverter::Execute(const char16_t* sql) {
     m_failedStatement.clear();
     // A cancel makes the loader's next statement fail: it rolls back and
     // drops its staging tables by itself.
-    if (!IsCancelled() && Query(QString::fromUtf16(sql)).isValid())
-        return true;
+    if (!IsCancelled()) {
+        const QString statement = QString::fromUtf16(sql);
+        const CxResult res = Query(statement);
+        // The loader's rows come as "insert into `orvel_<table>` values ...".
+        static const QString insert = QStringLiteral("insert into `");
+        QString staging;
+        if (statement.startsWith(insert)) {
+            const qsizetype end = statement.indexOf(u'`', insert.size());
+            if (end > 0)
+                staging = statement.mid(insert.size(), end - insert.size());
+        }
+        if (res.isValid()) {
+            if (!staging.isEmpty())
+                m_loadedRows[staging] += res.AffectedRows();
+            return true;
+        }
+        if (!staging.isEmpty() && m_refusedTable.isEmpty())
+            m_refusedTable = staging;
+    }
     if (sql)
         m_failedStatement = sql;
     return false;
@@ -398,25 +435,13 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
     // replaced.
     run.locked = m_sql->Lock(kLockSeconds) != 0;
     // The user's stop ends the wait for the lock: that is no failure of it.
-    if (!run.locked && IsCancelled())
-        return run.Fail(Tr(QStringLiteral("Операция прервана пользователем"),
-                           QStringLiteral("msgExchangeCancelled")));
-    if (!run.locked) {
-        const QString text =
-            Tr(QStringLiteral("Ошибка блокировки таблиц"), QStringLiteral("msgLockTableError"));
-        Warning(text, 0);
-        return run.Fail(text);
-    }
-    if (!run.RecoverInterrupted()) {
-        const QString text = Tr(QStringLiteral("Ошибка обработки временных таблиц"),
-                                QStringLiteral("msgErrorProcessingTempTable"));
-        Warning(text, 1);
-        return run.Fail(text);
-    }
-    run.checksOff = true;
-    if (!Query(QStringLiteral("set foreign_key_checks = 0")).isValid() ||
-        !Query(QStringLiteral("SET UNIQUE_CHECKS=0")).isValid())
-        return run.Fail(Tr(QStringLiteral("Ошибка выполнения запроса"), kProcess));
+    if (!run.locked)
+        return run.Refuse(
+            Tr(QStringLiteral("Ошибка блокировки таблиц"), QStringLiteral("msgLockTableError")), 0);
+    if (!run.RecoverInterrupted())
+        return run.Refuse(Tr(QStringLiteral("Ошибка обработки временных таблиц"),
+                             QStringLiteral("msgErrorProcessingTempTable")),
+                          1);
     m_sql->SuspendWatchdog(0);
     run.suspended = true;
 
@@ -428,10 +453,13 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
     for (const QString& name : std::as_const(names))
         run.before.insert(name.toLower());
 
+    // A work database goes whole when the run fails: nothing to undo, and a
+    // stop ends at once.
     auto stop = [&](const QString& text) {
-        if (!text.isEmpty())
+        if (!IsCancelled() && !text.isEmpty())
             Warning(text, 0);
-        run.RollBack();
+        if (!m_workDatabase)
+            run.RollBack();
         return run.Fail(text);
     };
     if (!run.CreateSchema())
@@ -443,15 +471,48 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
         if (!run.before.contains(name.toLower()))
             schema.insert(name.toLower());
 
+    // The loader fills the staging tables with the unique and foreign key
+    // checks off: the server fills each in bulk, and a stop empties them at
+    // once instead of undoing their rows one by one. Only for the load: a
+    // bulk fill can drop rows without a word, so each staging table is
+    // counted against what the loader sent it.
+    run.checksOff = true;
+    if (!Query(QStringLiteral("set foreign_key_checks = 0")).isValid() ||
+        !Query(QStringLiteral("SET UNIQUE_CHECKS=0")).isValid())
+        return stop(Tr(QStringLiteral("Ошибка выполнения запроса"), kProcess));
+    m_loadedRows.clear();
+    m_refusedTable.clear();
     if (!m_loader->Process()) {
         // The loader has shown its error and removed its staging tables.
-        run.RollBack();
-        if (IsCancelled())
-            return run.Fail(Tr(QStringLiteral("Операция прервана пользователем"),
-                               QStringLiteral("msgExchangeCancelled")));
+        if (!m_workDatabase)
+            run.RollBack();
+        // Rows the server refused (the archive's own table repeating a key
+        // it keeps unique) are told by their table.
+        if (!m_refusedTable.isEmpty())
+            return run.Fail(
+                Tr(QStringLiteral("Сервер базы данных не принял записи таблицы «{table}» "
+                                  "архива; архив не восстановлен"),
+                   QStringLiteral("msgOldArchiveTableRefused"))
+                    .replace(QLatin1String("{table}"),
+                             TableCaption(m_refusedTable.mid(kStagingPrefix.size()))));
         return run.Fail(m_lastLoaderError.isEmpty()
                             ? Tr(QStringLiteral("Ошибка выполнения запроса"), kProcess)
                             : m_lastLoaderError);
+    }
+    // The conversion writes with the checks on, so a key the archive
+    // repeats (client codes, report or directory ids) stops the run naming
+    // the table; only a table shown to hold no repeat is filled with them
+    // off (COldDataConversion::BulkFill).
+    if (!Query(QStringLiteral("SET UNIQUE_CHECKS=1,FOREIGN_KEY_CHECKS=1")).isValid())
+        return stop(Tr(QStringLiteral("Ошибка выполнения запроса"), kProcess));
+    for (auto it = m_loadedRows.cbegin(); it != m_loadedRows.cend(); ++it) {
+        CxResult held = Query(QStringLiteral("SELECT COUNT(*) FROM ") + SafeSQLName(it.key()));
+        if (!held.isValid() || !held.FetchRow())
+            return stop(Tr(QStringLiteral("Ошибка выполнения запроса"), kProcess));
+        const qint64 rows = held.SFieldValue(0).toLongLong();
+        if (rows != it.value())
+            return stop(COldDataConversion::RowsLostText(it.key().mid(kStagingPrefix.size()), rows,
+                                                         it.value()));
     }
     Info(Tr(QStringLiteral("Успешно загружено"), QStringLiteral("msgSuccessLoaded")));
     Info(QString());
@@ -470,15 +531,6 @@ bool COldArchiveConverter::Convert(const QString& path, CvProgress* progress, QS
             Warning(saveError, 0);
         return stop(text);
     }
-    // With the unique and the foreign key checks off the server fills an
-    // empty table in bulk, and drops all rows of an INSERT ... SELECT without
-    // a word when two of them share a key. Old archives may repeat codes and
-    // ids, so the conversion writes with the unique checks on, whatever the
-    // loader library left of the others: a repeated key stops the run. Only
-    // a table shown to hold no repeat is filled with them off
-    // (COldDataConversion::BulkFill).
-    if (!Query(QStringLiteral("SET UNIQUE_CHECKS=1")).isValid())
-        return stop(Tr(QStringLiteral("Ошибка выполнения запроса"), kProcess));
     if (!conversion.Run(progress, &text))
         return stop(text);
 

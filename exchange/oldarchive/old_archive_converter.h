@@ -24,6 +24,7 @@
 #include "brennock_callback.h"
 #include "framework/core/sql_connection.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -58,6 +59,10 @@ public:
     // CDirMappingFile::DefaultPath()).
     void SetMappingFilePath(const QString& path) { m_mappingPath = path; }
     QString MappingFilePath() const { return m_mappingPath; }
+    // The database is a work database that the caller drops when the run
+    // fails (the restore's): a run that fails or is stopped then leaves it
+    // as it is and ends at once, without undoing what it made.
+    void SetWorkDatabase(bool work) { m_workDatabase = work; }
     // The file name of the loader library (default "Brennock").
     void SetLoaderLibrary(const QString& name) { m_libraryName = name; }
 
@@ -102,6 +107,13 @@ private:
     // The loader's statement that Execute has just refused, which the loader
     // goes on to report.
     std::u16string m_failedStatement;
+    // The rows each of the loader's INSERTs said it wrote, by staging table:
+    // the load runs with the checks off, whose bulk fill can answer rows it
+    // then drops, so the tables are counted against them after the load.
+    QHash<QString, qint64> m_loadedRows;
+    // The staging table whose rows the server refused during the load.
+    QString m_refusedTable;
     int m_counter = 0;
     bool m_needRestart = false;
+    bool m_workDatabase = false;
 };

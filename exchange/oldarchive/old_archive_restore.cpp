@@ -2,6 +2,7 @@
 
 #include "dir_mapping_file.h"
 #include "framework/core/exchange/wizard_log.h"
+#include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 
 namespace {
@@ -46,10 +47,14 @@ bool COldArchiveRestoreConverter::Process(CSQLRestoreContext& context) {
     LogLink log(context.log);
     COldArchiveConverter converter(context.sql, &log);
     converter.SetMappingFilePath(m_mappingPath);
+    // The engine's work database, dropped whole when the conversion fails.
+    converter.SetWorkDatabase(true);
     QString error;
     if (!converter.Convert(context.path, context.progress, &error)) {
-        // The reason, unless the run has just said it.
-        if (!error.isEmpty() && error != log.LastError() && context.log)
+        // The reason, unless the run has just said it; a stop the engine
+        // says itself.
+        const bool stopped = context.progress && context.progress->IsCancelled();
+        if (!stopped && !error.isEmpty() && error != log.LastError() && context.log)
             context.log->AddWarning(error, 0);
         return false;
     }

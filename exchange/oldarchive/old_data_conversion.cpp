@@ -136,7 +136,9 @@ public:
                               {TableCaption(target)}));
     }
     ~CConvertingTable() {
-        if (!m_source.isEmpty())
+        // A stopped run leaves its staging tables to the run's end, which
+        // drops them with the rest of what it made.
+        if (!m_source.isEmpty() && !m_host->IsCancelled())
             m_host->Query(QStringLiteral("drop table if exists ") + m_source);
     }
 
@@ -186,21 +188,62 @@ bool COldDataConversion::Exec(const QString& statement) {
     return false;
 }
 
-bool COldDataConversion::BulkFill(const QString& insert, const QString& repeatedKey) {
-    // An archive that repeats a key goes with the checks on, which stop the
-    // run naming the table.
+QString COldDataConversion::RowsLostText(const QString& table, qint64 written, qint64 archived) {
+    return Tr(QStringLiteral("В таблицу «{table}» перенесены не все записи архива ({written} "
+                             "из {archived}); архив не восстановлен"),
+              QStringLiteral("msgOldArchiveRowsLost"))
+        .replace(QLatin1String("{table}"), TableCaption(table))
+        .replace(QLatin1String("{written}"), QString::number(written))
+        .replace(QLatin1String("{archived}"), QString::number(archived));
+}
+
+qint64 COldDataConversion::Count(const QString& query) {
+    CxResult res = m_host->Query(query);
+    if (!res.isValid() || !res.FetchRow())
+        return -1;
+    return res.SFieldValue(0).toLongLong();
+}
+
+bool COldDataConversion::BulkFill(const QString& insert, const QString& staged,
+                                  const QString& repeatedKey) {
+    const auto failed = [this] {
+        if (m_error && m_error->isEmpty())
+            *m_error = Tr(QStringLiteral("Ошибка выполнения запроса"), kProcess);
+        return false;
+    };
+    const QString target = QStringLiteral("SELECT COUNT(*) FROM ") + m_target;
+    const qint64 before = Count(target);
+    const qint64 archived = Count(QStringLiteral("SELECT COUNT(*) FROM ") + staged);
+    if (before < 0 || archived < 0)
+        return failed();
+    bool bulk = true;
     if (!repeatedKey.isEmpty()) {
         CxResult repeated = m_host->Query(repeatedKey);
-        if (!repeated.isValid()) {
-            if (m_error && m_error->isEmpty())
-                *m_error = Tr(QStringLiteral("Ошибка выполнения запроса"), kProcess);
-            return false;
-        }
-        if (repeated.FetchRow())
-            return Exec(insert);
+        if (!repeated.isValid())
+            return failed();
+        bulk = !repeated.FetchRow();
     }
-    return Exec(QStringLiteral("SET UNIQUE_CHECKS=0,FOREIGN_KEY_CHECKS=0")) && Exec(insert) &&
-           Exec(QStringLiteral("SET UNIQUE_CHECKS=1,FOREIGN_KEY_CHECKS=1"));
+    const QString statement = insert + u' ' + staged;
+    if (bulk) {
+        if (!Exec(QStringLiteral("SET UNIQUE_CHECKS=0,FOREIGN_KEY_CHECKS=0")))
+            return false;
+        const bool filled = Exec(statement);
+        if (!Exec(QStringLiteral("SET UNIQUE_CHECKS=1,FOREIGN_KEY_CHECKS=1")) || !filled)
+            return false;
+    } else if (!Exec(statement)) {
+        return false;
+    }
+    // The server's bulk fill answers success for rows it has dropped: what
+    // the table holds is what counts.
+    const qint64 after = Count(target);
+    if (after < 0)
+        return failed();
+    if (after - before != archived) {
+        if (m_error && m_error->isEmpty())
+            *m_error = RowsLostText(m_target, after - before, archived);
+        return false;
+    }
+    return true;
 }
 
 std::function<bool(const QString&)> COldDataConversion::Executor() {
@@ -539,10 +582,11 @@ bool COldDataConversion::DailyVisits() {
                                  "nVedID,nRegionDataID) SELECT IFNULL(nReportID,0),"
                                  "IFNULL(nClientID,0),CASE WHEN nItem=-3 THEN %1 WHEN nItem=-2 "
                                  "THEN %2 ELSE IFNULL(nItem,0) END,IFNULL(nCount,0),IFNULL(NPP,0),"
-                                 "0,0 FROM orvel_dailyvisits WHERE nItem IS NULL OR nItem>=0 OR "
-                                 "nItem IN (-2,-3)")
+                                 "0,0 FROM")
                       .arg(m_syringesItem)
                       .arg(m_needlesItem),
+                  QStringLiteral("orvel_dailyvisits WHERE nItem IS NULL OR nItem>=0 OR nItem IN "
+                                 "(-2,-3)"),
                   QString()))
         return false;
     m_host->Info(Tr(QStringLiteral("Восстановление индексов... Может занять много времени"),
@@ -696,15 +740,19 @@ bool COldDataConversion::DailyReports() {
     // No worker or service point is -1 now; every old report belongs to
     // project 1, as the later schema steps set them.
     // The table's one unique key is the report's id, taken from the archive
-    // (none or 0 gets a new one).
+    // as the int it becomes; none or 0 (or what reads as 0) gets a new one,
+    // which may meet an id the archive keeps: then only the checks on tell.
     return BulkFill(
         QStringLiteral(
             "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,nWorkPlace,cComment,"
             "nGroupID,bIsFolder,nProject,nRegionDataID) SELECT ROWID,dDate,IFNULL(nWorker1,-1),"
             "IFNULL(nWorker2,-1),IFNULL(nWorker3,-1),IFNULL(nWorkPlace,-1),cComment,"
-            "IFNULL(nGroupID,0),IFNULL(bIsFolder,0),1,0 FROM orvel_dailyreport"),
-        QStringLiteral("SELECT ROWID FROM orvel_dailyreport WHERE ROWID<>0 GROUP BY ROWID HAVING "
-                       "COUNT(*)>1 LIMIT 1"));
+            "IFNULL(nGroupID,0),IFNULL(bIsFolder,0),1,0 FROM"),
+        QStringLiteral("orvel_dailyreport"),
+        QStringLiteral("SELECT 1 FROM orvel_dailyreport WHERE IFNULL(CAST(ROWID AS SIGNED),0)=0 "
+                       "UNION ALL (SELECT 1 FROM orvel_dailyreport GROUP BY "
+                       "LEAST(GREATEST(CAST(ROWID AS SIGNED),-2147483648),2147483647) HAVING "
+                       "COUNT(*)>1) LIMIT 1"));
 }
 
 // The users' stored settings start empty.

@@ -33,6 +33,10 @@ public:
     // The names of the staging tables that are dropped without conversion.
     static const QStringList& UnconvertedTables();
 
+    // The stop of a run whose table holds fewer rows than the archive gave
+    // it (written of archived).
+    static QString RowsLostText(const QString& table, qint64 written, qint64 archived);
+
 private:
     class CConvertingTable;
     bool Exec(const QString& statement);
@@ -40,13 +44,20 @@ private:
     // foreign key checks off: the server then fills it in bulk and a stop
     // undoes it at once by emptying it, where with the checks on it would
     // undo the rows one by one, seconds after «Отмена» on years of data.
-    // Off is safe only where no two rows can share a unique key: with the
-    // checks off the server drops every row of the statement without an
-    // error when two do. repeatedKey, a query answering a row when the
-    // staging table repeats what the table's unique keys hold, is asked
-    // first (empty: the only unique key is the id the server gives), and a
-    // repeat fills the table with the checks on. No table has foreign keys.
-    bool BulkFill(const QString& insert, const QString& repeatedKey);
+    // With the checks off the server drops every row of the statement
+    // without an error when two of them share a unique key. repeatedKey, a
+    // query answering a row when the staging table may give two rows one
+    // key (empty: the only unique key is the id the server gives), is asked
+    // first, and such a table is filled with the checks on, which stop the
+    // run naming it. Whichever way, the rows the table gained are then
+    // counted against the staging rows, and a difference stops the run
+    // naming the table: no conversion ends with fewer rows than its archive.
+    // insert ends in "FROM"; staged is what follows it (the staging table
+    // and the condition), which the count reads too. No table has foreign
+    // keys.
+    bool BulkFill(const QString& insert, const QString& staged, const QString& repeatedKey);
+    // The row count of a query answering COUNT(*); -1 when it failed.
+    qint64 Count(const QString& query);
     // Exec for the batches of rows a step writes.
     std::function<bool(const QString&)> Executor();
     bool OrgInfo();

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -356,6 +357,95 @@ private slots:
             QVERIFY(text.contains(QStringLiteral("DG.5\t-999\r\n")));
             QVERIFY(text.contains(QStringLiteral("5:Гепатит\t17\r\n")));
             QVERIFY(log.lines.contains(QStringLiteral("w0:") + error));
+        }
+    }
+
+    void everyRowOrAStop_data() {
+        QTest::addColumn<int>("kind");
+        // 0 restores every row, 1 stops naming the table, 2 either: the
+        // server gives new ids in the order it reads the rows.
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("report without an id before kept ids") << 1 << 2 << "dailyreport";
+        QTest::newRow("reports with id 0 among kept ids") << 2 << 2 << "dailyreport";
+        QTest::newRow("report without an id after kept ids, visit ids none, 0 and repeated")
+            << 3 << 0 << QString();
+        QTest::newRow("report ids beyond the table's, one once stored") << 4 << 1 << "dailyreport";
+        // The archive's own table keeps its ids unique: the server refuses
+        // part of the rows the loader gives it.
+        QTest::newRow("archive table refusing a repeated id") << 5 << 1 << "dailyreport";
+    }
+
+    // Whatever ids an archive holds, a restore brings every row it converts
+    // or stops naming the table: the fast fill with the checks off, which
+    // can drop rows without a word, never ends a restore with fewer rows.
+    void everyRowOrAStop() {
+        QFETCH(int, kind);
+        QFETCH(int, outcome);
+        QFETCH(QString, table);
+        SchemaTestDatabase db(QStringLiteral("orw"));
+        FillCurrent(db);
+        QList<TestTable> tables = OldTables();
+        TestTable& reports = tables[10];
+        TestTable& visits = tables[4];
+        const QList<TestValue> report = reports.rows[0];
+        const auto withId = [&report](const TestValue& id) {
+            QList<TestValue> row = report;
+            row[0] = id;
+            return row;
+        };
+        switch (kind) {
+        case 1:
+            reports.rows = {withId(Z), withId(N(1)), withId(N(100)), withId(N(101))};
+            break;
+        case 2:
+            reports.rows = {withId(N(100)), withId(N(0)), withId(N(0)), withId(N(101))};
+            break;
+        case 3: {
+            reports.rows = {withId(N(100)), withId(N(101)), withId(Z)};
+            visits.create.replace("`nReportID` int", "`ROWID` int, `nReportID` int");
+            const TestValue ids[] = {Z, N(0), N(5), N(5)};
+            for (qsizetype i = 0; i < visits.rows.size(); ++i)
+                visits.rows[i].prepend(ids[i]);
+            ++visits.columns;
+            break;
+        }
+        case 4:
+            reports.create.replace("`ROWID` int", "`ROWID` bigint");
+            reports.rows = {withId(N(3000000000)), withId(N(3000000001)), withId(N(101))};
+            break;
+        case 5:
+            reports.create.replace("`bIsFolder` tinyint",
+                                   "`bIsFolder` tinyint, PRIMARY KEY (`ROWID`)");
+            reports.rows = {withId(N(100)), withId(N(101)), withId(N(100))};
+            break;
+        }
+        // Named as the user knows them.
+        SetTableCaptionLookup([](const QString& name) {
+            return name == QLatin1String("dailyreport")   ? QStringLiteral("Отчеты")
+                   : name == QLatin1String("dailyvisits") ? QStringLiteral("Визиты")
+                                                          : QString();
+        });
+        const auto forget = qScopeGuard([] { SetTableCaptionLookup({}); });
+        const QString before = TableFingerprint(db);
+        Log log;
+        COldArchiveConverter converter(db.Connection(), &log);
+        converter.SetMappingFilePath(WriteMapping(kMapping));
+        QString error;
+        const bool restored = converter.Convert(
+            WriteArchive(tables, QStringLiteral("kldbkp.r%1.bkz").arg(kind)), nullptr, &error);
+        const QString story = error + u'\n' + log.lines.join(u'\n');
+        if (restored) {
+            QVERIFY2(outcome != 1, qPrintable(story));
+            QCOMPARE(db.Scalar("SELECT COUNT(*) FROM dailyreport").toInt(), reports.rows.size());
+            // The visit of item -5 is no material and is not converted.
+            QCOMPARE(db.Scalar("SELECT COUNT(*) FROM dailyvisits").toInt(), visits.rows.size() - 1);
+        } else {
+            QVERIFY2(outcome != 0, qPrintable(story));
+            QVERIFY2(error.contains(u'«' + TableCaption(table) + u'»'), qPrintable(story));
+            QCOMPARE(TableFingerprint(db), before);
+            for (const QString& line : std::as_const(log.lines))
+                QVERIFY2(!line.contains(QLatin1String("orvel_")), qPrintable(line));
         }
     }
 
