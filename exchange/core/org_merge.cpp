@@ -14,11 +14,25 @@
 #include "framework/core/translation.h"
 #include "model/orgs/org_keys.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+#include <QUuid>
+#include <memory>
 #include <optional>
 
 namespace {
+
+// How long a run whose COMMIT went unanswered waits for the server to end
+// its session's transaction one way or the other, and how often it asks.
+constexpr int kCommitOutcomeWaitMs = 10000;
+constexpr int kCommitOutcomePollMs = 20;
+
+CxCommitWatch& CommitWatch() {
+    static CxCommitWatch watch;
+    return watch;
+}
 
 // One run's transaction and its reporting: a failure rolls back and keeps the
 // first reason.
@@ -67,21 +81,114 @@ public:
         m_transaction.emplace(m_sql);
         if (!m_transaction->IsOpen())
             return Fail(DescribeSQLError(m_transaction->Error()));
+        // A row of the transaction's own, which another session finds only
+        // once the transaction is committed: a COMMIT whose answer the stop
+        // or a lost connection cut off is told by it (CommitOutcome).
+        CxResult session;
+        if (!Query(QStringLiteral("SELECT CONNECTION_ID()"), &session) || !session.FetchRow())
+            return false;
+        m_session = session.SFieldValue(0).toLongLong();
+        m_mark = QStringLiteral("CommitMark.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!Query(QStringLiteral("INSERT INTO dbsettings (cVariable,cValue) VALUES (%1,'')")
+                       .arg(SafeSQL(m_mark))))
+            return false;
         // A stop during a statement over years of rows ends the session:
         // stopping the statement alone would wait for the server to undo
         // what it had done so far.
         CxJobRun::EndSessionOnStop(m_sql);
         return true;
     }
+    // Commits; false after a failure or a stop that left the database as it
+    // was. A stop or a lost connection at the COMMIT leaves its outcome
+    // unknown to this session: another one reads it from the data.
     bool Commit() {
         if (Cancelled())
             return Rollback();
-        if (!m_transaction->Commit()) {
-            Fail(DescribeSQLError(m_transaction->Error()));
-            return Rollback();
+        if (CommitWatch())
+            CommitWatch()(std::nullopt);
+        bool answered = m_transaction->Commit();
+        if (CommitWatch())
+            answered = CommitWatch()(answered);
+        if (answered && !CvRunSteps::Cancelled()) {
+            m_transaction.reset();
+            static_cast<void>(m_sql->Execute(MarkDeletion()));
+            return true;
         }
-        m_transaction.reset();
-        return true;
+        const CxSQLError refused = m_transaction->Error();
+        switch (CommitOutcome()) {
+        case Landed::Committed:
+            // Done: the rollback of the scope's end must not try the session.
+            m_transaction.reset();
+            m_committedElsewhere = true;
+            return true;
+        case Landed::Unchanged:
+            if (!answered)
+                Fail(DescribeSQLError(refused));
+            return Rollback();
+        case Landed::Unknown:
+            break;
+        }
+        // Neither a stop nor a failure that left the data as they were.
+        m_error = Tr(QStringLiteral("Не удалось узнать, сохранены ли изменения: соединение с "
+                                    "сервером базы данных прервано во время их сохранения. "
+                                    "Проверьте данные."));
+        m_unknown = true;
+        return Rollback();
+    }
+    // Where a transaction whose COMMIT went unanswered landed, read on a new
+    // connection once the server has ended the transaction or is undoing it.
+    enum class Landed { Committed, Unchanged, Unknown };
+    Landed CommitOutcome() {
+        std::unique_ptr<CxSQL> fresh(m_sql->Clone(nullptr));
+        if (!fresh || !fresh->IsConnected())
+            return Landed::Unknown;
+        const CxSQLWrites writes(fresh.get(), {QStringLiteral("dbsettings")});
+        const QString id = QString::number(m_session);
+        for (QDeadlineTimer deadline(kCommitOutcomeWaitMs);;
+             QThread::msleep(kCommitOutcomePollMs)) {
+            CxResult trx =
+                fresh->Execute(QStringLiteral("SELECT trx_state FROM information_schema.INNODB_TRX "
+                                              "WHERE trx_mysql_thread_id=") +
+                               id);
+            if (trx.isValid()) {
+                if (!trx.FetchRow())
+                    break;
+                // Being undone: it was never committed.
+                if (trx.SFieldValue(0) == QLatin1String("ROLLING BACK"))
+                    return Landed::Unchanged;
+            } else {
+                // Without the right to see the server's transactions: the
+                // session's end tells that its transaction has ended.
+                CxResult alive = fresh->Execute(
+                    QStringLiteral(
+                        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=") +
+                    id);
+                if (!alive.FetchRow())
+                    return Landed::Unknown;
+                if (alive.SFieldValue(0) == QLatin1String("0"))
+                    break;
+            }
+            if (deadline.hasExpired())
+                return Landed::Unknown;
+        }
+        CxResult mark = fresh->Execute(QStringLiteral("SELECT 1 FROM dbsettings WHERE cVariable=") +
+                                       SafeSQL(m_mark));
+        if (!mark.isValid())
+            return Landed::Unknown;
+        if (!mark.FetchRow())
+            return Landed::Unchanged;
+        static_cast<void>(fresh->Execute(MarkDeletion()));
+        // The work tables are derived from the rows just changed.
+        if (!DropCacheTables(fresh.get()) && m_log)
+            m_log->AddWarning(WorkTablesLeft(), 1);
+        return Landed::Committed;
+    }
+    QString MarkDeletion() const {
+        return QStringLiteral("DELETE FROM dbsettings WHERE cVariable=") + SafeSQL(m_mark);
+    }
+    QString WorkTablesLeft() const {
+        return Tr(QStringLiteral("Не удалось удалить рабочие таблицы отчетов; они будут "
+                                 "построены заново при следующем изменении данных"));
     }
     bool Rollback() {
         // A stopped run leaves the undo to the server as its session ends
@@ -125,7 +232,7 @@ public:
     bool Finish(bool ok, QString* error) {
         if (!ok) {
             Rollback();
-            if (!m_userStopped && !CvRunSteps::Cancelled())
+            if (!m_userStopped && !CvRunSteps::Cancelled() && !m_unknown)
                 m_error += u'\n' + Tr(QStringLiteral("Все изменения отменены: база данных "
                                                      "осталась такой, какой была."));
             if (m_log)
@@ -138,17 +245,21 @@ public:
         return ok;
     }
     void DropWorkTables() {
-        // The work tables are derived from the rows just changed.
-        if (!DropCacheTables(m_sql) && m_log)
-            m_log->AddWarning(Tr(QStringLiteral("Не удалось удалить рабочие таблицы отчетов; "
-                                                "они будут построены заново при следующем "
-                                                "изменении данных")),
-                              1);
+        // The work tables are derived from the rows just changed (a COMMIT
+        // told by another session: that one has dropped them).
+        if (!m_committedElsewhere && !DropCacheTables(m_sql) && m_log)
+            m_log->AddWarning(WorkTablesLeft(), 1);
     }
 
     CxSQL* m_sql;
     std::optional<CxSQLTransaction> m_transaction;
     bool m_userStopped = false;
+    // The session of the transaction and its row in dbsettings (Begin).
+    qint64 m_session = 0;
+    QString m_mark;
+    bool m_committedElsewhere = false;
+    // The outcome of the COMMIT could not be learned.
+    bool m_unknown = false;
 };
 
 bool HasColumn(const QStringList& columns, const QString& name) {
@@ -831,6 +942,10 @@ bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* l
                 1);
     }
     return run.Finish(ok, error);
+}
+
+void SetOrgCommitWatch(CxCommitWatch watch) {
+    CommitWatch() = std::move(watch);
 }
 
 QString RemoveOrgDescription(const QString& orgId, bool merged, const QDate& mergedOn) {

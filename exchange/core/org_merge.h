@@ -8,6 +8,9 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class CxSQL;
 class CvProgress;
 class CvRunLog;
@@ -88,6 +91,15 @@ bool MergeOrganisations(CxSQL* sql, CvProgress* progress, CvRunLog* log, QString
 // card in orginf and its load snapshots (the cmp_* rows of its loads). The own
 // organisation (0) cannot be removed. Failure as for the merge.
 bool RemoveOrganisation(CxSQL* sql, int orgId, CvProgress* progress, CvRunLog* log, QString* error);
+
+// Called on the run's thread at the COMMIT of a removal or a merge: before
+// it is sent (answer empty), and once the server has answered it (answer:
+// whether it carried it out), when the run takes what it returns for the
+// answer. Empty (the default): nothing is called. The tests stop the job
+// there, and lose the answer as a stop that reaches the server just after
+// its COMMIT does.
+using CxCommitWatch = std::function<bool(std::optional<bool> answer)>;
+void SetOrgCommitWatch(CxCommitWatch watch);
 
 // The removal wizard's description for an organisation, in the wizard's
 // markup; the organisation's identifier (received from another installation)

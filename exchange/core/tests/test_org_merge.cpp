@@ -3,6 +3,7 @@
 // be read leaves everything as it was.
 #include "exchange/core/org_merge.h"
 #include "framework/core/exchange/sql_import_wizard.h"
+#include "framework/core/job_run.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/table/table_captions.h"
@@ -12,6 +13,7 @@
 #include "tests/support/schema_test_database.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -396,6 +398,86 @@ private slots:
         QVERIFY(log.lines.last().startsWith(QLatin1String("error: ")));
         QVERIFY(progress.steps > 3); // it was half way
         QCOMPARE(Changed(before, Checksums(db)), QStringList());
+    }
+
+    // The user's stop reaches the server at the COMMIT: before it is carried
+    // out, or after, its answer lost on the way or not. The run reads what
+    // the database holds on another connection and says that: stopped with
+    // the data as they were, or done.
+    void stopAtTheCommit_data() {
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<int>("when"); // 0 before the COMMIT, 1 after it, 2 after, answer lost
+        for (const bool merge : {false, true}) {
+            const char* what = merge ? "merge" : "removal";
+            QTest::addRow("%s, stopped before the COMMIT", what) << merge << 0;
+            QTest::addRow("%s, stopped once it is committed", what) << merge << 1;
+            QTest::addRow("%s, stopped once it is committed, its answer lost", what) << merge << 2;
+        }
+    }
+
+    void stopAtTheCommit() {
+        QFETCH(bool, merge);
+        QFETCH(int, when);
+        SchemaTestDatabase db;
+        Fill(db);
+        const auto before = Checksums(db);
+        CxJobRun run(db.Connection());
+        const auto stop = [&run] {
+            QMetaObject::invokeMethod(
+                &run, [&run] { run.Cancel(); }, Qt::BlockingQueuedConnection);
+        };
+        SetOrgCommitWatch([&](std::optional<bool> answer) {
+            if (!answer) {
+                if (when == 0)
+                    stop();
+                return false;
+            }
+            if (when > 0)
+                stop();
+            return when == 1 && *answer;
+        });
+        const auto unwatch = qScopeGuard([] { SetOrgCommitWatch({}); });
+        QSignalSpy finished(&run, &CxJobRun::finished);
+        QStringList lines;
+        connect(&run, &CxJobRun::logLine, this,
+                [&lines](const QString& text, bool, int) { lines << text; });
+        run.Start(
+            [merge](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString* error) {
+                return merge ? MergeOrganisations(sql, progress, log, error)
+                             : RemoveOrganisation(sql, 5, progress, log, error);
+            },
+            QStringLiteral("no connection"));
+        QVERIFY(finished.wait(30000));
+        const bool ok = finished.at(0).at(0).toBool();
+        const QString error = finished.at(0).at(1).toString();
+        const QString story = error + u'\n' + lines.join(u'\n');
+        QVERIFY(run.IsCancelled());
+        // What was carried out is told as done, the rest as the stop.
+        QCOMPARE(ok, when > 0);
+        if (when == 0) {
+            QVERIFY2(error.contains(QStringLiteral("Прервано пользователем; база данных не "
+                                                   "изменена")),
+                     qPrintable(story));
+            QTRY_COMPARE(Changed(before, Checksums(db)), QStringList());
+        } else {
+            QVERIFY2(lines.join(u'\n').contains(merge ? QStringLiteral("Успешно объединено")
+                                                      : QStringLiteral("Удалено записей:")),
+                     qPrintable(story));
+            QVERIFY(Changed(before, Checksums(db)).contains(QStringLiteral("clientdata")));
+            QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM clientdata WHERE "
+                                              "nRegionDataID=5")),
+                     QStringLiteral("0"));
+            // The work tables of the changed data are gone.
+            QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES "
+                                              "WHERE TABLE_SCHEMA=DATABASE() AND "
+                                              "TABLE_NAME='_cache_fast'")),
+                     QStringLiteral("0"));
+        }
+        // The run's own row, by which another session learns the outcome,
+        // is gone whatever it was.
+        QTRY_COMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM dbsettings WHERE cVariable "
+                                              "LIKE 'CommitMark.%'")),
+                     QStringLiteral("0"));
     }
 
     void removalDescriptionEscapesTheIdentifier() {
