@@ -330,6 +330,16 @@ bool CAccountingExport::Run(const QString& folder, CvProgress* progress, CvRunLo
     }
 
     const QList<CAccountingFile> files = Files();
+    // What an export killed in this folder left (its files unfinished, under
+    // hidden names) goes first, and the log says so.
+    QStringList names;
+    for (const CAccountingFile& file : files)
+        names << file.name + QStringLiteral(".csv");
+    for (const QString& name : CxPrivateSaveFile::RemoveLeftovers(folder, names))
+        if (log)
+            log->AddInfoMessage(Tr(QStringLiteral("Удален остаток прерванной выгрузки: {file}"))
+                                    .replace(QLatin1String("{file}"), name),
+                                1);
     CCacheHold hold(m_base);
     if (progress)
         progress->SetRange(int(files.size()), Tr(QStringLiteral("Выгрузка таблиц")));

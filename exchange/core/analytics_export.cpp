@@ -226,11 +226,6 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
             Tr(QStringLiteral("Не удалось создать папку "), QStringLiteral("CExportCSV::Process")) +
             QDir::toNativeSeparators(folder));
 
-    Files files;
-    QString why;
-    if (!files.Caption(folder, QStringLiteral("VisitsMat-MatType.hdr"), m_groupCaptions, &why))
-        return fail(why);
-
     struct TableStep {
         CxTable* table;
         QString text;
@@ -258,6 +253,23 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
         {static_cast<CxTable*>(g_pClientDataTable), QStringLiteral("Клиенты"),
          QStringLiteral("msgClients")},
     };
+    // What an export killed in this folder left (its files unfinished, under
+    // hidden names) goes first, and the log says so.
+    QStringList names = {QStringLiteral("VisitsMat-MatType.hdr"), QStringLiteral("VisitsMat.hdr"),
+                         QStringLiteral("VisitsMat.csv")};
+    for (const TableStep& step : tables)
+        if (step.table)
+            names << step.table->GetName() + QStringLiteral(".hdr")
+                  << step.table->GetName() + QStringLiteral(".csv");
+    for (const QString& name : CxPrivateSaveFile::RemoveLeftovers(folder, names))
+        info(Tr(QStringLiteral("Удален остаток прерванного экспорта: {file}"),
+                QStringLiteral("msgExportLeftoverRemoved"))
+                 .replace(QLatin1String("{file}"), name));
+
+    Files files;
+    QString why;
+    if (!files.Caption(folder, QStringLiteral("VisitsMat-MatType.hdr"), m_groupCaptions, &why))
+        return fail(why);
     if (progress)
         progress->SetRange(int(tables.size()) + 1, Tr(QStringLiteral("Экспорт данных в CSV"),
                                                       QStringLiteral("msgExportCSV")));

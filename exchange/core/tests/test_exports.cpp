@@ -1,10 +1,12 @@
 // The accounting files against what the server's SELECT ... INTO OUTFILE
 // writes for the same rows; the analytics files' rows and captions; code page
 // 1251 as the server converts it.
+#include "db/mysql_connection.h"
 #include "exchange/core/accounting_export.h"
 #include "exchange/core/analytics_export.h"
 #include "exchange/core/cp1251.h"
 #include "framework/core/enums/enum2.h"
+#include "framework/core/files/leftovers.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 #include "framework/core/table/safe_sql.h"
@@ -19,10 +21,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -133,6 +137,58 @@ QMap<QString, QByteArray> FolderFiles(const QString& folder) {
     for (const QString& name : QDir(folder).entryList(QDir::Files))
         files.insert(name, ReadAll(QDir(folder).filePath(name)));
     return files;
+}
+
+// Runs one export into the folder (the accounting one or the analytics one).
+bool Export(CxSQL* sql, bool accounting, const QString& folder, CvProgress* progress,
+            CvRunLog* log) {
+    if (accounting) {
+        CAccountingExport exporter(sql);
+        exporter.SetWorkTablesBuilder([](QString*) { return true; });
+        QStringList failures;
+        return exporter.Run(folder, progress, log, &failures);
+    }
+    CAnalyticsExport exporter(sql);
+    QString error;
+    return exporter.Run(folder, progress, log, &error);
+}
+
+// Runs as a child process: the export, which at its n-th look for a stop
+// says so and waits to be killed.
+int KilledExport(const QString& kind, const QString& database, const QString& folder, int look) {
+    auto* config = new xKDConfiguration;
+    if (!config->ParseConfig(QString::fromUtf8(kConfiguration), QStringLiteral("test")))
+        return 2;
+    CTarvikApp::SetConfig(config);
+    g_SelfTablesKelda.Init(0);
+    SQLConnectXML info = TestDatabase::ServerInfo();
+    info.put_Database(database);
+    CxMySQL sql;
+    if (!sql.Connect(&info))
+        return 2;
+    class Killed : public CvProgress {
+    public:
+        explicit Killed(int n) : m_n(n) {}
+        void BeginProgress(const QString&, int) override {}
+        void SetRange(int, const QString&) override {}
+        void Step(const QString& = QString(), int = 1) override {}
+        void EndProgress(const QString&) override {}
+        bool IsCancelled() const override {
+            if (++m_looks == m_n) {
+                std::printf("working\n");
+                std::fflush(stdout);
+                std::getchar(); // the parent kills us here
+            }
+            return false;
+        }
+
+    private:
+        int m_n;
+        mutable int m_looks = 0;
+    } progress(look);
+    return Export(&sql, kind == QLatin1String("--accounting-child"), folder, &progress, nullptr)
+               ? 0
+               : 1;
 }
 
 } // namespace
@@ -310,6 +366,72 @@ private slots:
         }
     }
 
+    // An export killed half way leaves its unfinished files (hidden, the
+    // owner's alone); the next export into the folder removes them and says
+    // so, and leaves alone what is not such a leftover: a file another
+    // export writes now, hidden files of other names.
+    void killedExportsLeftoversGoWithTheNextExport_data() {
+        QTest::addColumn<bool>("accounting");
+        QTest::newRow("«Выгрузка в dbf формате»") << true;
+        QTest::newRow("«Экспорт данных в формате CSV»") << false;
+    }
+    void killedExportsLeftoversGoWithTheNextExport() {
+        QFETCH(bool, accounting);
+        SchemaTestDatabase db;
+        Fill(db);
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        StopAtLook counted(0);
+        QVERIFY(Export(db.Connection(), accounting, folder, &counted, nullptr));
+        const QDir::Filters hidden = QDir::Files | QDir::Hidden;
+        const QStringList written = QDir(folder).entryList(QDir::Files);
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {accounting ? QStringLiteral("--accounting-child")
+                                : QStringLiteral("--analytics-child"),
+                     db.Name(), folder, QString::number(counted.looks * 2 / 3)});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains("working") && child.waitForReadyRead(60000))
+            out += child.readAllStandardOutput();
+        QVERIFY2(out.contains("working"), child.readAllStandardError().constData());
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QStringList leftovers = QDir(folder).entryList(hidden);
+        for (const QString& name : written)
+            leftovers.removeOne(name);
+        QVERIFY(!leftovers.isEmpty());
+        const QString target = leftovers.first().mid(1, leftovers.first().size() - 8);
+        QVERIFY2(written.contains(target), qPrintable(leftovers.first()));
+
+        const QStringList kept = {
+            u'.' + target + QStringLiteral(".Held00"), // another export writes it now
+            u'.' + target + QStringLiteral(".bak"),    u'.' + target + QStringLiteral(".abc-12"),
+            target + QStringLiteral(".abc123"),        QStringLiteral(".notes.txt.abc123"),
+        };
+        for (const QString& name : kept) {
+            QFile file(QDir(folder).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QFile held(QDir(folder).filePath(kept.first()));
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QVERIFY(CxLeftovers::InUse(held.handle()));
+
+        CvRunLogLines log;
+        QVERIFY(Export(db.Connection(), accounting, folder, nullptr, &log));
+        QStringList expected = written + kept;
+        expected.sort();
+        QStringList files = QDir(folder).entryList(hidden);
+        files.sort();
+        QCOMPARE(files, expected);
+        const QString said = log.lines.join(u'\n');
+        for (const QString& name : std::as_const(leftovers))
+            QVERIFY2(said.contains(QStringLiteral("Удален остаток прерванно")) &&
+                         said.contains(name),
+                     qPrintable(said));
+    }
+
     void defaultFolders() {
         QCOMPARE(QFileInfo(CAccountingExport::DefaultFolder()).fileName(), QStringLiteral("1cOut"));
         QVERIFY(QFileInfo(CAccountingExport::DefaultFolder()).isAbsolute());
@@ -404,5 +526,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExports)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 5 &&
+        (QByteArray(argv[1]) == "--accounting-child" || QByteArray(argv[1]) == "--analytics-child"))
+        return KilledExport(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
+                            QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
+    TestExports test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_exports.moc"

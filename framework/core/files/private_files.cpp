@@ -1,7 +1,10 @@
 #include "private_files.h"
 
+#include "framework/core/files/leftovers.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -98,6 +101,9 @@ bool CxPrivateSaveFile::open(OpenMode mode) {
         return false;
     }
     m_temp = QFile::decodeName(pattern);
+    // Held while it is written: another writer's sweep of the folder
+    // (RemoveLeftovers) leaves it alone.
+    static_cast<void>(CxLeftovers::InUse(fd));
     if (!QFile::open(fd, mode, AutoCloseHandle)) {
         ::close(fd);
         Discard();
@@ -112,16 +118,14 @@ bool CxPrivateSaveFile::commit() {
     bool ok = error() == NoError && flush() && ::fsync(handle()) == 0;
     QString why =
         ok ? QString() : (errorString().isEmpty() ? qt_error_string(errno) : errorString());
-    QFile::close();
-    if (ok && error() != NoError) {
-        ok = false;
-        why = errorString();
-    }
+    // Renamed while still held, so no sweep takes it between.
     if (ok && ::rename(QFile::encodeName(m_temp).constData(),
                        QFile::encodeName(m_target).constData()) != 0) {
         ok = false;
         why = qt_error_string(errno);
     }
+    // Written out and synced: the close has nothing left to write.
+    QFile::close();
     if (ok) {
         m_temp.clear();
         return true;
@@ -133,4 +137,16 @@ bool CxPrivateSaveFile::commit() {
 
 void CxPrivateSaveFile::cancelWriting() {
     Discard();
+}
+
+QStringList CxPrivateSaveFile::RemoveLeftovers(const QString& folder, const QStringList& targets) {
+    if (targets.isEmpty())
+        return {};
+    QStringList names;
+    for (const QString& target : targets)
+        names << QRegularExpression::escape(target);
+    // mkostemp's six letters and digits.
+    const QRegularExpression pattern(
+        QStringLiteral("^\\.(%1)\\.[A-Za-z0-9]{6}$").arg(names.join(u'|')));
+    return CxLeftovers::Remove(folder, pattern);
 }

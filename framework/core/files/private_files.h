@@ -23,7 +23,8 @@ bool Prepare(const QString& path);
 
 // A file written whole or not at all, as QSaveFile writes it, but private
 // from its first byte: the rows go into a temporary file of the owner's
-// alone beside the target, which commit() puts in the target's place.
+// alone beside the target (".<name>.XXXXXX", held in use while it is
+// written), which commit() puts in the target's place.
 class CxPrivateSaveFile : public QFile {
 public:
     explicit CxPrivateSaveFile(const QString& target);
@@ -41,6 +42,10 @@ public:
     QString targetName() const { return m_target; }
     // The file being written until commit() (empty when none is open).
     QString temporaryName() const { return m_temp; }
+    // Removes from the folder the unfinished files of the targets named
+    // that a killed writer left, and only those no running writer holds.
+    // The names removed.
+    static QStringList RemoveLeftovers(const QString& folder, const QStringList& targets);
 
 private:
     void Discard();
