@@ -159,22 +159,25 @@ int CxColumnTextLimit(CxSQL* sql, const QString& table, const QString& column) {
     return CxColumnLimits::Of(sql, table).FieldLimit(column);
 }
 
+QString CxCharacterCount(qint64 count) {
+    return CxTr("CxCharacterCount").Plural(count, "%1 знак", "%1 знака", "%1 знаков");
+}
+
 QString CxTextTooLongText(qsizetype length, int limit) {
-    return CxTr()("Текст слишком длинный: {length} знаков, а "
-                  "поле вмещает не больше {limit}. Ничего не "
+    return CxTr()("Текст слишком длинный: {length}, а поле вмещает не больше {limit}. Ничего не "
                   "записано; сократите текст.",
                   "msgTextTooLong")
-        .replace(QLatin1String("{length}"), QString::number(length))
+        .replace(QLatin1String("{length}"), CxCharacterCount(length))
         .replace(QLatin1String("{limit}"), QString::number(limit));
 }
 
 QString CxTextTooLongText(const QString& caption, qsizetype length, qint64 limit) {
     if (caption.isEmpty())
         return CxTextTooLongText(length, int(limit));
-    return CxTr()("Поле «{caption}»: текст слишком длинный: {length} знаков, а поле вмещает "
-                  "не больше {limit}. Ничего не записано; сократите текст.",
+    return CxTr()("Поле «{caption}»: текст слишком длинный: {length}, а поле вмещает не больше "
+                  "{limit}. Ничего не записано; сократите текст.",
                   "msgFieldTextTooLong")
-        .replace(QLatin1String("{length}"), QString::number(length))
+        .replace(QLatin1String("{length}"), CxCharacterCount(length))
         .replace(QLatin1String("{limit}"), QString::number(limit))
         .replace(QLatin1String("{caption}"), caption);
 }

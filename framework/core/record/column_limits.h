@@ -65,6 +65,9 @@ private:
 // it is unknown (no such column, no connection, not a text column).
 int CxColumnTextLimit(CxSQL* sql, const QString& table, const QString& column);
 
+// A count of characters with its noun as Russian says it for the number
+// ("1 знак", "33 знака", "256 знаков").
+QString CxCharacterCount(qint64 count);
 // The refusal of a text of `length` characters where `limit` fit.
 QString CxTextTooLongText(qsizetype length, int limit);
 // The same for the field with that caption (none: the text alone).

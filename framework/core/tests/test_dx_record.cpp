@@ -306,6 +306,13 @@ private slots:
         QTest::newRow("no caption") << "cCode" << QStringLiteral("абвгде")
                                     << "Текст слишком длинный: 6 знаков, а поле вмещает не "
                                        "больше 5.";
+        // The count's noun as Russian gives it for the number.
+        QTest::newRow("no caption, 21 letters")
+            << "cCode" << ж.repeated(21)
+            << "Текст слишком длинный: 21 знак, а поле вмещает не больше 5.";
+        QTest::newRow("no caption, 33 letters")
+            << "cCode" << ж.repeated(33)
+            << "Текст слишком длинный: 33 знака, а поле вмещает не больше 5.";
     }
     void tooLongTextRefusedBeforeTheStatement() {
         QFETCH(QString, column);

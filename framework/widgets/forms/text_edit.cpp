@@ -1,5 +1,6 @@
 #include "text_edit.h"
 
+#include "framework/core/record/column_limits.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/errors/error_tip.h"
 
@@ -43,11 +44,10 @@ void CxTextEdit::SetStoredText(const QString& text) {
     // the database as it is.
     QString shown = text.left(kLongestLineShown);
     const QString note =
-        CxTr()("Текст слишком длинный, чтобы показать его здесь: {length} знаков. "
-               "Показано начало; текст хранится без изменений, изменить его в этом "
-               "поле нельзя.",
+        CxTr()("Текст слишком длинный, чтобы показать его здесь: {length}. Показано начало; "
+               "текст хранится без изменений, изменить его в этом поле нельзя.",
                "msgLongTextShown")
-            .replace(QLatin1String("{length}"), QString::number(text.size()));
+            .replace(QLatin1String("{length}"), CxCharacterCount(text.size()));
     setPlainText(note + QStringLiteral("\n\n") + shown + QStringLiteral(" …"));
     setToolTip(note);
 }
