@@ -12,6 +12,7 @@
 #include "tests/support/table_fingerprint.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -88,6 +89,59 @@ private slots:
         QFile file(mapping);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("6:Программа\t-999")));
+    }
+
+    // «Отмена» pressed while the loader fills the staging tables or while
+    // the conversion writes the current ones: the run ends as stopped, and
+    // its page says the stop in Russian, with no failure, no statement and
+    // none of the server's English; the database is as it was.
+    void cancelledMidRunSaysTheStop_data() {
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("loading") << QStringLiteral("Восстановление данных таблицы");
+        QTest::newRow("converting") << QStringLiteral("Преобразование данных: ");
+    }
+    void cancelledMidRunSaysTheStop() {
+        QFETCH(QString, marker);
+        SchemaTestDatabase db(QStringLiteral("k1m"));
+        const QString before = TableFingerprint(db);
+        // Enough visits that each phase lasts well past the stop.
+        QList<TestTable> tables = OldTables();
+        QList<QList<TestValue>>& visits = tables[4].rows;
+        for (int i = 0; i < 200000; ++i)
+            visits.append({N(100), N(1 + i % 4), N(30), N(1), N(i)});
+        const QString path =
+            m_dir.filePath(QStringLiteral("kldbkp.m%1.bkz").arg(QTest::currentDataTag()[0]));
+        QVERIFY(WriteBytes(path, BackupArchive(101, tables)));
+        Run run(db.Connection(), Mapping(QStringLiteral("map4.txt"), kMapping), path);
+        QVERIFY(run.wizard.Next());
+        bool stopped = false;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!stopped && run.page->GetLogText().contains(marker)) {
+                stopped = true;
+                run.wizard.Cancel();
+            }
+        });
+        watch.start();
+        QVERIFY(!run.wizard.Run());
+        watch.stop();
+        QVERIFY(stopped);
+        QVERIFY(run.wizard.WasCancelled());
+        QVERIFY(!run.wizard.NeedRestart());
+        const QString log = run.page->GetLogText();
+        QVERIFY2(log.contains(QStringLiteral("прервано пользователем")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("Ошибка"), Qt::CaseInsensitive), qPrintable(log));
+        QVERIFY2(!log.contains(QRegularExpression(
+                     QStringLiteral("\\b(Query|interrupted|error|INSERT|SELECT)\\b"))),
+                 qPrintable(log));
+        // Said once, as the stop it is.
+        QCOMPARE(log.count(QStringLiteral("прервано пользователем")), 1);
+        QCOMPARE(TableFingerprint(db), before);
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                                          "SCHEMA_NAME LIKE CONCAT(DATABASE(),'%') AND "
+                                          "SCHEMA_NAME<>DATABASE()")),
+                 QStringLiteral("0"));
     }
 
     // The conversion runs off the window's thread; «Отмена» pressed while
