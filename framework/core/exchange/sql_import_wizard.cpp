@@ -921,10 +921,33 @@ struct CSQLImportWizard::Run {
             if (!Exec(remove).isValid())
                 return FailStep(Replacing(), table.name);
         }
+        const bool inBulk = bulk.contains(table.name.toLower());
         {
-            const CBulkInsertScope scope(sql, bulk.contains(table.name.toLower()));
+            const CBulkInsertScope scope(sql, inBulk);
             if (!helper()->QueryInsert(table.name, select, head, error))
                 return false;
+        }
+        // A bulk fill answers success for rows it has dropped: the table,
+        // empty before, is counted against the rows it was given.
+        if (inBulk) {
+            bool heldOk = false, givenOk = false;
+            const qint64 held =
+                Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + SafeSQLName(table.name), &heldOk);
+            const qint64 given = Scalar(QStringLiteral("SELECT COUNT(*) FROM (") + select +
+                                            QStringLiteral(") AS given"),
+                                        &givenOk);
+            if (!heldOk || !givenOk)
+                return FailStep(Tr(QStringLiteral("Не удалось проверить записанные данные "
+                                                  "«{data}» из пакета."),
+                                   QStringLiteral("msgExchangeRowsUnchecked")),
+                                table.name);
+            if (held != given)
+                return Fail(DataStep(Tr(QStringLiteral("Данные «{data}» из пакета записаны не все "
+                                                       "({held} из {given}); пакет не загружен"),
+                                        QStringLiteral("msgExchangeRowsLost")),
+                                     table.name)
+                                .replace(QLatin1String("{held}"), QString::number(held))
+                                .replace(QLatin1String("{given}"), QString::number(given)));
         }
         if (organisations) {
             bool ok = false;
