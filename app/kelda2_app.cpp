@@ -11,6 +11,7 @@
 #include "framework/core/app/modules_info.h"
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/app/program_marks.h"
+#include "framework/core/backup/sql_restore.h"
 #include "framework/core/job_run.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/core/table/self_register.h"
@@ -295,6 +296,7 @@ int CKelda2App::ExitInstance() {
     // waited for: they read the connection, the dictionary and the settings
     // that go below.
     CxJobRun::WaitAbandoned();
+    CSQLRestore::WaitForScratchDrops();
     RemoveTemporaryTables();
     RegisterDBUpdater(nullptr);
     ShutdownSQL();

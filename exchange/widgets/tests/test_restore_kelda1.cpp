@@ -138,10 +138,11 @@ private slots:
         // Said once, as the stop it is.
         QCOMPARE(log.count(QStringLiteral("прервано пользователем")), 1);
         QCOMPARE(TableFingerprint(db), before);
-        QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
-                                          "SCHEMA_NAME LIKE CONCAT(DATABASE(),'%') AND "
-                                          "SCHEMA_NAME<>DATABASE()")),
-                 QStringLiteral("0"));
+        // The work database goes, the drop of a large one after the stop.
+        QTRY_COMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA "
+                                              "WHERE SCHEMA_NAME LIKE CONCAT(DATABASE(),'%') AND "
+                                              "SCHEMA_NAME<>DATABASE()")),
+                     QStringLiteral("0"));
     }
 
     // The conversion runs off the window's thread; «Отмена» pressed while
@@ -181,10 +182,11 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("прервано пользователем")), qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("interrupted")), qPrintable(log));
         QCOMPARE(TableFingerprint(db), before);
-        QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
-                                          "SCHEMA_NAME LIKE CONCAT(DATABASE(),'%') AND "
-                                          "SCHEMA_NAME<>DATABASE()")),
-                 QStringLiteral("0"));
+        // The work database goes, the drop of a large one after the stop.
+        QTRY_COMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA "
+                                              "WHERE SCHEMA_NAME LIKE CONCAT(DATABASE(),'%') AND "
+                                              "SCHEMA_NAME<>DATABASE()")),
+                     QStringLiteral("0"));
     }
 };
 

@@ -21,7 +21,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -44,6 +47,21 @@ QString RestoreLockName(CxSQL* sql) {
     CxResult res =
         sql->Execute(QStringLiteral("SELECT CONCAT('krs_',LEFT(MD5(IFNULL(DATABASE(),'')),24))"));
     return res.FetchRow() ? res.SFieldValue(0) : QString();
+}
+
+// How long a stopped conversion waits for its scratch database to go before
+// its stop ends and the drop goes on by itself (years of data take seconds).
+constexpr int kScratchDropWaitMs = 300;
+
+// The drops of scratch databases still under way (CSQLRestore::WaitForScratchDrops).
+struct PendingDrops {
+    std::mutex lock;
+    std::condition_variable ended;
+    int count = 0;
+};
+PendingDrops& Pending() {
+    static PendingDrops pending;
+    return pending;
 }
 
 // The scratch database a conversion builds its tables in, beside the live
@@ -253,6 +271,10 @@ private:
     // Puts the incoming tables (qualified source name, live name) in place
     // of every live table in one RENAME, then drops what stepped aside.
     bool Swap(const QList<QPair<QByteArray, QByteArray>>& incoming);
+    // Drops the scratch database on a connection of its own, under the
+    // restore lock this run hands over; false (nothing handed over) when
+    // that connection cannot be had. Waits kScratchDropWaitMs for the drop.
+    bool DropScratchAside(const QString& scratch);
 
     CxSQL* m_base;
     std::unique_ptr<CxSQL> m_sql;
@@ -284,6 +306,40 @@ bool RestoreRun::Connect() {
            Query(QStringLiteral("SET foreign_key_checks=0")) &&
            Query(QStringLiteral("SET unique_checks=0")) &&
            Query(QStringLiteral("SET SESSION lock_wait_timeout=%1").arg(kSwapWaitSeconds));
+}
+
+bool RestoreRun::DropScratchAside(const QString& scratch) {
+    const QString lock = RestoreLockName(m_sql.get());
+    std::shared_ptr<CxSQL> dropper(m_sql->Clone(nullptr));
+    if (lock.isEmpty() || !dropper)
+        return false;
+    // Only the holder of the restore lock may drop the scratch database: a
+    // restore of another copy that came between has taken it over.
+    m_sql->ExecuteCleanup(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(lock));
+    {
+        const std::lock_guard<std::mutex> hold(Pending().lock);
+        ++Pending().count;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> dropped = done->get_future();
+    std::thread([dropper, done, lock, scratch] {
+        CxResult got = dropper->Execute(
+            QStringLiteral("SELECT GET_LOCK('%1',%2)").arg(lock).arg(kSwapWaitSeconds));
+        if (got.FetchRow() && got.SFieldValue(0) == QLatin1String("1")) {
+            static_cast<void>(
+                dropper->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") +
+                                 QString::fromUtf8(kbackup::QuoteName(scratch.toUtf8()))));
+            dropper->ExecuteCleanup(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(lock));
+        }
+        // What is left there the next restore or start removes.
+        dropper->Close();
+        done->set_value();
+        const std::lock_guard<std::mutex> hold(Pending().lock);
+        --Pending().count;
+        Pending().ended.notify_all();
+    }).detach();
+    dropped.wait_for(std::chrono::milliseconds(kScratchDropWaitMs));
+    return true;
 }
 
 bool RestoreRun::DropStaging() {
@@ -562,6 +618,10 @@ bool RestoreRun::RestoreWithConverter(CSQLRestoreWizard_Converter* converter, co
         }
         ok = ok && Swap(incoming);
     }
+    // A stopped conversion leaves its scratch database to a connection of
+    // its own: the stop ends at once, the drop of years of data goes on.
+    if (!ok && Cancelled() && DropScratchAside(scratch))
+        return false;
     if (!m_sql->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted).isValid())
         Warning(Tr("Временная база данных %1 осталась на сервере").arg(scratch));
     if (ok)
@@ -623,6 +683,11 @@ bool CSQLRestore::Inspect(const QString& path, CSQLBackupInfo* info,
     return false;
 }
 
+void CSQLRestore::WaitForScratchDrops() {
+    std::unique_lock<std::mutex> hold(Pending().lock);
+    Pending().ended.wait(hold, [] { return Pending().count == 0; });
+}
+
 bool CSQLRestore::CleanInterrupted(CxSQL* sql, QString* report) {
     report->clear();
     const QString lock = RestoreLockName(sql);
@@ -679,6 +744,9 @@ bool CSQLRestore::CleanInterrupted(CxSQL* sql, QString* report) {
 
 bool CSQLRestore::Restore(CxSQL* sql, const QString& path, CvProgress* progress, CvRunLog* log,
                           QString* error) {
+    // The scratch database a stop of this program left to drop goes before
+    // this restore takes the restore lock.
+    WaitForScratchDrops();
     RestoreRun run(sql, progress, log);
     bool ok = false;
     QString why;
