@@ -156,6 +156,13 @@ MYSQL* TryOpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeou
 // background thread of an automatic reconnection.
 MYSQL* OpenSession(const SQLConnectXML& info, const CxMySQL::Timeouts& timeouts, unsigned* code,
                    QString* text) {
+    // The library takes a missing authority's file for a server it cannot
+    // verify, or says only "No such file or directory": the file is named.
+    if (!info.get_SslCa().isEmpty() && !QFile::exists(info.get_SslCa())) {
+        *code = CR_SSL_CONNECTION_ERROR;
+        *text = QStringLiteral("No such file or directory '%1'").arg(info.get_SslCa());
+        return nullptr;
+    }
     const bool required = info.get_Ssl() == QLatin1String("1") || !info.get_SslCa().isEmpty();
     if (MYSQL* handle = TryOpenSession(
             info, timeouts, required ? Encryption::Required : Encryption::Offered, code, text)) {

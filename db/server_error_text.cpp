@@ -50,6 +50,16 @@ bool CertificateRefused(const QString& words) {
     return false;
 }
 
+// The TLS library's words when the server ended the connection under it (a
+// server stopped or crashed, a session killed): nothing about encryption.
+bool ConnectionCut(const QString& words) {
+    static const char* const marks[] = {"unexpected eof", "connection reset", "broken pipe"};
+    for (const char* mark : marks)
+        if (words.contains(QLatin1String(mark), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 // The sentence for a kind of failure that has one; empty for the others.
 QString Sentence(unsigned code, const QString& words) {
     const CxTr tr("ServerErrorText");
@@ -89,6 +99,13 @@ QString Sentence(unsigned code, const QString& words) {
         return tr("Такая запись уже есть: значение, которое должно быть единственным, "
                   "повторяется.");
     case CR_SSL_CONNECTION_ERROR:
+        if (ConnectionCut(words))
+            return SQLErrorText(SQLERR_CONNECTION_LOST);
+        // The file of the authority named in the settings is not there (the
+        // connection names it after the library's words).
+        if (words.contains(QLatin1String("No such file"), Qt::CaseInsensitive))
+            return tr("Не найден файл центра сертификации, указанный для проверки сервера базы "
+                      "данных. Соединение не установлено; укажите существующий файл.");
         if (CertificateRefused(words))
             return tr("Сертификат сервера базы данных не признан доверенным: его не подписал "
                       "указанный центр сертификации или он выдан другому серверу. Соединение "

@@ -99,6 +99,10 @@ private slots:
         const CxResult cut = sql.Execute(QStringLiteral("INSERT INTO dir VALUES (2,'cut')"));
         QVERIFY(!cut.isValid());
         QCOMPARE(sql.GetErrorCode(), int(SQLERR_CONNECTION_LOST));
+        // Told as the lost connection it is, not as a failed encryption,
+        // whatever the TLS layer made of the server's end.
+        QVERIFY2(cut.Error().text.startsWith(SQLErrorText(SQLERR_CONNECTION_LOST)),
+                 qPrintable(cut.Error().text));
         QVERIFY(sql.IsReconnecting());
         QCOMPARE(connection.notices, QStringList{QString::fromLatin1(kSQLConnectionLost)});
         const QString log = CTarvikApp::GetErrorMessages().join(u'\n');

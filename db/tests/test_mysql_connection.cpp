@@ -624,6 +624,14 @@ private slots:
             << 1062u << QStringLiteral("Duplicate entry 'ab\u202Ecd\r' for key 'cCode'")
             << QStringLiteral("Такая запись уже есть")
             << QStringLiteral("Duplicate entry 'ab[U+202E]cd[U+000D]' for key 'cCode'");
+        // The server ended under the TLS layer: a lost connection, not a
+        // failed encryption; a missing authority's file is named.
+        QTest::newRow("server ended under TLS")
+            << 2026u << QStringLiteral("TLS/SSL error: unexpected eof while reading")
+            << SQLErrorText(SQLERR_CONNECTION_LOST) << QString();
+        QTest::newRow("certificate authority's file missing")
+            << 2026u << QStringLiteral("TLS/SSL error: No such file or directory (2) '/нет/центр'")
+            << QStringLiteral("Не найден файл центра сертификации") << QStringLiteral("/нет/центр");
     }
     void serverErrorsReadInRussian() {
         QFETCH(uint, code);
@@ -865,6 +873,16 @@ private slots:
         CxMySQL refused;
         QVERIFY(!refused.Connect(&info));
         QVERIFY(refused.Cipher().isEmpty());
+
+        // An authority's file that is not there is named.
+        const QString missing = dir.filePath(QStringLiteral("нет.pem"));
+        info.put_SslCa(missing);
+        CxMySQL noAuthority;
+        QVERIFY(!noAuthority.Connect(&info));
+        const QString said = noAuthority.GetSqlErrorString();
+        QVERIFY2(said.startsWith(QStringLiteral("Не найден файл центра сертификации")) &&
+                     said.contains(missing),
+                 qPrintable(said));
         CTarvikApp::ClearErrorMessages();
     }
 
