@@ -160,6 +160,12 @@ CDDiary::CDDiary(QWidget* parent)
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this, &CDDiary::SaveLastState);
     }
     connect(m_project, &QComboBox::activated, this, &CDDiary::SaveLastState);
+    // The report opened again after a refused save carries what that refusal
+    // told: its own successful save takes it off the list.
+    connect(this, &CxSQLEditForm::reopened, this, [this](CxSQLEditForm* again) {
+        if (auto* report = qobject_cast<CDDiary*>(again))
+            report->m_news += std::exchange(m_news, {});
+    });
 }
 
 CDDiary::~CDDiary() {
@@ -239,6 +245,8 @@ void CDDiary::DoDataExchange(CDXX& dx) {
         if (!m_tabsBuilt)
             BuildTabs();
         m_savedHeader = Header();
+        m_choices = {m_place->GetSelectedID(), m_worker1->GetSelectedID(),
+                     m_project->GetCurSelCode()};
         SetInfobarStringIcon(DiaryText("Дневник\nЕжедневный отчет по выдаче материалов и "
                                        "оказанию услуг",
                                        "msgDiaryInfo"),
@@ -376,11 +384,13 @@ void CDDiary::OnAddSheet() {
 void CDDiary::SaveLastState() {
     const qint64 place = m_place->GetSelectedID();
     const qint64 worker = m_worker1->GetSelectedID();
-    if (place != -2)
+    const qint64 project = m_project->GetCurSelCode();
+    if (place != -2 && place != std::exchange(m_choices.place, place))
         COption_Diary::SetLastPlace(int(place));
-    if (worker != -2)
+    if (worker != -2 && worker != std::exchange(m_choices.worker, worker))
         COption_Diary::SetLastWorker(int(worker));
-    COption_Diary::SetLastProject(int(m_project->GetCurSelCode()));
+    if (project != std::exchange(m_choices.project, project))
+        COption_Diary::SetLastProject(int(project));
 }
 
 bool CDDiary::SelectClient(int clientId) {
@@ -507,8 +517,21 @@ bool CDDiary::Apply() {
     qint64 id = -1;
     CDiaryVerdict refusal;
     QString error;
-    if (!SaveDailyReport(record->GetSQL(), save, &id, &refusal, &error)) {
-        if (!refusal.ok) {
+    bool saved = SaveDailyReport(record->GetSQL(), save, &id, &refusal, &error);
+    // Another copy deleted the report: what the user typed is saved as a new
+    // report, header and sheets, when the user agrees.
+    if (!saved && refusal.key == QLatin1String(kReportGoneKey) &&
+        save.action == EDailyReportAction::Update && OfferSaveAsNew()) {
+        save.action = EDailyReportAction::Insert;
+        save.header.rowId = -1;
+        saved = SaveDailyReport(record->GetSQL(), save, &id, &refusal, &error);
+    }
+    if (!saved) {
+        if (refusal.key == QLatin1String(kReportGoneKey)) {
+            ShowFailure(
+                OKButton(),
+                DiaryText("Ежедневный отчет не сохранен: %1", "CDDiary::Apply").arg(refusal.text));
+        } else if (!refusal.ok) {
             const qsizetype listed = m_listed.size();
             ShowRefusal(refusal);
             if (refusal.key == QLatin1String(kReportChangedMeanwhileKey)) {
@@ -545,6 +568,25 @@ bool CDDiary::Apply() {
     if (save.action != EDailyReportAction::Delete)
         emit recordSaved(id);
     return true;
+}
+
+bool CDDiary::OfferSaveAsNew() {
+    QString text =
+        DiaryText("Этот ежедневный отчет удалили в другом окне или на другом компьютере после "
+                  "того, как вы его открыли.\n\nСохранить его как новый отчет с той же датой, "
+                  "пунктом, работниками и ведомостями?",
+                  "CDDiary::OfferSaveAsNew");
+    // A sheet never opened here was not read: it went with the report.
+    QStringList unread;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (const CDDiaryPage* page = Page(i); page && !page->IsCreated())
+            unread << QStringLiteral("«%1»").arg(m_tabs->tabText(i));
+    if (!unread.isEmpty())
+        text += u'\n' + DiaryText("Ведомости, которые вы не открывали (%1), удалены вместе с "
+                                  "отчетом и не сохранятся.",
+                                  "CDDiary::OfferSaveAsNew")
+                            .arg(unread.join(QStringLiteral(", ")));
+    return CxAsk(this, CxAskKind::YesNo, text) == IDYES;
 }
 
 QString CDDiary::UnsavedChangesQuestion() const {

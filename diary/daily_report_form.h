@@ -97,7 +97,9 @@ public:
 
     // The menu of sheets to add, at the add-sheet button.
     void OnAddSheet();
-    // Remembers the service point, main worker and project chosen last.
+    // Remembers the service point, main worker and project the user chose
+    // last: only a choice that changed one of them, not the keys passing
+    // through the header of an opened report.
     void SaveLastState();
 
 private:
@@ -122,6 +124,9 @@ private:
     // the reports of its day and point (the same cells again, or a report it
     // may correct). False when the user keeps it from being saved.
     bool AskAboutSameDay(CDailyReportSave* save);
+    // The report was deleted by another copy since it was opened: asks
+    // whether to save what the form holds as a new report.
+    bool OfferSaveAsNew();
 
     CDateTimeEditCtrl* m_date;
     CxSqlComboList* m_place;
@@ -139,6 +144,10 @@ private:
     bool m_loadingDraft = false;
     QString m_importedFrom;           // the file of a report loaded from one, until it is saved
     CDailyReportHeader m_savedHeader; // as read (or made) or last saved
-    QList<quint64> m_listed;          // the lines of the last check's refusals in the message list
-    QList<quint64> m_news; // of the last check's lines, those that tell what happened meanwhile
+    // The point, main worker and project as loaded or last remembered.
+    struct {
+        qint64 place = -2, worker = -2, project = -2;
+    } m_choices;
+    QList<quint64> m_listed; // the lines of the last check's refusals in the message list
+    QList<quint64> m_news;   // of the last check's lines, those that tell what happened meanwhile
 };

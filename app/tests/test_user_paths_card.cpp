@@ -583,9 +583,13 @@ private slots:
         QStringList items;
         QVERIFY(!ChooseFromContextMenu(list->viewport(), line.center(), QStringLiteral("Удалить"),
                                        &items));
-        QCOMPARE(items, (QStringList{QStringLiteral("Открыть отчёт"),
-                                     QStringLiteral("Добавить визит"), QStringLiteral("Подробно"),
-                                     QStringLiteral("Информация о визитах клиента")}));
+        // Sorting by the column clicked, either way, after the tab's items.
+        QCOMPARE(items.mid(0, 4),
+                 (QStringList{QStringLiteral("Открыть отчёт"), QStringLiteral("Добавить визит"),
+                              QStringLiteral("Подробно"),
+                              QStringLiteral("Информация о визитах клиента")}));
+        QCOMPARE(items.size(), 6);
+        QVERIFY2(items[4].startsWith(QStringLiteral("Сортировать по «")), qPrintable(items[4]));
         QVERIFY(!TriggerToolBar(Frame(), QStringLiteral("Удалить")));
         QCOMPARE(Rows(visits), storedVisits);
         QCOMPARE(Rows(reports), storedReports);

@@ -15,6 +15,7 @@
 #include "db/mysql_connection.h"
 #include "exchange/oldarchive/tests/old_archive_fixture.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/widgets/close_request_filter.h"
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/lists/sql_list_ctrl.h"
@@ -23,6 +24,7 @@
 #include "framework/widgets/wizard/wizard_pane.h"
 #include "tests/support/user_text.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <xcb/xcb.h>
 
 using namespace UserPath;
 
@@ -74,7 +77,10 @@ QString FolderState(const QString& folder) {
 }
 
 // How the user stops the job.
-enum class Stop { Cancel, CloseWizard, Escape, CloseMainWindow };
+// CloseMainWindow is «Выход»; DesktopClose the ✕ of the main window's title
+// bar (the window manager's close), twice, which the modal wizard would
+// swallow.
+enum class Stop { Cancel, CloseWizard, Escape, CloseMainWindow, DesktopClose };
 
 // What one stopped run showed.
 struct StoppedRun {
@@ -229,6 +235,11 @@ private:
                     Answers().Answer(QStringLiteral("Да"));
                     Frame().close();
                     break;
+                case Stop::DesktopClose:
+                    Answers().Answer(QStringLiteral("Да"));
+                    DesktopClose();
+                    DesktopClose();
+                    break;
                 }
             });
             watch.start();
@@ -256,7 +267,7 @@ private:
         job.open();
         SetModalDriver({});
         Settle();
-        if (how == Stop::CloseMainWindow) {
+        if (how == Stop::CloseMainWindow || how == Stop::DesktopClose) {
             run.mainClosed = !Frame().isVisible();
             // The program ends once no window is shown.
             for (QWidget* window : QApplication::topLevelWidgets())
@@ -283,6 +294,23 @@ private:
                                          : rows ? QStringLiteral("ROLLBACK")
                                                 : QStringLiteral("DO RELEASE_ALL_LOCKS()")));
         return run;
+    }
+    // The window manager's close of the main window, as the X server sends
+    // it (with atoms of the test's own: the test platform has no X server).
+    void DesktopClose() {
+        constexpr CxCloseRequestFilter::Atoms kAtoms{301, 302};
+        if (!m_desktop)
+            m_desktop = std::make_unique<CxCloseRequestFilter>(
+                &Frame(), kAtoms, [this] { Frame().OnCloseRequested(); });
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = quint32(Frame().winId());
+        event.type = kAtoms.protocols;
+        event.data.data32[0] = kAtoms.deleteWindow;
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event,
+                                                                &result);
     }
     // Types the path into the wizard's chooser as a user does.
     static void TypePath(CWizardDlg* wizard, const QString& path) {
@@ -632,7 +660,7 @@ private:
             return QStringLiteral("the stop is told as a failure: ") + run.log;
         if (run.closed != (how != Stop::Cancel))
             return QStringLiteral("the wizard closed: %1").arg(run.closed);
-        if (how == Stop::CloseMainWindow && !run.mainClosed)
+        if ((how == Stop::CloseMainWindow || how == Stop::DesktopClose) && !run.mainClosed)
             return QStringLiteral("the main window stayed");
         if (!run.shownAfter.isEmpty())
             return QStringLiteral("shown after the main window closed: ") + run.shownAfter;
@@ -647,6 +675,7 @@ private:
     const QStringList kPackageExportItem{QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
                                          QStringLiteral("Передача данных")};
     QTemporaryDir m_home;
+    std::unique_ptr<CxCloseRequestFilter> m_desktop;
     int m_runs = 0;
     int m_changes = 0;
 
@@ -666,6 +695,8 @@ private slots:
             QTest::addRow("%s, Escape", kind) << QString::fromUtf8(kind) << Stop::Escape;
             QTest::addRow("%s, the main window closed", kind)
                 << QString::fromUtf8(kind) << Stop::CloseMainWindow;
+            QTest::addRow("%s, the main window's ✕", kind)
+                << QString::fromUtf8(kind) << Stop::DesktopClose;
         }
         for (const char* kind : {"CSV export", "restore", "old archive restore"})
             QTest::addRow("%s, the wizard closed", kind)
@@ -693,7 +724,8 @@ private slots:
             job.tearDown();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(after, before);
-        QCOMPARE(startPage, job.startPageBack && how != Stop::CloseMainWindow);
+        QCOMPARE(startPage,
+                 job.startPageBack && how != Stop::CloseMainWindow && how != Stop::DesktopClose);
         const bool closed = how == Stop::CloseWizard || how == Stop::Escape;
         const QStringList said = Answers().Take();
         QCOMPARE(said.size(), how == Stop::Cancel                       ? 0

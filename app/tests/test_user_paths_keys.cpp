@@ -40,14 +40,6 @@ void Seed(SchemaTestDatabase& db) {
                            "(1,'Профилактика ВИЧ','2024-03-01',0,0,1,0)"));
 }
 
-// A letter pressed with Alt (or alone, in an open menu), as the keyboard
-// sends it: Qt's key of its capital and the letter typed.
-void LetterKey(QWidget* target, QChar letter, Qt::KeyboardModifiers modifiers) {
-    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(letter.toUpper().unicode()),
-                        QString(letter.toLower()), modifiers);
-    Settle();
-}
-
 // What a widget shows as the caption that has its letter.
 QString CaptionText(QWidget* widget) {
     if (auto* label = qobject_cast<QLabel*>(widget))

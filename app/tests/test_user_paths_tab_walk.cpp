@@ -13,14 +13,17 @@
 #include "clients/trainings/sql_edit_list.h"
 #include "clients/trainings/training_form.h"
 #include "diary/core/tests/diary_test_data.h"
+#include "framework/widgets/dialog.h"
 #include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/forms/sql_edit_form.h"
 #include "framework/widgets/lists/sql_list_ctrl.h"
 
 #include <QAbstractButton>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -87,14 +90,15 @@ QList<QWidget*> TabStops(QWidget* form) {
     return stops;
 }
 
-// Where a field stands in the form as it reads: in the fields' area (which
-// may be scrolled), else in the form.
+// Where a field stands in the form as it reads: in a scrolling area (the
+// form's fields, an options page) as if the area were not scrolled.
 QRect PlaceOf(QWidget* w, QWidget* form) {
-    QWidget* content = nullptr;
-    if (auto* area = form->findChild<QScrollArea*>(QStringLiteral("fieldsArea")))
-        content = area->widget();
-    QWidget* in = content && content->isAncestorOf(w) ? content : form;
-    return QRect(w->mapTo(in, QPoint(0, 0)), w->size());
+    for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p);
+            area && area->widget() && area->widget()->isAncestorOf(w))
+            return QRect(w->mapTo(area->widget(), QPoint(0, 0)) + area->mapTo(form, QPoint(0, 0)),
+                         w->size());
+    return QRect(w->mapTo(form, QPoint(0, 0)), w->size());
 }
 
 // Whether `later` comes before `earlier` as the form reads: wholly above it,
@@ -107,13 +111,29 @@ bool ReadsBefore(const QRect& later, const QRect& earlier) {
     return later.right() < earlier.left();
 }
 
+// Where a field reads for the order against another: the framed group it
+// stands in below what the two share (its choices read as one block beside
+// the other's), else its own place.
+QRect ReadingPlace(QWidget* w, QWidget* other, QWidget* form) {
+    QWidget* block = w;
+    for (QWidget* p = w; p && p != form && !p->isAncestorOf(other); p = p->parentWidget())
+        if (qobject_cast<QGroupBox*>(p))
+            block = p;
+    return PlaceOf(block, form);
+}
+
+// Whether Tab reaching `later` after `earlier` goes against the reading.
+bool OutOfOrder(QWidget* later, QWidget* earlier, QWidget* form) {
+    return ReadsBefore(ReadingPlace(later, earlier, form), ReadingPlace(earlier, later, form));
+}
+
 // What a Tab walk around a form found wrong, empty when nothing.
 struct WalkResult {
     QList<QWidget*> order; // from the first field to «Отмена»
     QStringList faults;
 };
 
-WalkResult TabWalk(CxSQLEditForm* form) {
+WalkResult TabWalk(QWidget* form, QWidget* ok, QWidget* cancel) {
     WalkResult result;
     QScrollArea* area = form->findChild<QScrollArea*>(QStringLiteral("fieldsArea"));
     QHash<QWidget*, QString> texts;
@@ -132,6 +152,14 @@ WalkResult TabWalk(CxSQLEditForm* form) {
         const QRect seen = area ? QRect(QPoint(0, scrolled), area->viewport()->size()) : QRect();
         Key(Qt::Key_Tab);
         QWidget* now = Focused();
+        // A grid takes Tab from cell to cell, and leaves after its last.
+        for (int cell = 0; now == before && cell < kMostStops; ++cell) {
+            auto* grid = qobject_cast<QAbstractItemView*>(now);
+            if (!grid || !grid->tabKeyNavigation())
+                break;
+            Key(Qt::Key_Tab);
+            now = Focused();
+        }
         if (now == before) {
             result.faults << QStringLiteral("Tab does not leave ") + NameOf(before);
             return result;
@@ -141,7 +169,8 @@ WalkResult TabWalk(CxSQLEditForm* form) {
             return result;
         }
         // A field in view already is not scrolled to.
-        if (area && area->widget()->isAncestorOf(now) && seen.contains(PlaceOf(now, form)) &&
+        if (area && area->widget()->isAncestorOf(now) &&
+            seen.contains(QRect(now->mapTo(area->widget(), QPoint(0, 0)), now->size())) &&
             area->verticalScrollBar()->value() != scrolled)
             result.faults << QStringLiteral("the form moved as ") + NameOf(now) +
                                  QStringLiteral(" took the keys");
@@ -163,11 +192,11 @@ WalkResult TabWalk(CxSQLEditForm* form) {
         return result;
     }
     // From the first field after the buttons, the buttons last.
-    const int cancel = int(cycle.indexOf(form->CancelButton()));
-    if (cancel < 0 || cycle.indexOf(form->OKButton()) != (cancel + cycle.size() - 1) % cycle.size())
+    const int last = int(cycle.indexOf(cancel));
+    if (last < 0 || cycle.indexOf(ok) != (last + cycle.size() - 1) % cycle.size())
         result.faults << QStringLiteral("ОК and «Отмена» are not the last two stops");
     else
-        result.order = cycle.mid(cancel + 1) + cycle.mid(0, cancel + 1);
+        result.order = cycle.mid(last + 1) + cycle.mid(0, last + 1);
 
     for (QWidget* w : TabStops(form))
         if (!cycle.contains(w))
@@ -176,7 +205,7 @@ WalkResult TabWalk(CxSQLEditForm* form) {
     const QList<QWidget*> fields = result.order.mid(0, result.order.size() - 2);
     for (int i = 0; i < fields.size(); ++i)
         for (int j = i + 1; j < fields.size(); ++j)
-            if (ReadsBefore(PlaceOf(fields[j], form), PlaceOf(fields[i], form)))
+            if (OutOfOrder(fields[j], fields[i], form))
                 result.faults << NameOf(fields[j]) + QStringLiteral(" comes after ") +
                                      NameOf(fields[i]) + QStringLiteral(" but stands before it");
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
@@ -229,26 +258,43 @@ private:
 private slots:
     void everyFieldOnceInReadingOrder_data() {
         QTest::addColumn<QStringList>("journal");
-        QTest::addColumn<int>("tab"); // the form's page (-1: a form without pages)
+        QTest::addColumn<int>("tab");       // the form's page (-1: a form without pages)
+        QTest::addColumn<QString>("press"); // a button pressed by the keys first (its name's start)
         const QStringList diary{QStringLiteral("Журналы"),
                                 QStringLiteral("Ежедневные учетные формы")};
         const QStringList clients{QStringLiteral("Журналы"), QStringLiteral("Карточки клиентов")};
-        QTest::newRow("daily report") << diary << -1;
+        QTest::newRow("daily report") << diary << -1 << QString();
         for (int tab = 0; tab < 6; ++tab)
-            QTest::addRow("client card, tab %d", tab) << clients << tab;
+            QTest::addRow("client card, tab %d", tab) << clients << tab << QString();
+        // The dated tabs with a page filled in, the health tab's section.
+        for (int tab = 1; tab < 4; ++tab)
+            QTest::addRow("client card, tab %d, a page", tab)
+                << clients << tab << QStringLiteral("fillPage");
+        QTest::newRow("client card, health filled")
+            << clients << 4 << QStringLiteral("fillSection");
         QTest::newRow("training") << QStringList{QStringLiteral("Журналы"),
                                                  QStringLiteral("Проведенные тренинги")}
-                                  << -1;
+                                  << -1 << QString();
         for (const char* directory :
              {"Раздаточные материалы и услуги", "Пункты предоставления услуг",
               "Наркотические вещества", "Типы мероприятий (тренинги, занятия)", "Пакет услуг",
               "Персонал проекта", "Источники финансирования"})
             QTest::newRow(directory)
-                << QStringList{QStringLiteral("Справочники"), QString::fromUtf8(directory)} << -1;
+                << QStringList{QStringLiteral("Справочники"), QString::fromUtf8(directory)} << -1
+                << QString();
+        // Each kind of material shows a page of its own.
+        for (const char* kind :
+             {"kind_Syringes", "kind_Needles", "kind_Medicines", "kind_Other", "kind_Services",
+              "kind_Booklets", "kind_Returned", "kind_Consultations", "kind_Condoms"})
+            QTest::addRow("material, %s", kind)
+                << QStringList{QStringLiteral("Справочники"),
+                               QStringLiteral("Раздаточные материалы и услуги")}
+                << -1 << QString::fromLatin1(kind);
     }
     void everyFieldOnceInReadingOrder() {
         QFETCH(QStringList, journal);
         QFETCH(int, tab);
+        QFETCH(QString, press);
         LaptopScreen();
         CxSQLEditForm* form = NewRecord(journal);
         QVERIFY2(form, qPrintable(journal.join(u'/')));
@@ -265,7 +311,24 @@ private slots:
             bar->setFocus(Qt::TabFocusReason);
             Settle();
         }
-        const WalkResult walk = TabWalk(form);
+        if (!press.isEmpty()) {
+            QAbstractButton* button = nullptr;
+            for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+                if (!button && b->objectName().startsWith(press) && b->isVisible())
+                    button = b;
+            if (!button)
+                QSKIP("nothing of that kind to press here");
+            QWidget* back = Focused();
+            button->setFocus(Qt::TabFocusReason);
+            Key(Qt::Key_Space);
+            // Tab from where the walk starts.
+            if (back && back->isVisible())
+                back->setFocus(Qt::TabFocusReason);
+            else
+                form->FirstField()->setFocus(Qt::TabFocusReason);
+            Settle();
+        }
+        const WalkResult walk = TabWalk(form, form->OKButton(), form->CancelButton());
         QStringList order;
         for (QWidget* w : walk.order)
             order << NameOf(w);
@@ -277,6 +340,41 @@ private slots:
         Key(Qt::Key_Escape);
         Answers().Clear();
         QVERIFY(!FindView<CxSQLEditForm>(Frame()));
+    }
+
+    // «Параметры программы» opens with the keys in its first option; Tab
+    // goes through the options as they read, then ОК and «Отмена», with no
+    // stop where nothing shows the keys.
+    void optionsInReadingOrder() {
+        LaptopScreen();
+        bool shown = false;
+        QString first;
+        QStringList faults, order;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("ok"));
+            auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancel"));
+            if (!ok || !cancel)
+                return;
+            shown = true;
+            Settle();
+            first = NameOf(Focused());
+            const WalkResult walk = TabWalk(dialog, ok, cancel);
+            faults = walk.faults;
+            // Named while the dialog stands.
+            for (QWidget* w : walk.order)
+                order << NameOf(w);
+            dialog->reject();
+        });
+        const bool opened =
+            TriggerMenu(Frame(), {QStringLiteral("Услуги"), QStringLiteral("Параметры программы")});
+        SetModalDriver({});
+        QVERIFY(opened && shown);
+        QCOMPARE(first, QStringLiteral("ClientData.MinAge/QSpinBox"));
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(faults.join(u'\n') + QStringLiteral("\nin the order: ") +
+                            order.join(QStringLiteral(", "))));
+        // The tabs, every option of the page, ОК and «Отмена».
+        QVERIFY(order.size() > 10);
     }
 
     // Ctrl+Tab types the tab a multi-line field may want; Tab leaves it.

@@ -12,6 +12,7 @@
 #include "framework/widgets/mdi_frame_wnd.h"
 #include "framework/widgets/menu_resource.h"
 #include "framework/widgets/message_box.h"
+#include "framework/widgets/mnemonics.h"
 #include "framework/widgets/report_view/rep_view.h"
 #include "model/config/configuration.h"
 #include "tests/support/typing.h"
@@ -135,6 +136,19 @@ inline void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     if (QWidget* target = Focused())
         QTest::keyClick(target, key, modifiers);
     Settle();
+}
+// A letter pressed with Alt (or alone, in an open menu), as the keyboard
+// sends it: Qt's key of its capital and the letter typed.
+inline void LetterKey(QWidget* target, QChar letter, Qt::KeyboardModifiers modifiers) {
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key(letter.toUpper().unicode()),
+                        QString(letter.toLower()), modifiers);
+    Settle();
+}
+// The caption's Alt letter pressed where the keys are.
+inline void AltLetterOf(const QString& caption) {
+    const QChar letter = CxMnemonics::Letter(caption);
+    if (!letter.isNull() && Focused())
+        LetterKey(Focused(), letter, Qt::AltModifier);
 }
 // Each character goes where the focus is when it is typed: the first key
 // in a grid's cell opens the cell's editor, which takes the rest.

@@ -17,6 +17,7 @@
 #include "clients/core/client_history_store.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/forms/dx_form.h"
+#include "framework/widgets/forms/tab_order.h"
 #include "framework/widgets/pages/multi_page.h"
 
 #include <QHash>
@@ -190,16 +191,6 @@ private:
     CClientHistoryHost* m_host = nullptr;
     bool m_loaded = false;
 };
-
-// Widgets made after the window join its focus chain at the end (the pages
-// of a dated tab come after the card's buttons). These put a tab's controls
-// back in the order the user meets them.
-// The widgets inside root that Tab stops at, in the order of the focus chain.
-QList<QWidget*> TabStops(QWidget* root);
-// Chains the widgets in the order given (a widget's focus proxy standing for
-// it, unless the proxy is a part of the widget: then the widget with its
-// parts).
-void ChainTabOrder(const QList<QWidget*>& order);
 
 // A text of the card in the user's language, in the context given at each call.
 inline constexpr CxTr ClientTabText;

@@ -6,6 +6,7 @@
 #include "clients/core/client_journal_query.h"
 #include "framework/core/documents/document.h"
 #include "framework/core/lists/sql_auto_complete.h"
+#include "framework/widgets/mnemonics.h"
 #include "model/tables/table_set.h"
 
 #include <QHBoxLayout>
@@ -29,7 +30,10 @@ CJClients::CJClients(QWidget* parent)
     m_find->setMinimumWidth(m_find->fontMetrics().horizontalAdvance(m_find->placeholderText()) +
                             m_find->fontMetrics().height() * 3);
     auto* bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(CxTr()("Найти код:", "CJClients"), this));
+    // Alt and its letter put the keys in the field.
+    auto* findLabel = new QLabel(CxTr()("Найти код:", "CJClients"), this);
+    findLabel->setBuddy(m_find);
+    bar->addWidget(findLabel);
     bar->addWidget(m_find);
     bar->addStretch(1);
     Body()->addLayout(bar);
@@ -62,7 +66,10 @@ bool CJClients::OnInitialUpdate() {
     m_list->SetDXEditorClass(CDClients::GetThisClass());
     if (!m_list->End())
         return false;
-    return CxFormView::OnInitialUpdate();
+    if (!CxFormView::OnInitialUpdate())
+        return false;
+    CxMnemonics::Assign(this);
+    return true;
 }
 
 void CJClients::SetCodeFilter(const QString& prefix) {

@@ -111,6 +111,15 @@ CDClientsDrugsSub::CDClientsDrugsSub(QWidget* parent)
     layout->addLayout(form);
     layout->addStretch(1);
     connect(m_start, &QLineEdit::textChanged, this, &CDClientsDrugsSub::UpdateStartLabel);
+    // Tab goes as the page reads: the main drug and its ways of use, the
+    // frequency beside them, then the lines below.
+    QList<QWidget*> order{m_basicDrug};
+    for (const auto& [box, value] : m_routes)
+        order << box;
+    for (const auto& [button, value] : m_frequency)
+        order << button;
+    order << m_participation << m_start << m_secondaryDrug;
+    ChainTabOrder(order);
 }
 
 void CDClientsDrugsSub::UpdateStartLabel() {
@@ -312,6 +321,17 @@ CDClientsSocialSub::CDClientsSocialSub(QWidget* parent)
     other->addRow(m_narco);
     grid->addLayout(other, 2, 1);
     grid->setRowStretch(3, 1);
+    // Tab goes as the page reads: group after group, the children and the
+    // two registrations last (they were made first).
+    QList<QWidget*> order;
+    for (const Group& group : std::as_const(m_groups)) {
+        for (const auto& [button, value] : group.buttons)
+            order << button;
+        if (group.column == employment.column)
+            order << m_otherText;
+    }
+    order << m_children << m_police << m_narco;
+    ChainTabOrder(order);
 }
 
 void CDClientsSocialSub::LoadValues(const QHash<QString, QString>& row) {

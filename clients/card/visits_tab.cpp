@@ -353,7 +353,12 @@ bool CDClientsVisits::ProcessCommand(unsigned id) {
     case ID_VISITS_OPEN_REPORT:
         return m_list->CurrentKey() >= 0 && OpenReportOfLine(m_list->CurrentKey());
     case ID_RECORD_NEW:
-        return AddVisitPage() != nullptr;
+        // The user goes on with the visit's date.
+        if (CDClientsVisitsAdd* page = AddVisitPage()) {
+            page->DateEdit()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return false;
     case ID_VISITS_CLIENT_INFO:
         return OpenClientInfoReport();
     default:
@@ -391,6 +396,14 @@ CDClientsVisitsAdd* CDClientsVisits::AddVisitPage() {
     });
     m_pages->setCurrentIndex(index);
     m_pages->show();
+    // The page joined the form's focus chain at its end, after ОК: Tab goes
+    // from the list to the pages' tabs and through each page.
+    QList<QWidget*> order = TabStops(m_list);
+    order = order.mid(order.size() - 1);
+    order << m_pages->tabBar();
+    for (int i = 0; i < m_pages->count(); ++i)
+        order << TabStops(m_pages->widget(i));
+    ChainTabOrder(order);
     if (CxSQLEditForm* form = EditForm())
         form->WatchChanges(page);
     return page;

@@ -5,6 +5,7 @@
 #include "framework/core/translation.h"
 #include "framework/widgets/forms/dxx.h"
 #include "framework/widgets/forms/sql_combo_list.h"
+#include "framework/widgets/forms/tab_order.h"
 #include "material_kind_pages.h"
 #include "model/tables/table_set.h"
 
@@ -96,6 +97,11 @@ void CDDirMat::OnKindChange() {
         m_made.insert(int(kind), page);
         m_pages->addWidget(page);
         page->UpdateData(false);
+        // The page joined the focus chain at its end, after ОК: Tab reaches
+        // it after the kinds it belongs to, before «Скрытый».
+        QList<QWidget*> order{m_kinds.last().first};
+        order << TabStops(page) << m_hidden;
+        ChainTabOrder(order);
         WatchChanges(page);
     }
     if (page == m_page)

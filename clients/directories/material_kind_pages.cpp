@@ -1,4 +1,5 @@
 #include "material_kind_pages.h"
+#include "framework/widgets/forms/tab_order.h"
 
 #include "framework/core/translation.h"
 #include "framework/widgets/forms/combo_list.h"
@@ -33,6 +34,13 @@ QGridLayout* TwoColumns(QWidget* box, const QList<QAbstractButton*>& buttons) {
     for (int i = 0; i < buttons.size(); ++i)
         grid->addWidget(buttons[i], i % rows, i / rows);
     grid->setColumnStretch(2, 1);
+    // Tab goes as the lines read: across the two columns, line by line.
+    QList<QWidget*> order;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 2; ++c)
+            if (const int i = c * rows + r; i < buttons.size())
+                order << buttons[i];
+    ChainTabOrder(order);
     return grid;
 }
 } // namespace

@@ -34,6 +34,20 @@ void VisitsDoubts(const CDailyReportPage& page, qint32 limit, QList<CDiaryVerdic
                            QString::number(first + 1)),
                   page.number, r, clientColumn));
     }
+    // A client with nothing received leaves no cell: the row is not kept.
+    const bool everyRowServed = sheet.ServiceAllowed() && sheet.ServiceItem() > 0;
+    for (int r = 0; r < sheet.RowCount() && !everyRowServed && clientColumn >= 0; ++r) {
+        if (sheet.Text(r, clientColumn).trimmed().isEmpty())
+            continue;
+        bool holds = false;
+        for (int c = 0; c < sheet.ColumnCount() && !holds; ++c)
+            holds = c != clientColumn && sheet.Number(r, c) != 0;
+        if (!holds)
+            doubts->append(Doubt(EDiaryField::SheetCell,
+                                 Text("%1: ни материалов, ни услуг — строка не будет сохранена")
+                                     .arg(DailyReportCellPlace(page, r, -1)),
+                                 page.number, r, clientColumn));
+    }
     for (int c = 0; c < sheet.ColumnCount(); ++c) {
         // A 0/1 cell is 1 at most.
         if (sheet.Column(c).kind != ESheetColumnKind::Count &&

@@ -123,12 +123,11 @@ bool SavePages(CxSQL* sql, const QList<CDailyReportPage>& pages, qint64 reportId
     return true;
 }
 
-// How a pass of the save ends: kept, or undone once it has counted the
-// reports that share the saved report's checksum.
+// How a pass of the save ends: kept, or undone when it finds more reports
+// with the saved report's checksum than the user agreed to save beside.
 struct CSavePass {
-    bool trial = false;      // count the duplicates, then undo everything
-    qint64 agreed = 0;       // the duplicates the user agreed to save beside
-    qint64* found = nullptr; // a trial's count
+    qint64 agreed = 0;         // the duplicates the user agreed to save beside
+    qint64* unasked = nullptr; // set: a pass finding more is undone, their count here
 };
 
 bool Run(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64* reportId,
@@ -144,8 +143,12 @@ bool Run(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64
                              .arg(save.header.rowId),
                          &value, &found, error))
             return false;
-        if (!found)
+        if (!found) {
+            if (refusal)
+                *refusal = CDiaryVerdict::Refuse(EDiaryField::Report, NotFound(),
+                                                 QString::fromLatin1(kReportGoneKey));
             return FailWith(error, NotFound());
+        }
         bool unchanged = true;
         if (save.loaded && !save.loaded->CheckUnchanged(sql, &unchanged, error))
             return false;
@@ -182,8 +185,8 @@ bool Run(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64
     if (!CountReportsWithSameCrc(*reportId, &others, sql, &crcError))
         return FailWith(error, DiaryText("Ошибка при работе с базой данных", "msgDBError") +
                                    QStringLiteral(": ") + crcError.text);
-    if (pass.trial) {
-        *pass.found = others;
+    if (save.confirmDuplicate && others > pass.agreed && pass.unasked) {
+        *pass.unasked = others;
         return true;
     }
     // Another copy stored a report like this one after the user was asked.
@@ -201,10 +204,13 @@ bool Run(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64
     return !save.stored || save.stored->Take(sql, DailyReportGuardedRows(*reportId), error);
 }
 
-// One pass of the save in a transaction of its own: kept (COMMIT), or a
-// trial undone whatever it found.
+// One pass of the save in a transaction of its own: kept (COMMIT), or undone
+// when it found reports like this one that the user is still to be asked
+// about.
 bool RunPassOnce(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass, qint64* reportId,
                  CDiaryVerdict* refusal, QString* error) {
+    if (pass.unasked)
+        *pass.unasked = 0;
     CxSQLTransaction transaction(sql && sql->IsConnected() ? sql : nullptr);
     if (!transaction.IsOpen())
         return FailWith(error, SQLFailureText(sql, transaction.Error()));
@@ -213,7 +219,7 @@ bool RunPassOnce(CxSQL* sql, const CDailyReportSave& save, const CSavePass& pass
         transaction.Rollback(error);
         return false;
     }
-    if (pass.trial)
+    if (pass.unasked && *pass.unasked > 0)
         return transaction.Rollback(error);
     if (!transaction.Commit()) {
         FailWith(error, SQLFailureText(sql, transaction.Error()));
@@ -387,14 +393,16 @@ bool SaveDailyReport(CxSQL* sql, const CDailyReportSave& save, qint64* reportId,
     }
     CSavePass pass;
     if (save.action != EDailyReportAction::Delete && save.confirmDuplicate) {
-        // The reports like this one are found by the save itself, run to
-        // its checksums and undone: the question is asked with no
-        // transaction open and no row held.
+        // One transaction stores the report, unless the save finds reports
+        // like it (by their checksums): then it is undone, the question is
+        // asked with no transaction open and no row held, and a «Да» saves
+        // it again.
         qint64 others = 0;
-        qint64 trialId = -1;
-        if (!RunPass(sql, save, CSavePass{true, 0, &others}, &trialId, refusal, error))
+        if (!RunPass(sql, save, CSavePass{0, &others}, reportId, refusal, error))
             return false;
-        if (others != 0 && !save.confirmDuplicate(others))
+        if (others == 0)
+            return true;
+        if (!save.confirmDuplicate(others))
             return false;
         pass.agreed = others;
     }

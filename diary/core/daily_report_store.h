@@ -18,11 +18,13 @@
 //    among them);
 // 5. COMMIT; any failure or refusal rolls everything back.
 // When other reports carry the checksum the report gets, the form's question
-// decides (never for a delete). It is asked between two runs of the steps
-// above: a trial that counts those reports and is rolled back, then, on
-// "yes", the save, which is refused when more such reports have come
+// decides (never for a delete). The steps run once, in one transaction; only
+// when they find such reports is it rolled back, the question asked, and on
+// "yes" the steps run again, refused when more such reports have come
 // meanwhile (key kSimilarReportMeanwhileKey). No question is ever asked
-// while a transaction is open or a row is held.
+// while a transaction is open or a row is held. A report another copy
+// deleted is refused with the key kReportGoneKey (the form offers to save it
+// as a new report).
 #include "daily_report_header.h"
 #include "diary_verdict.h"
 #include "framework/core/record/rows_fingerprint.h"
@@ -67,6 +69,9 @@ inline constexpr char kSimilarReportMeanwhileKey[] = "msgSimilarReportMeanwhile"
 
 // The key of the refusal of a save over a report another copy changed.
 inline constexpr char kReportChangedMeanwhileKey[] = "msgReportChangedMeanwhile";
+
+// The key of the refusal of a save of a report that is no longer stored.
+inline constexpr char kReportGoneKey[] = "msgReportGone";
 
 // An opened sheet of the form.
 struct CDailyReportPage {

@@ -64,10 +64,15 @@ void CConfiguratorFormAPP::OnInitialSetTitle(CxDocument* document) {
         document->SetTitle(Tr(QStringLiteral("Конфигуратор"), QStringLiteral("msgConfigurator")));
 }
 
-bool CConfiguratorFormAPP::CanCloseFrame() {
+bool CConfiguratorFormAPP::AsksBeforeClose() const {
     auto* page = qobject_cast<CConfiguratorBaseOrgInfo*>(Tab()->GetTabWindow(0, false));
-    if (!page || !page->Card()->IsModified())
+    return page && page->Card()->IsModified();
+}
+
+bool CConfiguratorFormAPP::CanCloseFrame() {
+    if (!AsksBeforeClose())
         return true;
+    auto* page = qobject_cast<CConfiguratorBaseOrgInfo*>(Tab()->GetTabWindow(0, false));
     switch (CxAsk(this, CxAskKind::YesNoCancel,
                   Tr(QStringLiteral("Сведения об организации изменены. Сохранить изменения?"),
                      QStringLiteral("CConfiguratorFormAPP")))) {

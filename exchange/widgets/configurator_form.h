@@ -31,4 +31,5 @@ public:
     bool OnInitialUpdate() override;
     void OnInitialSetTitle(CxDocument* document) override;
     bool CanCloseFrame() override;
+    bool AsksBeforeClose() const override;
 };

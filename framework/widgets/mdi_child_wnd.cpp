@@ -3,8 +3,10 @@
 #include "framework/core/tarvik_app.h"
 #include "message_box.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QMainWindow>
+#include <utility>
 
 namespace {
 QString LayoutSection() {
@@ -64,6 +66,31 @@ bool CxMDIChildWnd::OnCmdMsg(unsigned id, CxCmdUI* ui) {
     if (auto* target = dynamic_cast<CxCmdTarget*>(m_view.data()))
         return target->OnCmdMsg(id, ui);
     return false;
+}
+
+void CxMDIChildWnd::NoteKeysLeft(QWidget* widget) {
+    if (!widget || widget == this || !isAncestorOf(widget))
+        return;
+    // Hidden (another tab came forward), the window hands the keys from
+    // field to field on its way out, and shows again before they leave it:
+    // the first widget they left is where the user had them.
+    if (std::exchange(m_keysNoted, true))
+        return;
+    m_keys = widget;
+    m_keysList = nullptr;
+    for (QWidget* w = widget; w && w != this; w = w->parentWidget())
+        if (auto* list = qobject_cast<QAbstractItemView*>(w)) {
+            m_keysList = list;
+            break;
+        }
+}
+
+QWidget* CxMDIChildWnd::KeysToGiveBack() const {
+    for (QWidget* w : {m_keys.data(), m_keysList.data()})
+        if (w && isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            w->focusPolicy() != Qt::NoFocus)
+            return w;
+    return nullptr;
 }
 
 void CxMDIChildWnd::closeEvent(QCloseEvent* event) {

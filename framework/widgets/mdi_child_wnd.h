@@ -33,6 +33,17 @@ public:
 
     bool OnCmdMsg(unsigned id, CxCmdUI* ui) override;
 
+    // The widget that had the keys as they left the window (for another
+    // window, a menu, a dialog); with the list it stood in, for a cell's
+    // editor that closes as the keys leave.
+    void NoteKeysLeft(QWidget* widget);
+    // The keys came into the window from elsewhere: the next time they
+    // leave is noted anew.
+    void NoteKeysCameBack() { m_keysNoted = false; }
+    // Where the keys go back to as the window comes forward again: the
+    // widget noted, else its list; null when neither can take them now.
+    QWidget* KeysToGiveBack() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -42,4 +53,7 @@ private:
     QPointer<QWidget> m_view;
     QMainWindow* m_dockSite = nullptr;
     QSize m_formSize;
+    QPointer<QWidget> m_keys;
+    QPointer<QWidget> m_keysList;
+    bool m_keysNoted = false; // since the keys last came into the window
 };

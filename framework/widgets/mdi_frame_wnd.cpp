@@ -1,8 +1,10 @@
 #include "mdi_frame_wnd.h"
 
+#include "close_request_filter.h"
 #include "dialog.h"
 
 #include "documents/doc_manager.h"
+#include "documents/form_view.h"
 #include "errors/error_list.h"
 #include "framework/core/app/cmd_handler_info.h"
 #include "framework/core/tarvik_app.h"
@@ -30,12 +32,18 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 const QString kLayoutSection = QStringLiteral("Settings\\MainFrame");
 const QString kViewModeEntry = QStringLiteral("ViewMode");
 const QString kViewTabs = QStringLiteral("tabs");
 const QString kViewWindows = QStringLiteral("windows");
+// «Окно»'s list of the open windows, rebuilt as the menu opens.
+constexpr char kWindowItem[] = "cxWindowItem";
+constexpr int kNumberedWindows = 9;
+// How many passes of the event loop a form's first field may take to show.
+constexpr int kKeysTries = 3;
 
 // The document windows' area. Ctrl+Tab goes to the next window, except in
 // a multi-line field that one may type in: there Tab leaves the field and
@@ -110,6 +118,20 @@ bool CxMDIFrameWnd::LoadFrame(int resourceId) {
         setWindowIcon(CxIcons::Get(resourceId));
     if (!OnCreate())
         return false;
+    m_closeRequests = CxCloseRequestFilter::ForX11(this, [this] { OnCloseRequested(); });
+    // Ctrl+F6 and Ctrl+Shift+F6 go through the document windows as Ctrl+Tab
+    // does; «Окно» lists them.
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6), this);
+    connect(next, &QShortcut::activated, m_mdiArea, &QMdiArea::activateNextSubWindow);
+    auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), this);
+    connect(previous, &QShortcut::activated, m_mdiArea, &QMdiArea::activatePreviousSubWindow);
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* action : menu->actions())
+                if (action->data().toUInt() == ID_WINDOW_CASCADE) {
+                    connect(menu, &QMenu::aboutToShow, this, [this, menu] { ListWindows(menu); });
+                    break;
+                }
     BindActions();
     UpdateCommandUI();
     return true;
@@ -122,28 +144,37 @@ bool CxMDIFrameWnd::OnCreate() {
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CxMDIFrameWnd::UpdateCommandUI);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CxMDIFrameWnd::UpdateFrameTitle);
-    // A window that names where its keys go (a journal: its list) gets them
-    // back when it comes forward again (a form closed over it), unless the
-    // user had put them in one of its fields; its tab bar is no such field.
+    // The keys a window had as they left it come back with it (Ctrl+Tab,
+    // Ctrl+F6, «Окно», a form closed over it), not where the area's own
+    // choice would put them (a form's ОК, a journal's search field). A
+    // window the tabs hide hands its keys on inside itself first.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        CxMDIChildWnd* left = ChildOf(old);
+        CxMDIChildWnd* entered = ChildOf(now);
+        if (left && (entered != left || !left->isVisible()))
+            left->NoteKeysLeft(old);
+        else if (entered && entered != left)
+            entered->NoteKeysCameBack();
+    });
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         auto* child = qobject_cast<CxMDIChildWnd*>(sub);
-        QPointer<QWidget> view = child ? child->View() : nullptr;
-        if (!view || !view->focusProxy())
+        if (!child)
             return;
-        QPointer<QMdiSubWindow> window(sub);
-        QTimer::singleShot(0, view, [this, view, window] {
+        // A click into the window puts the keys where it lands; one on the
+        // area's tabs is a switch like Ctrl+Tab.
+        const QTabBar* tabs = m_mdiArea->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+        const bool clicked = QApplication::mouseButtons() != Qt::NoButton &&
+                             !(tabs && tabs->isVisible() && tabs->underMouse());
+        QPointer<CxMDIChildWnd> window(child);
+        QTimer::singleShot(0, this, [this, window, clicked] {
             // Never from a dialog in front of the main window, nor once
             // another window came forward meanwhile (a form opened again in
             // place of one that closed over the journal has the keys).
-            if (!view || !view->isActiveWindow() || !window ||
-                m_mdiArea->activeSubWindow() != window)
+            if (!window || !window->isActiveWindow() || m_mdiArea->activeSubWindow() != window)
                 return;
-            QWidget* focus = QApplication::focusWidget();
-            if (view && (!focus || !view->isAncestorOf(focus) || qobject_cast<QTabBar*>(focus)))
-                view->setFocus(Qt::OtherFocusReason);
+            GiveKeysBack(window, clicked, kKeysTries);
         });
     });
-
     AddCommand(ID_APP_EXIT, [this] { close(); });
     AddCommand(ID_APP_OPTIONS, [this] {
         CSettingsDialog dialog(this);
@@ -246,6 +277,74 @@ bool CxMDIFrameWnd::OnCreate() {
             ui.checked = list && list->isVisible();
         });
     return true;
+}
+
+void CxMDIFrameWnd::ListWindows(QMenu* menu) {
+    for (QAction* action : menu->actions())
+        if (action->property(kWindowItem).toBool())
+            delete action;
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    menu->addSeparator()->setProperty(kWindowItem, true);
+    int number = 0;
+    for (QMdiSubWindow* window : windows) {
+        ++number;
+        // The first nine by their digit, as the keys reach them.
+        QString text = window->windowTitle();
+        text.replace(u'&', QStringLiteral("&&"));
+        QAction* item = menu->addAction(
+            number <= kNumberedWindows ? QStringLiteral("&%1 %2").arg(number).arg(text) : text);
+        item->setProperty(kWindowItem, true);
+        item->setCheckable(true);
+        item->setChecked(window == m_mdiArea->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(window)] {
+            if (sub)
+                m_mdiArea->setActiveSubWindow(sub);
+        });
+    }
+}
+
+CxMDIChildWnd* CxMDIFrameWnd::ChildOf(QWidget* widget) const {
+    for (QWidget* w = widget; w && w != m_mdiArea; w = w->parentWidget())
+        if (auto* child = qobject_cast<CxMDIChildWnd*>(w))
+            return child->mdiArea() == m_mdiArea ? child : nullptr;
+    return nullptr;
+}
+
+void CxMDIFrameWnd::GiveKeysBack(CxMDIChildWnd* child, bool clicked, int tries) {
+    QWidget* focus = QApplication::focusWidget();
+    const bool inside = focus && focus != child && child->isAncestorOf(focus);
+    if (clicked && inside)
+        return;
+    QWidget* target = child->KeysToGiveBack();
+    if (!target) {
+        // First shown: a window that names where its keys go (a journal: its
+        // list) has them; a form has put them in its first field as it
+        // loaded, which the area may have moved to one of its buttons.
+        QWidget* view = child->View();
+        auto* form = qobject_cast<CxFormView*>(view);
+        if (view && view->focusProxy()) {
+            target = inside && !qobject_cast<QTabBar*>(focus) ? nullptr : view;
+        } else if (form) {
+            target = form->KeysHome();
+            // Its pages show a moment after it loads (their show is queued).
+            if (!target && tries > 0) {
+                QPointer<CxMDIChildWnd> window(child);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, window, clicked, tries] {
+                        if (window && window->isActiveWindow() &&
+                            m_mdiArea->activeSubWindow() == window)
+                            GiveKeysBack(window, clicked, tries - 1);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+        }
+    }
+    if (target && focus != target && !(target->focusProxy() && target->focusProxy() == focus))
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void CxMDIFrameWnd::SetFrameTitle(const QString& title) {
@@ -367,6 +466,26 @@ void CxMDIFrameWnd::Cascade() {
 }
 
 bool CxMDIFrameWnd::CloseAllWindows() {
+    // Every window with unsaved work asks first, brought forward, the active
+    // one first; «Отмена» in any leaves every window open as it was.
+    QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    std::reverse(windows.begin(), windows.end());
+    QList<QPointer<CxFormView>> agreed;
+    for (QMdiSubWindow* window : windows) {
+        auto* child = qobject_cast<CxMDIChildWnd*>(window);
+        auto* view = child ? qobject_cast<CxFormView*>(child->View()) : nullptr;
+        if (!view || !view->AsksBeforeClose())
+            continue;
+        m_mdiArea->setActiveSubWindow(window);
+        const QPointer<CxFormView> asked(view);
+        if (!view->AgreeToClose()) {
+            for (const QPointer<CxFormView>& other : std::as_const(agreed))
+                if (other)
+                    other->WithdrawCloseAgreement();
+            return false;
+        }
+        agreed << asked;
+    }
     m_mdiArea->closeAllSubWindows();
     return m_mdiArea->subWindowList().isEmpty();
 }
@@ -471,6 +590,13 @@ bool CxMDIFrameWnd::RestoreSizingBars() {
         restored = restoreGeometry(geometry);
     if (!state.isEmpty())
         restored = restoreState(state) && restored;
+    // «Сообщения» kept open at the last exit holds nothing now: it keeps to
+    // its smallest height, the room is the windows'.
+    QTimer::singleShot(0, this, [this] {
+        auto* list = findChild<CxErrorListWnd*>(QString(), Qt::FindDirectChildrenOnly);
+        if (list && list->isVisible() && list->Lines().isEmpty())
+            resizeDocks({list}, {list->minimumSizeHint().height()}, Qt::Vertical);
+    });
     return restored;
 }
 
@@ -479,6 +605,11 @@ void CxMDIFrameWnd::SaveSizingBars() {
                                    QString::fromLatin1(saveGeometry().toBase64()));
     CTarvikApp::WriteProfileString(kLayoutSection, QStringLiteral("State"),
                                    QString::fromLatin1(saveState().toBase64()));
+}
+
+void CxMDIFrameWnd::OnCloseRequested() {
+    if (!QApplication::activeModalWidget() || CWizardDlg::AnyJobRunning())
+        close();
 }
 
 void CxMDIFrameWnd::closeEvent(QCloseEvent* event) {

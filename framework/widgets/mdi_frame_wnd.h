@@ -8,7 +8,9 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <memory>
 
+class CxCloseRequestFilter;
 class CxMDIChildWnd;
 class QMdiArea;
 class QMenu;
@@ -46,8 +48,14 @@ public:
     // Switches between tabs and windows as the user's choice and keeps it.
     void SetMDITabs(bool tabs);
     bool MDITabs() const;
-    // Closes every document window; false when one stayed open.
+    // Closes every document window, once every window with unsaved work
+    // agreed (each asked first); false when one stayed open, and then all
+    // stayed open as they were.
     bool CloseAllWindows();
+    // The desktop asked the window to close (CxCloseRequestFilter): it closes
+    // as «Выход» closes it, also while a wizard's job runs (asking first
+    // whether to stop the job); under any other dialog it stays.
+    void OnCloseRequested();
 
     // The frame's own command handlers.
     void AddCommand(unsigned id, CxAppCommands::Run run, CxAppCommands::Update update = {});
@@ -93,10 +101,19 @@ private:
     QSize PreferredSize(QMdiSubWindow* child) const;
     void UpdateFrameTitle();
     void ActionTriggered();
+    // Fills «Окно»'s list of the open windows, the active one checked.
+    void ListWindows(QMenu* menu);
+    // The document window a widget stands in; null outside the area.
+    CxMDIChildWnd* ChildOf(QWidget* widget) const;
+    // The window came forward: the keys go back to where they were in it
+    // (left where a click put them); a form whose fields are still to show
+    // is tried again that many times.
+    void GiveKeysBack(CxMDIChildWnd* child, bool clicked, int tries);
 
     QMdiArea* m_mdiArea = nullptr;
     QMenu* m_mainMenu = nullptr;
     QString m_frameTitle;
     QList<QAction*> m_actions;
     CxCommandMap m_handlers;
+    std::unique_ptr<CxCloseRequestFilter> m_closeRequests;
 };

@@ -6,10 +6,10 @@
 #include "framework/core/record/rows_fingerprint.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
+#include "framework/widgets/forms/tab_order.h"
 #include "icons.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -80,12 +80,17 @@ CSettingsDialog::CSettingsDialog(QWidget* parent) : QDialog(parent) {
     m_info->setObjectName(QStringLiteral("InfoArea"));
     m_info->setWordWrap(true);
     bottom->addWidget(m_info, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(Tr("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSettingsDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    bottom->addWidget(buttons);
+    // Buttons of its own: a button box orders their Tab stops anew as it
+    // shows, before the pages.
+    m_ok = new QPushButton(Tr("ОК"), this);
+    m_ok->setObjectName(QStringLiteral("ok"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(Tr("Отмена"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    connect(m_ok, &QPushButton::clicked, this, &CSettingsDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bottom->addWidget(m_ok);
+    bottom->addWidget(m_cancel);
     layout->addLayout(bottom);
     resize(560, 440);
 }
@@ -111,6 +116,8 @@ void CSettingsDialog::Build() {
             if (!page)
                 continue;
             auto* scroll = new QScrollArea(m_tabs);
+            // Tab goes from option to option, never to the area around them.
+            scroll->setFocusPolicy(Qt::NoFocus);
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -173,6 +180,17 @@ void CSettingsDialog::Build() {
             resize(size().expandedTo(sizeHint()));
         }
     }
+    // The pages were made after the buttons: Tab goes from the tabs through
+    // the page shown, then to ОК and «Отмена»; the keys start in the first
+    // option.
+    QList<QWidget*> order{m_tabs};
+    for (int i = 0; i < m_tabs->count(); ++i)
+        order << TabStops(m_tabs->widget(i));
+    order << m_ok << m_cancel;
+    ChainTabOrder(order);
+    if (m_tabs->count() > 0)
+        if (const QList<QWidget*> first = TabStops(m_tabs->widget(0)); !first.isEmpty())
+            first.first()->setFocus(Qt::TabFocusReason);
 }
 
 void CSettingsDialog::RefuseAt(QSpinBox* editor, const QString& text) {

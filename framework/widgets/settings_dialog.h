@@ -57,6 +57,8 @@ protected:
 
 private:
     QTabWidget* m_tabs;
+    class QPushButton* m_ok;
+    class QPushButton* m_cancel;
     QLabel* m_info;
     CxErrorText* m_error;
     QString m_only;

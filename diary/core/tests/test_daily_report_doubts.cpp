@@ -1,7 +1,8 @@
 // What the daily report form asks about before it saves: a date yet to come
 // or more than a year back, a count above the limit in a visits or a
-// redirections sheet, a client on two rows; the place of each doubt, and the
-// one question for all; and the cells refused before anything is asked.
+// redirections sheet, a client on two rows, a client's row with nothing
+// received; the place of each doubt, and the one question for all; and the
+// cells refused before anything is asked.
 #include "diary/core/daily_report_doubts.h"
 #include "diary/core/redirections_sheet.h"
 #include "diary/core/sheet_columns.h"
@@ -82,6 +83,15 @@ private slots:
             << kToday << QStringList{"АБВ0190Ч|1|", "ГДЕ1585Ж|2|", " абв0190ч|3|"} << "" << 1000
             << QStringList{cell + " 0/2/0: «Визиты», строка 3: клиент абв0190ч уже записан в "
                                   "строке 1"};
+        // A code with nothing received (nothing typed, or only noughts) keeps
+        // no row; a row without a code is no client's.
+        QTest::newRow("clients with nothing received")
+            << kToday << QStringList{"АБВ0190Ч|3|", "ГДЕ1585Ж||", "ЖЗИ0101М|0|0", "||"} << ""
+            << 1000
+            << QStringList{cell + " 0/1/0: «Визиты», строка 2 (ГДЕ1585Ж): ни материалов, ни "
+                                  "услуг — строка не будет сохранена",
+                           cell + " 0/2/0: «Визиты», строка 3 (ЖЗИ0101М): ни материалов, ни "
+                                  "услуг — строка не будет сохранена"};
         QTest::newRow("a client named, the date too")
             << kToday.addDays(1) << QStringList{"АБВ0190Ч|5000|1"} << "" << 1000
             << QStringList{date + " -1/-1/-1: дата отчета 13.12.2026 еще не наступила",

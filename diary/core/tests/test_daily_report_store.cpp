@@ -9,12 +9,14 @@
 #include "diary/core/visits_sheet_store.h"
 #include "diary_test_data.h"
 #include "framework/core/sql_writes.h"
+#include "framework/core/table/safe_sql.h"
 
 #include "db/mysql_connection.h"
 #include "framework/core/tarvik_app.h"
 
 #include <QTest>
 #include <QThread>
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -72,6 +74,7 @@ private slots:
     void unopenedSheetsKeepTheirRows();
     void deleteTakesTheSheetsAlong();
     void reportGoneMeanwhile();
+    void oneTransactionPerSave();
     void twoCopiesSaveOneReport();
     void otherCopysChange_data();
     void otherCopysChange();
@@ -454,7 +457,59 @@ void TestDailyReportStore::reportGoneMeanwhile() {
     QString error;
     QVERIFY(!SaveDailyReport(m_sql, save, &id, &refusal, &error));
     QCOMPARE(error, QStringLiteral("Ежедневный отчет не найден."));
+    // The form knows it by its key (and offers to save it as a new report).
+    QCOMPARE(refusal.key, QString::fromLatin1(kReportGoneKey));
     QCOMPARE(Everything(*m_db), QStringLiteral("###"));
+}
+
+// What the server's general log shows of a save: one transaction for a new
+// report, committed, its «Внутренний код» one above the last; a report like
+// a stored one runs its steps a second time only after the first run was
+// undone for the question.
+void TestDailyReportStore::oneTransactionPerSave() {
+    qint64 thread = 0;
+    bool found = false;
+    QString error;
+    QVERIFY(DiaryScalar(m_sql, QStringLiteral("SELECT CONNECTION_ID()"), &thread, &found, &error));
+    for (const char* statement : {"SET GLOBAL log_output='TABLE'", "SET GLOBAL general_log=1"})
+        m_db->Exec(QString::fromLatin1(statement));
+    const auto logged = [&](const char* statement) {
+        return m_db
+            ->Scalar(QStringLiteral("SELECT COUNT(*) FROM mysql.general_log WHERE thread_id=%1 "
+                                    "AND command_type='Query' AND argument=%2")
+                         .arg(thread)
+                         .arg(SafeSQL(QString::fromLatin1(statement))))
+            .toInt();
+    };
+    const CVisitsSheet visits = Sheet(m_sql, {kSyringe}, {"АБВ0190Ч|3"});
+    CDailyReportSave save;
+    save.action = EDailyReportAction::Insert;
+    save.header = Header();
+    save.pages = {{0, &visits, nullptr}};
+    int asked = 0;
+    save.confirmDuplicate = [&](qint64) { return ++asked, true; };
+    QList<qint64> ids;
+    QList<std::array<int, 3>> counts; // started, committed, undone, per save
+    for (int i = 0; i < 3; ++i) {
+        // The third is like the second: asked, and run twice.
+        if (i == 1)
+            save.header.date = save.header.date.addDays(1);
+        const std::array<int, 3> before{logged("START TRANSACTION"), logged("COMMIT"),
+                                        logged("ROLLBACK")};
+        qint64 id = -1;
+        CDiaryVerdict refusal;
+        QVERIFY2(SaveDailyReport(m_sql, save, &id, &refusal, &error),
+                 qPrintable(refusal.text + error));
+        ids << id;
+        counts << std::array<int, 3>{logged("START TRANSACTION") - before[0],
+                                     logged("COMMIT") - before[1], logged("ROLLBACK") - before[2]};
+    }
+    m_db->Exec(QStringLiteral("SET GLOBAL general_log=0"));
+    QCOMPARE(asked, 1);
+    QCOMPARE(counts[0], (std::array<int, 3>{1, 1, 0}));
+    QCOMPARE(counts[1], (std::array<int, 3>{1, 1, 0}));
+    QCOMPARE(counts[2], (std::array<int, 3>{2, 1, 1}));
+    QCOMPARE(ids[1], ids[0] + 1);
 }
 
 qint64 TestDailyReportStore::StoredReport() {

@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 CxFormView::CxFormView(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -67,6 +68,11 @@ int CxFormView::OnProcessURL(const QString&) {
 
 bool CxFormView::CanCloseFrame() {
     return true;
+}
+
+bool CxFormView::AgreeToClose() {
+    m_closeAgreed = CanCloseFrame();
+    return m_closeAgreed;
 }
 
 void CxFormView::OnSettingsChanged() {}
@@ -148,7 +154,7 @@ void CxFormView::SetInfobarStringIcon(const QString& text, int icon) {
 }
 
 void CxFormView::closeEvent(QCloseEvent* event) {
-    if (!CanCloseFrame()) {
+    if (!std::exchange(m_closeAgreed, false) && !CanCloseFrame()) {
         event->ignore();
         return;
     }

@@ -42,6 +42,17 @@ public:
     virtual bool CanCloseFrame();
     // Closes the view's window (which asks CanCloseFrame).
     void CloseFrame();
+    // Whether CanCloseFrame would ask the user now (unsaved changes).
+    virtual bool AsksBeforeClose() const { return false; }
+    // The program's end asks every window before it closes any: the view's
+    // answer is taken now (CanCloseFrame) and its close that follows asks
+    // nothing more, unless the agreement is withdrawn (another window's
+    // «Отмена» kept the program open).
+    bool AgreeToClose();
+    virtual void WithdrawCloseAgreement() { m_closeAgreed = false; }
+    // Where the keys go as the window first comes forward (a form: the field
+    // it gave them to as it loaded); null: where the window puts them.
+    virtual QWidget* KeysHome() const { return nullptr; }
     // The application's settings (language, translations) changed.
     virtual void OnSettingsChanged();
 
@@ -78,4 +89,5 @@ private:
     QLabel* m_infoText = nullptr;
     QVBoxLayout* m_body = nullptr;
     bool m_stateStored = false;
+    bool m_closeAgreed = false;
 };

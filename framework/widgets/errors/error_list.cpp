@@ -139,7 +139,10 @@ void CxErrorListWnd::ShowList() {
         if (wasHidden)
             if (auto* frame = qobject_cast<QMainWindow*>(list->parentWidget())) {
                 const int lines = list->fontMetrics().lineSpacing() * 6 + 40;
-                if (list->height() > lines || list->height() < 40)
+                // Empty, it keeps to its smallest height.
+                if (list->m_lines.isEmpty())
+                    frame->resizeDocks({list}, {list->minimumSizeHint().height()}, Qt::Vertical);
+                else if (list->height() > lines || list->height() < 40)
                     frame->resizeDocks({list}, {qMin(lines, frame->height() / 3)}, Qt::Vertical);
                 KeepActiveWindowInView(frame);
             }

@@ -10,9 +10,11 @@
 #include "framework/core/table/cx_field.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
+#include "framework/widgets/message_box.h"
 #include "text_edit.h"
 
 #include <QAbstractButton>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -59,6 +61,16 @@ bool IsTextArea(QWidget* control) {
 
 // A line edit takes no more than this whatever its column.
 constexpr int kLineEditLongest = 32767;
+
+// A group of choices refused names the group, as its frame shows it: the
+// tip alone stands where the keys may not be.
+QString ChoiceRefusal(const QWidget* button, const QString& plain, const QString& named) {
+    for (const QWidget* w = button ? button->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (const auto* box = qobject_cast<const QGroupBox*>(w))
+            if (const QString title = CxButtonText(box->title()).trimmed(); !title.isEmpty())
+                return named.arg(title);
+    return plain;
+}
 
 int ColumnLimit(const CDXRecordSQL* record, const QString& field) {
     return record ? CxColumnTextLimit(record->GetSQL(), record->GetTableName(), field) : -1;
@@ -344,7 +356,10 @@ void CDXXRadioGroup::End() {
     // No button chosen: a stored value (one that no button shows) stays.
     if ((m_flags & DXF_REQUIRED) && m_dx->FieldIsNull(m_field))
         m_dx->Fail(m_buttons.first().first,
-                   Tr(QStringLiteral("Выберите одно из значений."), "msgChooseValue"));
+                   ChoiceRefusal(
+                       m_buttons.first().first,
+                       Tr(QStringLiteral("Выберите одно из значений."), "msgChooseValue"),
+                       Tr(QStringLiteral("«%1»: выберите одно из значений."), "msgChooseValueOf")));
 }
 
 CDXXCheckGroup& CDXXCheckGroup::DXButton(QAbstractButton* box, long bit) {
@@ -374,8 +389,12 @@ void CDXXCheckGroup::End() {
     // Bits that no box shows keep their stored state.
     const qint64 result = (stored & ~mask) | value;
     if ((m_flags & DXF_REQUIRED) && result == 0) {
-        m_dx->Fail(m_boxes.first().first,
-                   Tr(QStringLiteral("Отметьте хотя бы одно значение."), "msgCheckSome"));
+        m_dx->Fail(
+            m_boxes.first().first,
+            ChoiceRefusal(
+                m_boxes.first().first,
+                Tr(QStringLiteral("Отметьте хотя бы одно значение."), "msgCheckSome"),
+                Tr(QStringLiteral("«%1»: отметьте хотя бы одно значение."), "msgCheckSomeOf")));
         return;
     }
     // A stored NULL with no box ticked stays NULL.

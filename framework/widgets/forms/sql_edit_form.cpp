@@ -31,6 +31,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 constexpr CxTr Tr;
@@ -155,26 +156,48 @@ void CxSQLEditForm::PrepareKeyboard() {
     CxMnemonics::Assign(this);
     // A field the form gave the keys to as it loaded keeps them.
     if (QWidget* focus = QApplication::focusWidget();
-        focus && isAncestorOf(focus) && IsField(focus))
+        focus && isAncestorOf(focus) && IsField(focus)) {
+        m_keysHome = focus;
         return;
+    }
     // As Tab puts it there: a text the field holds is chosen, so what the
     // user types replaces it.
-    if (QWidget* first = FirstField())
-        first->setFocus(Qt::TabFocusReason);
+    m_keysHome = FirstField();
+    if (m_keysHome)
+        m_keysHome->setFocus(Qt::TabFocusReason);
+}
+
+QWidget* CxSQLEditForm::KeysHome() const {
+    // A field that has the keys keeps them (one the opener chose: the row
+    // of the client a report was opened for); ОК or a page's tab does not.
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && isAncestorOf(focus) && IsField(focus))
+        return focus;
+    if (m_keysHome && m_keysHome->isVisible() && m_keysHome->isEnabled())
+        return m_keysHome;
+    return FirstField();
 }
 
 bool CxSQLEditForm::IsField(QWidget* widget) const {
-    // A tab widget gives its keys to its tabs, which are no field.
+    // A tab widget gives its keys to its tabs, which are no field, nor are
+    // the tabs' scroll buttons.
     QWidget* target = widget;
     while (target->focusProxy())
         target = target->focusProxy();
-    return target != m_ok && target != m_cancel && !qobject_cast<QTabBar*>(target);
+    if (target == m_ok || target == m_cancel)
+        return false;
+    for (QWidget* w = target; w && w != this; w = w->parentWidget())
+        if (qobject_cast<QTabBar*>(w))
+            return false;
+    return true;
 }
 
 QWidget* CxSQLEditForm::FirstField() const {
-    for (QWidget* w = nextInFocusChain(); w != this && isAncestorOf(w); w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this) &&
-            IsField(w))
+    // Pages made later stand in the window's chain after other windows'
+    // widgets: the whole chain is gone through.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(this) && IsField(w))
             return w;
     return nullptr;
 }
@@ -437,10 +460,17 @@ bool CxSQLEditForm::CanCloseFrame() {
         return Apply();
     case IDNO:
         m_modified = false;
+        m_changesDropped = true;
         return true;
     default:
         return false;
     }
+}
+
+void CxSQLEditForm::WithdrawCloseAgreement() {
+    CxFormView::WithdrawCloseAgreement();
+    if (std::exchange(m_changesDropped, false))
+        m_modified = true;
 }
 
 void CxSQLEditForm::OnOK() {

@@ -66,6 +66,9 @@ public:
     void NoteChangedMeanwhile() { m_changedMeanwhile = true; }
 
     bool CanCloseFrame() override;
+    bool AsksBeforeClose() const override { return m_modified; }
+    // Changes the user agreed to drop are the form's again.
+    void WithdrawCloseAgreement() override;
     // The question asked before unsaved changes would be lost; a form that
     // can tell what they are names them.
     virtual QString UnsavedChangesQuestion() const;
@@ -88,6 +91,7 @@ public:
     // The first field of the form in the order Tab goes: where the keys go
     // when the form opens.
     QWidget* FirstField() const;
+    QWidget* KeysHome() const override;
 
 signals:
     // The record is stored (a new record has its key from now on).
@@ -135,4 +139,6 @@ private:
     bool m_changedMeanwhile = false;
     bool m_guardTaken = false; // by OnInitialUpdate, before the record was read
     bool m_okPosted = false;
+    bool m_changesDropped = false; // «Нет» to saving them as the window was to close
+    QPointer<QWidget> m_keysHome;  // the field the keys went to as the form loaded
 };

@@ -167,6 +167,18 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QTableView(parent), m_model(new CGridMod
 
 CGridCtrl::~CGridCtrl() = default;
 
+QModelIndex CGridCtrl::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (action == MoveNext || action == MovePrevious)) {
+        const bool last = current.row() == m_model->rowCount() - 1 &&
+                          current.column() == m_model->columnCount() - 1;
+        const bool first = current.row() == 0 && current.column() == 0;
+        if ((action == MoveNext && last) || (action == MovePrevious && first))
+            return current;
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void CGridCtrl::Begin() {
     m_model->beginResetModel();
     m_columns.clear();

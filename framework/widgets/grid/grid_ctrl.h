@@ -135,6 +135,11 @@ public:
 
     CGridModel* Model() const { return m_model; }
 
+protected:
+    // Tab goes from cell to cell and, past the last (Shift+Tab: before the
+    // first), on to the window's next field: a grid keeps no keys captive.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
 signals:
     void itemChanged(int row, int column);
 

@@ -196,6 +196,9 @@ CxSQLListCtrl::CxSQLListCtrl(QWidget* parent)
     // Several rows are selected to move them together.
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the window's next control; the arrows go
+    // through the rows and columns.
+    m_view->setTabKeyNavigation(false);
     m_view->setSortingEnabled(true);
     m_view->setWordWrap(false);
     m_view->setAlternatingRowColors(true);
@@ -620,9 +623,35 @@ void CxSQLListCtrl::OnCreateContextMenuAfter(QMenu*) {}
 void CxSQLListCtrl::ShowContextMenu(const QPoint& pos) {
     QMenu menu(this);
     OnCreateContextMenuBefore(&menu);
+    AddSortItems(&menu, pos);
     OnCreateContextMenuAfter(&menu);
     if (!menu.isEmpty())
         menu.exec(m_view->viewport()->mapToGlobal(pos));
+}
+
+void CxSQLListCtrl::AddSortItems(QMenu* menu, const QPoint& pos) {
+    // The column clicked, or the current one when the menu came by its key
+    // (it opens at the current cell): the keyboard's way to sort.
+    const QModelIndex at = m_view->indexAt(pos);
+    const int column = at.isValid() ? at.column() : m_view->currentIndex().column();
+    if (column < 0 || m_view->isColumnHidden(column))
+        return;
+    const QString caption =
+        m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().simplified();
+    if (caption.isEmpty())
+        return;
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    const auto add = [&](const QString& text, Qt::SortOrder order) {
+        QAction* action = menu->addAction(text.arg(caption), this, [this, column, order] {
+            m_view->sortByColumn(column, order);
+        });
+        action->setCheckable(true);
+        action->setChecked(m_model->SortColumn() == column && m_model->SortOrder() == order);
+    };
+    add(Tr(QStringLiteral("Сортировать по «%1»"), "CxSQLListCtrl"), Qt::AscendingOrder);
+    add(Tr(QStringLiteral("Сортировать по «%1» в обратном порядке"), "CxSQLListCtrl"),
+        Qt::DescendingOrder);
 }
 
 bool CxSQLListCtrl::eventFilter(QObject* watched, QEvent* event) {

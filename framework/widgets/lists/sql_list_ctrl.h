@@ -150,6 +150,8 @@ private:
     void UpdateFolderBar();
     void FitColumns(bool first);
     void ShowContextMenu(const QPoint& pos);
+    // Sorting by the column the menu was opened on, either way.
+    void AddSortItems(QMenu* menu, const QPoint& pos);
     void RememberCurrent();
     void RestoreCurrent();
     void OnSearchChanged();

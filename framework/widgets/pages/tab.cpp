@@ -88,6 +88,9 @@ QWidget* CxTab::GetTabWindow(int index, bool create) {
         return nullptr;
     holder->setProperty(kPage, QVariant::fromValue(static_cast<void*>(page)));
     holder->layout()->addWidget(page);
+    // Shown with its tab at once (a layout shows it a moment later): its
+    // fields take the keys and its captions their Alt letters now.
+    page->show();
     if (auto* inplace = dynamic_cast<CxInplaceWindow*>(page))
         inplace->CreateInplaceWindow(holder);
     // A form page joins the form that holds the tabs and loads.
@@ -97,10 +100,15 @@ QWidget* CxTab::GetTabWindow(int index, bool create) {
             if (!form->GetDXRecord())
                 form->SetDXRecord(owner);
             form->UpdateData(false);
-            if (auto* edit = dynamic_cast<CxSQLEditForm*>(owner))
-                edit->WatchChanges(page);
         }
     }
+    // Any page of an edit form (a list with its buttons too): its fields are
+    // watched, its captions get their Alt letters.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* edit = qobject_cast<CxSQLEditForm*>(w)) {
+            edit->WatchChanges(page);
+            break;
+        }
     emit tabWindowCreated(index, page);
     return page;
 }

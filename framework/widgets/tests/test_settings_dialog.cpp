@@ -106,7 +106,10 @@ class TestSettingsDialog : public QObject {
         count->setValue(9);
         flag->setChecked(true);
         org->setText(QStringLiteral("Новая"));
-        dialog.findChild<QDialogButtonBox*>()->button(button)->click();
+        dialog
+            .findChild<QPushButton*>(button == QDialogButtonBox::Ok ? QStringLiteral("ok")
+                                                                    : QStringLiteral("cancel"))
+            ->click();
         QCOMPARE(dialog.result(),
                  int(button == QDialogButtonBox::Ok ? QDialog::Accepted : QDialog::Rejected));
     }
@@ -152,7 +155,7 @@ private slots:
         QVERIFY(g_optionsPage.group->untouched.Set(8)); // another copy
         flag->setChecked(true);
         count->setValue(9);
-        auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("ok"));
         const quint64 mark = CTarvikApp::ErrorMessageMark();
         ok->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open
@@ -222,7 +225,7 @@ private slots:
             age->setFocus();
             age->selectAll();
             QTest::keyClicks(age, QString::fromLatin1(typed));
-            auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("ok"));
             ok->click();
             QVERIFY(dialog.isVisible());
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -234,7 +237,7 @@ private slots:
         age->setFocus();
         age->selectAll();
         QTest::keyClicks(age, QStringLiteral("42"));
-        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(Stored(QStringLiteral("Age")), QStringLiteral("42"));
         QCOMPARE(Stored(QStringLiteral("Count")), QStringLiteral("6"));
@@ -278,7 +281,7 @@ private slots:
             editor->selectAll();
             QTest::keyClicks(editor, typed);
         }
-        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
         QCOMPARE(dialog.isVisible(), refused);
         if (refused) {
             const QString tip = low->property("cxErrorTip").toString();
@@ -314,7 +317,7 @@ private slots:
         QVERIFY(low && high);
         QCOMPARE(low->value(), 70);
         QCOMPARE(high->value(), 60);
-        auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("ok"));
         ok->click();
         QVERIFY(dialog.isVisible());
         const QString tip = low->property("cxErrorTip").toString();

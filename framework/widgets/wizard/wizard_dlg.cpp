@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -298,21 +299,33 @@ bool CWizardDlg::Run() {
     return m_succeeded;
 }
 
+bool CWizardDlg::AnyJobRunning() {
+    return !RunningWizards().isEmpty();
+}
+
 bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then) {
     if (RunningWizards().isEmpty())
         return true;
-    // Asked already: the jobs are ending.
-    if (AfterJobs()) {
-        AfterJobs() = std::move(then);
+    // Asked already: the jobs are ending. Asking now: a second close (the
+    // desktop's ✕ again) waits for that answer.
+    static bool asking = false;
+    if (AfterJobs() || asking) {
+        if (AfterJobs())
+            AfterJobs() = std::move(then);
         return false;
     }
     const bool ownThread = std::any_of(RunningWizards().cbegin(), RunningWizards().cend(),
                                        [](const CWizardDlg* wizard) { return wizard->m_job; });
-    if (ownThread &&
-        CxAsk(parent, CxAskKind::YesNo,
-              Tr("Работа еще выполняется. Остановить ее и выйти из программы?\nТо, что она "
-                 "успела сделать, будет сохранено или отменено, как сказано на ее странице."),
-              RunningWizards().constFirst()->GetWizardTitle()) != IDYES)
+    const auto asked = [&] {
+        asking = true;
+        const auto done = qScopeGuard([] { asking = false; });
+        return CxAsk(
+            parent, CxAskKind::YesNo,
+            Tr("Работа еще выполняется. Остановить ее и выйти из программы?\nТо, что она "
+               "успела сделать, будет сохранено или отменено, как сказано на ее странице."),
+            RunningWizards().constFirst()->GetWizardTitle());
+    };
+    if (ownThread && asked() != IDYES)
         return false;
     // The jobs may have ended while the user was asked: their wizards close
     // as they go on (Run), and the last calls `then`.

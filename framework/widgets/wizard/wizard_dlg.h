@@ -140,6 +140,8 @@ public:
     // closed. A job of the window's thread cannot wait for a question (it may
     // be inside its transaction): it is stopped without one.
     static bool CloseWhenJobsEnded(QWidget* parent, std::function<void()> then);
+    // Whether any wizard runs its job now.
+    static bool AnyJobRunning();
     // Runs one step of the processor page's Process off the window's thread,
     // on a connection of its own cloned from base, and waits for its end while
     // the window answers (its progress and log lines come to the page, and
