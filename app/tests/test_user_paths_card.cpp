@@ -28,6 +28,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -614,6 +615,69 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(Rows(visits), storedVisits);
         QCOMPARE(Rows(reports), storedReports);
+    }
+
+    // A visit recorded in the card by the keys alone: «Добавить визит» by
+    // its Alt letter puts the keys in the new visit's date; each caption of
+    // the visit leads to its field by its Alt letter; Tab goes from the date
+    // to the point, the worker and the grid; Ctrl+Enter saves the card,
+    // which writes the visit into its report.
+    void visitAddedByKeys() {
+        // A client without visits yet.
+        CDClients* card = OpenCard(kTwin);
+        QVERIFY(card);
+        ShowTab(card, QStringLiteral("Визиты клиента"));
+        auto* tab = card->findChild<CDClientsVisits*>();
+        QVERIFY(tab && tab->isVisible());
+        tab->List()->View()->setFocus(Qt::TabFocusReason);
+        Settle();
+        auto* add = tab->findChild<QPushButton*>(QStringLiteral("addVisit"));
+        QVERIFY(add);
+        QVERIFY2(!CxMnemonics::Letter(add->text()).isNull(), qPrintable(add->text()));
+        // Its Alt letter presses it (a button pressed so lets go a moment
+        // later); the count typed last is saved from its cell by Ctrl+Enter.
+        AltLetterOf(add->text());
+        QTRY_VERIFY(tab->findChild<CDClientsVisitsAdd*>());
+        auto* page = tab->findChild<CDClientsVisitsAdd*>();
+        QVERIFY(page && page->isVisible());
+        const auto inside = [](QWidget* field) {
+            return Focused() == field || field->isAncestorOf(Focused());
+        };
+        QVERIFY(inside(page->DateEdit()));
+        int captions = 0;
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (!label->buddy())
+                continue;
+            ++captions;
+            QVERIFY2(!CxMnemonics::Letter(label->text()).isNull(), qPrintable(label->text()));
+            AltLetterOf(label->text());
+            QVERIFY2(inside(label->buddy()), qPrintable(label->text()));
+        }
+        QCOMPARE(captions, 3);
+        page->DateEdit()->setFocus(Qt::TabFocusReason);
+        Settle();
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(QStringLiteral("15.05.2024"));
+        Key(Qt::Key_Tab);
+        QVERIFY(inside(page->WorkPlace()));
+        Type(QStringLiteral("Пункт у вокзала"));
+        Key(Qt::Key_Tab);
+        QVERIFY(inside(page->Worker()));
+        Type(QStringLiteral("Соколова"));
+        Key(Qt::Key_Tab);
+        QVERIFY(inside(page->Grid()));
+        Type(QStringLiteral("Шприц 5 мл"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("2"));
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY2(!FindView<CDClients>(Frame()), qPrintable(ErrorTips(ActiveView(Frame()))));
+        QCOMPARE(Db().Scalar(
+                     QStringLiteral(
+                         "SELECT CONCAT_WS('|',r.dDate,r.nWorkPlace,r.nWorker1,v.nItem,v.nCount) "
+                         "FROM dailyvisits v JOIN dailyreport r ON r.ROWID=v.nReportID WHERE "
+                         "v.nClientID=%1 AND r.dDate='2024-05-15'")
+                         .arg(kTwin)),
+                 QStringLiteral("2024-05-15|%1|%2|%3|2").arg(kPoint).arg(kWorker).arg(kSyringes));
     }
 
     // The report of the client's visits opens from the visits tab (its

@@ -266,10 +266,12 @@ private slots:
         QTest::newRow("daily report") << diary << -1 << QString();
         for (int tab = 0; tab < 6; ++tab)
             QTest::addRow("client card, tab %d", tab) << clients << tab << QString();
-        // The dated tabs with a page filled in, the health tab's section.
+        // The dated tabs with a page filled in, the health tab's section, the
+        // visits tab with a visit added.
         for (int tab = 1; tab < 4; ++tab)
             QTest::addRow("client card, tab %d, a page", tab)
                 << clients << tab << QStringLiteral("fillPage");
+        QTest::newRow("client card, a visit added") << clients << 5 << QStringLiteral("addVisit");
         QTest::newRow("client card, health filled")
             << clients << 4 << QStringLiteral("fillSection");
         QTest::newRow("training") << QStringList{QStringLiteral("Журналы"),

@@ -146,6 +146,8 @@ CDClientsVisitsAdd::CDClientsVisitsAdd(QWidget* parent)
 }
 
 bool CDClientsVisitsAdd::Write(CxSQL* sql, qint64 clientId, QWidget** control, QString* text) {
+    // The count still being typed (Ctrl+Enter saves from the cell) counts.
+    m_grid->CommitOpenEditor();
     if (m_date->HasBadText()) {
         *control = m_date;
         *text = TypedDateError();

@@ -12,9 +12,18 @@ QWidget* FocusTarget(QWidget* w) {
 
 QList<QWidget*> TabStops(QWidget* root) {
     QList<QWidget*> stops;
-    for (QWidget* w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain())
-        if (root->isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus))
-            stops << w;
+    for (QWidget* w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain()) {
+        if (!root->isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        // A field made of parts (a date and its line) stands for the part
+        // that takes its keys: it is chained as a whole.
+        QWidget* field = w;
+        for (QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+            if (FocusTarget(p) == w)
+                field = p;
+        if (!stops.contains(field))
+            stops << field;
+    }
     return stops;
 }
 

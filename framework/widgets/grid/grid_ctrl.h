@@ -135,6 +135,9 @@ public:
 
     CGridModel* Model() const { return m_model; }
 
+    // A cell still being typed in keeps what was typed (a save reads it).
+    void CommitOpenEditor();
+
 protected:
     // Tab goes from cell to cell and, past the last (Shift+Tab: before the
     // first), on to the window's next field: a grid keeps no keys captive.
