@@ -116,7 +116,9 @@ void CDClientsHealth::DoDataExchange(CDXX& dx) {
         return;
     }
     // Saving: the grid becomes the client's rows, checked before anything
-    // is written; OnApply writes them once.
+    // is written; OnApply writes them once. A year still being typed
+    // (Ctrl+Enter from its cell) counts.
+    m_grid->CommitOpenEditor();
     m_toSave = CClientHealth();
     m_toSave.filled = m_fill->isChecked();
     if (!m_toSave.filled)
