@@ -1,6 +1,7 @@
 // Measures opening a large daily report (its header, sheet list and a visits
 // sheet of 200 clients by 40 columns) and saving it unchanged (the form's
-// whole save: header, sheet, checksums, duplicate count, in one transaction)
+// whole save: header, sheet, checksums, duplicate count with its question's
+// callback, in one transaction)
 // on a database made by kelda_datagen. The report is made for the run and
 // deleted after it.
 //
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     save.header.project = 1;
     save.header.comment = QStringLiteral("bench_diary_sheet");
     save.pages = {{0, &sheet, nullptr}};
+    // As the form saves: the duplicate count asks when like reports are found.
+    save.confirmDuplicate = [](qint64) { return true; };
     qint64 report = -1;
     CDiaryVerdict refusal;
     if (!SaveDailyReport(&sql, save, &report, &refusal, &error))
