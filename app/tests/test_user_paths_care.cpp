@@ -125,9 +125,9 @@ private slots:
     }
 
     // Started, the merge first closes the windows: the daily report asks
-    // about its changes, and «Отмена» there keeps it and keeps the merge
-    // from running (the wizard stays on its page); let go, every window
-    // closes and the merge runs.
+    // about its changes, and «Отмена» there keeps it, and every other window,
+    // and keeps the merge from running (the wizard stays on its page); let
+    // go, every window closes and the merge runs.
     void startedClosesTheWindowsFirst() {
         // A row received from another organisation, so there is something to
         // merge and the run is offered.
@@ -155,8 +155,9 @@ private slots:
         });
         QVERIFY(TriggerMenu(Frame(), {kServices, kCare, kMerge}));
         QVERIFY(!ranFirst);
-        // The form with its changes stays; the others had nothing to keep.
-        QCOMPARE(windowsWhileWaiting, 1);
+        // «Отмена» leaves every window as it was: none closes before all
+        // agreed.
+        QCOMPARE(windowsWhileWaiting, 4);
         QVERIFY(ranThen);
         QCOMPARE(Frame().MDIArea()->subWindowList().size(), 0);
         const QStringList asked = Answers().Take();

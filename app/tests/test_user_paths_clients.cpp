@@ -145,9 +145,13 @@ private slots:
             QStringList items;
             QVERIFY(ChooseFromContextMenu(JournalList()->View()->viewport(), QPoint(5, 5),
                                           QStringLiteral("Добавить"), &items));
-            QCOMPARE(items, (QStringList{QStringLiteral("Открыть"), QStringLiteral("Добавить"),
-                                         QStringLiteral("Удалить"), QStringLiteral("Создать папку"),
-                                         QStringLiteral("Переместить в папку…")}));
+            // Then sorting by the column clicked, either way.
+            QCOMPARE(items.mid(0, 5),
+                     (QStringList{QStringLiteral("Открыть"), QStringLiteral("Добавить"),
+                                  QStringLiteral("Удалить"), QStringLiteral("Создать папку"),
+                                  QStringLiteral("Переместить в папку…")}));
+            QCOMPARE(items.size(), 7);
+            QVERIFY2(items[5].startsWith(QStringLiteral("Сортировать по «")), qPrintable(items[5]));
         }
         // After the context menu the user clicks into the code field (the
         // closing menu leaves the focus with the window's tab bar under the
