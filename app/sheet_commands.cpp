@@ -47,16 +47,17 @@ void CKelda2App::OnMakeSheetStencil() {
     // The file is complete and closed: the spreadsheet program may open it.
     // Where it is, is said in any case; when the desktop names no program
     // for it, the user opens it by hand.
-    const bool opened = CxOpenExternal(QUrl::fromLocalFile(path));
-    QString text = CxTr()("Сформирован файл-трафарет. Используйте его "
-                          "для заполнения",
-                          "msgXMLTrafaretDone") +
-                   QStringLiteral(":\n") + QDir::toNativeSeparators(path);
-    if (!opened)
-        text += QStringLiteral("\n\n") +
-                StencilText("Программа для таблиц Excel не найдена: откройте файл в MS Excel "
-                            "или LibreOffice Calc.");
-    AddAppQuery(QStringLiteral("messagebox:%1:").arg(opened ? 64 : 48) + text);
+    CxOpenExternal(QUrl::fromLocalFile(path), this, [path](bool opened) {
+        QString text = CxTr()("Сформирован файл-трафарет. Используйте его "
+                              "для заполнения",
+                              "msgXMLTrafaretDone") +
+                       QStringLiteral(":\n") + QDir::toNativeSeparators(path);
+        if (!opened)
+            text += QStringLiteral("\n\n") +
+                    StencilText("Программа для таблиц Excel не найдена: откройте файл в MS "
+                                "Excel или LibreOffice Calc.");
+        AddAppQuery(QStringLiteral("messagebox:%1:").arg(opened ? 64 : 48) + text);
+    });
 }
 
 void CKelda2App::RegisterSheetCommands() {

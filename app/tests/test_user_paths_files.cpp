@@ -2,6 +2,7 @@
 // «Выгрузка в dbf формате» and «Экспорт данных в формате CSV» ask for the
 // folder first (at first a folder in the documents folder, then the one
 // chosen last), write their files there as the user's alone, open the folder
+// without making the window wait for the desktop
 // and, when no file manager opens it, say where the files are; the restore
 // wizard's «...» opens in the documents folder until a backup was made, then
 // where the last backup went.
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -223,6 +225,53 @@ private slots:
         // The folder typed is the one offered next.
         const WizardRun third = RunWizard(item, {}, QString());
         QCOMPARE(third.offered, typed);
+    }
+
+    // The end of an export does not wait for the desktop: its table of
+    // programs, asked whether a file manager opens the folder, answers after
+    // the wizard has shown the outcome, and the log then says where the files
+    // went, the wizard still open and answering.
+    void exportEndWaitsForNoDesktop() {
+        QTemporaryDir bin;
+        QFile query(bin.filePath(QStringLiteral("xdg-mime")));
+        QVERIFY(query.open(QIODevice::WriteOnly));
+        query.write("#!/bin/sh\nsleep 1\nexit 0\n");
+        query.close();
+        QVERIFY(query.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        SetExternalOpener({});
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        const QString folder = Path(QStringLiteral("без программы"));
+        QString atEnd;
+        QString later;
+        bool done = false;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            auto* chooser = wizard ? wizard->findChild<CxFileEdit*>() : nullptr;
+            if (!chooser)
+                return;
+            TypePath(chooser, folder);
+            if (!Press(wizard, QStringLiteral("Далее >")) ||
+                !Press(wizard, QStringLiteral("Экспортировать")))
+                return;
+            done = wizard->GetState() == CWizardDlg::State::Done && wizard->Succeeded();
+            atEnd = wizard->GetProcessorPage()->GetLogText();
+            QVERIFY(QTest::qWaitFor([&] {
+                return wizard->GetProcessorPage()->GetLogText().contains(
+                    QStringLiteral("не найдена"));
+            }));
+            later = wizard->GetProcessorPage()->GetLogText();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Файл"), QStringLiteral("Экспорт"),
+                                      QStringLiteral("Экспорт данных в формате CSV")}));
+        SetModalDriver({});
+        QVERIFY2(done, qPrintable(atEnd));
+        QVERIFY2(!atEnd.contains(QStringLiteral("не найдена")), qPrintable(atEnd));
+        QVERIFY2(later.contains(QStringLiteral("Программа для просмотра папок не найдена")) &&
+                     later.contains(folder),
+                 qPrintable(later));
     }
 
     // The restore wizard's «...» opens in the documents folder while no

@@ -34,6 +34,7 @@
 #include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/lists/list_sel_order.h"
 #include "framework/widgets/message_box.h"
+#include "framework/widgets/open_external.h"
 #include "framework/widgets/page_setup.h"
 #include "framework/widgets/report/rep_progress_dlg.h"
 #include "framework/widgets/report_view/rep_pane.h"
@@ -52,6 +53,7 @@
 #include "tests/support/schema_test_database.h"
 #include "tests/support/typing.h"
 #include "tests/support/user_text.h"
+#include "tests/support/xlsx_reader.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -435,6 +437,7 @@ private slots:
     void printPreviewAndPDF();
     void stoppedPreviewShowsNothing();
     void tooLongPageRefusedAtOnce();
+    void longPageToWorkbook();
     void coldBuildWaitsForNoOtherCopy();
     void stoppedBuildEndsAtOnce_data();
     void stoppedBuildEndsAtOnce();
@@ -955,6 +958,140 @@ void TestUserPathsReports::tooLongPageRefusedAtOnce() {
                  qPrintable(texts.first()));
         QVERIFY(!QFileInfo::exists(pdf));
     }
+    CloseActiveWindow();
+}
+
+namespace {
+// The program's peak memory so far (kB).
+qint64 PeakMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+} // namespace
+
+// «Передать в Excel» of a page too long to show (a client list of 250,000
+// rows, as three years of all points make it): the workbook is written off
+// the window, which goes on answering, under a progress that counts the rows
+// written, in memory that does not grow with the page; «Прервать» stops it,
+// leaving no file and opening nothing. A short page's workbook is written
+// whole, holds the page's cells and opens.
+void TestUserPathsReports::longPageToWorkbook() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    QVERIFY(!Build(view).isEmpty());
+    const QByteArray tmp = qgetenv("TMPDIR");
+    QTemporaryDir temp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    QStringList opened;
+    SetExternalOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    const auto restore = qScopeGuard([&] {
+        SetExternalOpener({});
+        qputenv("TMPDIR", tmp);
+    });
+    QString page = QStringLiteral(
+        "<html><head><style type=\"text/css\">td.c { font-weight: bold; }</style></head><body>"
+        "<h2>Итоги по визитам за период</h2><table border=1><tr><td class=\"c\">Код клиента</td>"
+        "<td class=\"c\">Пункт</td><td class=\"c\">Первый визит</td><td class=\"c\">Визиты</td>"
+        "</tr>");
+    const QString row = QStringLiteral("<tr><td>КОД-%1</td><td>пункт предоставления услуг %2</td>"
+                                       "<td>%3.01.2026</td><td>%4</td></tr>");
+    for (int r = 0; r < 250000; ++r)
+        page += row.arg(r, 6, 10, QLatin1Char('0'))
+                    .arg(r % 40)
+                    .arg(r % 28 + 1, 2, 10, QLatin1Char('0'))
+                    .arg(r % 97);
+    page += QStringLiteral("</table></body></html>");
+    QVERIFY(CRepScreenPage::IsCut(page));
+    view->GetRepDoc()->SetHTML(page);
+    view->ShowReport();
+    QVERIFY(view->findChild<CRepPane*>()->WaitLoaded());
+    page.clear();
+
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+    const qint64 before = PeakMemory();
+    QStringList shown;
+    QString detail;
+    int ticksWhileWriting = 0;
+    bool triggered = false;
+    WhileModal<QDialog>(
+        [&] { triggered = UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")); },
+        [&](QDialog* dialog) {
+            auto* progress = qobject_cast<CRepProgressDlg*>(dialog);
+            shown << dialog->metaObject()->className();
+            if (!progress) {
+                dialog->reject();
+                return;
+            }
+            const int from = ticks;
+            static const QRegularExpression written(QStringLiteral("Записано строк: (\\d+)"));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return written.match(progress->Detail()->text()).captured(1).toInt() >= 20000;
+                },
+                120000));
+            detail = progress->Detail()->text();
+            ticksWhileWriting = ticks - from;
+            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        });
+    QVERIFY(triggered);
+    QCOMPARE(shown, QStringList({QStringLiteral("CRepProgressDlg")}));
+    QVERIFY2(detail.startsWith(QStringLiteral("Записано строк")), qPrintable(detail));
+    // The window's timers ran all the while.
+    QVERIFY(ticksWhileWriting > 0);
+    // Some tens of megabytes at most (the page read whole took gigabytes).
+    QVERIFY2(PeakMemory() - before < 200 * 1024,
+             qPrintable(QStringLiteral("%1 kB more").arg(PeakMemory() - before)));
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files), QStringList());
+
+    // A short page goes whole and opens.
+    view->GetRepDoc()->SetHTML(QStringLiteral(
+        "<html><body><h2>Охват за период</h2><table border=1><tr><th rowspan=2>Пункт</th>"
+        "<th colspan=2>Клиенты</th></tr><tr><th>муж.</th><th>жен.</th></tr>"
+        "<tr><td>Север</td><td>12</td><td>3,5</td></tr></table></body></html>"));
+    view->ShowReport();
+    QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
+    QCOMPARE(opened.size(), 1);
+    const XlsxSheet sheet = ReadXlsxSheet(opened.first());
+    QVERIFY(sheet.ok);
+    QCOMPARE(sheet.Text(0, 0), QStringLiteral("Охват за период"));
+    QCOMPARE(sheet.merges, QStringList({"B2:C2", "A2:A3"}));
+    QCOMPARE(sheet.Text(3, 0), QStringLiteral("Север"));
+    QCOMPARE(sheet.Cell(3, 2)->number, 3.5);
+    QFile::remove(opened.first());
+
+    // More rows than a sheet holds: said at the button, nothing written.
+    opened.clear();
+    view->GetRepDoc()->SetHTML(QStringLiteral("<table>") +
+                               QStringLiteral("<tr><td>1").repeated(1048577) +
+                               QStringLiteral("</table>"));
+    view->ShowReport();
+    QStringList said;
+    WhileModal<QDialog>(
+        [&] { triggered = UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")); },
+        [&](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                said << box->text();
+                box->buttons().first()->click();
+            }
+        });
+    QVERIFY(triggered);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(QStringLiteral("Отчет не помещается на лист Excel")),
+             qPrintable(said.first()));
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files), QStringList());
     CloseActiveWindow();
 }
 

@@ -3,7 +3,9 @@
 // page by page, and the workbook of a report page of 13,713 table rows (the
 // size of the coverage report with detail pages on the generated database of
 // a million visits: a two-row header with merged cells, twelve columns of
-// figures and dates). The database is made for the run and dropped after it.
+// figures and dates), and of a page of 250,000 rows too long to show (a
+// client list of three years of all points), with the program's peak memory
+// before and after it. The database is made for the run and dropped after it.
 //
 // Usage: bench_xlsx_export [socket] [runs=3]   (socket defaults to $KELDA2_SOCKET)
 #include "bench/common/bench_support.h"
@@ -21,6 +23,7 @@
 namespace {
 constexpr int kListRows = 100000;
 constexpr int kPageRows = 13713;
+constexpr int kLongPageRows = 250000;
 constexpr int kInsertBatch = 5000;
 
 bool Fill(CxSQL* sql) {
@@ -40,7 +43,18 @@ bool Fill(CxSQL* sql) {
     return true;
 }
 
-QString Page() {
+// The program's peak resident memory so far (MB).
+double PeakMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+QString Page(int rows = kPageRows) {
     QString html = QStringLiteral(
         "<html><body><h2>Охват за период</h2><table border=1><tr><th rowspan=2>Клиент</th>"
         "<th rowspan=2>Первый визит</th><th colspan=5>Визиты</th><th colspan=5>Материалы</th>"
@@ -48,7 +62,7 @@ QString Page() {
     for (int i = 0; i < 10; ++i)
         html += QStringLiteral("<th>Столбец %1</th>").arg(i + 1);
     html += QStringLiteral("</tr>");
-    for (int r = 0; r < kPageRows; ++r) {
+    for (int r = 0; r < rows; ++r) {
         html +=
             QStringLiteral("<tr><td>ЦЕНТР-%1</td><td>%2</td>")
                 .arg(r, 6, 10, QLatin1Char('0'))
@@ -114,6 +128,22 @@ int main(int argc, char** argv) {
         pageTimes << timer.nsecsElapsed() / 1e9;
     }
     PrintTimes("report page of 13,713 rows to .xlsx", pageTimes, 10);
+
+    // Once: the long page's workbook takes a minute or more.
+    const QString longPage = Page(kLongPageRows);
+    const double before = PeakMb();
+    {
+        const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+        QElapsedTimer timer;
+        timer.start();
+        if (!WriteHtmlXlsx(longPage, QStringLiteral("Клиенты"), path, nullptr, &error))
+            return BenchFail(error);
+        PrintTimes("report page of 250,000 rows to .xlsx", {timer.nsecsElapsed() / 1e9}, 120);
+        std::printf("page of 250,000 rows: %.0f MiB of HTML, workbook %.1f MiB, peak memory "
+                    "%.0f MB before and %.0f MB after\n",
+                    longPage.size() * 2 / 1048576.0, QFile(path).size() / 1048576.0, before,
+                    PeakMb());
+    }
     DropBenchDatabase(socket, name);
     return 0;
 }

@@ -222,12 +222,22 @@ XlsxSheet ReadXlsxSheet(const QString& path) {
             const int style = a.value(QLatin1StringView("s")).toInt();
             QString value;
             QString inlineText;
+            QString inlineRaised; // an inline text's superscript pieces
+            bool up = false;
             while (!(r.isEndElement() && r.name() == u"c") && !r.atEnd()) {
                 r.readNext();
-                if (r.isStartElement() && r.name() == u"v")
+                if (r.isStartElement() && r.name() == u"v") {
                     value = r.readElementText();
-                else if (r.isStartElement() && r.name() == u"t")
-                    inlineText += r.readElementText();
+                } else if (r.isStartElement() && r.name() == u"vertAlign") {
+                    up = r.attributes().value(QLatin1StringView("val")) == u"superscript";
+                } else if (r.isStartElement() && r.name() == u"t") {
+                    const QString text = r.readElementText();
+                    inlineText += text;
+                    if (up)
+                        inlineRaised += text;
+                } else if (r.isEndElement() && r.name() == u"r") {
+                    up = false;
+                }
             }
             XlsxCell cell = styles.value(style);
             if (type == u"s") {
@@ -235,6 +245,7 @@ XlsxSheet ReadXlsxSheet(const QString& path) {
                 cell.raised = cell.raised.isEmpty() ? sharedRaised.value(value.toInt()) : cell.text;
             } else if (type == u"inlineStr" || type == u"str") {
                 cell.text = type == u"str" ? value : inlineText;
+                cell.raised = cell.raised.isEmpty() ? inlineRaised : cell.text;
             } else if (value.isEmpty()) {
                 continue; // a formatted cell without a value
             } else if (cell.format.contains(u'd') && cell.format.contains(u'y')) {

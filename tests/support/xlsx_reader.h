@@ -20,7 +20,7 @@ struct XlsxCell {
     enum Kind { Text, Number, Date };
     Kind kind = Text;
     QString text;      // texts
-    QString raised;    // a shared text's superscript pieces, joined (all of
+    QString raised;    // a text's superscript pieces, joined (all of
                        // it when the cell's own font is superscript)
     double number = 0; // numbers
     QDate date;        // dates

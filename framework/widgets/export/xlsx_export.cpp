@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +48,8 @@ constexpr int kMaxIndent = 15;
 // Rows between two looks at progress and cancel.
 constexpr int kProgressRows = 1000;
 constexpr int kListPage = 5000;
+// Characters of a page a step of the progress stands for.
+constexpr qsizetype kProgressChars = 4096;
 
 QString SheetName(const QString& name) {
     QString clean = name;
@@ -208,23 +211,23 @@ QByteArray NumberFormat(const Look& look) {
     return format;
 }
 
-// One workbook of one sheet, with the cell kinds the exports need.
+// One workbook of one sheet, with the cell kinds the exports need. Its rows
+// go to a temporary file one by one as they are written (the library's
+// constant memory), so a workbook of any length takes the same memory: each
+// cell is written in row order, and the cells a merge covers in the rows
+// below are filled as those rows come.
 class Workbook {
 public:
-    Workbook(const QString& path, bool streamRows) : m_path(path) {
+    explicit Workbook(const QString& path) : m_path(path) {
         lxw_workbook_options options = {};
-        // A long list goes row by row to a temporary file instead of memory.
-        options.constant_memory = streamRows ? LXW_TRUE : LXW_FALSE;
+        options.constant_memory = LXW_TRUE;
         m_tmpdir = QDir::tempPath().toUtf8();
         options.tmpdir = m_tmpdir.data();
         m_book = workbook_new_opt(path.toUtf8().constData(), &options);
     }
-    ~Workbook() {
-        if (m_book) {
-            workbook_close(m_book);
-            QFile::remove(m_path);
-        }
-    }
+    ~Workbook() { Abandon(); }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
     bool Open(const QString& sheetName, QString* error) {
         if (m_book)
             m_sheet = workbook_add_worksheet(m_book, SheetName(sheetName).toUtf8().constData());
@@ -285,34 +288,54 @@ public:
     void Text(int row, int col, const QString& text, lxw_format* format = nullptr) {
         if (text.isEmpty() && !format)
             return;
+        Reach(row);
         worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), format);
         Fit(col, text, format);
     }
     void Number(int row, int col, double value, const QString& text, lxw_format* format = nullptr) {
+        Reach(row);
         worksheet_write_number(m_sheet, row, col, value, format);
         Fit(col, text, format);
     }
     void Date(int row, int col, const QDate& date, const QString& text, bool bold = false) {
         lxw_datetime dt = {date.year(), date.month(), date.day(), 0, 0, 0};
+        Reach(row);
         worksheet_write_datetime(m_sheet, row, col, &dt, Format({.bold = bold, .date = true}));
         Fit(col, text, nullptr);
     }
+    // Cells merged: the text in the first, the others empty in its format. A
+    // merge over rows below is made as its last row is reached (the library
+    // takes a merge while its last row is the one being written).
     void Merge(int row, int col, int lastRow, int lastCol, const QString& text,
                lxw_format* format) {
-        worksheet_merge_range(m_sheet, row, col, lastRow, lastCol, text.toUtf8().constData(),
-                              format);
+        Reach(row);
+        // The covered cells are written in the merge's format, which a
+        // merge over rows needs to pass through them.
+        if (!format)
+            format = Format({.label = true});
+        if (lastRow == row) {
+            worksheet_merge_range(m_sheet, row, col, lastRow, lastCol, text.toUtf8().constData(),
+                                  format);
+        } else {
+            worksheet_write_string(m_sheet, row, col, text.toUtf8().constData(), format);
+            for (int c = col + 1; c <= lastCol; ++c)
+                worksheet_write_blank(m_sheet, row, c, format);
+            m_merges.push_back({row, col, lastRow, lastCol, text.toUtf8(), format});
+        }
         if (lastCol == col)
             Fit(col, text, format);
     }
     // A text with raised pieces; the font of each piece is its own, so a
     // bold cell's pieces are bold too.
     void Rich(int row, int col, const TextRuns& runs, lxw_format* format, bool bold) {
+        Reach(row);
         WriteRuns(row, col, runs, format, bold);
         Fit(col, PlainText(runs), format);
     }
     // A heading or note between tables, in the first column: it runs on over
     // the empty cells to its right, so it widens no column.
     void Heading(int row, const TextRuns& runs, bool bold, bool italic) {
+        Reach(row);
         WriteRuns(row, 0, runs, Format({.bold = bold, .italic = italic}), bold);
     }
     // A merged cell whose text has raised pieces.
@@ -342,6 +365,10 @@ public:
     }
     lxw_format* Header() const { return m_header; }
     bool Close(QString* error) {
+        int last = m_current;
+        for (const PendingMerge& merge : m_merges)
+            last = qMax(last, merge.lastRow);
+        Reach(last);
         for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
             worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()),
                                  qBound(kMinWidth, it.value() + 2, kMaxWidth), nullptr);
@@ -350,9 +377,7 @@ public:
         // file is made the owner's alone before the book writes it (only
         // now, as it closes), and writing it keeps its mode.
         if (!CxPrivateFiles::Prepare(m_path)) {
-            workbook_close(m_book);
-            m_book = nullptr;
-            QFile::remove(m_path);
+            Abandon();
             *error = WriteError(m_path, LXW_ERROR_CREATING_XLSX_FILE);
             return false;
         }
@@ -367,6 +392,51 @@ public:
     }
 
 private:
+    // A cell covered by a merge of rows, waiting for the rows it covers.
+    struct PendingMerge {
+        int row, col, lastRow, lastCol;
+        QByteArray text;
+        lxw_format* format;
+    };
+
+    // Goes on to `row`: each row passed over gets the empty cells of the
+    // merges that cover it, and a merge whose last row that is, is made.
+    void Reach(int row) {
+        while (m_current < row) {
+            ++m_current;
+            for (const PendingMerge& merge : m_merges)
+                if (merge.row < m_current && m_current <= merge.lastRow)
+                    for (int c = merge.col; c <= merge.lastCol; ++c)
+                        worksheet_write_blank(m_sheet, m_current, c, merge.format);
+            for (auto it = m_merges.begin(); it != m_merges.end();) {
+                if (it->lastRow != m_current) {
+                    ++it;
+                    continue;
+                }
+                worksheet_merge_range(m_sheet, it->row, it->col, it->lastRow, it->lastCol,
+                                      it->text.constData(), it->format);
+                it = m_merges.erase(it);
+            }
+            if (m_merges.empty())
+                m_current = qMax(m_current, row);
+        }
+    }
+
+    // Drops the book unwritten: a stopped or failed write leaves no file and
+    // no temporary file of the rows behind.
+    void Abandon() {
+        if (!m_book)
+            return;
+        if (m_sheet && m_sheet->optimize_tmpfile) {
+            fclose(m_sheet->optimize_tmpfile);
+            m_sheet->optimize_tmpfile = nullptr;
+            m_sheet->file = nullptr;
+        }
+        lxw_workbook_free(m_book);
+        m_book = nullptr;
+        QFile::remove(m_path);
+    }
+
     // The pieces as a text of pieces, or as a plain text where they cannot be.
     void WriteRuns(int row, int col, const TextRuns& runs, lxw_format* format, bool bold) {
         if (!WriteRich(row, col, runs, format, bold))
@@ -411,6 +481,8 @@ private:
     QHash<int, lxw_format*> m_formats; // by Look::Key()
     QSet<lxw_format*> m_wrapping;
     QHash<int, double> m_widths;
+    std::vector<PendingMerge> m_merges; // by their last rows
+    int m_current = -1;                 // the row being written
 };
 
 bool Cancelled(CvProgress* progress, QString* error) {
@@ -457,7 +529,7 @@ QString XlsxTempPath(const QString& name) {
 
 bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const QString& path,
                    CvProgress* progress, QString* error, bool subFolders) {
-    Workbook book(path, true);
+    Workbook book(path);
     if (!book.Open(sheetName, error))
         return false;
     book.KeepFirstRow();
@@ -546,12 +618,21 @@ public:
     HtmlSheetWriter(Workbook& book, CvProgress* progress, QString* error)
         : m_book(book), m_progress(progress), m_error(error) {}
 
+    // A piece of the page; one that continues goes on with the table the
+    // piece before it ended with.
+    bool WritePiece(const QTextDocument& piece, bool continues) {
+        m_continues = continues;
+        return WriteItems(piece.rootFrame()->begin());
+    }
+    int Rows() const { return m_row; }
+
     // What lies between begin and the end of its frame.
     bool WriteItems(QTextFrame::iterator it) {
         for (; !it.atEnd(); ++it) {
             if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!(HoldsTables(table) ? WriteCells(table) : WriteTable(table)))
                     return false;
+                m_continues = false;
             } else if (it.currentBlock().isValid()) {
                 // A line a row: a heading's <br> parts stay apart.
                 const QTextBlock block = it.currentBlock();
@@ -567,6 +648,7 @@ public:
                         return false;
                     }
                     m_book.Heading(m_row++, line, bold, italic);
+                    m_gap = false;
                 }
             }
         }
@@ -585,11 +667,17 @@ private:
     }
 
     bool WriteTable(QTextTable* table) {
+        // The rows that go on with a table go on from its last row, under
+        // the captions it began with.
+        const bool continues = std::exchange(m_continues, false);
+        if (continues && m_gap)
+            --m_row;
         if (m_row + table->rows() > kMaxRows) {
             *m_error = TooLong();
             return false;
         }
-        const int headerRows = HeaderRows(table);
+        const int headerRows = !continues || m_inHeader ? HeaderRows(table) : 0;
+        m_inHeader = headerRows == table->rows();
         int written = 0;
         for (int r = 0; r < table->rows(); ++r) {
             // A chart's rows that hold only its bars go with the bars.
@@ -604,12 +692,13 @@ private:
             if (++m_sinceStep == kProgressRows) {
                 m_sinceStep = 0;
                 if (m_progress)
-                    m_progress->Step(QString(), kProgressRows);
+                    m_progress->Step(QString(), 0);
                 if (Cancelled(m_progress, m_error))
                     return false;
             }
         }
         m_row += written + 1;
+        m_gap = true;
         return true;
     }
 
@@ -735,23 +824,45 @@ private:
     QString* m_error;
     int m_row = 0;
     int m_sinceStep = 0;
+    bool m_continues = false; // the next table goes on with the last one
+    bool m_gap = false;       // the last row is the empty one after a table
+    bool m_inHeader = false;  // the last table's rows were all captions
 };
 } // namespace
 
 bool WriteHtmlXlsx(const QString& html, const QString& sheetName, const QString& path,
-                   CvProgress* progress, QString* error) {
-    // The page's HTML is read as a document of its own, not from a pane
-    // that shows it.
-    QTextDocument page;
-    page.setHtml(html);
-    Workbook book(path, false);
+                   CvProgress* progress, QString* error, int pieceRows) {
+    if (CxPagePieces::CountRows(html) > kMaxRows) {
+        *error = Tr("Отчет не помещается на лист Excel: в нем больше строк, чем вмещает лист "
+                    "(%1). Сформируйте его за меньший период или по меньшему числу пунктов.")
+                     .arg(kMaxRows);
+        return false;
+    }
+    Workbook book(path);
     if (!book.Open(sheetName, error))
         return false;
     book.PrintAcross();
+    const qsizetype units = html.size() / kProgressChars + 1;
     if (progress)
-        progress->BeginProgress(sheetName, -1);
+        progress->BeginProgress(sheetName, int(units));
+    // The page is read a piece at a time, each as a document of its own:
+    // the whole page read at once would take many times its size.
+    CxPagePieces pieces(html, pieceRows);
     HtmlSheetWriter writer(book, progress, error);
-    const bool ok = writer.WriteItems(page.rootFrame()->begin());
+    CxPagePieces::Piece piece;
+    qsizetype shown = 0;
+    bool ok = true;
+    while (ok && pieces.Next(&piece)) {
+        QTextDocument page;
+        page.setHtml(piece.html);
+        ok = writer.WritePiece(page, piece.continues);
+        if (ok && progress) {
+            const qsizetype reached = pieces.Position() / kProgressChars;
+            progress->Step(Tr("Записано строк: %1").arg(writer.Rows()), int(reached - shown));
+            shown = reached;
+            ok = !Cancelled(progress, error);
+        }
+    }
     if (progress)
         progress->EndProgress();
     return ok && book.Close(error);

@@ -5,6 +5,8 @@
 // sign the page showed), dates as dates, texts as they are; each column is
 // as wide as its longest text, and a long text wraps. No widgets here: the
 // windows ask for the file and open it (CxExportToExcel).
+#include "framework/widgets/export/page_pieces.h"
+
 #include <QString>
 
 class CvProgress;
@@ -29,6 +31,10 @@ bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const 
 
 // Writes the tables of a page's HTML, each after the texts that stand before
 // it (headings), cells spanning rows or columns merged, on a sheet that
-// prints landscape a page wide.
+// prints landscape a page wide. The page is read a piece of pieceRows table
+// rows at a time (CxPagePieces), so the memory it takes does not grow with
+// the page; a page of more rows than a sheet holds is refused before
+// anything is written. Touches nothing of the window's: it may run on a
+// thread of its own.
 bool WriteHtmlXlsx(const QString& html, const QString& sheetName, const QString& path,
-                   CvProgress* progress, QString* error);
+                   CvProgress* progress, QString* error, int pieceRows = CxPagePieces::kPieceRows);

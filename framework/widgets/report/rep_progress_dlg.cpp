@@ -129,6 +129,8 @@ void CRepProgressDlg::Pump(bool force) {
         raise();
         force = true;
     }
+    if (m_loopElsewhere)
+        return;
     if (!force && m_sincePump.isValid() && m_sincePump.elapsed() < 40)
         return;
     m_sincePump.start();

@@ -32,6 +32,10 @@ public:
     // new dialogs (tests show it at once).
     static void SetDefaultShowDelay(int ms);
     void SetShowDelay(int ms) { m_showDelay = ms; }
+    // For work on a thread of its own, while the caller runs the window's
+    // loop: the calls above then only show the dialog when it is due and
+    // let no window messages through themselves.
+    void SetLoopRunsElsewhere(bool elsewhere) { m_loopElsewhere = elsewhere; }
 
     QLabel* Caption() const { return m_caption; }
     QLabel* Detail() const { return m_detail; }
@@ -58,4 +62,5 @@ private:
     int m_showDelay;
     bool m_cancelled = false;
     bool m_running = false;
+    bool m_loopElsewhere = false;
 };

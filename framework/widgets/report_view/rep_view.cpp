@@ -540,13 +540,14 @@ QString CRepView::ExportToExcel() {
                 Tr("На странице нет отчета, передавать в MS Excel нечего.", "CRepView::ToExcel"));
         return QString();
     }
-    // The page as its HTML says, not as the pane lays it out.
+    // The page as its HTML says, not as the pane lays it out; read on a
+    // thread of its own, since a long report's page takes a while.
     const QString name = windowTitle().isEmpty() ? ExportFileName() : windowTitle();
-    const QString html = m_shown;
-    return CxExportToExcel(this, name,
-                           [&](const QString& path, CvProgress* progress, QString* error) {
-                               return WriteHtmlXlsx(html, name, path, progress, error);
-                           });
+    return CxExportToExcelOffThread(
+        this, name,
+        [html = m_shown, name](const QString& path, CvProgress* progress, QString* error) {
+            return WriteHtmlXlsx(html, name, path, progress, error);
+        });
 }
 
 void CRepView::OnPrint() {

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 namespace {
 // The materials with a date column.
@@ -170,7 +171,9 @@ private slots:
         QCOMPARE(sheet.Text(2, 3), QStringLiteral("Первый визит"));
         QCOMPARE(sheet.Text(3, 1), QStringLiteral("муж."));
         QCOMPARE(sheet.Text(3, 2), QStringLiteral("жен."));
-        QCOMPARE(sheet.merges, QStringList({"A3:A4", "B3:C3", "D3:D4"}));
+        QStringList merges = sheet.merges;
+        merges.sort();
+        QCOMPARE(merges, QStringList({"A3:A4", "B3:C3", "D3:D4"}));
         QCOMPARE(sheet.Text(4, 0), QStringLiteral("Ёлки-Палки «Север»"));
         QCOMPARE(sheet.Cell(4, 1)->kind, XlsxCell::Number);
         QCOMPARE(sheet.Cell(4, 1)->number, 12.0);
@@ -464,6 +467,83 @@ private slots:
         QVERIFY(sheet.widths.value(0) < QStringLiteral("Охват за период1").size());
     }
 
+    // A long page is read a few rows at a time: cut anywhere between its
+    // rows, it makes the same sheet as read whole, with the captions of a
+    // table above all its parts, the cells that span rows merged across a
+    // cut's place and the style of its head in every part.
+    void piecesMakeTheWholeSheet_data() {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("two tables, headings") << QString::fromUtf8(kPage);
+        QTest::newRow("styled rows and levels") << QStringLiteral(
+            "<html><head><style type=\"text/css\">.b1 { font-weight: bold; }"
+            "tr.total td { font-weight: bold; }</style></head><body><h2>Итоги</h2>"
+            "<table class=\"rep\"><tr><td>&nbsp;</td><td class=\"b1\">Визиты</td></tr>"
+            "<tr><td class=\"b1\" style=\"padding-left:20px\">Север</td><td>3</td></tr>"
+            "<tr><td class=\"b1\" style=\"padding-left:40px\">Юг</td><td>4,5</td></tr>"
+            "<tr class=\"total\"><td>Итого</td><td>7,5</td></tr>"
+            "<tr><td>Код 01</td><td>01.02.2026</td></tr></table><p><i>сноска</i></p>"
+            "</body></html>");
+        QTest::newRow("cells spanning rows in the body")
+            << QStringLiteral("<table border=1><tr><th>Пункт</th><th>Месяц</th><th>Визиты</th></tr>"
+                              "<tr><td rowspan=3>Север</td><td>1.2026</td><td>5</td></tr>"
+                              "<tr><td>2.2026</td><td>6</td></tr><tr><td>3.2026</td><td>7</td></tr>"
+                              "<tr><td rowspan=2>Юг</td><td>1.2026</td><td>1</td></tr>"
+                              "<tr><td>2.2026</td><td>2</td></tr></table>");
+        QTest::newRow("charts in a table, rows without ends")
+            << QStringLiteral("<body><table><tr><td><h2>Север</h2><table><tr><td colspan=2>Шприцы"
+                              "</td></tr><tr><td>10<td>20</table></td></tr><tr><td><h2>Юг</h2>"
+                              "<table><tr><td>7</td></tr></table></td></tr></table><!-- <table> -->"
+                              "<p>* сноска<sup>1</sup></p>");
+        QTest::newRow("a table the page never ends")
+            << QStringLiteral("<p>до</p><table border=1><tr><th>А</th></tr><tr><td>1</td></tr>"
+                              "<tr><td>2</td></tr><tr><td>3</td>");
+    }
+    void piecesMakeTheWholeSheet() {
+        QFETCH(QString, page);
+        const auto write = [&](int pieceRows, const QString& name) {
+            const QString path = m_dir.filePath(name);
+            QString error;
+            if (!WriteHtmlXlsx(page, QStringLiteral("Отчет"), path, nullptr, &error, pieceRows))
+                qWarning("%s", qPrintable(error));
+            return ReadXlsxSheet(path);
+        };
+        const XlsxSheet whole = write(1000000, QStringLiteral("whole.xlsx"));
+        QVERIFY(whole.ok);
+        QVERIFY(whole.Rows() > 3);
+        for (const int rows : {1, 2, 3}) {
+            const XlsxSheet cut = write(rows, QStringLiteral("cut%1.xlsx").arg(rows));
+            QVERIFY(cut.ok);
+            QCOMPARE(cut.merges, whole.merges);
+            QCOMPARE(cut.cells.keys(), whole.cells.keys());
+            for (auto it = whole.cells.cbegin(); it != whole.cells.cend(); ++it) {
+                const XlsxCell& a = it.value();
+                const XlsxCell& b = cut.cells.value(it.key());
+                const QString at = QStringLiteral("%1 rows, cell %2:%3")
+                                       .arg(rows)
+                                       .arg(it.key().first)
+                                       .arg(it.key().second);
+                QVERIFY2(a.kind == b.kind && a.text == b.text && a.raised == b.raised &&
+                             a.number == b.number && a.date == b.date && a.format == b.format &&
+                             a.bold == b.bold && a.italic == b.italic && a.align == b.align &&
+                             a.indent == b.indent && a.wrap == b.wrap,
+                         qPrintable(at));
+            }
+            QCOMPARE(cut.widths, whole.widths);
+        }
+    }
+
+    void tooManyRowsRefusedFirst() {
+        // More rows than a sheet holds: refused before a file is begun.
+        QString page = QStringLiteral("<table>");
+        page += QStringLiteral("<tr>").repeated(1048577);
+        const QString path = m_dir.filePath(QStringLiteral("toolong.xlsx"));
+        QString error;
+        QVERIFY(!WriteHtmlXlsx(page, QStringLiteral("Отчет"), path, nullptr, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Отчет не помещается на лист Excel")),
+                 qPrintable(error));
+        QVERIFY(!QFile::exists(path));
+    }
+
     void cancelAndFailure() {
         CxSQLListModel model;
         Fill(model);
@@ -519,10 +599,27 @@ private slots:
         const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
         qputenv("PATH", QFile::encodeName(bin.path()));
         const QString book = m_dir.filePath(QStringLiteral("книга.xlsx"));
-        QCOMPARE(CxDesktopHasProgramFor(book), program);
+        // The answer comes later, the window not waiting for it.
+        const auto ask = [&] {
+            std::optional<bool> answer;
+            QObject context;
+            CxDesktopHasProgramFor(book, &context, [&](bool named) { answer = named; });
+            static_cast<void>(QTest::qWaitFor([&] { return answer.has_value(); }));
+            return answer;
+        };
+        QCOMPARE(ask(), std::optional<bool>(program));
         // A desktop without the table leaves it to its opener.
         qputenv("PATH", QFile::encodeName(m_dir.path()));
-        QVERIFY(CxDesktopHasProgramFor(book));
+        QCOMPARE(ask(), std::optional<bool>(true));
+        // A window gone before the answer hears nothing.
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        bool heard = false;
+        {
+            QObject context;
+            CxDesktopHasProgramFor(book, &context, [&](bool) { heard = true; });
+        }
+        QTest::qWait(300);
+        QVERIFY(!heard);
     }
 
     void tempPathIsInTempFolder() {

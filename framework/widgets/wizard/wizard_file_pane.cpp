@@ -83,15 +83,15 @@ void CWizardFolderPane::RemoveEmptyLevels() {
             break;
 }
 
-bool CWizardFolderPane::OpenFolder(CvRunLog* log) const {
+void CWizardFolderPane::OpenFolder(CvRunLog* log) {
     const QString folder = Folder();
-    if (CxOpenExternal(QUrl::fromLocalFile(folder)))
-        return true;
-    if (log)
-        log->AddWarning(Tr("Программа для просмотра папок не найдена. Файлы записаны в папку: ") +
-                        QStringLiteral("[bold]") + QDir::toNativeSeparators(folder) +
-                        QStringLiteral("[/bold]"));
-    return false;
+    CxOpenExternal(QUrl::fromLocalFile(folder), this, [log, folder](bool opened) {
+        if (!opened && log)
+            log->AddWarning(Tr("Программа для просмотра папок не найдена. Файлы записаны в "
+                               "папку: ") +
+                            QStringLiteral("[bold]") + QDir::toNativeSeparators(folder) +
+                            QStringLiteral("[/bold]"));
+    });
 }
 
 QString CWizardFolderPane::Problem(const QString& path) const {

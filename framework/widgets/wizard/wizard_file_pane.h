@@ -54,9 +54,9 @@ public:
     // After a job that wrote nothing (stopped or failed): removes the levels
     // it made and left empty, never a folder that was there before.
     void RemoveEmptyLevels();
-    // Opens the folder in the desktop's file manager; without one, the log
-    // says where the files are. False when it did not open.
-    bool OpenFolder(CvRunLog* log) const;
+    // Opens the folder in the desktop's file manager, without making the
+    // window wait; without one, the log says where the files are.
+    void OpenFolder(CvRunLog* log);
 
 protected:
     QString Problem(const QString& path) const override;

@@ -1,0 +1,53 @@
+#pragma once
+// A report page read as a row of small pages, in page order, so that a
+// workbook of a page of any length is written in memory that does not grow
+// with it: the page's head (its style) stands before each piece, and a long
+// table is cut between its rows into tables of a few hundred rows, each with
+// the table's own start tag. No cut falls inside a cell that spans rows.
+// The text between tables is a piece of its own. A piece that goes on with
+// the table the piece before began says so (`continues`): its rows are the
+// table's next rows, not a table of their own.
+#include <QRegularExpression>
+#include <QString>
+
+class CxPagePieces {
+public:
+    // Rows of a table in one piece.
+    static constexpr int kPieceRows = 500;
+
+    explicit CxPagePieces(const QString& html, int pieceRows = kPieceRows);
+
+    struct Piece {
+        QString html;
+        bool continues = false;
+    };
+    // The next piece; false after the last.
+    bool Next(Piece* piece);
+    // How far into the page the pieces given so far reach (characters).
+    qsizetype Position() const { return m_position; }
+
+    // The rows of the page's tables (every <tr>), read fast: a page with
+    // more rows than a sheet holds is refused before anything is written.
+    static qsizetype CountRows(const QString& html);
+
+private:
+    // A piece of the page's text from `from` to `to`, with the head before it
+    // and, for a table's part, the table's start and end around its rows.
+    void Make(Piece* piece, qsizetype from, qsizetype to, bool tablePart, bool continues);
+
+    const QString m_html;
+    const int m_pieceRows;
+    QString m_head;
+    QRegularExpressionMatchIterator m_tags;
+    qsizetype m_position = 0;
+    qsizetype m_textFrom = 0; // where the text after the last table begins
+    // The top table being read.
+    int m_depth = 0;
+    QString m_startTag;
+    qsizetype m_partFrom = 0; // where the piece not yet given begins
+    bool m_firstPart = true;
+    int m_rows = 0;         // rows of the table so far
+    int m_partRows = 0;     // rows of the piece not yet given
+    int m_spannedUntil = 0; // the first row no cell above reaches into
+    bool m_ended = false;
+};
