@@ -14,6 +14,7 @@
 // what went without a table's name.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
+#include "exchange/widgets/org_wizards.h"
 #include "framework/widgets/grid/grid_ctrl.h"
 #include "framework/widgets/lists/sql_list_ctrl.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
@@ -92,6 +93,9 @@ WizardSeen GoThrough(QWidget* dialog, bool run) {
     while (wizard->CurrentPage() != wizard->GetProcessorPage() &&
            Press(wizard, QStringLiteral("Далее >"))) {
     }
+    // The merge's plan is read off the window; the page shows it then.
+    if (auto* merge = qobject_cast<CMergeOrgsWizard*>(wizard))
+        static_cast<void>(QTest::qWaitFor([merge] { return !merge->IsReadingPlan(); }));
     for (QTextBrowser* text : wizard->GetProcessorPage()->findChildren<QTextBrowser*>())
         if (text->isVisibleTo(wizard))
             seen.page += text->toPlainText();

@@ -15,7 +15,9 @@
 // run, and for the removal and the merge; the old archive (of
 // --archive-visits visit cells, written by bench_exchange) is restored into
 // the restore's database. The folder an export opens at its end is not
-// opened (the desktop's file manager is no part of the job).
+// opened (the desktop's file manager is no part of the job). The merge's
+// page before its run, which reads what the merge would do, is timed too:
+// the window's longest block until its plan shows.
 //
 // Usage: bench_job_window [--socket PATH] [--database NAME] [--archive-visits N]
 //                         [--only JOB[,JOB...]] [--stops PART[,PART...]]
@@ -46,6 +48,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -182,6 +185,47 @@ void Bench(const char* what, const std::function<std::unique_ptr<CWizardDlg>()>&
         worst.Add(run, part);
     }
     Print(what, whole, worst);
+}
+
+// The merge's page before the run: the longest block of the window from the
+// page's coming into view until the plan it shows has been read, and how long
+// that took.
+void BenchMergeSummary(const std::function<std::unique_ptr<CMergeOrgsWizard>()>& make) {
+    WaitForQuietServer();
+    std::unique_ptr<CMergeOrgsWizard> wizard = make();
+    wizard->show();
+    JobFigures f;
+    QElapsedTimer clock;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(kTickMs);
+    ticker.setTimerType(Qt::PreciseTimer);
+    auto tick = [&] {
+        const double gap = sinceTick.nsecsElapsed() / 1e6;
+        if (gap > f.blocked) {
+            f.blocked = gap;
+            f.blockedAt = clock.nsecsElapsed() / 1e6;
+        }
+        sinceTick.restart();
+    };
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    QEventLoop loop;
+    QObject::connect(wizard.get(), &CMergeOrgsWizard::planRead, &loop, &QEventLoop::quit);
+    ticker.start();
+    clock.start();
+    sinceTick.start();
+    while (wizard->CurrentPage() != wizard->GetProcessorPage())
+        if (!wizard->Next())
+            return;
+    if (wizard->IsReadingPlan())
+        loop.exec();
+    tick();
+    f.total = clock.nsecsElapsed() / 1e6;
+    f.ok = wizard->CanRun();
+    ticker.stop();
+    wizard->hide();
+    // Nothing to stop: the stopped columns stay empty.
+    Print("organisations merge: the page's plan", f, StoppedFigures());
 }
 
 // A job that changes the data for good once it ends (the removal and the
@@ -367,6 +411,9 @@ int main(int argc, char** argv) {
         if (wanted("merge")) {
             if (receive() <= 0)
                 return BenchFail(QStringLiteral("the package was not received"));
+            BenchMergeSummary([&received] {
+                return std::make_unique<CMergeOrgsWizard>(nullptr, received.get());
+            });
             BenchUntilDone("organisations merge", [&received] {
                 return std::make_unique<CMergeOrgsWizard>(nullptr, received.get());
             });

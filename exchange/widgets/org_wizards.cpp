@@ -6,6 +6,8 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 
+#include <memory>
+
 namespace {
 constexpr CxTr Tr;
 
@@ -18,7 +20,9 @@ public:
         m_wizard->ReadPlan();
         CProcessor::OnSetActive();
     }
-    bool IsValid() const override { return m_wizard->CanRun(); }
+    // While the plan is read the run is offered too: the merge reads the
+    // plan again inside its transaction, and there is nothing to wait for.
+    bool IsValid() const override { return m_wizard->IsReadingPlan() || m_wizard->CanRun(); }
 
 private:
     CMergeOrgsWizard* m_wizard;
@@ -49,10 +53,37 @@ void CMergeOrgsWizard::OnInitPages() {
     SetProcessorPage(new CMergeProcessor(this));
 }
 
-bool CMergeOrgsWizard::ReadPlan() {
+CMergeOrgsWizard::~CMergeOrgsWizard() {
+    // A read still going is given up: the wizard waits for no statement.
+    if (m_planRun)
+        m_planRun.release()->Abandon();
+}
+
+void CMergeOrgsWizard::ReadPlan() {
+    if (m_planRun)
+        return;
+    m_planRead = false;
     m_planError.clear();
-    m_planRead = PlanMerge(m_sql, &m_plan, &m_planError);
-    return CanRun();
+    auto plan = std::make_shared<CMergePlan>();
+    m_planRun = std::make_unique<CxJobRun>(m_sql);
+    connect(m_planRun.get(), &CxJobRun::finished, this,
+            [this, plan](bool ok, const QString& error) {
+                m_planRun.release()->deleteLater();
+                m_planRead = ok;
+                m_planError = error;
+                m_plan = ok ? std::move(*plan) : CMergePlan();
+                // The page shows the plan (its own showing, not the one that
+                // reads the plan again) and offers the run if there is one.
+                if (CWizardPaneProcessor* page = GetProcessorPage()) {
+                    page->CWizardPaneProcessor::OnSetActive();
+                    page->UpdateButtons();
+                }
+                emit planRead();
+            });
+    m_planRun->Start([plan](CxSQL* sql, CvProgress*, CxJobLog*,
+                            QString* error) { return PlanMerge(sql, plan.get(), error); },
+                     Tr(QStringLiteral("Не удалось открыть соединение с базой данных"),
+                        QStringLiteral("CMergeOrgsWizard::Plan")));
 }
 
 QString CMergeOrgsWizard::GetSummary() const {
@@ -77,10 +108,18 @@ QString CMergeOrgsWizard::GetSummary() const {
               QStringLiteral("msgMergeOrgInfo"))
                .toHtmlEscaped() +
            QStringLiteral("</warning>") +
-           (m_planRead ? QStringLiteral("\n\n") + MergePlanMarkup(m_plan) : QString());
+           (m_planRead  ? QStringLiteral("\n\n") + MergePlanMarkup(m_plan)
+            : m_planRun ? QStringLiteral("\n\n") +
+                              Tr(QStringLiteral("Проверка базы данных перед объединением…"),
+                                 QStringLiteral("CMergeOrgsWizard::Plan"))
+                                  .toHtmlEscaped()
+                        : QString());
 }
 
 CxJobRun::Work CMergeOrgsWizard::MakeJob() {
+    // The page's plan is not needed any more.
+    if (m_planRun)
+        m_planRun.release()->Abandon();
     return [](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString*) {
         // The merge tells the log why it failed.
         QString error;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -286,6 +287,12 @@ private slots:
             wizard.show();
             QCOMPARE(wizard.Pages().size(), 1);
             QVERIFY(wizard.Next());
+            // The plan is read off the window, which says so meanwhile.
+            QVERIFY(wizard.IsReadingPlan());
+            QVERIFY(wizard.GetProcessorPage()->GetSummary().contains(
+                QStringLiteral("Проверка базы данных перед объединением")));
+            QSignalSpy read(&wizard, &CMergeOrgsWizard::planRead);
+            QVERIFY(read.wait());
             const QString summary = wizard.GetProcessorPage()->GetSummary();
             QVERIFY(summary.contains(QStringLiteral("Очень важно")));
             QVERIFY2(summary.contains(QStringLiteral("«&lt;b&gt;X&lt;/b&gt;`52»")),
@@ -307,6 +314,7 @@ private slots:
         CMergeOrgsWizard wizard;
         wizard.show();
         QVERIFY(wizard.Next());
+        QTRY_VERIFY(!wizard.IsReadingPlan());
         QVERIFY(
             wizard.GetProcessorPage()->GetSummary().contains(QStringLiteral("Объединять нечего")));
         QVERIFY(!wizard.RunButton()->isEnabled());

@@ -157,6 +157,27 @@ private slots:
                     .startsWith(QStringLiteral("Не выполнено")));
     }
 
+    // A long job's log keeps its first lines: a merge of tens of thousands
+    // of clients says first which folders it merged.
+    void longLogKeepsItsStart() {
+        TestWizard wizard;
+        wizard.show();
+        wizard.choice->valid = true;
+        QVERIFY(wizard.Next() && wizard.Next());
+        constexpr int kLines = 30000;
+        wizard.job->run = [](Job* job) {
+            job->AddInfoMessage(QStringLiteral("Папки «Север» объединены в одну"), 1);
+            for (int i = 1; i < kLines; ++i)
+                job->AddInfoMessage(QStringLiteral("Клиент %1").arg(i), 1);
+            return true;
+        };
+        QVERIFY(wizard.Run());
+        const QStringList lines = wizard.job->GetLogText().split(u'\n');
+        QCOMPARE(lines.size(), kLines);
+        QCOMPARE(lines.first(), QStringLiteral("Папки «Север» объединены в одну"));
+        QCOMPARE(lines.last(), QStringLiteral("Клиент %1").arg(kLines - 1));
+    }
+
     void markup_data() {
         QTest::addColumn<QString>("markup");
         QTest::addColumn<QString>("html");

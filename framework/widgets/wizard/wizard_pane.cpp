@@ -5,16 +5,21 @@
 #include "framework/core/translation.h"
 #include "wizard_dlg.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 constexpr CxTr Tr;
+// How long the log takes in waiting lines at a time (ms): the window
+// answers between two such shares.
+constexpr int kFlushMs = 30;
 
 QString LineBreaks(QString html) {
     html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
@@ -128,10 +133,13 @@ CWizardPaneProcessor::CWizardPaneProcessor(QWidget* parent) : CWizardPane(parent
     m_log = new QPlainTextEdit(m_runArea);
     m_log->setObjectName(QStringLiteral("WizardLog"));
     m_log->setReadOnly(true);
-    m_log->setMaximumBlockCount(kMaxLogLines);
     m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     run->addWidget(m_log, 1);
+    m_flush = new QTimer(this);
+    m_flush->setSingleShot(true);
+    m_flush->setInterval(0);
+    connect(m_flush, &QTimer::timeout, this, [this] { Flush(kFlushMs); });
     layout->addWidget(m_runArea, 3);
     ShowRun(false);
 }
@@ -164,18 +172,39 @@ void CWizardPaneProcessor::ShowRun(bool running) {
 }
 
 void CWizardPaneProcessor::Append(const QString& html, bool newLine) {
+    // Lines come in bursts (a merge names thousands of clients at its end):
+    // they go to the view together, a share at a time, instead of one
+    // layout of the log each.
+    m_pending.append({html, newLine});
+    if (!m_flush->isActive())
+        m_flush->start();
+}
+
+void CWizardPaneProcessor::Flush(int budgetMs) const {
+    if (m_pending.isEmpty())
+        return;
+    QElapsedTimer spent;
+    spent.start();
     QScrollBar* bar = m_log->verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum();
-    if (newLine || m_log->document()->isEmpty()) {
-        m_log->appendHtml(html);
-    } else {
-        QTextCursor cursor(m_log->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertHtml(html);
+    QTextCursor cursor(m_log->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    qsizetype done = 0;
+    for (; done < m_pending.size() && (budgetMs < 0 || spent.elapsed() < budgetMs); ++done) {
+        const PendingLine& line = m_pending[done];
+        // A new line starts plain: the look of the line before stays there.
+        if (line.newLine && !m_log->document()->isEmpty())
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertHtml(line.html);
     }
+    cursor.endEditBlock();
+    m_pending.remove(0, done);
     // The log follows the run unless the user scrolled back to read.
     if (atEnd)
         bar->setValue(bar->maximum());
+    if (!m_pending.isEmpty())
+        m_flush->start();
 }
 
 void CWizardPaneProcessor::AddInfoMessage(const QString& text, int flag) {
@@ -197,6 +226,7 @@ void CWizardPaneProcessor::AddWarning(const QString& text, int flag) {
 }
 
 QString CWizardPaneProcessor::GetLogText() const {
+    Flush(-1);
     QString text = m_log->toPlainText();
     // Line breaks inside a line come back as line separators.
     text.replace(QChar(QChar::LineSeparator), u'\n');

@@ -32,6 +32,7 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QTextBrowser;
+class QTimer;
 
 // The HTML of a text in the wizard's markup.
 QString CxWizardMarkupToHtml(const QString& markup);
@@ -118,6 +119,8 @@ public:
 
     // The log. Information: flag 1 starts a line of its own, 0 continues the
     // last line. Warnings: flag 1 a warning, 0 an error; each on its line.
+    // It keeps every line: the first lines of a long job (what a merge did
+    // first) are as much its story as the last.
     void AddInfoMessage(const QString& text, int flag = 1) override;
     void AddWarning(const QString& text, int flag = 1) override;
     // The log as plain text, one line per line.
@@ -128,12 +131,11 @@ public:
 
     void OnSetActive() override;
 
-    // The log keeps this many lines, the oldest going first.
-    static constexpr int kMaxLogLines = 20000;
-
 private:
     friend class CWizardDlg;
     void Append(const QString& html, bool newLine);
+    // Puts waiting lines into the view for up to budgetMs (-1: all of them).
+    void Flush(int budgetMs) const;
     // Before the run: the summary; from the run on: progress and log.
     void ShowRun(bool running);
 
@@ -144,6 +146,13 @@ private:
     QProgressBar* m_bar;
     QLabel* m_status;
     QPlainTextEdit* m_log;
+    // Lines not yet in the view, and the look that puts them there.
+    struct PendingLine {
+        QString html;
+        bool newLine;
+    };
+    mutable QList<PendingLine> m_pending;
+    QTimer* m_flush;
     int m_warnings = 0;
     int m_errors = 0;
 };
