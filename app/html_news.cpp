@@ -10,10 +10,12 @@
 namespace {
 const QString kCacheSection = QStringLiteral("State//Cache//htmlnews");
 
+// The note in place of the news, grey; the translation holds its text only.
 QString Note() {
-    return CxTr()("<p style='color:#606060'>Новости сейчас недоступны: нет связи с "
-                  "сервером новостей.</p>",
-                  "msgNewsUnavailable");
+    return QStringLiteral("<p style='color:#606060'>") +
+           CxTr()("Новости сейчас недоступны: нет связи с сервером новостей.", "msgNewsUnavailable")
+               .toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 } // namespace
 

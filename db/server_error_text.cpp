@@ -4,6 +4,9 @@
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/translation.h"
 
+#include <QDebug>
+#include <QRegularExpression>
+
 #include <errmsg.h>
 #include <mysqld_error.h>
 
@@ -130,6 +133,21 @@ QString ServerErrorText(unsigned code, const QString& serverWords) {
     // they are, a direction mark in them would turn the rest of the message.
     const QString words = VisibleControls(serverWords.trimmed());
     const QString sentence = Sentence(code, serverWords);
+    // The client library's own words (it could not connect, the
+    // connection broke) are English: they go to the program's log, and the
+    // user reads only what they name (the server's socket or address).
+    if (!sentence.isEmpty() && code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) {
+        if (words.isEmpty())
+            return sentence;
+        qInfo().noquote() << words;
+        // A name between quotes that stand apart ("Can't" quotes nothing).
+        static const QRegularExpression quoted(QStringLiteral("(?:^|\\s)'([^']+)'(?=\\s|$)"));
+        QStringList named;
+        for (QRegularExpressionMatchIterator it = quoted.globalMatch(words); it.hasNext();)
+            named << QStringLiteral("«%1»").arg(it.next().captured(1));
+        return named.isEmpty() ? sentence
+                               : QStringLiteral("%1\n(%2)").arg(sentence, named.join(u", "));
+    }
     if (!sentence.isEmpty())
         return words.isEmpty() ? sentence : QStringLiteral("%1\n(%2)").arg(sentence, words);
     return CxTr()("Сервер базы данных не выполнил запрос.", "ServerErrorText") + u'\n' + words +

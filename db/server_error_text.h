@@ -2,7 +2,10 @@
 // How a failure the server or the client library reported reads for the
 // user: a Russian sentence saying what happened and what it means for the
 // work, then the server's own words (its number where no sentence names the
-// kind), so that whoever helps the user can still look them up. Never the
+// kind), so that whoever helps the user can still look them up. The client
+// library's English words on a connection it could not make or lost go to
+// the program's log instead; the user reads what they name (the socket, the
+// server's address) after the sentence. Never the
 // statement: it means nothing to the user and may hold clients' data.
 #include <QString>
 

@@ -289,8 +289,12 @@ private slots:
         for (const char* text : {"Файл", "Справочники", "Журналы", "Карточки клиентов", "Услуги",
                                  "Загрузить ведомости", "Окно", "Разместить горизонтально",
                                  "Отчет за период по материалам", "Пункты предоставления услуг",
-                                 "Панель инструментов"})
+                                 "Панель инструментов", "ПРОП", "ЦИФР", "ПРОКР"})
             QVERIFY2(listed.contains(QString::fromUtf8(text)), text);
+        // A translator gets texts, never a page's markup to keep whole.
+        static const QRegularExpression markup(QStringLiteral("<(p|br|span|b|i)\\b|style="));
+        for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+            QVERIFY2(!markup.match(it.key()).hasMatch(), qPrintable(it.key()));
         // The menus' texts without their mnemonic marks, and no placeholder.
         for (const char* text :
              {"&Справочники", "&Файл", "П&рием данных", "<DIR>", "<<REPORT_ITEMS>>"})

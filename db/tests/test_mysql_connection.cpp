@@ -11,6 +11,7 @@
 #include "tests/support/test_database.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -543,8 +544,9 @@ private slots:
         QTest::addColumn<QString>("mustContain");
         QTest::newRow("unknown database") << "kt_no_such_db"
                                           << "" << 3 << "kt_no_such_db";
-        QTest::newRow("no server") << ""
-                                   << "/nonexistent/mysqld.sock" << 5 << "/nonexistent";
+        QTest::newRow("no server")
+            << ""
+            << "/nonexistent/mysqld.sock" << 5 << "(«/nonexistent/mysqld.sock»)";
     }
     void errorCodes() {
         QFETCH(QString, database);
@@ -560,6 +562,9 @@ private slots:
         QCOMPARE(other.GetErrorCode(), code);
         QVERIFY(other.GetSqlErrorString().startsWith(SQLErrorText(code) + u'\n'));
         QVERIFY(other.GetSqlErrorString().contains(mustContain));
+        // Not the client library's English.
+        QVERIFY2(!other.GetSqlErrorString().contains(QStringLiteral("connect")),
+                 qPrintable(other.GetSqlErrorString()));
         QVERIFY(!CTarvikApp::GetErrorMessages().isEmpty());
     }
 
@@ -591,7 +596,12 @@ private slots:
             << 1317u << interrupted << QStringLiteral("Запрос к базе данных прерван.")
             << interrupted;
         const QString lost = QStringLiteral("Lost connection to server during query");
-        QTest::newRow("lost") << 2013u << lost << SQLErrorText(SQLERR_CONNECTION_LOST) << lost;
+        // The client library's words stay out of what the user reads.
+        QTest::newRow("lost") << 2013u << lost << SQLErrorText(SQLERR_CONNECTION_LOST) << QString();
+        QTest::newRow("no server at the socket")
+            << 2002u
+            << QStringLiteral("Can't connect to local server through socket '/run/x.sock' (2)")
+            << SQLErrorText(SQLERR_CANT_CONNECT) << QStringLiteral("\n(«/run/x.sock»)");
         const QString killed = QStringLiteral("Connection was killed");
         QTest::newRow("killed") << 1927u << killed << SQLErrorText(SQLERR_CONNECTION_LOST)
                                 << killed;
@@ -599,12 +609,12 @@ private slots:
             QStringLiteral("SSL connection error: self-signed certificate in certificate chain");
         QTest::newRow("certificate not trusted")
             << 2026u << untrusted
-            << QStringLiteral("Сертификат сервера базы данных не признан доверенным") << untrusted;
+            << QStringLiteral("Сертификат сервера базы данных не признан доверенным") << QString();
         const QString unsupported =
             QStringLiteral("TLS/SSL error: SSL is required, but the server does not support it");
         QTest::newRow("no encryption offered")
             << 2026u << unsupported << QStringLiteral("Сервер базы данных не предлагает шифрования")
-            << unsupported;
+            << QString();
         QTest::newRow("unknown kind")
             << 1064u << QStringLiteral("You have an error in your SQL syntax")
             << QStringLiteral("Сервер базы данных не выполнил запрос.")
@@ -641,6 +651,10 @@ private slots:
         const QString text = ServerErrorText(code, words);
         QVERIFY2(text.startsWith(lead), qPrintable(text));
         QVERIFY2(text.contains(shownWords), qPrintable(text));
+        // Without the server's words the text is Russian alone.
+        if (shownWords.isEmpty())
+            QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                     qPrintable(text));
         QVERIFY(!text.contains(QChar(0x202E)) && !text.contains(u'\r'));
     }
     void refusalOmitsTheStatement() {

@@ -29,16 +29,22 @@ int LockKeysMask() {
     return int(state);
 }
 
-QString PaneText(unsigned id) {
+// A lock key's pane: its short word, and what it says in full.
+struct Indicator {
+    QString text;
+    QString tip;
+};
+
+Indicator PaneText(unsigned id) {
     switch (id) {
     case CxStatusBar::ID_INDICATOR_CAPS:
-        return QStringLiteral("CAP");
+        return {Tr("ПРОП"), Tr("Прописные буквы: клавиша фиксации прописных включена")};
     case CxStatusBar::ID_INDICATOR_NUM:
-        return QStringLiteral("NUM");
+        return {Tr("ЦИФР"), Tr("Цифры: цифровая клавиатура включена")};
     case CxStatusBar::ID_INDICATOR_SCRL:
-        return QStringLiteral("SCRL");
+        return {Tr("ПРОКР"), Tr("Прокрутка: клавиша фиксации прокрутки включена")};
     default:
-        return QString();
+        return {};
     }
 }
 } // namespace
@@ -66,7 +72,7 @@ CxStatusBar::CxStatusBar(QWidget* parent) : QStatusBar(parent) {
 
 bool CxStatusBar::SetIndicators(const QList<unsigned>& ids) {
     for (unsigned id : ids)
-        if (id != ID_SEPARATOR && PaneText(id).isEmpty())
+        if (id != ID_SEPARATOR && PaneText(id).text.isEmpty())
             return false;
     m_ids = ids;
     for (unsigned id : ids) {
@@ -77,9 +83,15 @@ bool CxStatusBar::SetIndicators(const QList<unsigned>& ids) {
             m_panes.insert(id, pane);
             continue;
         }
-        auto* pane = new QLabel(PaneText(id), this);
+        const Indicator indicator = PaneText(id);
+        auto* pane = new QLabel(indicator.text, this);
+        pane->setToolTip(indicator.tip);
         pane->setAlignment(Qt::AlignCenter);
-        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
+        // The panes are as wide as the widest word, so they line up.
+        int widest = 0;
+        for (unsigned key : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL})
+            widest = qMax(widest, pane->fontMetrics().horizontalAdvance(PaneText(key).text));
+        pane->setMinimumWidth(widest + 12);
         pane->setFrameShape(QFrame::StyledPanel);
         pane->setFrameShadow(QFrame::Sunken);
         addPermanentWidget(pane);
