@@ -20,6 +20,11 @@
 namespace {
 
 constexpr int kVisitsPageRows = 100000;
+// The visits file takes most of an export's time: it has this many steps of
+// the bar, kVisitsGroupedSteps of them once its rows are grouped, the rest as
+// its pages are written.
+constexpr int kVisitsSteps = 100;
+constexpr int kVisitsGroupedSteps = 20;
 // How many rows of a table are written between two looks at the user's stop.
 constexpr qint64 kCancelCheckRows = 10000;
 
@@ -271,8 +276,15 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
     if (!files.Caption(folder, QStringLiteral("VisitsMat-MatType.hdr"), m_groupCaptions, &why))
         return fail(why);
     if (progress)
-        progress->SetRange(int(tables.size()) + 1, Tr(QStringLiteral("Экспорт данных в CSV"),
-                                                      QStringLiteral("msgExportCSV")));
+        progress->SetRange(
+            int(tables.size()) + kVisitsSteps,
+            Tr(QStringLiteral("Экспорт данных в CSV"), QStringLiteral("msgExportCSV")));
+    int visitsShown = 0; // steps of the visits file the bar has had
+    const auto visitsStep = [&](int reached) {
+        if (progress && reached > visitsShown)
+            progress->Step(QString(), reached - visitsShown);
+        visitsShown = qMax(visitsShown, reached);
+    };
     for (const TableStep& step : tables) {
         if (stopped())
             return fail(StoppedText());
@@ -335,6 +347,14 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
             return fail(Tr(QStringLiteral("Не удалось построить таблицу визитов"),
                            QStringLiteral("CExportCSV::Process")) +
                         u'\n' + why);
+        visitsStep(kVisitsGroupedSteps);
+        CxResult counted = m_sql->Execute(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        if (stopped())
+            return fail(StoppedText());
+        if (!counted.isValid() || !counted.FetchRow())
+            return fail(DescribeSQLError(counted.Error()));
+        const qint64 total = qMax<qint64>(1, counted.LFieldValue(0));
+        qint64 written = 0;
         for (qint64 offset = 0;; offset += kVisitsPageRows) {
             if (stopped())
                 return fail(StoppedText());
@@ -360,6 +380,9 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
             }
             if (!visits->Write(chunk))
                 break;
+            written += page.RowsCount();
+            visitsStep(kVisitsGroupedSteps +
+                       int((kVisitsSteps - kVisitsGroupedSteps) * qMin(written, total) / total));
         }
     }
     // The last look: a stop that came meanwhile still leaves the files before.
@@ -367,9 +390,8 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
         return fail(StoppedText());
     if (!files.CommitAll(&why))
         return fail(why);
-    if (progress) {
-        progress->Step();
+    visitsStep(kVisitsSteps);
+    if (progress)
         progress->EndProgress(QString());
-    }
     return true;
 }

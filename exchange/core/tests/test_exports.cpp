@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <numeric>
 
 namespace {
 
@@ -113,6 +114,24 @@ public:
     std::function<void(int)> onStep;
     int steps = 0;
     QString end;
+};
+
+// Keeps the bar's range and the steps it moved by, each after the text it
+// was last given.
+class BarProgress : public CvProgress {
+public:
+    void BeginProgress(const QString&, int) override {}
+    void SetRange(int count, const QString&) override { range = count; }
+    void Step(const QString& text, int steps) override {
+        if (!text.isEmpty())
+            shown = text;
+        if (steps > 0)
+            moves << qMakePair(shown, steps);
+    }
+    void EndProgress(const QString&) override {}
+    int range = 0;
+    QString shown;
+    QList<QPair<QString, int>> moves;
 };
 
 // Stops the run at the n-th time it looks for a stop (0: never), and counts
@@ -492,7 +511,20 @@ private slots:
         CAnalyticsExport exporter(db.Connection());
         CvRunLogLines log;
         QString error;
-        QVERIFY2(exporter.Run(dir.path(), nullptr, &log, &error), qPrintable(error));
+        BarProgress bar;
+        QVERIFY2(exporter.Run(dir.path(), &bar, &log, &error), qPrintable(error));
+        // The bar ends full, and the visits, most of the time, move it as
+        // their rows are grouped and as each page is written.
+        int moved = 0;
+        QList<int> visitsMoves;
+        for (const auto& move : std::as_const(bar.moves)) {
+            moved += move.second;
+            if (move.first == QStringLiteral("Визиты. Материалы"))
+                visitsMoves << move.second;
+        }
+        QCOMPARE(moved, bar.range);
+        QVERIFY2(visitsMoves.size() >= 3, qPrintable(QString::number(visitsMoves.size())));
+        QVERIFY(std::accumulate(visitsMoves.begin(), visitsMoves.end(), 0) > bar.range / 2);
         QStringList files = QDir(dir.path()).entryList(QDir::Files);
         QCOMPARE(files.size(), 21);
         for (const QString& name : files)
