@@ -78,12 +78,6 @@ public:
         // refused there, not cut to what a validator lets through.
         return edit;
     }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
-        CDiaryCellDelegate::setModelData(editor, model, index);
-        RefuseAtCellLater(index);
-    }
 };
 } // namespace
 

@@ -8,10 +8,7 @@
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPersistentModelIndex>
-#include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 
 CDiarySheetView::CDiarySheetView(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
@@ -35,7 +32,9 @@ void CDiarySheetView::SelectItem(int row, int column) {
 }
 
 void CDiarySheetView::ShowErrorTip(int row, int column, const QString& text, const QString& title) {
+    m_tipping = true;
     SelectItem(row, column);
+    m_tipping = false;
     setFocus(Qt::OtherFocusReason);
     // A form smaller than its sheet needs (the message list below it) scrolls
     // its fields: the sheet comes into view there, down to its totals row,
@@ -54,6 +53,16 @@ void CDiarySheetView::ShowErrorTip(int row, int column, const QString& text, con
     // At the grid, which the user's next key clears the mark from.
     ::ShowErrorTip(this, visualRect(model()->index(row, column)).translated(viewport()->pos()),
                    text, title);
+}
+
+void CDiarySheetView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    // The base has scrolled the cell into view: the tip stands at it.
+    if (m_tipping || !current.isValid() || current == previous)
+        return;
+    const QString refused = current.data(RefusalRole).toString();
+    if (!refused.isEmpty())
+        ::ShowErrorTip(this, visualRect(current).translated(viewport()->pos()), refused);
 }
 
 void CDiarySheetView::CommitOpenEditor() {
@@ -111,20 +120,6 @@ void CDiaryCellDelegate::CommitAndMove(QWidget* editor, int rows, int columns) {
     emit commitData(editor);
     emit closeEditor(editor, QAbstractItemDelegate::NoHint);
     m_view->MoveCurrent(rows, columns);
-}
-
-void CDiaryCellDelegate::RefuseAtCellLater(const QModelIndex& index) const {
-    if (index.data(CDiarySheetView::RefusalRole).toString().isEmpty())
-        return;
-    QPointer<CDiarySheetView> view(m_view);
-    const QPersistentModelIndex cell(index);
-    QTimer::singleShot(0, m_view, [view, cell] {
-        if (!view || !cell.isValid())
-            return;
-        const QString refused = cell.data(CDiarySheetView::RefusalRole).toString();
-        if (!refused.isEmpty())
-            view->ShowErrorTip(cell.row(), cell.column(), refused);
-    });
 }
 
 bool CDiaryCellDelegate::eventFilter(QObject* object, QEvent* event) {

@@ -5,8 +5,10 @@
 // arrow keys leave a cell being typed into in their direction (left and right
 // once the cursor stands at the text's end), Delete empties the chosen cells,
 // F2 and a double click edit the cell as it is. A value the sheet cannot
-// store as typed stays in its cell, drawn red with the reason as its tip, and
-// the reason is said at the cell as the typing ends.
+// store as typed stays in its cell, drawn red with the reason as its tip;
+// the keys typed after it go on where they were going (a worker types from
+// paper without looking at the screen), and the reason is said at the cell
+// whenever the cell is reached again.
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -32,9 +34,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // Empties the cells (Delete); the sheet's model decides how.
     virtual void ClearCells(const QModelIndexList& cells) = 0;
+
+private:
+    // Set while a tip of its own is being put at a cell: reaching the cell
+    // then says nothing of its own.
+    bool m_tipping = false;
 };
 
 // The cell editors' keys: a delegate of a CDiarySheetView.
@@ -47,10 +55,6 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
     // Keeps what the editor holds, closes it and moves on.
     void CommitAndMove(QWidget* editor, int rows, int columns);
-    // Says at the cell, once the grid has moved on as the key that ended
-    // the typing asked, why its value cannot be stored, when it cannot; the
-    // cell keeps what was typed for the user to mend.
-    void RefuseAtCellLater(const QModelIndex& index) const;
     CDiarySheetView* View() const { return m_view; }
 
 private:

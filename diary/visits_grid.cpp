@@ -121,7 +121,6 @@ public:
             // editor, which typing leaves empty.
             const QString typed = line->text();
             sheet->setData(index, typed);
-            RefuseAtCellLater(index);
         }
     }
 

@@ -363,7 +363,7 @@ private slots:
     }
 
     // "2,5" typed into a count stays "2,5" (not 25): the cell says it is no
-    // count, the totals leave it out, OK refuses it there and stores
+    // count when it is reached, the totals leave it out, OK refuses it there and stores
     // nothing. A count above the limit of the options is asked about before
     // anything is written: «Нет» keeps the form, «Да» saves.
     void countsAsTyped() {
@@ -382,8 +382,10 @@ private slots:
         QCOMPARE(grid->model()->index(0, syringes).data().toString(), QStringLiteral("2,5"));
         const QString refusal =
             QStringLiteral("Количество должно быть целым числом, а введено «2,5».");
-        QTRY_VERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
-        QCOMPARE(grid->currentIndex(), grid->model()->index(0, syringes));
+        // The keys went on below it; reached again, the cell says why.
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, syringes));
+        Key(Qt::Key_Up);
+        QVERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
         QCOMPARE(grid->TotalText(syringes), QStringLiteral("0"));
         QVERIFY(Press(form, QStringLiteral("ОК")));
         QCOMPARE(ActiveForm(), form);
@@ -458,8 +460,10 @@ private slots:
         Type(typed);
         Key(Qt::Key_Return);
         QCOMPARE(grid->model()->index(0, column).data().toString(), typed);
-        QTRY_VERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
-        QCOMPARE(grid->currentIndex(), grid->model()->index(0, column));
+        // The keys went on below it; reached again, the cell says why.
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, column));
+        Key(Qt::Key_Up);
+        QVERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
         QCOMPARE(grid->model()->index(0, column).data(Qt::ToolTipRole).toString(), refusal);
 
         QVERIFY(Press(form, QStringLiteral("ОК")));

@@ -46,8 +46,19 @@ namespace {
 // A material whose caption takes several lines of its column.
 constexpr int kLongCaption = 190;
 
+// Materials of a day's sheet typed ahead from paper, besides «Шприц 2мл».
+const char* const kTypedAhead[] = {"Мужские презервативы", "Спиртовые салфетки", "Шприц 3мл",
+                                   "Шприц 5мл", "Бинт"};
+
 void Seed(SchemaTestDatabase& db) {
     FillDirectory(db);
+    for (int i = 0; i < int(std::size(kTypedAhead)); ++i)
+        db.Exec(QStringLiteral("INSERT INTO dir (ROWID,nDirType,cString,nType,nSpecFlags,bHidden,"
+                               "nGroupID,bIsFolder,nTown,nSortCode) VALUES (%1,3,'%2',65538,0,0,0,"
+                               "0,0,%3)")
+                    .arg(180 + i)
+                    .arg(QString::fromUtf8(kTypedAhead[i]))
+                    .arg(11 + i));
     db.Exec(QStringLiteral("INSERT INTO dir (ROWID,nDirType,cString,nType,nSpecFlags,bHidden,"
                            "nGroupID,bIsFolder,nTown,nSortCode) VALUES (%1,3,'Консультация "
                            "нарколога: предоставлена консультация или тестирование внутри "
@@ -270,6 +281,14 @@ private:
         Type(code);
         ListKey(Qt::Key_Return);
     }
+    // The value typed over the current cell, Enter, the report saved by
+    // Ctrl+Enter; the newest report's ROWID.
+    qint64 MendAndSave(const QString& value) {
+        Type(value);
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        return Db().Scalar(QStringLiteral("SELECT MAX(ROWID) FROM dailyreport")).toLongLong();
+    }
     static void TypeCount(QTableView* grid, int row, int column, const QString& count) {
         ClickCell(grid, row, column);
         Type(count);
@@ -385,7 +404,10 @@ private slots:
             QStringLiteral("Количество должно быть числом, а введено «АЦА2469ж»."));
         QCOMPARE(cell.data(Qt::ToolTipRole).toString(), refusal);
         QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-        QTRY_VERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
+        // The keys go on below it; reached again, the cell says why.
+        QCOMPARE(grid->currentIndex(), grid->model()->index(row + 1, syringes));
+        Key(Qt::Key_Up);
+        QVERIFY2(ErrorTips(form).contains(refusal), qPrintable(ErrorTips(form)));
         QCOMPARE(grid->TotalText(syringes), again ? QStringLiteral("2") : QStringLiteral("0"));
 
         Key(Qt::Key_Return, Qt::ControlModifier);
@@ -396,15 +418,128 @@ private slots:
         QCOMPARE(grid->currentIndex(), cell);
         QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")), reports);
 
-        Type(QStringLiteral("4"));
-        Key(Qt::Key_Return);
-        Key(Qt::Key_Return, Qt::ControlModifier);
+        const qint64 saved = MendAndSave(QStringLiteral("4"));
         QVERIFY(!ActiveForm());
-        const qint64 saved =
-            Db().Scalar(QStringLiteral("SELECT MAX(ROWID) FROM dailyreport")).toLongLong();
         QCOMPARE(Cells(saved),
                  again ? QStringLiteral("0:201:101:2;1:202:101:4") : QStringLiteral("0:202:101:4"));
         QVERIFY2(!ListText().contains(QStringLiteral("АЦА2469ж")), qPrintable(ListText()));
+    }
+
+    // A worker types a day from paper without looking at the screen: a
+    // count refused as it is typed («пять») stays red in its cell and the
+    // keys after it go on where they were going, each value into its own
+    // column (not one to the left, over the refused one); the save is
+    // refused at that cell, and once it is mended stores every value where
+    // it was typed. The redirections sheet types the same way.
+    void countsTypedAheadStayInTheirColumns() {
+        CDDiary* form = NewReport(QDate::currentDate().addDays(-6));
+        QVERIFY(form);
+        const QString reports = Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport"));
+        auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
+        QVERIFY(page);
+        CDDiaryVisitsGrid* grid = page->Grid();
+        QStringList materials{QStringLiteral("Шприц 2мл")};
+        for (const char* name : kTypedAhead)
+            materials << QString::fromUtf8(name);
+        ChooseMaterials(page, materials);
+        QCOMPARE(grid->model()->columnCount(), 7);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));
+
+        Type(QStringLiteral("АБВ0190Ч"));
+        ListKey(Qt::Key_Tab);
+        const QStringList typed{QStringLiteral("1"), QString(),           QStringLiteral("пять"),
+                                QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+        for (const QString& value : typed) {
+            Type(value);
+            Key(Qt::Key_Tab);
+        }
+        QStringList cells;
+        for (int c = 1; c < grid->model()->columnCount(); ++c)
+            cells << grid->model()->index(0, c).data().toString();
+        QCOMPARE(cells, typed);
+        const QModelIndex refused = grid->model()->index(0, 3);
+        const QString why = QStringLiteral("Количество должно быть числом, а введено «пять».");
+        QCOMPARE(refused.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        // Reached again, the cell says why.
+        ClickCell(grid, 0, 3);
+        QCOMPARE(grid->property("cxErrorTip").toString(), why);
+
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(ActiveForm(), form);
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")), reports);
+        QCOMPARE(grid->currentIndex(), refused);
+        QVERIFY2(ErrorTips(form).contains(why), qPrintable(ErrorTips(form)));
+
+        // Each value under the material it was typed under.
+        QList<QPair<qint32, QString>> byItem;
+        for (int c = 1; c < grid->model()->columnCount(); ++c)
+            if (!typed[c - 1].isEmpty())
+                byItem.append({page->Sheet().Column(c).key.item,
+                               c == 3 ? QStringLiteral("5") : typed[c - 1]});
+        std::sort(byItem.begin(), byItem.end());
+        QStringList expected;
+        for (const auto& [item, value] : byItem)
+            expected << QStringLiteral("0:201:%1:%2").arg(item).arg(value);
+        const qint64 saved = MendAndSave(QStringLiteral("5"));
+        QVERIFY(!ActiveForm());
+        QCOMPARE(Cells(saved), expected.join(u';'));
+
+        // The redirections sheet: a count refused, the next ones below it.
+        CDDiary* stored = nullptr;
+        QVERIFY(OpenSheet(StoredReport(), &stored));
+        auto* add = stored->findChild<QPushButton*>(QStringLiteral("addSheet"));
+        QVERIFY(add);
+        QTimer menuKeys;
+        connect(&menuKeys, &QTimer::timeout, &menuKeys, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            menuKeys.stop();
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        menuKeys.start(10);
+        AltLetter(CxMnemonics::Letter(add->text()).toLower());
+        QTRY_VERIFY(!menuKeys.isActive());
+        QVERIFY(Reactivate());
+        auto* redirections = qobject_cast<CDDiaryRedir*>(stored->Page(1));
+        QVERIFY(redirections);
+        QCOMPARE(Focused(), static_cast<QWidget*>(redirections->Grid()));
+        const QStringList counts{QStringLiteral("2"), QStringLiteral("аб"), QStringLiteral("3"),
+                                 QStringLiteral("4")};
+        for (const QString& count : counts) {
+            Type(count);
+            Key(Qt::Key_Return);
+        }
+        QStringList lines;
+        for (int r = 0; r < counts.size(); ++r)
+            lines << redirections->Model()
+                         ->index(r, CRedirectionsModel::kCountColumn)
+                         .data()
+                         .toString();
+        QCOMPARE(lines, counts);
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(ActiveForm(), stored);
+        QCOMPARE(redirections->Grid()->currentIndex(),
+                 redirections->Model()->index(1, CRedirectionsModel::kCountColumn));
+        QStringList lineKeys;
+        const QStringList values{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3"),
+                                 QStringLiteral("4")};
+        for (int r = 0; r < values.size(); ++r) {
+            const CRedirectionRow& row = redirections->Sheet().rows[r];
+            lineKeys << QStringLiteral("%1:%2:%3").arg(row.item).arg(row.flag).arg(values[r]);
+        }
+        std::sort(lineKeys.begin(), lineKeys.end());
+        const qint64 report = stored->ReportKey();
+        // The stored day is like the others the tests store.
+        Answers().Answer(QStringLiteral("Да"));
+        MendAndSave(QStringLiteral("1"));
+        QCOMPARE(Answers().Take().size(), 1);
+        QVERIFY(!ActiveForm());
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT CONCAT(nItem,':',nConsultKey,':',nCount) FROM "
+                                          "dailyredirects WHERE nReportID=%1 ORDER BY 1")
+                               .arg(report)),
+                 lineKeys.join(u';'));
     }
 
     // At 1366×768 a refused save brings the message list up: the form stays
