@@ -14,6 +14,8 @@
 #include "diary/excel/stencil_layout.h"
 #include "diary/excel/tests/sheet_file.h"
 #include "diary/excel/xml_stencil.h"
+#include "diary/visits_grid.h"
+#include "diary/visits_page.h"
 #include "diary/xml_load.h"
 #include "framework/core/files/user_folders.h"
 #include "framework/widgets/dialog.h"
@@ -183,7 +185,9 @@ private slots:
     // registered, loaded through Услуги → Ведомости → «Загрузить ведомости»:
     // the report opens with both refusals in the message list, each naming
     // the file, the sheet, the row and the column and what was typed; the
-    // count's cell is empty, and OK stores nothing while the code is unknown.
+    // count stands in its cell as the file held it, red, and OK is refused
+    // at that cell; cleared, OK still stores nothing while the code is
+    // unknown.
     void loadedSheetRefusalsNameTheirCells() {
         Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID,"
                                  "nEthnicity,nRelCount) VALUES (301,'АБВ0190Ч',0,0,0,0)"));
@@ -227,19 +231,39 @@ private slots:
         const QString place = QStringLiteral("Report2half.xml, лист «Лист», строка %1, столбец %2");
         const QStringList lines = list->Lines();
         QVERIFY2(lines.contains(place.arg(13).arg("C") +
-                                QStringLiteral(" «Шприц»: «3½» — после числа можно писать только "
-                                               "«шт.», «штук», «штука» или «штуки»; ячейка "
-                                               "оставлена пустой")),
+                                QStringLiteral(" «Шприц»: «3½» — знак после числа может менять "
+                                               "его (дробь, степень, процент); впишите целое "
+                                               "число; значение не загружено, исправьте или "
+                                               "очистите его в ведомости")),
                  qPrintable(lines.join(u'\n')));
         QVERIFY2(lines.contains(QStringLiteral("ЯЯЯ0101Ч не найден в базе клиентов: ") +
                                 place.arg(14).arg("B")),
                  qPrintable(lines.join(u'\n')));
+
+        auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
+        QVERIFY(page);
+        CDDiaryVisitsGrid* grid = page->Grid();
+        const QModelIndex count = grid->model()->index(0, 1);
+        QCOMPARE(count.data().toString(), QStringLiteral("3½"));
+        QCOMPARE(count.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 
         const QString stored = QStringLiteral("SELECT COUNT(*) FROM dailyreport WHERE bIsFolder=0");
         QCOMPARE(Db().Scalar(stored), QStringLiteral("0"));
         QVERIFY(Press(form, QStringLiteral("ОК")));
         QVERIFY(form);
         QCOMPARE(Db().Scalar(stored), QStringLiteral("0"));
+        QCOMPARE(grid->currentIndex(), count);
+        const QString tip = grid->property("cxErrorTip").toString();
+        QVERIFY2(tip.contains(QStringLiteral("В файле здесь «3½» — знак после числа может менять "
+                                             "его")),
+                 qPrintable(tip));
+        Key(Qt::Key_Delete);
+        QCOMPARE(count.data().toString(), QString());
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY(form);
+        QCOMPARE(Db().Scalar(stored), QStringLiteral("0"));
+        QVERIFY2(ErrorTips(form).contains(QStringLiteral("Код клиента не найден в базе")),
+                 qPrintable(ErrorTips(form)));
         // Closed without saving, it leaves nothing.
         Answers().Answer(QStringLiteral("Нет"));
         Frame().MDIArea()->closeAllSubWindows();

@@ -1,28 +1,86 @@
 #include "cell_number.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <limits>
 
 namespace {
-// What may follow a count: nothing, a full stop, or a word a worker writes
-// for "pieces", without case, with or without its full stop. A pack or a
-// set is no piece: "3 уп." may be thirty syringes.
-bool IsPiecesWord(QStringView tail) {
-    QString word = tail.trimmed().toString().toCaseFolded();
-    if (word.endsWith(u'.'))
-        word.chop(1);
-    return word.isEmpty() || CellPiecesWords().contains(word);
+// A word as compared: in small letters, "ё" as "е", without its full stop.
+QString WordKey(QStringView word) {
+    QString key = word.toString().toCaseFolded();
+    key.replace(u'ё', u'е');
+    if (key.endsWith(u'.'))
+        key.chop(1);
+    return key;
 }
-} // namespace
 
-const QStringList& CellPiecesWords() {
-    static const QStringList words = {QStringLiteral("шт"), QStringLiteral("штук"),
-                                      QStringLiteral("штука"), QStringLiteral("штуки")};
+// Words after a count that change the number it stands for; anything else
+// written after it names what was given or its pieces ("5 шприцев", "12 шт.").
+const QSet<QString>& MultiplierWords() {
+    static const QSet<QString> words = {
+        QStringLiteral("тыс"),     QStringLiteral("тысяча"),   QStringLiteral("тысячи"),
+        QStringLiteral("тысяч"),   QStringLiteral("т"),        QStringLiteral("млн"),
+        QStringLiteral("миллион"), QStringLiteral("миллиона"), QStringLiteral("миллионов"),
+        QStringLiteral("млрд"),    QStringLiteral("к"),        QStringLiteral("k"),
+        QStringLiteral("сотня"),   QStringLiteral("сотни"),    QStringLiteral("сотен"),
+        QStringLiteral("десяток"), QStringLiteral("десятка"),  QStringLiteral("десятков"),
+        QStringLiteral("дюжина"),  QStringLiteral("дюжины"),   QStringLiteral("дюжин")};
     return words;
 }
+// A package holds several pieces: "3 уп." may be thirty syringes.
+const QSet<QString>& PackageWords() {
+    static const QSet<QString> words = {
+        QStringLiteral("уп"),        QStringLiteral("упак"),       QStringLiteral("упаковка"),
+        QStringLiteral("упаковки"),  QStringLiteral("упаковок"),   QStringLiteral("пач"),
+        QStringLiteral("пачка"),     QStringLiteral("пачки"),      QStringLiteral("пачек"),
+        QStringLiteral("кор"),       QStringLiteral("короб"),      QStringLiteral("коробка"),
+        QStringLiteral("коробки"),   QStringLiteral("коробок"),    QStringLiteral("блок"),
+        QStringLiteral("блока"),     QStringLiteral("блоков"),     QStringLiteral("набор"),
+        QStringLiteral("набора"),    QStringLiteral("наборов"),    QStringLiteral("комплект"),
+        QStringLiteral("комплекта"), QStringLiteral("комплектов"), QStringLiteral("компл"),
+        QStringLiteral("ящик"),      QStringLiteral("ящика"),      QStringLiteral("ящиков"),
+        QStringLiteral("пара"),      QStringLiteral("пары"),       QStringLiteral("пар")};
+    return words;
+}
+// Units of another measure than pieces.
+const QSet<QString>& MeasureWords() {
+    static const QSet<QString> words = {
+        QStringLiteral("мл"),      QStringLiteral("л"),      QStringLiteral("литр"),
+        QStringLiteral("литра"),   QStringLiteral("литров"), QStringLiteral("г"),
+        QStringLiteral("гр"),      QStringLiteral("грамм"),  QStringLiteral("грамма"),
+        QStringLiteral("граммов"), QStringLiteral("кг"),     QStringLiteral("мг"),
+        QStringLiteral("мкг"),     QStringLiteral("м"),      QStringLiteral("см"),
+        QStringLiteral("мм"),      QStringLiteral("км"),     QStringLiteral("метр"),
+        QStringLiteral("метра"),   QStringLiteral("метров"), QStringLiteral("ml"),
+        QStringLiteral("l"),       QStringLiteral("g"),      QStringLiteral("kg"),
+        QStringLiteral("mg")};
+    return words;
+}
+
+// What follows a count's digits: nothing, a full stop, or words. A word
+// made of other than letters holds a sign that may change the number.
+ECellCount ReadTail(QStringView tail) {
+    for (const QStringView word : tail.tokenize(u' ', Qt::SkipEmptyParts)) {
+        QStringView letters = word;
+        if (letters.endsWith(u'.'))
+            letters.chop(1);
+        for (const QChar ch : letters)
+            if (!ch.isLetter())
+                return ECellCount::SignAfter;
+        const QString key = WordKey(word);
+        if (MultiplierWords().contains(key))
+            return ECellCount::Multiplied;
+        if (PackageWords().contains(key))
+            return ECellCount::Packed;
+        if (MeasureWords().contains(key))
+            return ECellCount::OtherMeasure;
+    }
+    return ECellCount::Count;
+}
+} // namespace
 
 bool ReadCellNumber(QStringView text, qint32* value) {
     *value = 0;
@@ -55,9 +113,11 @@ qint32 CellNumber(QStringView text) {
     return v;
 }
 
-ECellCount ReadCellCount(QStringView text, qint32* value) {
+ECellCount ReadCellCount(QStringView text, qint32* value, ECellText source) {
     *value = 0;
-    const QStringView t = text.trimmed();
+    // Blanks of any kind (a non-breaking one too) part the words.
+    const QString blanks = text.toString().simplified();
+    const QStringView t(blanks);
     if (t.isEmpty())
         return ECellCount::Empty;
     qsizetype i = 0;
@@ -76,14 +136,18 @@ ECellCount ReadCellCount(QStringView text, qint32* value) {
     if (digits.isEmpty())
         return ECellCount::NotNumber;
     qsizetype point = digits.size();
+    qsizetype decimals = -1;
     if (i + 1 < t.size() && (t[i] == u'.' || t[i] == u',') && isDigit(i + 1)) {
         ++i;
         while (isDigit(i))
             digits += t[i++];
+        decimals = digits.size() - point;
     }
+    bool exponentGiven = false;
     if (i + 1 < t.size() && (t[i] == u'e' || t[i] == u'E') &&
         (isDigit(i + 1) || ((t[i + 1] == u'+' || t[i + 1] == u'-') && isDigit(i + 2)))) {
         ++i;
+        exponentGiven = true;
         const bool down = t[i] == u'-';
         if (t[i] == u'+' || t[i] == u'-')
             ++i;
@@ -92,17 +156,24 @@ ECellCount ReadCellCount(QStringView text, qint32* value) {
             exponent = qMin<qint64>(exponent * 10 + (t[i++].unicode() - u'0'), 1000);
         point += down ? -exponent : exponent;
     }
-    // What follows may be a full stop or a word for pieces ("шт."), never
-    // more digits; any other sign or word may change the number ("3½",
-    // "2²", "2 тыс.", "10%"), so the count is not read.
+    // What follows may be words that name what was given ("шт.",
+    // "шприцев"), never more digits; a sign or a word that may change the
+    // number ("3½", "2²", "2 тыс.", "3 уп.", "10%") keeps it from being read.
     for (qsizetype k = i; k < t.size(); ++k)
         if (t[k].isDigit())
             return ECellCount::NotNumber;
     if (i < t.size() && (t[i] == u'.' || t[i] == u',' || t[i] == u'/'))
         if (i + 1 < t.size() && !t[i + 1].isSpace())
             return ECellCount::NotNumber;
-    if (!IsPiecesWord(t.mid(i)))
-        return ECellCount::NotPieces;
+    // An exponent cut short ("1e") is no word.
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E') &&
+        (i + 1 == t.size() || !t[i + 1].isLetter()))
+        return ECellCount::SignAfter;
+    if (const ECellCount tail = ReadTail(t.mid(i)); tail != ECellCount::Count)
+        return tail;
+    // "1.000" typed as text is a thousand to one worker and one to another.
+    if (source == ECellText::Typed && decimals == 3 && !exponentGiven)
+        return ECellCount::Thousands;
 
     QString whole, fraction;
     if (point <= 0) {
@@ -128,6 +199,14 @@ ECellCount ReadCellCount(QStringView text, qint32* value) {
         return ECellCount::TooLarge;
     *value = qint32(number);
     return ECellCount::Count;
+}
+
+bool CellMayHoldThousands(QStringView text) {
+    QStringView t = text.trimmed();
+    if (t.startsWith(u'-') || t.startsWith(u'+'))
+        t = t.mid(1);
+    qint32 value = 0;
+    return ReadCellCount(t, &value) == ECellCount::Thousands;
 }
 
 bool CellHoldsFraction(QStringView text) {

@@ -12,11 +12,14 @@ bool ReadCellNumber(QStringView text, qint32* value);
 qint32 CellNumber(QStringView text);
 
 // What a count cell filled outside the program holds, read strictly: only a
-// whole, non-negative number that fits the stored column is a count. The
-// number may carry a word for pieces after it ("12 шт.", CellPiecesWords),
-// and a spreadsheet's own forms of a whole number ("3.0", "1.2E+3") are that
-// number; anything the import cannot take exactly says why, so that it is
-// never turned into another value.
+// whole, non-negative number that fits the stored column is a count. Words
+// after the number that name what was given or its pieces ("12 шт.",
+// "5 шприцев") leave it the number, and a spreadsheet's own forms of a whole
+// number ("3.0", "1.2E+3") are that number; anything that may change the
+// number says why, so that it is never turned into another value: a word that
+// multiplies it, a package of several pieces, a unit of another measure, a
+// sign after it, a point or comma before three digits in a text (a thousand
+// or a fraction?).
 enum class ECellCount {
     Empty,     // nothing but blanks
     Count,     // *value holds it
@@ -24,15 +27,23 @@ enum class ECellCount {
     Negative,
     Fraction,
     TooLarge,
-    NotPieces, // a number followed by a sign or a word other than pieces ("3½", "2 тыс.")
+    Thousands,    // "1.000", "1,500" typed as text
+    Multiplied,   // "2 тыс.", "3 к"
+    Packed,       // "3 уп.", "2 пачки"
+    OtherMeasure, // "5 мл", "2 кг"
+    SignAfter,    // "3½", "2²", "10%"
 };
-// The words for pieces a count may carry, as compared: in small letters,
-// without the full stop ("шт", "штук", "штука", "штуки").
-const QStringList& CellPiecesWords();
-ECellCount ReadCellCount(QStringView text, qint32* value);
+// Where the text comes from: typed (a point or a comma may part thousands),
+// or a number cell's stored value (a point is always the decimal point).
+enum class ECellText { Typed, StoredNumber };
+ECellCount ReadCellCount(QStringView text, qint32* value, ECellText source = ECellText::Typed);
 // Whether a cell typed in the program holds a number with a fraction ("2,5",
 // "-0.5"): no count, whatever its sign.
 bool CellHoldsFraction(QStringView text);
+// Whether a number typed as text has a point or comma before exactly three
+// digits ("1.000", "-2,500"): a separator of thousands or a fraction, which
+// nothing tells apart.
+bool CellMayHoldThousands(QStringView text);
 
 // A consultation's kind ticked in a sheet filled outside the program: a
 // whole number above 0 or a word or sign of assent ("да", "+", "x", "✓")

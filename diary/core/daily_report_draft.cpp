@@ -32,6 +32,12 @@ bool MakeDraftSheets(CxSQL* sql, CDailyReportDraft* draft, QStringList* notes, Q
     }
     if (more && !UpdateSheetColumns(sql, &sheet, items, notes, error))
         return false;
+    for (const CDraftRefusedCell& cell : draft->refusedCells) {
+        const auto at = std::lower_bound(rows.cbegin(), rows.cend(), cell.npp);
+        const int column = sheet.FindColumn(cell.column);
+        if (at != rows.cend() && *at == cell.npp && column >= 0)
+            sheet.SetRefusedText(int(at - rows.cbegin()), column, cell.text, cell.why);
+    }
     draft->sheets = {sheet};
     return true;
 }

@@ -14,6 +14,16 @@
 
 class CxSQL;
 
+// A value of the file that could not be taken as it stands: it stands in its
+// cell as the file held it, refused for its reason, so that the report is not
+// saved without it until the user mends or clears the cell.
+struct CDraftRefusedCell {
+    qint64 npp = 0;         // the row, as the cells number theirs
+    CSheetColumnKey column; // the item, and the consultation's kind (-1: a count)
+    QString text;           // what the cell showed
+    QString why;            // the refusal, as the cell's tip and the save say it
+};
+
 struct CDailyReportDraft {
     // The header; header.groupId is the journal folder the report goes into.
     CDailyReportHeader header;
@@ -27,6 +37,8 @@ struct CDailyReportDraft {
     // Items a refused value stood under: their columns stay in the sheet even
     // when no other value fills them.
     QList<qint32> refusedItems;
+    // The refused values, each in its row (a row of visits or a kept row).
+    QList<CDraftRefusedCell> refusedCells;
     // The visits sheets the form shows, numbered from 0 (MakeDraftSheets
     // lays out the first from visits).
     QList<CVisitsSheet> sheets;
@@ -40,7 +52,7 @@ struct CDailyReportDraft {
 };
 
 // Lays out draft->sheets as one visits sheet of draft->visits, columns in
-// the order the items are met, the kept rows in their places (by NPP) and the
-// columns of the refused items after the others. Fails only when the
-// directory cannot be read.
+// the order the items are met, the kept rows in their places (by NPP), the
+// columns of the refused items after the others and the refused values in
+// their cells. Fails only when the directory cannot be read.
 bool MakeDraftSheets(CxSQL* sql, CDailyReportDraft* draft, QStringList* notes, QString* error);

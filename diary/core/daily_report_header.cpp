@@ -1,5 +1,7 @@
 #include "daily_report_header.h"
 
+#include <QStringList>
+
 namespace {
 constexpr CxTr FieldName("CDDiary::DoDataExchange");
 
@@ -11,6 +13,18 @@ CDiaryVerdict NothingToChoose(EDiaryField field, const QString& name, const QStr
     return v;
 }
 } // namespace
+
+QString DailyReportUnstorableSigns(const QString& text) {
+    QStringList signs;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const QString sign = text.mid(i, 2);
+            if (!signs.contains(sign))
+                signs << sign;
+            ++i;
+        }
+    return signs.join(QString());
+}
 
 CDiaryVerdict CheckDailyReportHeader(const CDailyReportHeader& header,
                                      const CDailyReportChoices& offered) {
@@ -41,5 +55,12 @@ CDiaryVerdict CheckDailyReportHeader(const CDailyReportHeader& header,
             EDiaryField::Comment,
             DiaryText("Комментарий длиннее %1 знаков: сократите его.", "CDDiary::DoDataExchange")
                 .arg(kDailyReportCommentLength));
+    if (const QString signs = DailyReportUnstorableSigns(header.comment); !signs.isEmpty())
+        return CDiaryVerdict::Refuse(
+            EDiaryField::Comment,
+            DiaryText("В комментарии знаки, которые база данных не хранит (эмодзи): «%1». "
+                      "Уберите их.",
+                      "CDDiary::DoDataExchange")
+                .arg(signs));
     return CDiaryVerdict();
 }

@@ -10,7 +10,8 @@
 // each with "Поле должно быть заполнено." (a point or a main worker whose
 // directory holds none at all is refused with where they are entered); and
 // when the comment is longer
-// than the column holds (50 characters), which would otherwise be cut.
+// than the column holds (50 characters), which would otherwise be cut, or
+// holds a sign the column cannot store (an emoji: beyond the 16-bit range).
 // The second and third workers may stay empty.
 #include "diary_verdict.h"
 
@@ -40,6 +41,10 @@ struct CDailyReportChoices {
     bool places = true;  // the directory holds a service point
     bool workers = true; // the directory holds a worker
 };
+
+// The signs of a text that the report's text columns cannot store (each once,
+// in order); empty when there are none.
+QString DailyReportUnstorableSigns(const QString& text);
 
 CDiaryVerdict CheckDailyReportHeader(const CDailyReportHeader& header,
                                      const CDailyReportChoices& offered = {});

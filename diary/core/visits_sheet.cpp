@@ -38,8 +38,10 @@ void CVisitsSheet::MoveColumn(int from, int to) {
     m_columns.move(from, to);
     m_totals.move(from, to);
     m_totalKnown.move(from, to);
-    for (Row& row : m_rows)
+    for (Row& row : m_rows) {
         row.texts.move(from, to);
+        row.refused.move(from, to);
+    }
 }
 
 void CVisitsSheet::SetColumnWidth(int column, int width) {
@@ -57,6 +59,7 @@ QList<qint32> CVisitsSheet::Items() const {
 CVisitsSheet::Row CVisitsSheet::EmptyRow() const {
     Row row;
     row.texts.resize(m_columns.size());
+    row.refused.resize(m_columns.size());
     return row;
 }
 
@@ -84,6 +87,8 @@ int CVisitsSheet::AppendRow() {
 void CVisitsSheet::SetText(int row, int column, const QString& text) {
     Row& r = m_rows[row];
     const CSheetColumn& c = m_columns[column];
+    // What the user types is the user's: a file's refusal goes with it.
+    r.refused[column].clear();
     if (c.kind == ESheetColumnKind::Client) {
         if (r.texts[column] != text)
             r.clientId = 0;
@@ -97,6 +102,13 @@ void CVisitsSheet::SetText(int row, int column, const QString& text) {
         r.texts[column] = QStringLiteral("1");
     else
         r.texts[column] = text;
+    m_totalKnown[column] = false;
+}
+
+void CVisitsSheet::SetRefusedText(int row, int column, const QString& text, const QString& why) {
+    Row& r = m_rows[row];
+    r.texts[column] = text;
+    r.refused[column] = why;
     m_totalKnown[column] = false;
 }
 
@@ -149,6 +161,8 @@ qint32 CVisitsSheet::Number(int row, int column) const {
 QString CVisitsSheet::Refusal(int row, int column) const {
     if (m_columns[column].kind == ESheetColumnKind::Client)
         return QString();
+    if (const QString& why = m_rows[row].refused[column]; !why.isEmpty())
+        return why;
     return TypedCountRefusal(m_rows[row].texts[column], false);
 }
 
@@ -165,6 +179,11 @@ QString TypedCountRefusal(const QString& typed, bool signAllowed) {
         QRegularExpression::anchoredPattern(QStringLiteral("[-+]?[0-9]+([.,][0-9]*)?")));
     if (!shown.isEmpty() && !number.match(shown).hasMatch())
         return Text("Количество должно быть числом, а введено «%1».").arg(shown);
+    // "1.000" is a thousand to one worker and one to another.
+    if (CellMayHoldThousands(typed))
+        return Text("В числе «%1» точка или запятая перед тремя цифрами: это может быть и дробь, "
+                    "и разряд тысяч. Впишите количество без точки и запятой.")
+            .arg(shown);
     // "2,5" is neither 2 nor 25 of anything.
     if (CellHoldsFraction(typed))
         return DiaryText("Количество должно быть целым числом, а введено «%1».", "msgCountNotWhole")
@@ -195,11 +214,14 @@ qint64 CVisitsSheet::Total(int column) const {
 void CVisitsSheet::ReplaceColumns(const QList<CSheetColumn>& columns, const QList<int>& sources) {
     Q_ASSERT(columns.size() == sources.size());
     for (Row& row : m_rows) {
-        QList<QString> texts(columns.size());
+        QList<QString> texts(columns.size()), refused(columns.size());
         for (int c = 0; c < columns.size(); ++c)
-            if (sources[c] >= 0 && sources[c] < row.texts.size())
+            if (sources[c] >= 0 && sources[c] < row.texts.size()) {
                 texts[c] = row.texts[sources[c]];
+                refused[c] = row.refused[sources[c]];
+            }
         row.texts = std::move(texts);
+        row.refused = std::move(refused);
     }
     m_columns = columns;
     m_totals = QList<qint64>(columns.size());

@@ -80,6 +80,10 @@ public:
     // number becomes "1". In the client column the text is a client code and
     // the row forgets the client it named until the save looks the code up.
     void SetText(int row, int column, const QString& text);
+    // A value read from a file that could not be taken as it stands: the
+    // cell holds it as the file did, refused for the reason given (Refusal),
+    // until the user types over it or clears it.
+    void SetRefusedText(int row, int column, const QString& text, const QString& why);
     // The client a row names: the ROWID when the row was loaded or the client
     // was picked from the completion list, else 0 (look the code up).
     qint64 ClientId(int row) const { return m_rows[row].clientId; }
@@ -95,9 +99,10 @@ public:
     // The value the save reads from a cell (0/1 in a 0/1 column); 0 for a
     // value the sheet refuses.
     qint32 Number(int row, int column) const;
-    // Why the value of a cell cannot be stored as it stands (TypedCountRefusal;
-    // counts take no sign): the grid keeps it as typed and says so at the
-    // cell, the save refuses it. Empty when it can.
+    // Why the value of a cell cannot be stored as it stands (the reason a
+    // value read from a file was refused for, else TypedCountRefusal; counts
+    // take no sign): the grid keeps it as typed and says so at the cell, the
+    // save refuses it. Empty when it can.
     QString Refusal(int row, int column) const;
     // Whether a value cell holds anything the save would read or refuse: a
     // column holding such a cell stays through a column rebuild.
@@ -115,6 +120,7 @@ private:
     struct Row {
         qint64 clientId = 0;
         QList<QString> texts;
+        QList<QString> refused; // per column: why a value read from a file is refused
     };
     Row EmptyRow() const;
 

@@ -1,10 +1,11 @@
 #pragma once
 // Reads one Excel 2003 XML Spreadsheet file (as Excel and LibreOffice Calc
 // save it) into cell texts addressed by row, column and worksheet, all
-// 0-based. A cell is its text as the file stores it, whether that text is a
-// number and whether a formula computed it; styles, the formulas themselves
-// and options are not read. The daily-sheet import reads the filled stencil
-// with it.
+// 0-based. A cell is its text as the file stores it, the type of its value
+// (a number, a date or time, a truth value, an error) and whether a formula
+// computed it, and the text it shows by its style's number format; other
+// styles, the formulas themselves and options are not read. The daily-sheet
+// import reads the filled stencil with it.
 //
 //   CExcelXML sheet;
 //   QString error;
@@ -70,11 +71,21 @@ public:
     // The worksheets the file named, and the name each was given.
     int GetSheetCount() const { return m_sheetCount; }
     QString GetSheetName(int sheet) const { return m_sheetNames.value(sheet); }
-    // Whether the cell's data is typed as a number (ss:Type="Number"): its
-    // text is then the number as the file stores it, with a point.
-    bool IsNumberCell(int row, int column, int sheet) const {
-        return m_numbers.contains(CellKey{row, column, sheet});
+    // The type of a cell's data (ss:Type): a number's text is the number as
+    // the file stores it, with a point; a date's or time's the stored form
+    // ("1899-12-31T14:30:00.000"); a truth value's "1" or "0".
+    enum class ECellType : quint8 { Text, Number, DateTime, Boolean, Error };
+    ECellType CellType(int row, int column, int sheet) const {
+        return m_types.value(CellKey{row, column, sheet}, ECellType::Text);
     }
+    bool IsNumberCell(int row, int column, int sheet) const {
+        return CellType(row, column, sheet) == ECellType::Number;
+    }
+    // What the cell shows the worker: a date or time by its number format
+    // (Calc's named formats and format codes), a truth value as «ИСТИНА» or
+    // «ЛОЖЬ», a number with the user's decimal separator; else its text. An
+    // empty text when the file names no cell there.
+    QString GetShownText(int row, int column, int sheet) const;
     // Whether the cell holds a formula (ss:Formula): its text is then the
     // value the program that saved the file computed, not what was typed.
     bool IsFormulaCell(int row, int column, int sheet) const {
@@ -128,6 +139,8 @@ private:
         // the rows still to come.
         QList<Merge> down;
         bool indexSkipsCovered = false; // the worksheet was written by Calc
+        QString cellStyle;              // the current cell's ss:StyleID
+        QString style;                  // the ss:ID of the style being read
     };
 
     QString& TouchCell();
@@ -136,7 +149,9 @@ private:
     int PastCovered(int column) const;
 
     QHash<CellKey, QString> m_cells;
-    QSet<CellKey> m_numbers;
+    QHash<CellKey, ECellType> m_types;       // of the cells that hold no text
+    QHash<CellKey, QString> m_dateStyles;    // the style of each date or time
+    QHash<QString, QString> m_numberFormats; // style → its number format
     QSet<CellKey> m_formulas;
     QHash<int, QList<Merge>> m_merges; // sheet → its merged ranges
     QStringList m_sheetNames;

@@ -35,9 +35,10 @@ constexpr CxTr WorkerText("CXMLLoadProcess::LoadSocRab");
 // The steps of the progress bar one file takes.
 constexpr int kStepsPerFile = 100;
 
+// What a cell shows the worker (a date or time by its format, not as the
+// file stores it).
 QString Cell(const CExcelXML& sheet, int row, int column, int at) {
-    const QString* text = sheet.GetCellText(row, column, at);
-    return text ? *text : QString();
+    return sheet.GetShownText(row, column, at);
 }
 
 // The forms of quotes and dashes people type for one another, in the
@@ -158,14 +159,22 @@ QString NotByCodeText(const QString& typed, const QString& item) {
         .replace(QStringLiteral("{item}"), item);
 }
 
-// The date of the date cell: its first ten characters, either the stored
-// form a spreadsheet program writes (year-month-day) or a date typed in the
-// user's own form. Invalid when neither reads.
+// The date of the date cell, which holds one date and nothing else (a range
+// "21.02.2028–22.02.2028" is no date): the stored form a spreadsheet program
+// writes (year-month-day, at midnight when a time is given) or a date typed
+// in the user's own form. Invalid when neither reads the whole text.
 QDate ReadSheetDate(const QString& cell) {
-    const QString text = cell.left(10).trimmed();
+    const QString text = cell.trimmed();
     if (text.isEmpty())
         return {};
-    QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    QDate date;
+    for (const char* stored : {"yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss"}) {
+        const QDateTime at = QDateTime::fromString(text, QLatin1String(stored));
+        if (at.isValid() && at.time() == QTime(0, 0))
+            date = at.date();
+    }
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
         date = QLocale().toDate(text, QLocale::ShortFormat);
     if (!date.isValid())
@@ -274,11 +283,41 @@ QString CountRefusal(ECellCount read) {
         return SheetImportText("дробное число, а количество должно быть целым");
     case ECellCount::TooLarge:
         return SheetImportText("число слишком велико");
-    case ECellCount::NotPieces:
-        return SheetImportText("после числа можно писать только «шт.», «штук», «штука» или "
-                               "«штуки»");
+    case ECellCount::Thousands:
+        return SheetImportText("точка или запятая перед тремя цифрами: это может быть и дробь, и "
+                               "разряд тысяч; впишите количество без точки и запятой");
+    case ECellCount::Multiplied:
+        return SheetImportText("слово после числа умножает его (тысячи, миллионы); впишите "
+                               "количество цифрами");
+    case ECellCount::Packed:
+        return SheetImportText("в упаковке (пачке, коробке, блоке, наборе) может быть несколько "
+                               "штук; впишите количество штук");
+    case ECellCount::OtherMeasure:
+        return SheetImportText("после числа мера другого рода (мл, г, м…); впишите количество "
+                               "штук");
+    case ECellCount::SignAfter:
+        return SheetImportText("знак после числа может менять его (дробь, степень, процент); "
+                               "впишите целое число");
     }
     return QString();
+}
+
+// Why a cell of that type holds no count (no mark, where mark is set): a
+// truth value ("ИСТИНА", or a comparison Calc computed) reads "1" in the
+// file, a date or time is a number of days. Empty when its text is read.
+QString TypeRefusal(CExcelXML::ECellType type, bool mark) {
+    switch (type) {
+    case CExcelXML::ECellType::Boolean:
+        return mark ? QString()
+                    : SheetImportText("логическое значение (ИСТИНА или ЛОЖЬ), а не количество");
+    case CExcelXML::ECellType::DateTime:
+        return mark ? SheetImportText("дата или время, а не отметка")
+                    : SheetImportText("дата или время, а не количество");
+    case CExcelXML::ECellType::Error:
+        return SheetImportText("ошибка в формуле");
+    default:
+        return QString();
+    }
 }
 
 // Signs typed after a code by a slip of the hand.
@@ -313,13 +352,12 @@ const QString* CSheetImport::ClientRows::Text(int row, int column) const {
     return sheet->GetCellText(row, column, at);
 }
 
+QString CSheetImport::ClientRows::Shown(int row, int column) const {
+    return Cell(*sheet, row, column, at).trimmed();
+}
+
 QString CSheetImport::ClientRows::Typed(int row, int column) const {
-    // A number the file stores with a point shows with the user's decimal
-    // separator.
-    QString text = Cell(*sheet, row, column, at).trimmed();
-    if (sheet->IsNumberCell(row, column, at))
-        text.replace(u'.', QLocale().decimalPoint());
-    return Visible(Shown(text));
+    return Visible(::Shown(Shown(row, column)));
 }
 
 CSheetImport::CSheetImport(CxSQL* sql, qint64 folder)
@@ -727,10 +765,16 @@ bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const She
         *made = false;
         return true;
     }
-    header->date = ReadSheetDate(entry);
+    // A date cell holds its date as the file stores it, whatever it shows.
+    const auto [entryRow, entryColumn] = m_entryCell;
+    const QString* stored = sheet.GetCellText(entryRow, entryColumn, at);
+    header->date = ReadSheetDate(stored && sheet.CellType(entryRow, entryColumn, at) ==
+                                               CExcelXML::ECellType::DateTime
+                                     ? *stored
+                                     : entry);
     // A date cell that lost its date format holds the date's serial number
     // (days since 30.12.1899), as the spreadsheet programs count dates.
-    if (!header->date.isValid() && sheet.IsNumberCell(m_entryCell.first, m_entryCell.second, at)) {
+    if (!header->date.isValid() && sheet.IsNumberCell(entryRow, entryColumn, at)) {
         bool number = false;
         const double serial = entry.trimmed().toDouble(&number);
         if (number && serial == std::floor(serial) && serial > 0 && serial < 2958466) {
@@ -854,6 +898,16 @@ void CSheetImport::ReadComment(const CExcelXML& sheet, int at, int top, const Sh
         return;
     }
     header->comment = entry;
+    // An emoji the report cannot store: the comment stays in the draft as
+    // the file held it, for the form to refuse until the worker takes the
+    // sign out.
+    if (const QString signs = DailyReportUnstorableSigns(entry); !signs.isEmpty())
+        Warn(log, SheetImportText("В комментарии знаки, которые база данных не хранит (эмодзи): "
+                                  "«{signs}»: {cell}: «{text}»; уберите их из комментария отчета")
+                      .replace(QStringLiteral("{signs}"), signs)
+                      .replace(QStringLiteral("{cell}"),
+                               place.CellText(m_entryCell.first, m_entryCell.second))
+                      .replace(QStringLiteral("{text}"), Visible(entry)));
     if (!header->comment.isEmpty() || !found)
         return;
     const QString today = DateToText(QDate::currentDate());
@@ -904,6 +958,14 @@ QList<CSheetImport::Block> CSheetImport::FindBlocks(const CExcelXML& sheet) {
                         captionRow = CaptionRow(captions, *text);
                 if (captionRow < 0)
                     continue;
+                // «Код клиента» with no header above it: the table's head
+                // repeated within the day, its material names in the next
+                // row.
+                if (captionRow == kFirstClientRow - 3) {
+                    block.heads.append(r);
+                    ++r;
+                    continue;
+                }
                 block.bottom = r - 1;
                 mine.append(block);
                 block = Block{at, r - captionRow, r, end, false};
@@ -1097,12 +1159,45 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, const Block& block, const S
     // message that says where it is and what it holds; its row and its
     // column stay in the draft, so the user types the value before saving.
     NoteMergedCells(&rows, log);
-    QList<Column> columns;
-    if (!ReadMaterialColumns(sheet, block.at, block.top, rows, &columns, error))
-        return false;
-    if (!ReadClientRows(rows, &columns, log, draft, error))
-        return false;
-    WarnRefusedColumns(rows, block.top + kMaterialsRow, columns, log);
+    // The client rows under the head and under each repeated head, each
+    // part by the material names of its own head.
+    struct Part {
+        int materialsRow;
+        ClientRows rows;
+    };
+    QList<Part> parts{{block.top + kMaterialsRow, rows}};
+    for (const int head : block.heads) {
+        if (head < rows.first || head > rows.last)
+            continue;
+        parts.last().rows.last = head - 1;
+        ClientRows more = rows;
+        const QString key = NameKey(CxTr()("msgCliCode"));
+        for (int c = 0; c < CSheetFileLimits::kColumns; ++c)
+            if (const QString* text = sheet.GetCellText(head, c, block.at);
+                text && !text->isEmpty() && NameKey(*text) == key) {
+                more.codeColumn = c;
+                break;
+            }
+        // Its totals row, when copied with it, holds no client.
+        more.first = head + 2;
+        if (sheet.IsFormulaCell(more.first, more.codeColumn, block.at) ||
+            sheet.IsNumberCell(more.first, more.codeColumn, block.at))
+            ++more.first;
+        if (log)
+            log->AddInfoMessage(
+                SheetImportText("--> строка {row}: шапка таблицы повторена, строки под ней "
+                                "прочитаны как клиенты того же дня")
+                    .replace(QStringLiteral("{row}"), QString::number(head + 1)));
+        parts.append({head + 1, more});
+    }
+    for (const Part& part : parts) {
+        QList<Column> columns;
+        if (!ReadMaterialColumns(sheet, block.at, part.materialsRow, part.rows, &columns, error))
+            return false;
+        if (!ReadClientRows(part.rows, &columns, log, draft, error))
+            return false;
+        WarnRefusedColumns(part.rows, part.materialsRow, columns, log);
+    }
     // A sheet with a header and no client row may be a day without clients,
     // or a sheet saved before it was filled: the user says which.
     if (draft->visits.isEmpty() && draft->keptRows.isEmpty()) {
@@ -1127,13 +1222,13 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, const Block& block, const S
 // directory does not hold, a kind the consultation does not carry, a
 // consultation not counted by code or named without the one kind it stands
 // for, a column chosen already further left.
-bool CSheetImport::ReadMaterialColumns(const CExcelXML& sheet, int at, int top,
+bool CSheetImport::ReadMaterialColumns(const CExcelXML& sheet, int at, int materialsRow,
                                        const ClientRows& rows, QList<Column>* out, QString* error) {
     using namespace StencilLayout;
     QList<Column>& columns = *out;
     QHash<QString, QPair<qint64, QString>> materialOf; // names met in this block
     for (int c = rows.codeColumn + 1; c < CSheetFileLimits::kColumns; ++c) {
-        const QString name = Cell(sheet, top + kMaterialsRow, c, at).trimmed();
+        const QString name = Cell(sheet, materialsRow, c, at).trimmed();
         // A column without a name takes no value: any typed under it is
         // listed, not lost without a word.
         if (name.isEmpty()) {
@@ -1239,7 +1334,7 @@ bool CSheetImport::ReadMaterialColumns(const CExcelXML& sheet, int at, int top,
                 firstOf.insert({column.item, column.flag}, column.column);
                 continue;
             }
-            const QString firstName = Cell(sheet, top + kMaterialsRow, *earlier, at).trimmed();
+            const QString firstName = Cell(sheet, materialsRow, *earlier, at).trimmed();
             column.refusal =
                 SheetImportText("{mat}: уже выбран в столбце {first}{firstName}")
                     .replace(QStringLiteral("{mat}"), column.name)
@@ -1282,14 +1377,25 @@ bool CSheetImport::ReadClientRows(const ClientRows& rows, QList<Column>* columns
     if (!ExplainUnknownCodes(unknown, &hintOf, error))
         return false;
 
-    auto refuseCell = [&](int r, const Column& column, const QString& reason) {
-        Warn(log, SheetImportText("{cell} «{mat}»: «{typed}» — {reason}; ячейка оставлена пустой")
+    // The value stays in its cell, red, and the report is not saved until the
+    // worker mends or clears it.
+    auto refuseCell = [&](int r, int npp, const Column& column, const QString& reason) {
+        Warn(log, SheetImportText("{cell} «{mat}»: «{typed}» — {reason}; значение не загружено, "
+                                  "исправьте или очистите его в ведомости")
                       .replace(QStringLiteral("{cell}"), rows.place.CellText(r, column.column))
                       .replace(QStringLiteral("{mat}"), column.name)
                       .replace(QStringLiteral("{typed}"), rows.Typed(r, column.column))
                       .replace(QStringLiteral("{reason}"), reason));
         if (!draft->refusedItems.contains(column.item))
             draft->refusedItems << column.item;
+        draft->refusedCells.append(
+            {npp,
+             {column.item, column.flag},
+             rows.Shown(r, column.column),
+             SheetImportText("В файле здесь «{typed}» — {reason}. Исправьте значение или "
+                             "очистите ячейку.")
+                 .replace(QStringLiteral("{typed}"), rows.Typed(r, column.column))
+                 .replace(QStringLiteral("{reason}"), reason)});
     };
     auto notFound = [&](int r, const QString& code) {
         WarnClientNotFound(log, code, rows.place.CellText(r, codeColumn), hintOf.value(code));
@@ -1337,22 +1443,30 @@ bool CSheetImport::ReadClientRows(const ClientRows& rows, QList<Column>* columns
                 continue;
             }
             qint32 count = 0;
-            if (column.flag < 0) {
-                const QString reason = CountRefusal(ReadCellCount(*text, &count));
-                if (!reason.isEmpty()) {
-                    refuseCell(r, column, reason);
-                    refused = true;
-                    continue;
-                }
+            // A count is a number or a text of one; a truth value, a date or
+            // time, an error is none, whatever its stored text reads. A
+            // truth value marks a consultation's kind.
+            const CExcelXML::ECellType type = rows.sheet->CellType(r, column.column, rows.at);
+            QString reason = TypeRefusal(type, column.flag >= 0);
+            if (!reason.isEmpty()) {
+            } else if (column.flag < 0) {
+                reason = CountRefusal(ReadCellCount(*text, &count,
+                                                    type == CExcelXML::ECellType::Number
+                                                        ? ECellText::StoredNumber
+                                                        : ECellText::Typed));
             } else {
-                const ECellMark mark = ReadCellMark(*text);
-                if (mark == ECellMark::Unreadable) {
-                    refuseCell(r, column,
-                               SheetImportText("отметка не распознана (ставьте 1 или «да»)"));
-                    refused = true;
-                    continue;
-                }
+                ECellMark mark = ReadCellMark(*text);
+                if (type == CExcelXML::ECellType::Boolean)
+                    mark = text->trimmed() == QLatin1String("0") ? ECellMark::Unmarked
+                                                                 : ECellMark::Marked;
+                if (mark == ECellMark::Unreadable)
+                    reason = SheetImportText("отметка не распознана (ставьте 1 или «да»)");
                 count = mark == ECellMark::Marked ? 1 : 0;
+            }
+            if (!reason.isEmpty()) {
+                refuseCell(r, npp, column, reason);
+                refused = true;
+                continue;
             }
             if (count == 0)
                 continue;
@@ -1395,17 +1509,47 @@ bool CSheetImport::ReadClientRows(const ClientRows& rows, QList<Column>* columns
 // without a word.
 void CSheetImport::WarnRefusedColumns(const ClientRows& rows, int materialsRow,
                                       const QList<Column>& columns, CvRunLog* log) {
+    // The columns without a name are said once, together: a row of sums
+    // moved down among the clients fills every column to the sheet's last.
+    QList<const Column*> nameless;
+    for (const Column& column : columns)
+        if (column.item == 0 && column.name.isEmpty() && !column.refused.isEmpty())
+            nameless << &column;
+    if (nameless.size() == 1) {
+        Warn(log, SheetImportText("{cell}: над столбцом нет названия материала; значения "
+                                  "столбца не загружены: ")
+                          .replace(QStringLiteral("{cell}"),
+                                   rows.place.CellText(materialsRow, nameless[0]->column)) +
+                      nameless[0]->refused.join(QStringLiteral(", ")));
+    } else if (nameless.size() > 1) {
+        constexpr int kValuesSaid = 10;
+        QStringList values;
+        int more = 0;
+        for (const Column* column : nameless)
+            for (const QString& value : column->refused) {
+                if (values.size() < kValuesSaid)
+                    values << ColumnName(column->column) + u' ' + value;
+                else
+                    ++more;
+            }
+        QString text =
+            SheetImportText("{place}, строка {row}: над {count} столбцами ({columns}) нет названия "
+                            "материала; их значения не загружены: ")
+                .replace(QStringLiteral("{place}"), rows.place.Text())
+                .replace(QStringLiteral("{row}"), QString::number(materialsRow + 1))
+                .replace(QStringLiteral("{count}"), QString::number(nameless.size()))
+                .replace(QStringLiteral("{columns}"), ColumnName(nameless.first()->column) +
+                                                          QChar(0x2026) +
+                                                          ColumnName(nameless.last()->column)) +
+            values.join(QStringLiteral(", "));
+        if (more > 0)
+            text += SheetImportText(" и еще {more}")
+                        .replace(QStringLiteral("{more}"), QString::number(more));
+        Warn(log, text);
+    }
     for (const Column& column : columns) {
-        if (column.item != 0 || (column.name.isEmpty() && column.refused.isEmpty()))
+        if (column.item != 0 || column.name.isEmpty())
             continue;
-        if (column.name.isEmpty()) {
-            Warn(log, SheetImportText("{cell}: над столбцом нет названия материала; значения "
-                                      "столбца не загружены: ")
-                              .replace(QStringLiteral("{cell}"),
-                                       rows.place.CellText(materialsRow, column.column)) +
-                          column.refused.join(QStringLiteral(", ")));
-            continue;
-        }
         QString text = column.refusal + QStringLiteral(": ") +
                        rows.place.CellText(materialsRow, column.column);
         if (!column.refused.isEmpty())

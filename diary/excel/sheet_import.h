@@ -36,8 +36,10 @@
 //   invisible characters, a sign at its end or a zero for the letter О);
 // - a count or mark the import cannot take exactly (not a number, negative,
 //   a fraction, too large, followed by a sign or a word other than one for
-//   pieces, a mark it cannot read) is never turned into another value: its
-//   cell stays empty in the draft, its row and column stay.
+//   pieces, a mark it cannot read) is never turned into another value: it
+//   stands in its cell of the draft as the file showed it, refused with its
+//   reason, and the form does not save the report until the user mends or
+//   clears it.
 // Each draft carries its warnings, which the report form shows in its
 // message list; the form refuses the save while a required field is unset
 // or a code unknown. A consultation named without its kind stands for its
@@ -137,6 +139,10 @@ private:
         int first = 0;
         int bottom = -1;      // the block's last row; -1: the sheet's
         bool several = false; // its sheet holds more than one block
+        // Rows where the table's head («Код клиента» and the material names
+        // below it) is repeated among the client rows, as for the afternoon:
+        // the rows under it are more clients of the same day.
+        QList<int> heads;
     };
     // The client rows of a block and how their cells read.
     struct ClientRows {
@@ -150,7 +156,9 @@ private:
         QSet<QPair<int, int>> merged; // cells of merged ranges, none of which is taken
         // A cell's text, null when merged or a totals formula.
         const QString* Text(int row, int column) const;
-        // A cell as the worker sees it, for a message.
+        // A cell as the worker sees it, whole.
+        QString Shown(int row, int column) const;
+        // The same for a message.
         QString Typed(int row, int column) const;
     };
     // A column of the material row: a material, or one kind of a
@@ -190,8 +198,8 @@ private:
     // read last), what it holds (when typed is given) and why.
     void WarnEntry(CvRunLog* log, const SheetPlace& place, const QString& text,
                    const QString* typed, const QString& why = {});
-    bool ReadMaterialColumns(const CExcelXML& sheet, int at, int top, const ClientRows& rows,
-                             QList<Column>* columns, QString* error);
+    bool ReadMaterialColumns(const CExcelXML& sheet, int at, int materialsRow,
+                             const ClientRows& rows, QList<Column>* columns, QString* error);
     bool ReadClientRows(const ClientRows& rows, QList<Column>* columns, CvRunLog* log,
                         CDailyReportDraft* draft, QString* error);
     void WarnRefusedColumns(const ClientRows& rows, int materialsRow, const QList<Column>& columns,

@@ -5,6 +5,7 @@
 // rows; a saved one is written whole into the folder, and a refused save
 // leaves nothing, its header included.
 #include "diary/excel/tests/sheet_file.h"
+#include "diary/visits_grid.h"
 #include "diary/visits_page.h"
 #include "diary/xml_load.h"
 #include "diary_window_fixture.h"
@@ -221,32 +222,58 @@ private slots:
     }
 
     // A count the import cannot take shows in the run's log at its cell, and
-    // the form shows the row with that cell empty for the user to type; a
-    // packed workbook is refused with how to save the sheet.
+    // stands in its cell of the form as the file held it, red with its
+    // reason: OK is refused at that cell, nothing stored, until the worker
+    // clears or mends it. A packed workbook is refused with how to save the
+    // sheet.
     void refusedValuesShowInTheLogAndTheForm() {
         const QString path = m_dir.filePath("Report2slip.xml");
         Write(path, Sheet({"АБВ0190Ч|-3", "ГДЕ1585Ж|2"}));
         Write(m_dir.filePath("Report2packed.xml"), QByteArray("PK\x03\x04\x14\x00", 6));
+        const QString before = Stored(m_fx->Db());
         auto wizard = Wizard(0);
         QVERIFY(Run(wizard.get(), path, false));
         auto* log = qobject_cast<CWizardPaneProcessor*>(wizard->GetProcessorPage());
         QVERIFY2(log->GetLogText().contains(QStringLiteral(
                      "Report2slip.xml, лист «Лист», строка 13, столбец C «Шприц 2мл»: «-3» — "
-                     "количество не "
-                     "может быть отрицательным; ячейка оставлена пустой")),
+                     "количество не может быть отрицательным; значение не загружено, исправьте "
+                     "или очистите его в ведомости")),
                  qPrintable(log->GetLogText()));
         QCOMPARE(wizard->OpenedForms().size(), 1);
-        auto* page = qobject_cast<CDDiaryVisits*>(wizard->OpenedForms().first()->Page(0));
+        CDDiary* form = wizard->OpenedForms().first();
+        auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
         QVERIFY(page);
         const CVisitsSheet& sheet = page->Sheet();
         QCOMPARE(sheet.RowCount(), 2);
         QCOMPARE(sheet.Text(0, sheet.ClientColumn()), QStringLiteral("АБВ0190Ч"));
-        QCOMPARE(sheet.Text(0, 1), QString());
+        const QString refusal = QStringLiteral("В файле здесь «-3» — количество не может быть "
+                                               "отрицательным. Исправьте значение или очистите "
+                                               "ячейку.");
+        const QModelIndex cell = page->Grid()->model()->index(0, 1);
+        QCOMPARE(cell.data().toString(), QStringLiteral("-3"));
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), refusal);
+        QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         QCOMPARE(sheet.Text(1, 1), QStringLiteral("2"));
         wizard->accept();
-        m_fx->Answer(IDNO);
-        m_fx->Frame()->MDIArea()->closeAllSubWindows();
+
+        form->OKButton()->click();
         QCoreApplication::processEvents();
+        QCOMPARE(m_fx->Windows(), 1);
+        QCOMPARE(Stored(m_fx->Db()), before);
+        QCOMPARE(page->Grid()->currentIndex(), cell);
+        QVERIFY2(page->Grid()->property("cxErrorTip").toString().contains(refusal),
+                 qPrintable(page->Grid()->property("cxErrorTip").toString()));
+
+        // Cleared by the worker, the day saves without it.
+        QTest::keyClick(page->Grid(), Qt::Key_Delete);
+        QCOMPARE(cell.data().toString(), QString());
+        m_fx->Answer(IDYES); // the date is over a year back: save anyway
+        form->OKButton()->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_fx->Windows(), 0);
+        QVERIFY2(
+            Stored(m_fx->Db()).endsWith(QStringLiteral(":0:2024-03-15:Из ведомости#1:202:101:2")),
+            qPrintable(Stored(m_fx->Db())));
 
         auto packed = Wizard(0);
         QVERIFY(Run(packed.get(), m_dir.filePath("Report2packed.xml"), false));

@@ -129,6 +129,11 @@ void TestDailyReportStore::headerRules_data() {
     h.comment += u'к';
     QTest::newRow("comment of 51") << h << true << true << EDiaryField::Comment << ""
                                    << "Комментарий длиннее 50 знаков";
+    // The column keeps no sign beyond the 16-bit range: named, not failed at the server.
+    h.comment = QStringLiteral("Выезд \U0001F600\U0001F600 и \U0001F44D");
+    QTest::newRow("comment with emoji")
+        << h << true << true << EDiaryField::Comment << ""
+        << "В комментарии знаки, которые база данных не хранит (эмодзи): «\U0001F600\U0001F44D»";
     h = Header(QDate());
     h.workPlace = kNoDirRow;
     QTest::newRow("no date, first")

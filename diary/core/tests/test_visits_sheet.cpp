@@ -75,6 +75,7 @@ private slots:
     void cellNumber();
     void cellCount_data();
     void cellCount();
+    void storedNumberCount();
     void cellMark_data();
     void cellMark();
     void typedCells();
@@ -153,21 +154,50 @@ void TestVisitsSheet::cellCount_data() {
     QTest::newRow("too large") << "2147483648" << ECellCount::TooLarge << 0;
     QTest::newRow("far too large") << "99999999999" << ECellCount::TooLarge << 0;
     QTest::newRow("huge exponent") << "1E+300" << ECellCount::TooLarge << 0;
-    // After the number only a word for pieces: any other sign or word may
-    // change what the number means.
+    // After the number, words that name what was given or its pieces keep
+    // it; a sign, a multiplier, a package of several pieces or a unit of
+    // another measure may change what the number means.
     QTest::newRow("pieces in full") << "12 штук" << count << 12;
     QTest::newRow("pieces in capitals, no blank") << "5ШТ" << count << 5;
     QTest::newRow("one piece") << "1 штука" << count << 1;
     QTest::newRow("pieces, a few") << "3 штуки." << count << 3;
-    const auto notPieces = ECellCount::NotPieces;
-    QTest::newRow("a half after") << "3½" << notPieces << 0;
-    QTest::newRow("three quarters apart") << "2 ¾" << notPieces << 0;
-    QTest::newRow("squared") << "2²" << notPieces << 0;
-    QTest::newRow("cubed") << "10³" << notPieces << 0;
-    QTest::newRow("thousands in words") << "2 тыс." << notPieces << 0;
-    QTest::newRow("per cent as text") << "10%" << notPieces << 0;
-    QTest::newRow("packs") << "3 уп." << notPieces << 0;
-    QTest::newRow("an exponent cut short") << "1e" << notPieces << 0;
+    QTest::newRow("what was given") << "5 шприцев" << count << 5;
+    QTest::newRow("pairs, a non-breaking blank between")
+        << "2\u00A0пары перчаток" << ECellCount::Packed << 0;
+    QTest::newRow("people") << "3 чел." << count << 3;
+    const auto sign = ECellCount::SignAfter;
+    QTest::newRow("a half after") << "3½" << sign << 0;
+    QTest::newRow("three quarters apart") << "2 ¾" << sign << 0;
+    QTest::newRow("squared") << "2²" << sign << 0;
+    QTest::newRow("cubed") << "10³" << sign << 0;
+    QTest::newRow("per cent as text") << "10%" << sign << 0;
+    QTest::newRow("an exponent cut short") << "1e" << sign << 0;
+    QTest::newRow("a bracket") << "5 (шт)" << sign << 0;
+    QTest::newRow("thousands in words") << "2 тыс." << ECellCount::Multiplied << 0;
+    QTest::newRow("thousands, a letter") << "3К" << ECellCount::Multiplied << 0;
+    QTest::newRow("millions") << "1 млн" << ECellCount::Multiplied << 0;
+    QTest::newRow("packs") << "3 уп." << ECellCount::Packed << 0;
+    QTest::newRow("packets of what") << "2 пачки шприцев" << ECellCount::Packed << 0;
+    QTest::newRow("boxes") << "1 Коробка" << ECellCount::Packed << 0;
+    QTest::newRow("millilitres") << "5 мл" << ECellCount::OtherMeasure << 0;
+    QTest::newRow("kilograms") << "2кг" << ECellCount::OtherMeasure << 0;
+    // A point or comma before exactly three digits typed as text: a
+    // thousand or a fraction; a number cell's stored value is read as such.
+    QTest::newRow("thousand with a point") << "1.000" << ECellCount::Thousands << 0;
+    QTest::newRow("thousand with a comma") << "1,000" << ECellCount::Thousands << 0;
+    QTest::newRow("one and a half thousand") << "1,500" << ECellCount::Thousands << 0;
+    QTest::newRow("negative thousand") << "-2.000" << ECellCount::Thousands << 0;
+    QTest::newRow("two decimals") << "1,00" << count << 1;
+    QTest::newRow("four decimals") << "1,0000" << count << 1;
+}
+
+void TestVisitsSheet::storedNumberCount() {
+    qint32 value = -1;
+    QCOMPARE(ReadCellCount(u"1.000", &value, ECellText::StoredNumber), ECellCount::Count);
+    QCOMPARE(value, 1);
+    QCOMPARE(ReadCellCount(u"1234.567", &value, ECellText::StoredNumber), ECellCount::Fraction);
+    QCOMPARE(ReadCellCount(u"2.5E+3", &value, ECellText::StoredNumber), ECellCount::Count);
+    QCOMPARE(value, 2500);
 }
 
 void TestVisitsSheet::cellCount() {
@@ -242,6 +272,12 @@ void TestVisitsSheet::typedCountRefusal_data() {
     QTest::newRow("a fraction") << "2,5" << false << fraction.arg("2,5");
     QTest::newRow("a negative fraction") << "-0.5" << true << fraction.arg("-0.5");
     QTest::newRow("a whole fraction") << "3,0" << false << "";
+    // "1.000" is a thousand to one worker and one to another.
+    const QString thousands("В числе «%1» точка или запятая перед тремя цифрами: это может "
+                            "быть и дробь, и разряд тысяч. Впишите количество без точки и "
+                            "запятой.");
+    QTest::newRow("a thousand with a point") << "1.000" << false << thousands.arg("1.000");
+    QTest::newRow("a thousand with a comma, signed") << "-1,500" << true << thousands.arg("-1,500");
     QTest::newRow("negative") << "-3" << false << negative.arg("-3");
     QTest::newRow("negative where a sign is taken") << "-3" << true << "";
     QTest::newRow("minus zero") << "-0" << false << "";

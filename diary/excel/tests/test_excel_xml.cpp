@@ -41,6 +41,8 @@ class TestExcelXML : public QObject {
 private slots:
     void reads_data();
     void reads();
+    void shownText_data();
+    void shownText();
     void lastRowAndSignature();
     void mergedDownInCalc();
     void unreadableFile();
@@ -178,6 +180,95 @@ void TestExcelXML::reads() {
         QVERIFY(!text->isNull());
     }
     QCOMPARE(reader.GetCellCount(), int(cells.size()));
+}
+
+// What a cell shows the worker: a date or time by its style's number format
+// (Calc writes named formats and format codes), a truth value in words, a
+// number with the user's decimal separator; the stored text stays as it is.
+void TestExcelXML::shownText_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("format"); // none: the cell has no style
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("text") << "String"
+                          << ""
+                          << "14:30"
+                          << "14:30";
+    QTest::newRow("time, long") << "DateTime"
+                                << "Long Time"
+                                << "1899-12-31T14:30:00.000"
+                                << "14:30:00";
+    QTest::newRow("time, short") << "DateTime"
+                                 << "Short Time"
+                                 << "1899-12-30T09:05:00.000"
+                                 << "9:05";
+    QTest::newRow("date, short") << "DateTime"
+                                 << "Short Date"
+                                 << "2024-03-05T00:00:00.000"
+                                 << "05.03.2024";
+    QTest::newRow("date without a style") << "DateTime"
+                                          << ""
+                                          << "2024-03-05T00:00:00.000"
+                                          << "05.03.2024";
+    QTest::newRow("time without a style") << "DateTime"
+                                          << ""
+                                          << "1899-12-31T14:30:00.000"
+                                          << "14:30";
+    QTest::newRow("date and time, general") << "DateTime"
+                                            << "General Date"
+                                            << "2024-03-05T10:00:00.000"
+                                            << "05.03.2024 10:00";
+    QTest::newRow("a code of date") << "DateTime"
+                                    << "DD/MM/YY"
+                                    << "2028-02-21T00:00:00.000"
+                                    << "21/02/28";
+    QTest::newRow("a code of time, minutes after hours") << "DateTime"
+                                                         << "HH:MM"
+                                                         << "1899-12-31T14:30:00.000"
+                                                         << "14:30";
+    QTest::newRow("month in words, a language given") << "DateTime"
+                                                      << "[$-419]D MMMM YYYY&quot; г.&quot;"
+                                                      << "2024-03-05T00:00:00.000"
+                                                      << "5 марта 2024 г.";
+    QTest::newRow("elapsed hours") << "DateTime"
+                                   << "[HH]:MM"
+                                   << "1899-12-31T14:30:00.000"
+                                   << "14:30";
+    QTest::newRow("true") << "Boolean"
+                          << ""
+                          << "1"
+                          << "ИСТИНА";
+    QTest::newRow("false") << "Boolean"
+                           << ""
+                           << "0"
+                           << "ЛОЖЬ";
+}
+
+void TestExcelXML::shownText() {
+    QFETCH(QString, type);
+    QFETCH(QString, format);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    const QString styles =
+        format.isEmpty() ? QString()
+                         : QStringLiteral("<Styles><Style ss:ID=\"Default\"/><Style ss:ID=\"ce1\">"
+                                          "<NumberFormat ss:Format=\"%1\"/></Style></Styles>")
+                               .arg(format);
+    CExcelXML reader;
+    QString error;
+    QVERIFY2(
+        reader.LoadData(
+            QStringLiteral("<Workbook>%1<ss:Worksheet><Table><Row><Cell%2><Data "
+                           "ss:Type=\"%3\">%4</Data></Cell></Row></Table>"
+                           "</ss:Worksheet></Workbook>")
+                .arg(styles, format.isEmpty() ? QString() : QStringLiteral(" ss:StyleID=\"ce1\""),
+                     type, stored)
+                .toUtf8(),
+            &error),
+        qPrintable(error));
+    QCOMPARE(*reader.GetCellText(0, 0, 0), stored);
+    QCOMPARE(reader.GetShownText(0, 0, 0), shown);
+    QCOMPARE(reader.GetShownText(0, 1, 0), QString());
 }
 
 void TestExcelXML::lastRowAndSignature() {

@@ -100,13 +100,14 @@ QString VisitsText(QList<CVisitsSheetCell> visits) {
     return out.join(u';');
 }
 
-// The message of a value the import left out: the test file, the sheet's
-// row and column as the spreadsheet shows them, the column's name, the text.
+// The message of a value the import did not take: the test file, the
+// sheet's row and column as the spreadsheet shows them, the column's name,
+// the text.
 QString Refused(int row, const char* column, const QString& name, const char* typed,
                 const char* reason, const char* file = "Report2one.xml",
                 const QString& sheet = QStringLiteral("Лист")) {
     return QStringLiteral("warning: %1, лист «%7», строка %2, столбец %3 «%4»: «%5» — %6; "
-                          "ячейка оставлена пустой")
+                          "значение не загружено, исправьте или очистите его в ведомости")
         .arg(QLatin1String(file))
         .arg(row)
         .arg(QLatin1String(column), name, QString::fromUtf8(typed), QString::fromUtf8(reason),
@@ -120,6 +121,15 @@ QString SheetRows(const CDailyReportDraft& draft) {
     for (int r = 0; r < sheet.RowCount(); ++r)
         rows << sheet.Text(r, sheet.ClientColumn());
     return rows.join(u',');
+}
+
+// The sheet with every refused value cleared, as the worker clears them.
+CVisitsSheet WithoutRefused(CVisitsSheet sheet) {
+    for (int r = 0; r < sheet.RowCount(); ++r)
+        for (int c = 0; c < sheet.ColumnCount(); ++c)
+            if (!sheet.Refusal(r, c).isEmpty())
+                sheet.SetText(r, c, QString());
+    return sheet;
 }
 
 // Steps the run's bar; stops when told to.
@@ -375,7 +385,10 @@ void TestSheetImport::calcFilledSlipsAreReported() {
     QCOMPARE(HeaderText(d.header), QStringLiteral("2024-03-05|2|5|6|-1|2|0"));
     QCOMPARE(VisitsText(d.visits), QStringLiteral("1:201:11:2;2:202:11:8;5:201:9:4;6:206:9:2"));
     QCOMPARE(SheetRows(d), QStringLiteral("АБВ0190Ч,ГДЕ0285Ж,ЁЛК0303Ж,O'Brien,АБВ0190Ч,елк0303ж"));
-    QCOMPARE(SaveDraft(d, d.sheets[0]),
+    // The refused values stand in their cells and stop the save; cleared,
+    // the draft saves what was taken.
+    QVERIFY(SaveDraft(d, d.sheets[0]).startsWith(QStringLiteral("refused: В файле здесь «")));
+    QCOMPARE(SaveDraft(d, WithoutRefused(d.sheets[0])),
              QStringLiteral("0:201:11:2;1:202:11:8;4:201:9:4;5:206:9:2"));
 }
 
@@ -440,6 +453,24 @@ void TestSheetImport::sheets_data() {
         << QStringList{"warning: Report2one.xml, лист «Лист», строка 11, столбец E: над столбцом "
                        "нет названия материала; значения столбца не загружены: строка 13 — «3», "
                        "строка 14 — «2»"};
+    // A row of sums moved down among the clients fills every column: the
+    // columns without a name are said once.
+    {
+        QStringList cells{syringe, "9,1=АБВ0190Ч", "9,2=1"};
+        QStringList said;
+        for (int c = 3; c <= 20; ++c) {
+            cells << QStringLiteral("10,%1=0").arg(c);
+            if (said.size() < 10)
+                said << QStringLiteral("%1 строка 14 — «0»").arg(QChar(u'A' + c));
+        }
+        QTest::newRow("sums moved down under columns without a name")
+            << cells << 3 << header << QStringLiteral("1:201:9:1")
+            << QStringList{"warning: Report2one.xml, лист «Лист», строка 14, столбец B: в строке "
+                           "нет кода клиента; строка оставлена, впишите код",
+                           "warning: Report2one.xml, лист «Лист», строка 11: над 18 столбцами "
+                           "(D…U) нет названия материала; их значения не загружены: " +
+                               said.join(QStringLiteral(", ")) + " и еще 8"};
+    }
     QTest::newRow("the last column the stencil offers")
         << QStringList{"7,255=Презерватив", "7,256=Шприц 2 мл & игла", "9,1=АБВ0190Ч", "9,255=3",
                        "9,256=9"}
@@ -631,9 +662,10 @@ void TestSheetImport::reportSheetBehindOthers() {
     QCOMPARE(VisitsText(draft.visits), QStringLiteral("1:201:9:4"));
 }
 
-// A refused value leaves its cell empty in the draft, its row and its column
-// in the sheet the form shows; the save then stores what was taken and
-// nothing in place of the refused value.
+// A refused value stands in its cell of the draft as the file showed it,
+// refused with its reason, its row and its column in the sheet the form
+// shows; the save is refused at the first such cell, and once the user has
+// cleared them it stores what was taken and nothing in their place.
 void TestSheetImport::refusedValuesStayForTheUser() {
     CDailyReportDraft draft;
     QStringList log;
@@ -646,20 +678,33 @@ void TestSheetImport::refusedValuesStayForTheUser() {
              qPrintable(Warnings(log).join(u'\n')));
     QCOMPARE(VisitsText(draft.visits), QStringLiteral("2:202:9:2"));
     QCOMPARE(SheetRows(draft), QStringLiteral("АБВ0190Ч,ГДЕ0285Ж,ЁЛК0303Ж,ЯЯЯ0101Ч"));
-    const CVisitsSheet& sheet = draft.sheets[0];
+    CVisitsSheet sheet = draft.sheets[0];
     const int syringe = sheet.FindColumn({9, -1}), condom = sheet.FindColumn({14, -1});
     QVERIFY(syringe > 0 && condom > 0);
+    const QStringList shown{QStringLiteral("-3|"), QStringLiteral("2|"), QStringLiteral("|1,5"),
+                            QStringLiteral("|много")};
     for (int r = 0; r < sheet.RowCount(); ++r)
-        QCOMPARE(sheet.Text(r, condom), QString());
-    QCOMPARE(sheet.Text(0, syringe), QString());
-    QCOMPARE(sheet.Text(1, syringe), QStringLiteral("2"));
+        QCOMPARE(sheet.Text(r, syringe) + u'|' + sheet.Text(r, condom), shown[r]);
+    const QString negative = QStringLiteral("В файле здесь «-3» — количество не может быть "
+                                            "отрицательным. Исправьте значение или очистите "
+                                            "ячейку.");
+    QCOMPARE(sheet.Refusal(0, syringe), negative);
+    QCOMPARE(sheet.Number(0, syringe), 0);
+    QCOMPARE(sheet.Total(syringe), 2);
+    QVERIFY(sheet.Refusal(2, condom).contains(QStringLiteral("дробное число")));
+    QVERIFY(sheet.Refusal(3, condom).contains(QStringLiteral("это не число")));
 
-    // The unknown code stops the save, as the form shows; without it the
-    // save stores the one value taken.
-    QCOMPARE(SaveDraft(draft, sheet), QStringLiteral("refused: Код клиента не найден в базе"));
-    CVisitsSheet known = sheet;
-    known.RemoveRows(3, 1);
-    QCOMPARE(SaveDraft(draft, known), QStringLiteral("1:202:9:2"));
+    // The refused values stop the save at their cells (the form names them
+    // before the unknown code).
+    QCOMPARE(CheckDailyReportCells({{0, &sheet, nullptr}}).text, negative);
+    sheet.RemoveRows(3, 1);
+    QCOMPARE(SaveDraft(draft, sheet), QStringLiteral("refused: ") + negative);
+    // Typed over, a cell is the user's again.
+    sheet.SetText(0, syringe, QStringLiteral("3"));
+    QCOMPARE(sheet.Refusal(0, syringe), QString());
+    QVERIFY(SaveDraft(draft, sheet).contains(QStringLiteral("дробное число")));
+    sheet.SetText(2, condom, QString());
+    QCOMPARE(SaveDraft(draft, sheet), QStringLiteral("0:201:9:3;1:202:9:2"));
 }
 
 // Files that cannot be a daily sheet are refused with their reason and give
@@ -946,28 +991,35 @@ void TestSheetImport::calcLayouts_data() {
                        "warning: layout_two_blocks_undated.xml: не загружены: лист «Sheet1», "
                        "бланк со строки 23"}
         << 0;
-    // A count followed by a sign or a word is taken only when the word
-    // means pieces; the rest is refused at its cell, never cut to its digits.
+    // A count followed by words that name what was given or its pieces is
+    // the count; a sign or a word that may change the number is refused at
+    // its cell, never cut to its digits.
     {
         const char* const file = "layout_counts_with_signs.xml";
         const QString sheet = QStringLiteral("Sheet1");
         const QString syringe = QStringLiteral("Шприц 2 мл & игла");
         const QString booklet = QStringLiteral("Буклет <Здоровье>");
         const QString condom = QStringLiteral("Презерватив");
-        const char* const pieces =
-            "после числа можно писать только «шт.», «штук», «штука» или «штуки»";
+        const char* const sign =
+            "знак после числа может менять его (дробь, степень, процент); впишите целое число";
         QTest::newRow("counts followed by a sign or a word")
             << file << true
             << QStringList{header + "|Вечер|Sheet1|1:201:10:12;2:202:10:5;4:205:10:1"}
-            << QStringList{Refused(12, "C", syringe, "3½", pieces, file, sheet),
-                           Refused(12, "E", condom, "2 ¾", pieces, file, sheet),
-                           Refused(13, "C", syringe, "2²", pieces, file, sheet),
+            << QStringList{Refused(12, "C", syringe, "3½", sign, file, sheet),
+                           Refused(12, "E", condom, "2 ¾", sign, file, sheet),
+                           Refused(13, "C", syringe, "2²", sign, file, sheet),
                            Refused(13, "F", Kind(2), "1½",
                                    "отметка не распознана (ставьте 1 или «да»)", file, sheet),
-                           Refused(14, "C", syringe, "10³", pieces, file, sheet),
-                           Refused(14, "D", booklet, "2 тыс.", pieces, file, sheet),
-                           Refused(14, "E", condom, "3 уп.", pieces, file, sheet),
-                           Refused(15, "E", condom, "10%", pieces, file, sheet)}
+                           Refused(14, "C", syringe, "10³", sign, file, sheet),
+                           Refused(14, "D", booklet, "2 тыс.",
+                                   "слово после числа умножает его (тысячи, миллионы); впишите "
+                                   "количество цифрами",
+                                   file, sheet),
+                           Refused(14, "E", condom, "3 уп.",
+                                   "в упаковке (пачке, коробке, блоке, наборе) может быть "
+                                   "несколько штук; впишите количество штук",
+                                   file, sheet),
+                           Refused(15, "E", condom, "10%", sign, file, sheet)}
             << 0;
     }
     // The day's block pasted below itself from «Дата» down, without the
@@ -1040,6 +1092,83 @@ void TestSheetImport::calcLayouts_data() {
     QTest::newRow("a column inserted between the captions and their entries")
         << "layout_column_inserted_at_d.xml" << true << QStringList{header + "|Вечер|Sheet1|" + day}
         << QStringList{} << 0;
+    // Counts typed into text cells: a point or comma before three digits is
+    // a thousand or a fraction, nobody can tell; words after a number that
+    // name what was given keep it, words that change it are refused.
+    {
+        const char* const file = "layout_counts_as_text.xml";
+        const QString sheet = QStringLiteral("Sheet1");
+        const QString syringe = QStringLiteral("Шприц 2 мл & игла");
+        const QString booklet = QStringLiteral("Буклет <Здоровье>");
+        const QString condom = QStringLiteral("Презерватив");
+        const char* const thousands = "точка или запятая перед тремя цифрами: это может быть и "
+                                      "дробь, и разряд тысяч; впишите количество без точки и "
+                                      "запятой";
+        QTest::newRow("counts typed as text")
+            << file << true
+            << QStringList{header + "|Вечер|Sheet1|1:201:10:5;1:201:14:3;2:202:14:12;3:206:9:5"}
+            << QStringList{Refused(12, "C", syringe, "1.000", thousands, file, sheet),
+                           Refused(13, "C", syringe, "1,000", thousands, file, sheet),
+                           Refused(13, "D", booklet, "2 пачки",
+                                   "в упаковке (пачке, коробке, блоке, наборе) может быть "
+                                   "несколько штук; впишите количество штук",
+                                   file, sheet),
+                           Refused(14, "D", booklet, "3 к",
+                                   "слово после числа умножает его (тысячи, миллионы); впишите "
+                                   "количество цифрами",
+                                   file, sheet),
+                           Refused(14, "E", condom, "5 мл",
+                                   "после числа мера другого рода (мл, г, м…); впишите "
+                                   "количество штук",
+                                   file, sheet)}
+            << 0;
+    }
+    // A truth value is no count, typed or computed, and neither is a date;
+    // it ticks a consultation's kind.
+    {
+        const char* const file = "layout_truth_values.xml";
+        const QString sheet = QStringLiteral("Sheet1");
+        const QString syringe = QStringLiteral("Шприц 2 мл & игла");
+        const char* const truth = "логическое значение (ИСТИНА или ЛОЖЬ), а не количество";
+        QTest::newRow("truth values and a date in counts")
+            << file << true
+            << QStringList{header + "|Вечер|Sheet1|1:201:10:2;2:202:10:1;2:202:11:2;3:206:14:3"}
+            << QStringList{Refused(12, "C", syringe, "ИСТИНА", truth, file, sheet),
+                           Refused(13, "C", syringe, "ИСТИНА", truth, file, sheet),
+                           Refused(14, "C", syringe, "05.03.2024",
+                                   "дата или время, а не количество", file, sheet)}
+            << 0;
+    }
+    // The date cell holds one date: two days typed into it give no report.
+    QTest::newRow("a range of dates in the date cell")
+        << "layout_date_range.xml" << true << QStringList{}
+        << QStringList{"warning: Поле дата не заполнено или заполнено с ошибками: "
+                       "layout_date_range.xml, лист «Sheet1», строка 4, столбец D: "
+                       "«21.02.2028–22.02.2028»"}
+        << 0;
+    // A time or a date typed into the comment is the text the cell shows.
+    QTest::newRow("a time typed into the comment")
+        << "layout_comment_time.xml" << true << QStringList{header + "|14:30:00|Sheet1|1:201:9:1"}
+        << QStringList{} << 0;
+    QTest::newRow("a date typed into the comment")
+        << "layout_comment_date.xml" << true << QStringList{header + "|05.03.2024|Sheet1|1:201:9:1"}
+        << QStringList{} << 0;
+    // An emoji the report cannot store: named at its cell; the comment
+    // stays for the form, whose save refuses it.
+    QTest::newRow("an emoji in the comment")
+        << "layout_comment_emoji.xml" << true
+        << QStringList{header + "|Выезд \U0001F600|Sheet1|1:201:9:1"}
+        << QStringList{"warning: В комментарии знаки, которые база данных не хранит (эмодзи): "
+                       "«\U0001F600»: layout_comment_emoji.xml, лист «Sheet1», строка 7, столбец "
+                       "H: «Выезд \U0001F600»; уберите их из комментария отчета"}
+        << 0;
+    // The table's head repeated for the afternoon: its clients are the same
+    // day's, read by the names of their own head.
+    QTest::newRow("the table's head repeated for the afternoon")
+        << "layout_head_repeated.xml" << true
+        << QStringList{header + "|Вечер|Sheet1|" + day +
+                       ";7:205:9:3;8:201:10:1;8:201:11:2;9:202:14:2"}
+        << QStringList{} << 0;
     QTest::newRow("a header without client rows, not loaded")
         << "layout_header_only.xml" << false << QStringList{}
         << QStringList{"warning: layout_header_only.xml, лист «Sheet1»: в ведомости нет ни одной "
@@ -1088,10 +1217,20 @@ if (read.size() == 1 && !file.contains(QStringLiteral("undated")))
 // the cells it shows (its kept rows hold their places); any other is
 // refused by the save, nothing stored in place of what the import refused.
 for (const CDailyReportDraft& d : read) {
+    // A value refused stands in its cell and stops the save there; cleared,
+    // the draft saves as any other.
+    CVisitsSheet sheet = d.sheets.value(0);
+    if (!d.refusedCells.isEmpty()) {
+        const QString first = CheckDailyReportCells({{0, &sheet, nullptr}}).text;
+        QVERIFY2(first.startsWith(QStringLiteral("В файле здесь «")), qPrintable(first));
+        const QString saved = SaveDraft(d, sheet);
+        QVERIFY2(saved.startsWith(QStringLiteral("refused: ")), qPrintable(saved));
+        sheet = WithoutRefused(sheet);
+    }
     if (std::any_of(d.visits.cbegin(), d.visits.cend(),
                     [](const CVisitsSheetCell& v) { return v.clientId <= 0; }) ||
         !CheckDailyReportHeader(d.header).ok) {
-        const QString saved = SaveDraft(d, d.sheets.value(0));
+        const QString saved = SaveDraft(d, sheet);
         QVERIFY2(saved.startsWith(QStringLiteral("refused: ")), qPrintable(saved));
         continue;
     }
@@ -1113,7 +1252,7 @@ for (const CDailyReportDraft& d : read) {
                         .arg(v.clientId)
                         .arg(v.item)
                         .arg(v.count);
-    QCOMPARE(SaveDraft(d, d.sheets.value(0)), expected.join(u';'));
+    QCOMPARE(SaveDraft(d, sheet), expected.join(u';'));
 }
 m_db->Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=205"));
 }
