@@ -1114,15 +1114,14 @@ void CSheetImport::NoteMergedCells(ClientRows* rows, CvRunLog* log) {
             continue;
         const int lastRow = m.row + m.rows - 1, lastColumn = m.column + m.columns - 1;
         const QString typed = rows->Typed(m.row, m.column);
+        const QString range = ColumnName(m.column) + QString::number(m.row + 1) + u':' +
+                              ColumnName(lastColumn) + QString::number(lastRow + 1);
+        rows->ranges.insert({m.row, m.column}, range);
         Warn(log,
-             SheetImportText("{place}: ячейки {from}:{to} объединены{typed}; в строках "
-                             "клиентов объединенные ячейки не загружаются, ячейки "
-                             "оставлены пустыми")
+             SheetImportText("{place}: ячейки {range} объединены{typed}; в строках клиентов "
+                             "объединенные ячейки не загружаются, впишите значение в одну ячейку")
                  .replace(QStringLiteral("{place}"), rows->place.Text())
-                 .replace(QStringLiteral("{from}"),
-                          ColumnName(m.column) + QString::number(m.row + 1))
-                 .replace(QStringLiteral("{to}"),
-                          ColumnName(lastColumn) + QString::number(lastRow + 1))
+                 .replace(QStringLiteral("{range}"), range)
                  .replace(QStringLiteral("{typed}"),
                           typed.isEmpty() ? QString()
                                           : QStringLiteral(" («") + typed + QStringLiteral("»)")));
@@ -1379,13 +1378,16 @@ bool CSheetImport::ReadClientRows(const ClientRows& rows, QList<Column>* columns
 
     // The value stays in its cell, red, and the report is not saved until the
     // worker mends or clears it.
-    auto refuseCell = [&](int r, int npp, const Column& column, const QString& reason) {
-        Warn(log, SheetImportText("{cell} «{mat}»: «{typed}» — {reason}; значение не загружено, "
-                                  "исправьте или очистите его в ведомости")
-                      .replace(QStringLiteral("{cell}"), rows.place.CellText(r, column.column))
-                      .replace(QStringLiteral("{mat}"), column.name)
-                      .replace(QStringLiteral("{typed}"), rows.Typed(r, column.column))
-                      .replace(QStringLiteral("{reason}"), reason));
+    auto refuseCell = [&](int r, int npp, const Column& column, const QString& reason,
+                          bool warn = true) {
+        if (warn)
+            Warn(log,
+                 SheetImportText("{cell} «{mat}»: «{typed}» — {reason}; значение не загружено, "
+                                 "исправьте или очистите его в ведомости")
+                     .replace(QStringLiteral("{cell}"), rows.place.CellText(r, column.column))
+                     .replace(QStringLiteral("{mat}"), column.name)
+                     .replace(QStringLiteral("{typed}"), rows.Typed(r, column.column))
+                     .replace(QStringLiteral("{reason}"), reason));
         if (!draft->refusedItems.contains(column.item))
             draft->refusedItems << column.item;
         draft->refusedCells.append(
@@ -1431,6 +1433,19 @@ bool CSheetImport::ReadClientRows(const ClientRows& rows, QList<Column>* columns
         bool warned = typedCode.isEmpty(), refused = false, placed = false, any = false;
         for (Column& column : columns) {
             const QString* text = rows.Text(r, column.column);
+            // A count merged over several cells stands in its first, refused
+            // (its merge was said above).
+            if (const auto range = rows.ranges.constFind({r, column.column});
+                !text && column.item != 0 && range != rows.ranges.constEnd() &&
+                !rows.Shown(r, column.column).isEmpty()) {
+                refuseCell(r, npp, column,
+                           SheetImportText("ячейки {range} объединены, а объединенная ячейка не "
+                                           "загружается")
+                               .replace(QStringLiteral("{range}"), *range),
+                           false);
+                any = refused = true;
+                continue;
+            }
             if (!text || text->trimmed().isEmpty())
                 continue;
             any = true;

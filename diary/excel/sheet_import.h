@@ -153,7 +153,8 @@ private:
         int totalsRow = 0;
         int first = 0; // the first client row (the totals row when it holds no totals)
         int last = 0;
-        QSet<QPair<int, int>> merged; // cells of merged ranges, none of which is taken
+        QSet<QPair<int, int>> merged;           // cells of merged ranges, none of which is taken
+        QHash<QPair<int, int>, QString> ranges; // a merged range's first cell → "C14:C15"
         // A cell's text, null when merged or a totals formula.
         const QString* Text(int row, int column) const;
         // A cell as the worker sees it, whole.

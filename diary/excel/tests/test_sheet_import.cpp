@@ -843,11 +843,11 @@ void TestSheetImport::calcLayouts_data() {
                                 "2:202:14:1;3:206:10:7;4:201:10:1;4:201:14:2;5:-1/:9:6;6:-1/:9:8;"
                                 "6:-1/:14:9"}
         << QStringList{"warning: layout_merged.xml, лист «Sheet1»: ячейки C14:C15 объединены "
-                       "(«5»); в строках клиентов объединенные ячейки не загружаются, ячейки "
-                       "оставлены пустыми",
+                       "(«5»); в строках клиентов объединенные ячейки не загружаются, впишите "
+                       "значение в одну ячейку",
                        "warning: layout_merged.xml, лист «Sheet1»: ячейки B16:B17 объединены "
                        "(«ЖЗИ1201М»); в строках клиентов объединенные ячейки не загружаются, "
-                       "ячейки оставлены пустыми"}
+                       "впишите значение в одну ячейку"}
         << 0;
     QTest::newRow("the sheet copied for the next day")
         << "layout_two_sheets.xml" << true
@@ -1220,6 +1220,16 @@ for (const CDailyReportDraft& d : read) {
     // A value refused stands in its cell and stops the save there; cleared,
     // the draft saves as any other.
     CVisitsSheet sheet = d.sheets.value(0);
+    // Each value said not taken stands in its cell (a merged count too).
+    const qsizetype said =
+        std::count_if(d.warnings.cbegin(), d.warnings.cend(), [](const QString& w) {
+            return w.contains(QStringLiteral("; значение не загружено"));
+        });
+    int standing = 0;
+    for (int r = 0; r < sheet.RowCount(); ++r)
+        for (int c = 0; c < sheet.ColumnCount(); ++c)
+            standing += sheet.Refusal(r, c).isEmpty() ? 0 : 1;
+    QVERIFY2(standing >= said && standing == d.refusedCells.size(), qPrintable(file));
     if (!d.refusedCells.isEmpty()) {
         const QString first = CheckDailyReportCells({{0, &sheet, nullptr}}).text;
         QVERIFY2(first.startsWith(QStringLiteral("В файле здесь «")), qPrintable(first));
