@@ -140,6 +140,46 @@ private slots:
                  QStringList());
     }
 
+    // A DELETE or UPDATE over several tables writes the tables it names
+    // for deletion or assigns columns of, by their aliases too, and no table
+    // it only reads.
+    void multiTableWrites_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("delete by alias") << "DELETE d FROM dailyvisits d JOIN dailyreport r ON "
+                                            "r.ROWID=d.nReportID WHERE r.dDate<'2000-01-01'"
+                                         << QStringList{"dailyvisits"};
+        QTest::newRow("delete from two") << "DELETE d, r FROM dailyvisits AS d JOIN dailyreport "
+                                            "AS r ON r.ROWID=d.nReportID"
+                                         << QStringList{"dailyvisits", "dailyreport"};
+        QTest::newRow("delete using") << "DELETE FROM d.*, r USING `kx`.dailyvisits AS d INNER "
+                                         "JOIN dailyreport r ON r.ROWID=d.nReportID"
+                                      << QStringList{"dailyvisits", "dailyreport"};
+        QTest::newRow("delete with a subquery")
+            << "DELETE FROM dailyvisits WHERE nReportID IN (SELECT ROWID FROM dailyreport)"
+            << QStringList{"dailyvisits"};
+        QTest::newRow("update of the second table")
+            << "UPDATE towns t JOIN dailyvisits v ON v.nClientID=t.ROWID SET v.nCount=0"
+            << QStringList{"dailyvisits"};
+        QTest::newRow("update of both, comma join")
+            << "UPDATE clientdata c, dailyvisits v SET c.cComment='a, b', v.nCount=(SELECT "
+               "MAX(n) FROM x) WHERE v.nClientID=c.ROWID"
+            << QStringList{"clientdata", "dailyvisits"};
+        QTest::newRow("a bare column may be either table's")
+            << "UPDATE clientdata c LEFT OUTER JOIN dailyvisits v ON v.nClientID=c.ROWID SET "
+               "nCount=0"
+            << QStringList{"clientdata", "dailyvisits"};
+        QTest::newRow("update over a derived table")
+            << "UPDATE dir JOIN (SELECT ROWID AS nID FROM dir) AS t ON t.nID=dir.ROWID SET "
+               "dir.nOrder=t.nID"
+            << QStringList{"dir"};
+    }
+    void multiTableWrites() {
+        QFETCH(QString, statement);
+        QFETCH(QStringList, tables);
+        QCOMPARE(SQLWrittenTables(statement), tables);
+    }
+
     // Announcements nest, count, match without case and by a trailing '*'.
     void announcements() {
         RecordingMySQL other;

@@ -160,15 +160,215 @@ void SkipWords(const QList<CxSQLToken>& tokens, qsizetype* i,
 }
 } // namespace
 
+namespace {
+// A table a statement names, and the alias it goes by there (empty for
+// none); a derived table (a subquery) has an alias and no table.
+struct TableRef {
+    QString table;
+    QString alias;
+};
+
+bool IsAnyOf(const CxSQLToken& token, std::initializer_list<QLatin1StringView> words) {
+    return std::any_of(words.begin(), words.end(), [&](auto word) { return token.Is(word); });
+}
+
+// Words that end a table reference or stand between two of them, never an
+// alias.
+bool IsJoinWord(const CxSQLToken& token) {
+    return IsAnyOf(
+        token,
+        {QLatin1StringView("JOIN"), QLatin1StringView("STRAIGHT_JOIN"), QLatin1StringView("INNER"),
+         QLatin1StringView("LEFT"), QLatin1StringView("RIGHT"), QLatin1StringView("OUTER"),
+         QLatin1StringView("CROSS"), QLatin1StringView("NATURAL"), QLatin1StringView("ON"),
+         QLatin1StringView("USING"), QLatin1StringView("WHERE"), QLatin1StringView("SET"),
+         QLatin1StringView("ORDER"), QLatin1StringView("LIMIT"), QLatin1StringView("PARTITION"),
+         QLatin1StringView("USE"), QLatin1StringView("FORCE"), QLatin1StringView("IGNORE"),
+         QLatin1StringView("RETURNING")});
+}
+
+// Moves i past the parenthesis at tokens[i] and everything inside it.
+void SkipParentheses(const QList<CxSQLToken>& tokens, qsizetype* i) {
+    int depth = 0;
+    for (; *i < tokens.size(); ++*i) {
+        if (tokens[*i].IsSymbol('('))
+            ++depth;
+        else if (tokens[*i].IsSymbol(')') && --depth == 0) {
+            ++*i;
+            return;
+        }
+    }
+}
+
+// The tables of a FROM-like list (t1 [AS] a, t2 JOIN t3 ON ...) from
+// tokens[i] up to one of `stops` outside parentheses.
+QList<TableRef> TableReferences(const QList<CxSQLToken>& tokens, qsizetype* i,
+                                std::initializer_list<QLatin1StringView> stops) {
+    QList<TableRef> refs;
+    bool expectTable = true;
+    while (*i < tokens.size()) {
+        const CxSQLToken& token = tokens[*i];
+        if (token.IsSymbol('(')) {
+            SkipParentheses(tokens, i);
+            if (expectTable) {
+                // A derived table: its alias names no table of ours.
+                TableRef derived;
+                if (*i < tokens.size() && tokens[*i].Is(QLatin1StringView("AS")))
+                    ++*i;
+                if (*i < tokens.size() && tokens[*i].IsName() && !IsJoinWord(tokens[*i]))
+                    derived.alias = tokens[(*i)++].text;
+                refs << derived;
+                expectTable = false;
+            }
+            continue;
+        }
+        if (IsAnyOf(token, stops))
+            break;
+        if (token.IsSymbol(',') || token.Is(QLatin1StringView("JOIN")) ||
+            token.Is(QLatin1StringView("STRAIGHT_JOIN"))) {
+            expectTable = true;
+            ++*i;
+            continue;
+        }
+        if (token.Is(QLatin1StringView("ON")) || token.Is(QLatin1StringView("USING")))
+            expectTable = false; // a join's condition: its names are columns
+        if (expectTable && token.IsName() && !IsJoinWord(token)) {
+            TableRef ref;
+            ref.table = TableAt(tokens, i);
+            if (*i < tokens.size() && tokens[*i].Is(QLatin1StringView("AS")))
+                ++*i;
+            if (*i < tokens.size() && tokens[*i].IsName() && !IsJoinWord(tokens[*i]))
+                ref.alias = tokens[(*i)++].text;
+            refs << ref;
+            expectTable = false;
+            continue;
+        }
+        ++*i;
+    }
+    return refs;
+}
+
+// The table a name of a multi-table statement stands for: an alias or a
+// table of the references; empty for a derived table.
+QString Resolve(const QString& name, const QList<TableRef>& refs) {
+    for (const TableRef& ref : refs)
+        if (!ref.alias.isEmpty() && ref.alias.compare(name, Qt::CaseInsensitive) == 0)
+            return ref.table;
+    return name;
+}
+
+void AddOnce(QStringList* tables, const QString& table) {
+    if (!table.isEmpty() && !tables->contains(table, Qt::CaseInsensitive))
+        *tables << table;
+}
+
+// DELETE [opts] FROM t ... (one table); DELETE [opts] t1[.*],... FROM refs;
+// DELETE [opts] FROM t1[.*],... USING refs.
+QStringList DeletedTables(const QList<CxSQLToken>& tokens, qsizetype i) {
+    SkipWords(tokens, &i,
+              {QLatin1StringView("LOW_PRIORITY"), QLatin1StringView("QUICK"),
+               QLatin1StringView("IGNORE")});
+    const bool fromFirst = i < tokens.size() && tokens[i].Is(QLatin1StringView("FROM"));
+    if (fromFirst)
+        ++i;
+    QStringList targets;
+    while (i < tokens.size()) {
+        const QString name = TableAt(tokens, &i);
+        if (name.isEmpty())
+            break;
+        targets << name;
+        if (i + 1 < tokens.size() && tokens[i].IsSymbol('.') && tokens[i + 1].IsSymbol('*'))
+            i += 2;
+        if (i >= tokens.size() || !tokens[i].IsSymbol(','))
+            break;
+        ++i;
+    }
+    const bool multi = i < tokens.size() && (fromFirst ? tokens[i].Is(QLatin1StringView("USING"))
+                                                       : tokens[i].Is(QLatin1StringView("FROM")));
+    if (!multi)
+        return targets.mid(0, 1);
+    ++i;
+    const QList<TableRef> refs =
+        TableReferences(tokens, &i,
+                        {QLatin1StringView("WHERE"), QLatin1StringView("ORDER"),
+                         QLatin1StringView("LIMIT"), QLatin1StringView("RETURNING")});
+    QStringList tables;
+    for (const QString& target : std::as_const(targets))
+        AddOnce(&tables, Resolve(target, refs));
+    return tables;
+}
+
+// UPDATE [opts] refs SET [t.]col=expr,...: the tables whose columns the SET
+// assigns; a bare column of a statement over several tables may be any of
+// them.
+QStringList UpdatedTables(const QList<CxSQLToken>& tokens, qsizetype i) {
+    SkipWords(tokens, &i, {QLatin1StringView("LOW_PRIORITY"), QLatin1StringView("IGNORE")});
+    const QList<TableRef> refs = TableReferences(tokens, &i, {QLatin1StringView("SET")});
+    QStringList tables;
+    if (refs.size() == 1) {
+        AddOnce(&tables, refs.first().table);
+        return tables;
+    }
+    auto all = [&] {
+        for (const TableRef& ref : refs)
+            AddOnce(&tables, ref.table);
+    };
+    if (i >= tokens.size()) {
+        all();
+        return tables;
+    }
+    ++i; // SET
+    while (i < tokens.size()) {
+        // The assigned column, with the names before it.
+        QStringList parts;
+        while (i < tokens.size() && tokens[i].IsName()) {
+            parts << tokens[i++].text;
+            if (i < tokens.size() && tokens[i].IsSymbol('.'))
+                ++i;
+            else
+                break;
+        }
+        if (parts.size() >= 2)
+            AddOnce(&tables, Resolve(parts[parts.size() - 2], refs));
+        else
+            all();
+        // To the next assignment, or the end of the list.
+        bool end = true;
+        while (i < tokens.size()) {
+            if (tokens[i].IsSymbol('(')) {
+                SkipParentheses(tokens, &i);
+                continue;
+            }
+            if (IsAnyOf(tokens[i], {QLatin1StringView("WHERE"), QLatin1StringView("ORDER"),
+                                    QLatin1StringView("LIMIT")}))
+                break;
+            if (tokens[i].IsSymbol(',')) {
+                ++i;
+                end = false;
+                break;
+            }
+            ++i;
+        }
+        if (end)
+            break;
+    }
+    return tables;
+}
+} // namespace
+
 QStringList SQLWrittenTables(const QString& statement) {
     QList<CxSQLToken> tokens = SQLTokens(statement, 32);
     qsizetype i = 0;
     const QString verb = SQLStatementVerb(tokens, &i);
     QStringList tables;
-    if (SQLWritesValues(verb) || verb == QLatin1String("DELETE")) {
+    if (verb == QLatin1String("DELETE") || verb == QLatin1String("UPDATE")) {
+        // Several tables may be written, named anywhere in the statement.
+        tokens = SQLTokens(statement);
+        return verb == QLatin1String("DELETE") ? DeletedTables(tokens, i)
+                                               : UpdatedTables(tokens, i);
+    }
+    if (SQLWritesValues(verb)) {
         SkipWords(tokens, &i,
                   {QLatin1StringView("LOW_PRIORITY"), QLatin1StringView("HIGH_PRIORITY"),
-                   QLatin1StringView("QUICK"), QLatin1StringView("FROM"),
                    QLatin1StringView("IGNORE"), QLatin1StringView("DELAYED"),
                    QLatin1StringView("INTO")});
         const QString table = TableAt(tokens, &i);
