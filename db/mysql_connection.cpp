@@ -70,6 +70,16 @@ bool WritesWorkTableSources(const QStringList& written) {
                        [](const QString& table) { return sources.contains(table.toUpper()); });
 }
 
+// A read of the data-change count (its table named in a SELECT), which makes
+// the table again when it is gone.
+bool ReadsCountTable(const QList<CxSQLToken>& tokens, const QString& verb) {
+    return verb == QLatin1String("SELECT") &&
+           std::any_of(tokens.begin(), tokens.end(), [](const CxSQLToken& token) {
+               return token.IsName() && token.text.compare(QLatin1String(kDataChangesTable),
+                                                           Qt::CaseInsensitive) == 0;
+           });
+}
+
 // Statements that end an open transaction by committing it: COMMIT, a new
 // START TRANSACTION, and the DDL that commits implicitly.
 bool CommitsOpenTransaction(const QString& verb, SQLTransactionControl control) {
@@ -510,6 +520,9 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
             kind.commitsOpen = !temporaryDDL && CommitsOpenTransaction(verb, control);
             kind.commit = control == SQLTransactionControl::Commit;
             ok = RunChecked(utf8, statement, kind, rows, insertId, &transactionUndone);
+            if (!ok && m_lastError.serverCode == ER_NO_SUCH_TABLE && IsUpdateEnabled() &&
+                ReadsCountTable(tokens, verb) && MakeCountTable())
+                ok = RunChecked(utf8, statement, kind, rows, insertId, &transactionUndone);
             if (!ok && IsConnectionLoss(m_lastError.serverCode))
                 OnLost(notices, control != SQLTransactionControl::None);
             if (transactionUndone) {
@@ -572,6 +585,9 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
             m_pending.clear();
         if (rolledBack || committed)
             EnableUpdates();
+        if (m_countLost && m_state == State::Connected && IsUpdateEnabled() && !opens &&
+            !(ServerStatus() & SERVER_STATUS_IN_TRANS))
+            static_cast<void>(MakeCountTable());
         if (IsUpdateEnabled() && !m_pending.isEmpty()) {
             finished = m_pending.values();
             m_pending.clear();
@@ -644,7 +660,9 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
     // A statement that commits by itself (TRUNCATE, RENAME TABLE) cannot
     // share a transaction with the count: the count moves before it and
     // after it, so a build that read any of it before or after sees a move.
-    if (kind.counts && !kind.transactional && !CountDataChange())
+    // Emptying or renaming tables that hold no row changes nothing.
+    const bool countAround = kind.counts && !kind.transactional && TablesHaveRows(statement);
+    if (countAround && !CountDataChange())
         return false;
 
     // A write runs where it can be undone. Outside a transaction it gets one
@@ -706,10 +724,13 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
             *transactionUndone = guard == Guard::Caller;
             return false;
         }
-        if (kind.counts && guard != Guard::Transaction)
+        // A statement that changed no row (a repair that found nothing to
+        // repair, a save of the values that stood) changes no report.
+        const bool changed = kind.counts && mysql_affected_rows(m_handle) > 0;
+        if (changed && guard != Guard::Transaction)
             m_countPending = true; // counted at the caller's COMMIT, or after UNLOCK TABLES
         if (guard == Guard::Transaction) {
-            if (kind.counts && !CountDataChange()) {
+            if (changed && !CountDataChange()) {
                 undo();
                 rows->SetAffectedRows(0);
                 return false;
@@ -720,7 +741,7 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
         if (guard == Guard::AutocommitOff && !(Internal("COMMIT") && Internal("SET autocommit=1")))
             return false;
     }
-    if (kind.counts && !kind.transactional)
+    if (countAround)
         static_cast<void>(CountDataChange());
     m_lastError = {};
     return true;
@@ -728,20 +749,61 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
 
 bool CxMySQL::CountDataChange() {
     static const QByteArray count =
-        QStringLiteral("INSERT INTO %1 (ROWID,nCount) VALUES (1,1) ON DUPLICATE KEY UPDATE "
-                       "nCount=nCount+1")
+        QStringLiteral(
+            "INSERT INTO %1 (ROWID,nCount) VALUES (1,CAST(UNIX_TIMESTAMP(NOW(6))*1000000 "
+            "AS SIGNED)) ON DUPLICATE KEY UPDATE nCount=nCount+1")
             .arg(QLatin1String(kDataChangesTable))
             .toLatin1();
     if (mysql_real_query(m_handle, count.constData(), static_cast<unsigned long>(count.size())) ==
         0)
         return true;
     const unsigned code = mysql_errno(m_handle);
-    // A database without the counter has no reports to keep apart: one made
-    // by an earlier version before its upgrade reached the counter's step,
-    // or one that is not the program's.
-    if (code == ER_NO_SUCH_TABLE)
+    // The table is gone (an earlier version's restore dropped it): made
+    // again once no transaction is open (making a table would commit the
+    // open one), which gives the count a number no build has seen.
+    if (code == ER_NO_SUCH_TABLE) {
+        m_countLost = true;
         return true;
+    }
     SetLastError(code, QString::fromUtf8(mysql_error(m_handle)), QString::fromLatin1(count));
+    return false;
+}
+
+bool CxMySQL::MakeCountTable() {
+    if (!Query(m_handle, kDataChangesCreate) || !Query(m_handle, kDataChangesStart))
+        return false;
+    m_countLost = false;
+    return true;
+}
+
+bool CxMySQL::TablesHaveRows(const QString& statement) {
+    // TRUNCATE names its table; RENAME TABLE a TO b, ...: rows move from a
+    // to b, so both names of every pair are looked at.
+    const QList<CxSQLToken> tokens = SQLTokens(statement);
+    QStringList names;
+    for (qsizetype i = 1; i < tokens.size(); ++i) {
+        if (!tokens[i].IsName() || tokens[i].Is(QLatin1StringView("TABLE")) ||
+            tokens[i].Is(QLatin1StringView("TO")))
+            continue;
+        if (i + 1 < tokens.size() && tokens[i + 1].IsSymbol('.'))
+            continue; // a database's name; its table follows
+        names << tokens[i].text;
+    }
+    for (const QString& name : std::as_const(names)) {
+        const QByteArray probe =
+            (QStringLiteral("SELECT 1 FROM ") + SafeSQLName(name) + QStringLiteral(" LIMIT 1"))
+                .toUtf8();
+        // A name that is no table (the new name of a pair) holds no row.
+        if (mysql_real_query(m_handle, probe.constData(),
+                             static_cast<unsigned long>(probe.size())) != 0)
+            continue;
+        MYSQL_RES* rows = mysql_store_result(m_handle);
+        const bool any = rows && mysql_num_rows(rows) > 0;
+        if (rows)
+            mysql_free_result(rows);
+        if (any)
+            return true;
+    }
     return false;
 }
 

@@ -124,6 +124,10 @@ private:
     // Moves the count of kDataChangesTable by one in the session's
     // transaction (or in a statement of its own outside one).
     bool CountDataChange();
+    // Makes the count's table again (outside a transaction).
+    bool MakeCountTable();
+    // Whether a TRUNCATE or RENAME TABLE finds rows in a table it names.
+    bool TablesHaveRows(const QString& statement);
     bool Internal(const char* statement);
     bool RefusedWrite(const QString& statement, CxSQLError* refusal);
     void SetLastError(unsigned code, const QString& mysqlText, const QString& statement);
@@ -157,6 +161,9 @@ private:
     // The open transaction changed data the reports are made from: the
     // count moves before its COMMIT.
     bool m_countPending = false;
+    // A count found its table gone: the table is made again once no
+    // transaction is open.
+    bool m_countLost = false;
     // An open transaction that the server rolled back (connection lost) or
     // that a refused write rolled back: its later statements fail with this
     // error until the caller ends it. Not set otherwise.

@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(Scalar(QStringLiteral("SELECT cValue FROM `%1`.dbsettings WHERE "
                                        "cVariable='DatabaseVersion'")
                             .arg(m_db->Name())),
-                 QStringLiteral("487"));
+                 QStringLiteral("486"));
         QVERIFY(dynamic_cast<CxSQLProfileManager*>(CTarvikApp::GetProfileManager()));
         QVERIFY(g_pBaseSQLConnection && g_pBaseSQLConnection->IsConnected());
         // The configuration is loaded, its towns are in the database, and the

@@ -22,4 +22,4 @@ extern const int kSchemaStepCount;
 QString SchemaStepText(const SchemaStep& step);
 
 // The version that a database has when every step ran.
-constexpr int kCurrentSchemaVersion = 487;
+constexpr int kCurrentSchemaVersion = 486;

@@ -495,7 +495,6 @@ const SchemaStep kSchemaSteps[] = {
     {483, SchemaStepKind::Single, R"sql(ALTER TABLE `orginf` CHANGE `ROWID` `nRegionDataID` INT NOT NULL)sql"},
     {484, SchemaStepKind::Single, R"sql(ALTER TABLE `orginf` CHANGE `nRegionDataID` `ROWID` INT NOT NULL)sql"},
     {485, SchemaStepKind::Old, R"sql()sql"},
-    {486, SchemaStepKind::Multi, R"sql(CREATE TABLE IF NOT EXISTS `datachanges` (`ROWID` INT NOT NULL,`nCount` BIGINT NOT NULL DEFAULT 0,PRIMARY KEY (`ROWID`)) ENGINE=InnoDB DEFAULT CHARSET=utf8;INSERT IGNORE INTO `datachanges` (`ROWID`,`nCount`) VALUES (1,0))sql"},
 };
 // clang-format on
 

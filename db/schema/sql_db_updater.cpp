@@ -2,6 +2,7 @@
 
 #include "cache_tables.h"
 #include "framework/core/backup/sql_restore.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/table/table_captions.h"
@@ -144,9 +145,23 @@ void CSQLDBUpdater::OnUpdate() {
         return;
     if (GetDBVersion() == 485)
         MigrateOrganisationCard();
-    Steps(485, 486);
+    Steps(485, 485);
     if (IsFailed())
         return;
+    // The version that kept the data-change count in a step of the schema
+    // left its databases one version on; the count is bookkeeping now, made
+    // below, and nothing else of the schema differs.
+    if (GetDBVersion() == kCurrentSchemaVersion + 1 &&
+        !SetVariable(QStringLiteral("DatabaseVersion"), QString::number(kCurrentSchemaVersion))) {
+        FailQuery();
+        return;
+    }
+    if (!EnsureDataChangeTable(GetSQL())) {
+        Fail(SQLStepFailureText(Tr(QStringLiteral("Не удалось создать таблицу учета изменений "
+                                                  "данных для отчетов.")),
+                                GetSQL()));
+        return;
+    }
 
     CheckStorageEngines();
     if (IsFailed())

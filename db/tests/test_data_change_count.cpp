@@ -6,6 +6,7 @@
 // only from the moment before a COMMIT, so a long save never makes another
 // copy's save wait.
 #include "db/mysql_connection.h"
+#include "db/schema/sql_db_updater.h"
 #include "framework/core/sql/data_changes.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
@@ -53,6 +54,8 @@ private slots:
         QTest::addColumn<int>("moves");
         const QString report = QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorkPlace) "
                                               "VALUES (%1,'2012-01-15',1)");
+        const QString visit = QStringLiteral(
+            "INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) VALUES (1,1,100,5)");
         QTest::newRow("a write outside a transaction") << QStringList{report.arg(1)} << 1;
         QTest::newRow("a delete outside a transaction")
             << QStringList{report.arg(1), "DELETE FROM dailyreport WHERE ROWID=1"} << 2;
@@ -87,7 +90,27 @@ private slots:
             << 1;
         // A statement that commits by itself has no transaction to share:
         // counted before and after it.
-        QTest::newRow("TRUNCATE") << QStringList{"TRUNCATE TABLE dailyvisits"} << 2;
+        QTest::newRow("TRUNCATE") << QStringList{visit, "TRUNCATE TABLE dailyvisits"} << 3;
+        // What changes no row changes no report.
+        QTest::newRow("TRUNCATE of an empty table")
+            << QStringList{"TRUNCATE TABLE dailyvisits"} << 0;
+        QTest::newRow("a delete that removes nothing")
+            << QStringList{"DELETE FROM dailyvisits WHERE nReportID=-1"} << 0;
+        QTest::newRow("an update to the values that stand")
+            << QStringList{report.arg(1), "UPDATE dailyreport SET nWorkPlace=1 WHERE ROWID=1"} << 1;
+        // Every table a statement writes counts, not only the first it names.
+        QTest::newRow("a delete over a join")
+            << QStringList{report.arg(1), visit,
+                           "DELETE v FROM towns t RIGHT JOIN dailyvisits v ON v.nClientID=t.ROWID"}
+            << 3;
+        QTest::newRow("an update over a join")
+            << QStringList{visit, "UPDATE towns t RIGHT JOIN dailyvisits v ON v.nClientID=t.ROWID "
+                                  "SET v.nCount=7"}
+            << 2;
+        QTest::newRow("a transaction whose writes change nothing")
+            << QStringList{"START TRANSACTION", "DELETE FROM dailyreport WHERE ROWID=5",
+                           "UPDATE dailyvisits SET nCount=1 WHERE nReportID=5", "COMMIT"}
+            << 0;
     }
     void countsCommittedChanges() {
         QFETCH(QStringList, statements);
@@ -100,6 +123,52 @@ private slots:
         for (const QString& statement : statements)
             static_cast<void>(sql->Execute(statement));
         QCOMPARE(Count(sql.get()) - before, qint64(moves));
+    }
+
+    // A start of the program on data that need no repair moves no count: the
+    // report work tables made before it serve after it.
+    void startMovesNoCount() {
+        m_db->Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorkPlace) VALUES "
+                                  "(1,'2012-01-15',1)"));
+        m_db->Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) "
+                                  "VALUES (1,1,100,5)"));
+        std::unique_ptr<CxMySQL> sql = Connection();
+        QVERIFY(sql);
+        const qint64 before = Count(sql.get());
+        for (int start = 0; start < 2; ++start) {
+            CSQLDBUpdater updater;
+            QVERIFY2(updater.Run(sql.get()), qPrintable(CTarvikApp::TakeErrorMessages()));
+        }
+        QCOMPARE(Count(sql.get()), before);
+    }
+
+    // The count's table dropped under a running program (an earlier
+    // version's restore drops it) is made again by the next read or save,
+    // without a word on the user's list, and counts from a number no earlier
+    // count reached, so nothing made at an earlier count passes for current.
+    void tableMadeAgain_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("a read") << QStringList();
+        QTest::newRow("a save outside a transaction")
+            << QStringList{"INSERT INTO dailyreport (ROWID,dDate,nWorkPlace) VALUES "
+                           "(1,'2012-01-15',1)"};
+        QTest::newRow("a save in a transaction")
+            << QStringList{"START TRANSACTION",
+                           "INSERT INTO dailyreport (ROWID,dDate,nWorkPlace) VALUES "
+                           "(1,'2012-01-15',1)",
+                           "COMMIT"};
+    }
+    void tableMadeAgain() {
+        QFETCH(QStringList, statements);
+        std::unique_ptr<CxMySQL> sql = Connection();
+        QVERIFY(sql);
+        const CxSQLWrites writes(sql.get(), {QStringLiteral("*")});
+        const qint64 before = Count(sql.get());
+        m_db->Exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(kDataChangesTable)));
+        for (const QString& statement : statements)
+            QVERIFY(sql->Execute(statement).isValid());
+        QVERIFY(Count(sql.get()) > before);
+        QCOMPARE(CTarvikApp::GetErrorMessages(), QStringList());
     }
 
     // A reader at read committed (as a build reads) sees the change and its

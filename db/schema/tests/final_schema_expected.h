@@ -70,7 +70,6 @@ inline const ExpectedTable kExpectedTables[] = {
     {"cmp_clients", "utf8"},
     {"towns", "ucs2"},
     {"orginf", "ucs2"},
-    {"datachanges", "utf8"},
 };
 
 inline const ExpectedColumn kExpectedColumns[] = {
@@ -410,8 +409,6 @@ inline const ExpectedColumn kExpectedColumns[] = {
     {"cmp_clients", 1, "ROWID", "int(11)", "NO", nullptr},
     {"cmp_clients", 2, "nLoadID", "int(11)", "NO", nullptr},
     {"cmp_clients", 3, "cClientID", "varchar(254)", "NO", nullptr},
-    {"datachanges", 1, "ROWID", "int(11)", "NO", nullptr},
-    {"datachanges", 2, "nCount", "bigint(20)", "NO", "0"},
     {"towns", 1, "ROWID", "int(11)", "NO", nullptr},
     {"towns", 2, "nGroupID", "int(11)", "NO", nullptr},
     {"towns", 3, "cShortName", "varchar(255)", "NO", nullptr},
@@ -518,7 +515,6 @@ inline const ExpectedKey kExpectedKeys[] = {
     {"cmp_loadids", "PRIMARY", 0, "nLoadID"},
     {"cmp_dir", "i1", 1, "nLoadID,ROWID"},
     {"cmp_clients", "i1", 1, "nLoadID,ROWID"},
-    {"datachanges", "PRIMARY", 0, "ROWID"},
     {"towns", "PRIMARY", 0, "ROWID"},
     {"towns", "cFullName", 0, "cFullName"},
     {"towns", "i1", 1, "nGroupID"},

@@ -5,6 +5,7 @@
 #include "db/schema/schema_steps.h"
 #include "db/schema/sql_db_updater.h"
 #include "final_schema_expected.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/sql/sql_connect.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/core/sql_writes.h"
@@ -116,11 +117,11 @@ private slots:
                               QStringLiteral("DatabaseVersion.Dorvin|4")}));
     }
 
-    // Exactly the final tables and the framework's own: nothing made on the
-    // way is left.
+    // Exactly the final tables, the framework's own and the data-change
+    // count's: nothing made on the way is left.
     void exactlyTheFinalTables() {
         QStringList expected{QStringLiteral("dirtemplates"), QStringLiteral("temptablesdata"),
-                             QStringLiteral("watchdog")};
+                             QStringLiteral("watchdog"), QString::fromLatin1(kDataChangesTable)};
         for (const ExpectedTable& t : kExpectedTables)
             expected << QString::fromLatin1(t.name).toLower();
         expected.sort();

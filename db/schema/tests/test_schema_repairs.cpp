@@ -131,6 +131,21 @@ private slots:
         QCOMPARE(Rows(db, QStringLiteral("SELECT nChildID FROM clientpregdata")),
                  QStringLiteral("NULL"));
     }
+
+    // A database that the version keeping the data-change count in a schema
+    // step left at 487, without the count's table, stands at 486 again with
+    // the table, as every database of the schema does.
+    void versionOfTheCountStepSetBack() {
+        SchemaTestDatabase db;
+        db.Exec(QStringLiteral("UPDATE dbsettings SET cValue='487' WHERE "
+                               "cVariable='DatabaseVersion'"));
+        db.Exec(QStringLiteral("DROP TABLE datachanges"));
+        Start(db);
+        QCOMPARE(Rows(db, QStringLiteral("SELECT cValue FROM dbsettings WHERE "
+                                         "cVariable='DatabaseVersion'")),
+                 QStringLiteral("486"));
+        QCOMPARE(Rows(db, QStringLiteral("SELECT COUNT(*) FROM datachanges")), QStringLiteral("1"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSchemaRepairs)

@@ -88,7 +88,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("version")
             << "SELECT cValue FROM dbsettings WHERE cVariable='DatabaseVersion'"
-            << "487";
+            << "486";
         QTest::newRow("organisation card")
             << "SELECT ROWID,cOrgID,cOrgName,cPrjName,cCity,cRegion FROM orginf"
             << "0|ORG-1|Фонд|Шаг|Город|";

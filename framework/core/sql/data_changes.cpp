@@ -1,6 +1,7 @@
 #include "data_changes.h"
 
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 
 bool ReadDataChangeCount(CxSQL* sql, qint64* count, QString* error) {
     CxResult res;
@@ -12,4 +13,10 @@ bool ReadDataChangeCount(CxSQL* sql, qint64* count, QString* error) {
     // A counter never moved may have no row yet.
     *count = res.FetchRow() ? res.SFieldValue(0).toLongLong() : 0;
     return true;
+}
+
+bool EnsureDataChangeTable(CxSQL* sql, QString* error) {
+    const CxSQLWrites writes(sql, {QString::fromLatin1(kDataChangesTable)});
+    return RunSQL(sql, QString::fromLatin1(kDataChangesCreate), nullptr, error) &&
+           RunSQL(sql, QString::fromLatin1(kDataChangesStart), nullptr, error);
 }

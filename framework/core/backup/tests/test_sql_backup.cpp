@@ -372,13 +372,18 @@ private slots:
         target.Exec(QStringLiteral("CREATE TABLE extra (n INT)"));
         target.Exec(QStringLiteral("CREATE TABLE _cache_clients (n INT) ENGINE=MyISAM"));
         target.Exec(QStringLiteral("ALTER DATABASE `%1` CHARACTER SET latin1").arg(target.Name()));
+        // A database without the data-change count (made empty for the
+        // restore, or by an earlier version).
+        target.Exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(kDataChangesTable)));
+        // The backup stands at the schema's version, which every program of
+        // that version restores.
         CSQLRestore restore;
-        restore.SetSchemaVersion(kCurrentSchemaVersion);
+        restore.SetSchemaVersion(486);
         CSQLBackupInfo info;
         CSQLRestoreWizard_Converter* converter = nullptr;
         QVERIFY(restore.Inspect(path, &info, &converter, &error));
         QVERIFY(!converter);
-        QCOMPARE(info.schemaVersion, kCurrentSchemaVersion);
+        QCOMPARE(info.schemaVersion, 486);
         QCOMPARE(info.database, source.Name());
         QVERIFY(info.rows >= 115000);
         TestProgress restoreProgress;
@@ -392,6 +397,11 @@ private slots:
         COMPARE_SNAPSHOTS(Snapshot(target), expected);
         QCOMPARE(target.Scalar(QStringLiteral("SELECT HEX(u) FROM alltypes WHERE id=50")),
                  QStringLiteral("F09F98806B"));
+        // The restored database's reports know their moment: the count is
+        // there again.
+        qint64 count = 0;
+        QVERIFY(ReadDataChangeCount(target.Connection(), &count, &error));
+        QVERIFY(count > 0);
     }
 
     void refusedFilesLeaveTheDatabaseAlone_data() {

@@ -172,6 +172,7 @@ private slots:
     void changeBetweenStatements_data();
     void changeBetweenStatements();
     void changeInEveryAttempt();
+    void countTableDropped();
     void writerInALoop_data();
     void writerInALoop();
 
@@ -349,6 +350,24 @@ void TestOneMoment::changeInEveryAttempt() {
     const QStringList errors = CTarvikApp::GetErrorMessages();
     QCOMPARE(errors.size(), 1);
     QVERIFY(errors.first().contains(said));
+}
+
+// The count's table dropped under the program (an earlier version's restore
+// drops it): the next build makes it again and gives its page, and the work
+// tables made before are not taken for current.
+void TestOneMoment::countTableDropped() {
+    const QString page = Build(Kind::Coverage);
+    m_db->Exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(kDataChangesTable)));
+    m_build->Arm(0, nullptr);
+    QCOMPARE(Build(Kind::Coverage), page);
+    QCOMPARE(m_build->attempts, 1);
+    QCOMPARE(CTarvikApp::GetErrorMessages(), QStringList());
+    qint64 count = 0;
+    QVERIFY(ReadDataChangeCount(m_db->Connection(), &count));
+    QVERIFY(count > 0);
+    QCOMPARE(m_db->Scalar(QStringLiteral("SELECT cValue FROM %1 WHERE cKey='%2'")
+                              .arg(kWorkTablesMarker, QLatin1String(kWorkTablesMomentKey))),
+             QString::number(count));
 }
 
 void TestOneMoment::writerInALoop_data() {
