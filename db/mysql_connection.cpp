@@ -1,7 +1,6 @@
 #include "mysql_connection.h"
 
 #include "change_watcher.h"
-#include "db/schema/watched_tables.h"
 #include "encrypted_login.h"
 #include "framework/core/sql/data_changes.h"
 #include "framework/core/sql/sql_lexer.h"
@@ -58,16 +57,13 @@ QString TransactionCutText() {
               "сервер отменил её изменения. Повторите действие.");
 }
 
-// Whether a statement writes a table the report work tables are made from.
-bool WritesWorkTableSources(const QStringList& written) {
-    static const QSet<QString> sources = [] {
-        QSet<QString> upper;
-        for (const QString& table : WorkTableSourceTables())
-            upper.insert(table.toUpper());
-        return upper;
-    }();
-    return std::any_of(written.begin(), written.end(),
-                       [](const QString& table) { return sources.contains(table.toUpper()); });
+// The counted tables among those a statement writes, in lower case.
+QStringList CountedTables(const QStringList& written) {
+    QStringList counted;
+    for (const QString& table : written)
+        if (IsCountedTable(table) && !counted.contains(table.toLower()))
+            counted << table.toLower();
+    return counted;
 }
 
 // A read of the data-change count (its table named in a SELECT), which makes
@@ -367,7 +363,7 @@ void CxMySQL::Close() {
     m_tablesLocked = false;
     m_transactionBroken = {};
     m_temporary.clear();
-    m_countPending = false;
+    m_countTables.clear();
 }
 
 bool CxMySQL::Abandon() {
@@ -384,7 +380,7 @@ bool CxMySQL::Abandon() {
     m_lockDepth = 0;
     m_tablesLocked = false;
     m_temporary.clear();
-    m_countPending = false;
+    m_countTables.clear();
     if (!IsUpdateEnabled()) {
         // Nothing of the transaction is to be announced; its ROLLBACK
         // answers done (see the broken transaction in Run).
@@ -466,6 +462,7 @@ CxResult CxMySQL::ExecuteStreamed(const QString& statement) {
 }
 
 CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* insertId) {
+    CxDataReads::Note(this, statement);
     auto* rows = new MYSQLRES(nullptr);
     CxResult result(rows);
     // The leading words are enough to classify a statement; a long INSERT
@@ -515,7 +512,7 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
                     shared << table;
             StatementKind kind;
             kind.writes = SQLWritesValues(verb);
-            kind.counts = WritesWorkTableSources(shared);
+            kind.counted = CountedTables(shared);
             kind.transactional = transactional;
             kind.commitsOpen = !temporaryDDL && CommitsOpenTransaction(verb, control);
             kind.commit = control == SQLTransactionControl::Commit;
@@ -570,24 +567,21 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
             break;
         }
         if (rolledBack || transactionUndone || m_state != State::Connected) {
-            m_countPending = false;
-        } else if (m_countPending && !m_tablesLocked) {
+            m_countTables.clear();
+        } else if (!m_countTables.isEmpty() && !m_tablesLocked) {
             // A change counted at no COMMIT (written under LOCK TABLES, or
             // committed by a statement not known to commit): counted now,
             // late rather than never.
             const unsigned now = ServerStatus();
             if (!(now & SERVER_STATUS_IN_TRANS) && (now & SERVER_STATUS_AUTOCOMMIT)) {
-                static_cast<void>(CountDataChange());
-                m_countPending = false;
+                static_cast<void>(CountDataChange(m_countTables));
+                m_countTables.clear();
             }
         }
         if (rolledBack)
             m_pending.clear();
         if (rolledBack || committed)
             EnableUpdates();
-        if (m_countLost && m_state == State::Connected && IsUpdateEnabled() && !opens &&
-            !(ServerStatus() & SERVER_STATUS_IN_TRANS))
-            static_cast<void>(MakeCountTable());
         if (IsUpdateEnabled() && !m_pending.isEmpty()) {
             finished = m_pending.values();
             m_pending.clear();
@@ -645,8 +639,8 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
     // sees the changes and the count together or neither, and the counter's
     // row is locked for a moment only, so saves of several copies do not
     // queue behind one another.
-    if (m_countPending && callerTransaction && kind.commitsOpen) {
-        if (!CountDataChange()) {
+    if (!m_countTables.isEmpty() && callerTransaction && kind.commitsOpen) {
+        if (!CountDataChange(m_countTables)) {
             const CxSQLError keep = m_lastError;
             Query(m_handle, "ROLLBACK");
             m_lastError = keep;
@@ -655,14 +649,16 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
             *transactionUndone = !kind.commit;
             return false;
         }
-        m_countPending = false;
+        m_countTables.clear();
     }
     // A statement that commits by itself (TRUNCATE, RENAME TABLE) cannot
     // share a transaction with the count: the count moves before it and
     // after it, so a build that read any of it before or after sees a move.
     // Emptying or renaming tables that hold no row changes nothing.
-    const bool countAround = kind.counts && !kind.transactional && TablesHaveRows(statement);
-    if (countAround && !CountDataChange())
+    const bool countAround =
+        !kind.counted.isEmpty() && !kind.transactional && TablesHaveRows(statement);
+    const QSet<QString> counted(kind.counted.begin(), kind.counted.end());
+    if (countAround && !CountDataChange(counted))
         return false;
 
     // A write runs where it can be undone. Outside a transaction it gets one
@@ -674,7 +670,7 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
     // share it with the count.
     enum class Guard { None, Transaction, Caller, AutocommitOff };
     Guard guard = Guard::None;
-    if ((kind.writes || kind.counts) && kind.transactional) {
+    if ((kind.writes || !kind.counted.isEmpty()) && kind.transactional) {
         if (callerTransaction)
             guard = Guard::Caller;
         else if (m_tablesLocked)
@@ -713,7 +709,8 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
         return false;
     }
     rows->SetResult(stored);
-    rows->SetAffectedRows(static_cast<qint64>(mysql_affected_rows(m_handle)));
+    const my_ulonglong affected = mysql_affected_rows(m_handle);
+    rows->SetAffectedRows(static_cast<qint64>(affected));
 
     if (guard != Guard::None) {
         CxSQLError refusal;
@@ -726,11 +723,12 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
         }
         // A statement that changed no row (a repair that found nothing to
         // repair, a save of the values that stood) changes no report.
-        const bool changed = kind.counts && mysql_affected_rows(m_handle) > 0;
+        const bool changed =
+            !kind.counted.isEmpty() && affected > 0 && affected != static_cast<my_ulonglong>(-1);
         if (changed && guard != Guard::Transaction)
-            m_countPending = true; // counted at the caller's COMMIT, or after UNLOCK TABLES
+            m_countTables.unite(counted); // counted at the caller's COMMIT, or after UNLOCK TABLES
         if (guard == Guard::Transaction) {
-            if (changed && !CountDataChange()) {
+            if (changed && !CountDataChange(counted)) {
                 undo();
                 rows->SetAffectedRows(0);
                 return false;
@@ -742,38 +740,60 @@ bool CxMySQL::RunChecked(const QByteArray& utf8, const QString& statement,
             return false;
     }
     if (countAround)
-        static_cast<void>(CountDataChange());
+        static_cast<void>(CountDataChange(counted));
     m_lastError = {};
     return true;
 }
 
-bool CxMySQL::CountDataChange() {
-    static const QByteArray count =
-        QStringLiteral(
-            "INSERT INTO %1 (ROWID,nCount) VALUES (1,CAST(UNIX_TIMESTAMP(NOW(6))*1000000 "
-            "AS SIGNED)) ON DUPLICATE KEY UPDATE nCount=nCount+1")
-            .arg(QLatin1String(kDataChangesTable))
-            .toLatin1();
+bool CxMySQL::CountDataChange(const QSet<QString>& tables) {
+    // One statement, its rows in the key's order, so two saves never wait
+    // for each other's counts crosswise. Tables no build reads have no row.
+    QStringList names(tables.begin(), tables.end());
+    names << QString::fromLatin1(kAnyDataChange);
+    names.sort();
+    QStringList quoted;
+    for (const QString& name : std::as_const(names))
+        quoted << SafeSQL(name);
+    const QByteArray count = QStringLiteral("UPDATE %1 SET nCount=nCount+1 WHERE cTable IN (%2)")
+                                 .arg(QLatin1String(kDataChangesTable), quoted.join(u','))
+                                 .toUtf8();
     if (mysql_real_query(m_handle, count.constData(), static_cast<unsigned long>(count.size())) ==
         0)
         return true;
     const unsigned code = mysql_errno(m_handle);
-    // The table is gone (an earlier version's restore dropped it): made
-    // again once no transaction is open (making a table would commit the
-    // open one), which gives the count a number no build has seen.
-    if (code == ER_NO_SUCH_TABLE) {
-        m_countLost = true;
+    // The table is gone (an earlier version's restore dropped it), or the
+    // database is none of the program's (an archive conversion's scratch
+    // one): nothing to count in. The next build's read makes the table
+    // again, from a number no build has seen, so a build that began before
+    // sees a change all the same.
+    if (code == ER_NO_SUCH_TABLE)
         return true;
-    }
-    SetLastError(code, QString::fromUtf8(mysql_error(m_handle)), QString::fromLatin1(count));
+    SetLastError(code, QString::fromUtf8(mysql_error(m_handle)), QString::fromUtf8(count));
     return false;
 }
 
 bool CxMySQL::MakeCountTable() {
-    if (!Query(m_handle, kDataChangesCreate) || !Query(m_handle, kDataChangesStart))
+    if (!Query(m_handle, kDataChangesCreate))
         return false;
-    m_countLost = false;
-    return true;
+    // A build's session reads committed data, at which a server that logs
+    // statements refuses a write to an InnoDB table: the first count goes in
+    // at the server's usual isolation.
+    QByteArray was;
+    if (Query(m_handle, "SELECT @@SESSION.tx_isolation")) {
+        if (MYSQL_RES* res = mysql_store_result(m_handle)) {
+            if (MYSQL_ROW row = mysql_fetch_row(res))
+                was = row[0] ? QByteArray(row[0]) : QByteArray();
+            mysql_free_result(res);
+        }
+    }
+    const bool committedReads = was.startsWith("READ-");
+    if (committedReads &&
+        !Query(m_handle, "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"))
+        return false;
+    const bool made = Query(m_handle, kDataChangesStart);
+    if (committedReads)
+        Query(m_handle, ("SET SESSION tx_isolation='" + was + "'").constData());
+    return made;
 }
 
 bool CxMySQL::TablesHaveRows(const QString& statement) {
@@ -897,7 +917,7 @@ void CxMySQL::OnLost(Notices& notices, bool transactionEnding) {
     m_state = State::Lost;
     m_tablesLocked = false;
     m_temporary.clear();
-    m_countPending = false;
+    m_countTables.clear();
     m_backoffMs = 0;
     // A session ended on purpose is no news, and stays ended.
     const bool told = !m_endExpected.load();

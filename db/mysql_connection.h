@@ -112,7 +112,7 @@ private:
     // What Run knows of a statement before it runs.
     struct StatementKind {
         bool writes = false;        // INSERT, UPDATE, REPLACE: their text is checked
-        bool counts = false;        // changes data the report work tables are made from
+        QStringList counted;        // the counted tables it writes (data, not bookkeeping)
         bool transactional = false; // a write a transaction holds (not DDL)
         bool commitsOpen = false;   // commits an open transaction (COMMIT, DDL)
         bool commit = false;        // COMMIT itself
@@ -121,10 +121,10 @@ private:
     CxResult Run(const QByteArray& utf8, const QString& statement, qint64* insertId);
     bool RunChecked(const QByteArray& utf8, const QString& statement, const StatementKind& kind,
                     MYSQLRES* rows, qint64* insertId, bool* transactionUndone);
-    // Moves the count of kDataChangesTable by one in the session's
-    // transaction (or in a statement of its own outside one).
-    bool CountDataChange();
-    // Makes the count's table again (outside a transaction).
+    // Moves the counts of the tables and "*" (kDataChangesTable) by one in
+    // the session's transaction (or in a statement of its own outside one).
+    bool CountDataChange(const QSet<QString>& tables);
+    // Makes the counts' table again (a read found it gone).
     bool MakeCountTable();
     // Whether a TRUNCATE or RENAME TABLE finds rows in a table it names.
     bool TablesHaveRows(const QString& statement);
@@ -158,12 +158,9 @@ private:
     QByteArray m_lockName;       // the name "dblock" was taken under
     bool m_clone = false;        // made by Clone: see above
     bool m_tablesLocked = false; // LOCK TABLES in force
-    // The open transaction changed data the reports are made from: the
-    // count moves before its COMMIT.
-    bool m_countPending = false;
-    // A count found its table gone: the table is made again once no
-    // transaction is open.
-    bool m_countLost = false;
+    // The counted tables the open transaction changed rows of: their
+    // counts move before its COMMIT.
+    QSet<QString> m_countTables;
     // An open transaction that the server rolled back (connection lost) or
     // that a refused write rolled back: its later statements fail with this
     // error until the caller ends it. Not set otherwise.

@@ -6,7 +6,7 @@
 #   --visits   visit cells of the generated database (1000000)
 #   --database the generated database to use (kelda_bench_<N>)
 #   --only     run only these: lists, worktables, backup, crc, exchange, periods,
-#              pane, window
+#              pane, window, office (not run unless named: a busy office, minutes)
 # The server is a private one in $KELDA_BENCH_DB (build/benchdb), started
 # when it is not running (with a 4G InnoDB pool, or $KELDA_DB_POOL) and left
 # running; the database kelda_bench_<N> is generated once and reused. Each
@@ -191,6 +191,20 @@ if wanted window; then
         row "  stopped at 1/4, 1/2, 3/4: longest block, ms" "$stoppedBlocked" - "<= 100"
         row "  stopped at 1/4, 1/2, 3/4: latest end after «Отмена», ms" "$afterStop" - "<= 1000"
     done < <(grep $'^job\t' "$logs/jobs.log")
+fi
+if wanted office; then
+    # «Охват за период» built in turn while another copy saves the last day's
+    # sheet every 2, 10 and 30 s: the builds refused and the wait for a page
+    # (every try included); and a build after a start of the program.
+    run office "$bin/bench_busy_office" --socket "$socket" --database "$database"
+    while IFS=$'\t' read -r _ pause builds refused wait longest tries _; do
+        row "office, a save every $pause s: builds refused of $builds" "$refused" - "0"
+        row "  median wait for the page, ms (longest $longest)" "$wait" - "-"
+        row "  tries per build" "$tries" - "-"
+    done < <(grep $'^office\t' "$logs/office.log")
+    while IFS=$'\t' read -r _ first second; do
+        row "coverage after a start of the program, ms (first $first)" "$second" - "-"
+    done < <(grep $'^restart\t' "$logs/office.log")
 fi
 
 printf '\n%-62s %12s %12s %8s %8s\n' task ours reference ratio target

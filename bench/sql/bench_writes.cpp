@@ -55,10 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(CTarvikApp::TakeErrorMessages()));
         return 1;
     }
-    if (!sql.Execute(QStringLiteral("CREATE TABLE %1 (ROWID INT NOT NULL PRIMARY KEY, nCount "
-                                    "BIGINT NOT NULL DEFAULT 0) ENGINE=InnoDB")
-                         .arg(QLatin1String(kDataChangesTable)))
-             .isValid()) {
+    if (!EnsureDataChangeTable(&sql)) {
         std::fprintf(stderr, "%s\n", qPrintable(CTarvikApp::TakeErrorMessages()));
         return 1;
     }

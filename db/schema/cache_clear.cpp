@@ -6,11 +6,10 @@
 #include <QTimer>
 
 CCacheClear::CCacheClear(CxSQL* sql) : m_sql(sql), m_retry(std::make_unique<QTimer>()) {
-    // Every table a work table is made from: the reports' data and the
-    // clients' dated histories. A change of the towns or organisations (the
-    // own organisation's card saved in the settings) leaves the work tables
-    // and the next build stays warm.
-    for (const QString& table : WorkTableSourceTables())
+    // Every data table: the work tables are of one moment of all the data
+    // the builds read (the marker's counts), so a change of any of them
+    // leaves them stale, and the space goes back at once.
+    for (const QString& table : WatchedDataTables())
         RequestForNotify(QStringLiteral("SQL"), table);
     m_retry->setInterval(kRetryMs);
     QObject::connect(m_retry.get(), &QTimer::timeout, [this] { TryDrop(); });

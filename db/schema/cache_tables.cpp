@@ -93,10 +93,11 @@ bool DropAll(CxSQL* sql) {
     return all;
 }
 
-// Whether the work tables were made at the data's moment `count` (the
-// data-change count the marker kept when they were begun). Tables without a
-// marker are none yet, or no build's: the first builder drops them.
-bool MadeAtMoment(CxSQL* sql, qint64 count, bool* ok) {
+// Whether the work tables were made at the data's moment `moment` (what
+// DataMoment made of the counts when the first of them was begun). Tables
+// without a marker are none yet, or no build's: the first builder drops
+// them.
+bool MadeAtMoment(CxSQL* sql, const QString& moment, bool* ok) {
     CxResult exists =
         sql->Execute(QStringLiteral("SHOW TABLES LIKE ") +
                      SafeSQL(QString(kWorkTablesMarker).replace(u'_', QStringLiteral("\\_"))));
@@ -106,8 +107,7 @@ bool MadeAtMoment(CxSQL* sql, qint64 count, bool* ok) {
     CxResult made = sql->Execute(QStringLiteral("SELECT cValue FROM ") + kWorkTablesMarker +
                                  QStringLiteral(" WHERE cKey='") + kWorkTablesMomentKey + u'\'');
     *ok = made.isValid();
-    return *ok && made.FetchRow() && !made.SFieldValue(0).isEmpty() &&
-           made.SFieldValue(0).toLongLong() == count;
+    return *ok && made.FetchRow() && made.SFieldValue(0) == moment;
 }
 
 void NoLockMessage() {
@@ -218,11 +218,11 @@ bool CCacheHold::Acquire(CvProgress* progress, QString* error) {
         // Tables made at another moment of the data are stale as well: the
         // change notice that drops them may come later (from another copy,
         // two seconds later), and a build must never read them meanwhile.
-        qint64 moment = 0;
-        bool read = others >= 0 && ReadDataChangeCount(m_sql, &moment);
+        DataChangeCounts counts;
+        bool read = others >= 0 && ReadDataChangeCounts(m_sql, &counts);
         bool stale = read && CacheTablesStale(m_sql);
         if (read && !stale)
-            stale = !MadeAtMoment(m_sql, moment, &read);
+            stale = !MadeAtMoment(m_sql, DataMoment(counts), &read);
         if (!read || (stale && others == 0 && !DropAll(m_sql)) ||
             (stale && others > 0 && !MarkStale(m_sql))) {
             m_sql->Unlock();

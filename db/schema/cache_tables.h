@@ -22,8 +22,8 @@ bool IsCacheTableName(const QString& name);
 inline const QString kCacheTablesWritten = QStringLiteral("_cache_*");
 // The marker beside the work tables: what they were made with, by key (the
 // material groups' digest, `EnsureWorkTablesMatchConfig`), and the moment of
-// the data they were made at (kWorkTablesMomentKey: the data-change count,
-// kDataChangesTable, when the first of them was begun). A build takes no
+// the data they were made at (kWorkTablesMomentKey: `DataMoment` of the
+// data-change counts when the first of them was begun). A build takes no
 // tables of another moment: CCacheHold counts them stale.
 inline const QString kWorkTablesMarker = QStringLiteral("_cache_config");
 inline constexpr char kWorkTablesMomentKey[] = "moment";

@@ -21,14 +21,6 @@ QStringList WatchedDataTables() {
             QStringLiteral("orginf")};
 }
 
-QStringList WorkTableSourceTables() {
-    return {QStringLiteral("dir"),          QStringLiteral("dailyreport"),
-            QStringLiteral("dailyvisits"),  QStringLiteral("clientdata"),
-            QStringLiteral("traininglist"), QStringLiteral("clientdatachanges"),
-            QStringLiteral("drugusedata"),  QStringLiteral("riskbehavior"),
-            QStringLiteral("socialstatus"), QStringLiteral("healthstatus")};
-}
-
 void RegisterWatchedTables(CxSQL* sql) {
     if (!sql)
         return;

@@ -1,10 +1,10 @@
-// The data-change count moves with the changes of the data the reports are
-// made from, in their own transaction: once for each committed transaction
-// (or write outside one) that changed such a table, never for one rolled
-// back or refused, nor for other tables. A build that reads the count sees
-// a change and its count together or neither, and the count's row is held
-// only from the moment before a COMMIT, so a long save never makes another
-// copy's save wait.
+// The data-change counts move with the changes of the data, in their own
+// transaction: once for each committed transaction (or write outside one)
+// that changed rows of a table, "*" for any table and each table's own, never
+// for one rolled back or refused, nor for the program's bookkeeping. A build
+// that reads the counts sees a change and its count together or neither, and
+// a count's row is held only from the moment before a COMMIT, so a long save
+// never makes another copy's save wait.
 #include "db/mysql_connection.h"
 #include "db/schema/sql_db_updater.h"
 #include "framework/core/sql/data_changes.h"
@@ -31,12 +31,13 @@ class TestDataChangeCount : public QObject {
             return nullptr;
         return sql;
     }
-    qint64 Count(CxSQL* sql) {
-        qint64 count = -1;
+    // The count of a table ("*": of any change).
+    qint64 Count(CxSQL* sql, const QString& table = QString::fromLatin1(kAnyDataChange)) {
+        DataChangeCounts counts;
         QString error;
-        if (!ReadDataChangeCount(sql, &count, &error))
+        if (!ReadDataChangeCounts(sql, &counts, &error))
             qWarning("%s", qPrintable(error));
-        return count;
+        return counts.value(table, -1);
     }
 
 private slots:
@@ -61,9 +62,9 @@ private slots:
             << QStringList{report.arg(1), "DELETE FROM dailyreport WHERE ROWID=1"} << 2;
         QTest::newRow("a write the server refuses")
             << QStringList{report.arg(1), report.arg(1)} << 1;
-        QTest::newRow("a table the reports do not read")
-            << QStringList{"INSERT INTO towns (ROWID,nGroupID,cShortName,cFullName) VALUES "
-                           "(1,0,'А','А')"}
+        QTest::newRow("the change watcher's counters")
+            << QStringList{"INSERT INTO watchdog (cTable,nChangeID) VALUES ('X',1)",
+                           "DELETE FROM watchdog WHERE cTable='X'"}
             << 0;
         QTest::newRow("a session's temporary table of the same name")
             << QStringList{"CREATE TEMPORARY TABLE dailyvisits (n INT)",
@@ -125,6 +126,34 @@ private slots:
         QCOMPARE(Count(sql.get()) - before, qint64(moves));
     }
 
+    // Each table read by a build has a count of its own, which moves only
+    // with that table: a save of another leaves a build that did not read it
+    // alone. A table no build has read has none; "*" moves for it.
+    void countsOfEachTable() {
+        std::unique_ptr<CxMySQL> sql = Connection();
+        QVERIFY(sql);
+        const CxSQLWrites writes(sql.get(), {QStringLiteral("*")});
+        QVERIFY(RegisterDataChangeTables(sql.get(),
+                                         {QStringLiteral("dailyreport"), QStringLiteral("towns")}));
+        const qint64 report = Count(sql.get(), QStringLiteral("dailyreport"));
+        const qint64 towns = Count(sql.get(), QStringLiteral("towns"));
+        const qint64 any = Count(sql.get());
+        QVERIFY(report > 0 && towns > 0);
+        QVERIFY(sql->Execute(QStringLiteral("INSERT INTO towns (ROWID,nGroupID,cShortName,"
+                                            "cFullName) VALUES (1,0,'А','А')"))
+                    .isValid());
+        QVERIFY(sql->Execute(QStringLiteral("INSERT INTO dailyvisits (nReportID,nClientID,nItem,"
+                                            "nCount) VALUES (1,1,100,5)"))
+                    .isValid());
+        QCOMPARE(Count(sql.get(), QStringLiteral("towns")), towns + 1);
+        QCOMPARE(Count(sql.get(), QStringLiteral("dailyreport")), report);
+        QCOMPARE(Count(sql.get(), QStringLiteral("dailyvisits")), qint64(-1));
+        QCOMPARE(Count(sql.get()), any + 2);
+        // Registering again keeps the count.
+        QVERIFY(RegisterDataChangeTables(sql.get(), {QStringLiteral("towns")}));
+        QCOMPARE(Count(sql.get(), QStringLiteral("towns")), towns + 1);
+    }
+
     // A start of the program on data that need no repair moves no count: the
     // report work tables made before it serve after it.
     void startMovesNoCount() {
@@ -142,10 +171,11 @@ private slots:
         QCOMPARE(Count(sql.get()), before);
     }
 
-    // The count's table dropped under a running program (an earlier
-    // version's restore drops it) is made again by the next read or save,
-    // without a word on the user's list, and counts from a number no earlier
-    // count reached, so nothing made at an earlier count passes for current.
+    // The counts' table dropped under a running program (an earlier
+    // version's restore drops it): a save meanwhile goes through, and the
+    // next read makes the table again, without a word on the user's list,
+    // counting from a number no earlier count reached, so nothing made at an
+    // earlier count passes for current.
     void tableMadeAgain_data() {
         QTest::addColumn<QStringList>("statements");
         QTest::newRow("a read") << QStringList();

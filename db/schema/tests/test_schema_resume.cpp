@@ -5,6 +5,7 @@
 // along the template's history, and at the end it must be the template.
 #include "db/schema/creation_script.h"
 #include "db/schema/schema_steps.h"
+#include "framework/core/sql/data_changes.h"
 #include "framework/core/sql/db_updater.h"
 #include "framework/core/sql/schema_expectation.h"
 #include "framework/core/sql/sql_connect.h"
@@ -48,6 +49,10 @@ QStringList Column(CxSQL* sql, const QString& statement, int column = 0) {
 // named): the table list and each table's CREATE statement.
 QStringList Snapshot(CxSQL* sql, QStringList tables = {}) {
     QStringList all = Column(sql, QStringLiteral("SHOW TABLES"));
+    // The data-change counts are bookkeeping, made at a start, not by a step.
+    all.removeIf([](const QString& table) {
+        return table.compare(QLatin1String(kDataChangesTable), Qt::CaseInsensitive) == 0;
+    });
     all.sort();
     if (tables.isEmpty())
         tables = all;

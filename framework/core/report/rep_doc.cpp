@@ -4,7 +4,7 @@
 #include "framework/core/translation.h"
 
 #include "framework/core/progress.h"
-#include "framework/core/sql/data_changes.h"
+#include "framework/core/sql/data_moment.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
@@ -56,20 +56,34 @@ void CRepDoc::RunBuild(CvProgress* progress) {
     if (progress)
         progress->BeginProgress(GetReportTitle(), -1);
     // The build reads the data statement by statement, each as it stands
-    // when the statement starts, so that no save waits for it. The count of
-    // the data's changes, read before the first statement and after the
-    // last, tells whether all of them read one moment; a build that
-    // overlapped a change runs again, and one that never finds a quiet
-    // moment says so instead of showing a page of two.
+    // when the statement starts, so that no save waits for it. The counts of
+    // the data's changes tell whether the tables it read stood still
+    // meanwhile; a build that a change reached builds again from copies of
+    // what it reads taken at one moment (CxDataMoment), and one that never
+    // gets a still moment even for the copying says so instead of showing a
+    // page of two.
+    CxSQL* sql = GetSQL();
+    CxDataMoment moment(sql);
+    bool frozen = false;
     for (int attempt = 1;; ++attempt) {
         m_errorPage = false;
         m_html.Empty();
         m_textMade = false;
-        qint64 start = 0, end = 0;
         QString why;
-        const bool counted = ReadDataChangeCount(GetSQL(), &start, &why);
-        if (counted)
-            OnInitHTML(m_html);
+        bool still = true;
+        const bool begun = frozen ? moment.Freeze(&still, &why) : moment.BeginLive(&why);
+        QStringList changed;
+        bool known = begun;
+        if (begun && still) {
+            QSet<QString> read;
+            {
+                const CxDataReads reads(sql);
+                OnInitHTML(m_html);
+                read = reads.Names();
+            }
+            // An error page shows no figures to keep apart.
+            known = m_errorPage || moment.End(read, &changed, &why);
+        }
         // Stopped: what the report wrote on its way out (a page that it was
         // stopped) is no report, and the figures the user had stay. Refused
         // by a check that only says why: the same.
@@ -79,7 +93,6 @@ void CRepDoc::RunBuild(CvProgress* progress) {
             m_errorPage = beforeError;
             return;
         }
-        const bool known = counted && (m_errorPage || ReadDataChangeCount(GetSQL(), &end, &why));
         if (!known) {
             RefuseBuild(CxTr()("Отчет «%1» не сформирован: не удалось узнать, менялись ли "
                                "данные во время его формирования.",
@@ -88,8 +101,7 @@ void CRepDoc::RunBuild(CvProgress* progress) {
                         why);
             return;
         }
-        // An error page shows no figures to keep apart.
-        if (m_errorPage || end == start)
+        if (still && (m_errorPage || changed.isEmpty()))
             break;
         if (attempt == kMomentAttempts) {
             const QString message =
@@ -103,6 +115,7 @@ void CRepDoc::RunBuild(CvProgress* progress) {
             CTarvikApp::AddErrorMessage(message);
             return;
         }
+        frozen = true;
         if (progress)
             progress->Step(CxTr()("Данные изменились во время формирования отчета; отчет "
                                   "формируется снова",

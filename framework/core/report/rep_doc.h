@@ -69,11 +69,13 @@ public:
     // page. A build the user stopped (its progress cancelled) or one a check
     // refused without a page of its own (RepCheckTrue) keeps the page the
     // document had before it. The page is of one moment of the data: a build
-    // that overlapped a change of it (the data-change count moved between
-    // its start and its end) builds again, up to kMomentAttempts times in
-    // all, then its page and the error list say that the data kept changing.
+    // that a change of what it read reached (the change counts of those
+    // tables moved between its start and its end) builds again from copies
+    // of them taken at one moment (CxDataMoment), copying again what a
+    // change reached during the copying, up to kMomentAttempts tries in all;
+    // then its page and the error list say that the data kept changing.
     void RunBuild(CvProgress* progress);
-    static constexpr int kMomentAttempts = 3;
+    static constexpr int kMomentAttempts = 4;
     // Whether the last build was stopped by the user (the page is the one
     // before it).
     bool BuildStopped() const { return m_stopped; }

@@ -69,14 +69,14 @@ bool EnsureWorkTablesMatchConfig(CxSQL* sql, QString* error) {
     // The tables to come are made from the data as they stand from now on
     // (a build that started earlier and read the count before a change
     // builds again): the moment they are of.
-    qint64 moment = 0;
-    if (!ReadDataChangeCount(sql, &moment, error))
+    DataChangeCounts counts;
+    if (!ReadDataChangeCounts(sql, &counts, error))
         return false;
     const CxSQLWrites writes(sql, {kMarker});
     CxResult insert = sql->Execute(QStringLiteral("INSERT INTO ") + kMarker +
                                    QStringLiteral(" VALUES ('matgroups',") + SafeSQL(digest) +
                                    QStringLiteral("),('") + kWorkTablesMomentKey +
-                                   QStringLiteral("','%1')").arg(moment));
+                                   QStringLiteral("',") + SafeSQL(DataMoment(counts)) + u')');
     if (!insert.isValid())
         return Fail(insert, error);
     return true;

@@ -399,9 +399,9 @@ private slots:
                  QStringLiteral("F09F98806B"));
         // The restored database's reports know their moment: the count is
         // there again.
-        qint64 count = 0;
-        QVERIFY(ReadDataChangeCount(target.Connection(), &count, &error));
-        QVERIFY(count > 0);
+        DataChangeCounts counts;
+        QVERIFY(ReadDataChangeCounts(target.Connection(), &counts, &error));
+        QVERIFY(counts.value(QString::fromLatin1(kAnyDataChange)) > 0);
     }
 
     void refusedFilesLeaveTheDatabaseAlone_data() {

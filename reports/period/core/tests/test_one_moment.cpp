@@ -19,6 +19,7 @@
 #include "reports/base/core/tests/rep_test_support.h"
 #include "reports/period/core/rep_ohvat.h"
 #include "reports/period/core/rep_svod_kvart.h"
+#include "reports/period/core/rep_trainings.h"
 #include "reports/visits/core/rep_visits_variants.h"
 #include "tests/support/schema_test_database.h"
 
@@ -44,7 +45,7 @@ QString Presets() {
         "</KDREPPRESET></KDREPORTPRESETS>");
 }
 
-enum class Kind { Coverage, NewClients, Quarterly, Visits, NewVisits };
+enum class Kind { Coverage, NewClients, Quarterly, Visits, NewVisits, Trainings };
 enum class Change { WholeReport, DaySheet };
 
 // The build's connection and progress: runs `action` before its statement
@@ -54,7 +55,10 @@ class ChangeAt : public CxMySQL, public CvProgress {
 public:
     CxResult Execute(const QString& statement, qint64* insertId = nullptr) override {
         ++executed;
-        if (action && executed - attemptStart == at) {
+        const bool here = before.isEmpty() ? executed - attemptStart == at
+                                           : statement.startsWith(before) && !firedInAttempt;
+        if (action && here) {
+            firedInAttempt = true;
             ++fired;
             action();
             if (!everyAttempt)
@@ -68,6 +72,7 @@ public:
         if (text.startsWith(QStringLiteral("Данные изменились во время формирования отчета"))) {
             ++attempts;
             attemptStart = executed;
+            firedInAttempt = false;
         }
     }
     void EndProgress(const QString&) override {}
@@ -75,8 +80,16 @@ public:
         executed = attemptStart = fired = 0;
         attempts = 1;
         at = statement;
+        before.clear();
+        firedInAttempt = false;
         action = std::move(run);
         everyAttempt = every;
+    }
+    // Runs `run` before the first statement of every attempt that begins
+    // with `text`.
+    void ArmBefore(const QString& text, std::function<void()> run) {
+        Arm(0, std::move(run), true);
+        before = text;
     }
 
     int executed = 0;
@@ -86,6 +99,8 @@ public:
 private:
     int attemptStart = 0;
     int at = 0;
+    QString before;
+    bool firedInAttempt = false;
     std::function<void()> action;
     bool everyAttempt = false;
 };
@@ -173,6 +188,9 @@ private slots:
     void changeBetweenStatements();
     void changeInEveryAttempt();
     void countTableDropped();
+    void savesLateInEveryAttempt();
+    void everyTableRead_data();
+    void everyTableRead();
     void writerInALoop_data();
     void writerInALoop();
 
@@ -232,6 +250,9 @@ QString TestOneMoment::Build(Kind kind) {
     }
     case Kind::Quarterly:
         doc = std::make_unique<CRep_SvodnyeDannyDlyaKvart>();
+        break;
+    case Kind::Trainings:
+        doc = std::make_unique<CRep_Trainings>();
         break;
     case Kind::Visits:
     case Kind::NewVisits: {
@@ -361,13 +382,112 @@ void TestOneMoment::countTableDropped() {
     m_build->Arm(0, nullptr);
     QCOMPARE(Build(Kind::Coverage), page);
     QCOMPARE(m_build->attempts, 1);
+    // The tables read got their counts again: the next build's work tables
+    // are of those.
+    QCOMPARE(Build(Kind::Coverage), page);
     QCOMPARE(CTarvikApp::GetErrorMessages(), QStringList());
-    qint64 count = 0;
-    QVERIFY(ReadDataChangeCount(m_db->Connection(), &count));
-    QVERIFY(count > 0);
+    DataChangeCounts counts;
+    QVERIFY(ReadDataChangeCounts(m_db->Connection(), &counts));
+    QVERIFY(counts.value(QString::fromLatin1(kAnyDataChange)) > 0);
     QCOMPARE(m_db->Scalar(QStringLiteral("SELECT cValue FROM %1 WHERE cKey='%2'")
                               .arg(kWorkTablesMarker, QLatin1String(kWorkTablesMomentKey))),
-             QString::number(count));
+             DataMoment(counts));
+}
+
+// A busy office: a save comes late in every attempt of a build. The build
+// that a save reached builds again from copies of what it reads, taken at one
+// moment, and gives the page of that moment however the data go on changing.
+void TestOneMoment::savesLateInEveryAttempt() {
+    QString pages[2];
+    States(Kind::Coverage, Change::DaySheet, &pages[0], &pages[1]);
+    if (QTest::currentTestFailed())
+        return;
+    DropCacheTables(m_db->Connection());
+    QString why;
+    // The statement that looks at the tables read, at the end of a try.
+    m_build->ArmBefore(QStringLiteral("SHOW FULL TABLES"), [&] {
+        QVERIFY2(m_writer->Toggle(Change::DaySheet, &why), qPrintable(why));
+    });
+    const QString page = Build(Kind::Coverage);
+    QCOMPARE(m_build->attempts, 2);
+    QCOMPARE(m_build->fired, 2);
+    // The copies were taken after the first save.
+    QCOMPARE(page, pages[1]);
+    QCOMPARE(CTarvikApp::GetErrorMessages(), QStringList());
+}
+
+void TestOneMoment::everyTableRead_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("coverage") << Kind::Coverage;
+    QTest::newRow("quarterly summary") << Kind::Quarterly;
+    QTest::newRow("visits") << Kind::Visits;
+    QTest::newRow("trainings") << Kind::Trainings;
+}
+
+// Every table a report reads (the builders' sources among them), changed
+// alone during a build of it, makes the build build again; a change of a
+// table it does not read leaves it alone. The tables are what the build's
+// statements name, so no list kept by hand can miss one.
+void TestOneMoment::everyTableRead() {
+    QFETCH(Kind, kind);
+    CxSQL* db = m_db->Connection();
+    DropCacheTables(db);
+    QSet<QString> names;
+    QString page;
+    {
+        const CxDataReads reads(m_build.get());
+        m_build->Arm(0, nullptr);
+        page = Build(kind);
+        names = reads.Names();
+    }
+    QStringList read, unread;
+    CxResult tables = db->Execute(QStringLiteral("SHOW FULL TABLES WHERE Table_type='BASE TABLE'"));
+    while (tables.FetchRow()) {
+        const QString table = tables.SFieldValue(0).toLower();
+        if (IsCountedTable(table))
+            (names.contains(table) ? read : unread) << table;
+    }
+    read.sort();
+    unread.sort();
+    QVERIFY(read.size() > 2);
+    QVERIFY(!unread.isEmpty());
+    // Changes a table and gives back a way to put its rows back.
+    auto change = [&](const QString& table) {
+        try {
+            m_db->Exec(QStringLiteral("DROP TABLE IF EXISTS keep_rows"));
+            m_db->Exec(QStringLiteral("CREATE TABLE keep_rows LIKE %1").arg(table));
+            m_db->Exec(QStringLiteral("INSERT INTO keep_rows SELECT * FROM %1").arg(table));
+            CxResult gone = m_db->Exec(QStringLiteral("DELETE FROM %1 LIMIT 1").arg(table));
+            if (gone.AffectedRows() == 0)
+                m_db->Exec(QStringLiteral("INSERT INTO %1 () VALUES ()").arg(table));
+        } catch (const std::exception& e) {
+            qWarning("%s", e.what()); // the case fails: no build again
+        }
+    };
+    auto putBack = [&](const QString& table) {
+        m_db->Exec(QStringLiteral("DELETE FROM %1").arg(table));
+        m_db->Exec(QStringLiteral("INSERT INTO %1 SELECT * FROM keep_rows").arg(table));
+        m_db->Exec(QStringLiteral("DROP TABLE keep_rows"));
+    };
+    QStringList missed;
+    for (const QString& table : std::as_const(read)) {
+        DropCacheTables(db);
+        // After the counts were read at the build's start.
+        m_build->Arm(2, [&] { change(table); });
+        Build(kind);
+        putBack(table);
+        if (m_build->fired != 1 || m_build->attempts != 2)
+            missed << table;
+    }
+    QCOMPARE(missed, QStringList());
+    const QString other = unread.first();
+    DropCacheTables(db);
+    m_build->Arm(2, [&] { change(other); });
+    QCOMPARE(Build(kind), page);
+    putBack(other);
+    QCOMPARE(m_build->fired, 1);
+    QCOMPARE(m_build->attempts, 1);
+    QCOMPARE(CTarvikApp::GetErrorMessages(), QStringList());
 }
 
 void TestOneMoment::writerInALoop_data() {

@@ -638,7 +638,13 @@ void TestVisitsReports::checksAndFailures() {
     {
         // A work table that exists but is broken: the failing statement ends
         // on the error page.
-        // (The build above made the work tables and their marker.)
+        // (A build makes the work tables and their marker first: the towns'
+        // renaming above changed data the builds read.)
+        {
+            CRepVisitsDoc warm;
+            Prepare(warm, QStringLiteral("P2"), QDate(2012, 1, 1), QDate(2012, 12, 31));
+            QVERIFY(!Build(warm).isEmpty());
+        }
         m_db->Exec(QStringLiteral("DROP TABLE _cache_fast,_cache_clients"));
         m_db->Exec(QStringLiteral("CREATE TABLE _cache_fast (x INT)"));
         CRepVisitsDoc doc;

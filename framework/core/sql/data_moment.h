@@ -1,0 +1,59 @@
+#pragma once
+// One moment of the data for a report build on its own connection, by the
+// counts of data_changes.h, tried in turn:
+// - live: the build reads the data as they stand, statement by statement
+//   (no save waits for it); at its end the counts of the tables it read
+//   tell whether they stood still meanwhile;
+// - frozen, after a live try that a change reached: the tables the build
+//   read are first copied into its session, as temporary tables of the same
+//   names, which the session's statements read in their place, together
+//   with the counts as they stood. The copies are checked against the counts
+//   and copied again until none changed while copying; from then on every
+//   statement of the build reads that one moment, whatever is saved
+//   meanwhile, and the work tables it makes are of that moment too.
+// A busy office so gets its pages: only a change during the copying (seconds,
+// never the whole build) makes the build try again.
+#include "data_changes.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class CxSQL;
+
+class CxDataMoment {
+public:
+    explicit CxDataMoment(CxSQL* sql);
+    // Drops the copies.
+    ~CxDataMoment();
+    CxDataMoment(const CxDataMoment&) = delete;
+    CxDataMoment& operator=(const CxDataMoment&) = delete;
+
+    // Starts a live try: reads the counts. False, with the reason, when
+    // they could not be read.
+    bool BeginLive(QString* error);
+    // Starts a frozen try: copies the tables the tries before read (those
+    // not copied yet, and those changed since they were). *still is false
+    // when a change came during the copying: the caller tries again (what
+    // was copied and stood still stays). False, with the reason, when the
+    // server failed.
+    bool Freeze(bool* still, QString* error);
+    // Ends a try whose statements named `names` (CxDataReads): *changed
+    // gets the tables read that changed since the try began (a frozen try:
+    // those read and not copied). Every table read gets its own count from
+    // now on. False, with the reason, when the counts could not be read.
+    bool End(const QSet<QString>& names, QStringList* changed, QString* error);
+
+private:
+    // The base tables of the database whose changes count, in lower case.
+    bool CountedBaseTables(QSet<QString>* tables, QString* error);
+    bool DropCopies();
+    bool MakeShadowCounts(QString* error);
+
+    CxSQL* m_sql;
+    DataChangeCounts m_begun;        // the counts the try began at
+    QSet<QString> m_read;            // tables read by the tries so far
+    QHash<QString, qint64> m_copies; // copied table -> its count when copied
+    bool m_frozen = false;           // the session reads the copies
+};
