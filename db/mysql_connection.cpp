@@ -765,8 +765,10 @@ bool CxMySQL::CountDataChange(const QSet<QString>& tables) {
     // database is none of the program's (an archive conversion's scratch
     // one): nothing to count in. The next build's read makes the table
     // again, from a number no build has seen, so a build that began before
-    // sees a change all the same.
-    if (code == ER_NO_SUCH_TABLE)
+    // sees a change all the same. A table of the earlier layout (one count
+    // for all) is replaced at the program's start, whose own writes come
+    // first.
+    if (code == ER_NO_SUCH_TABLE || code == ER_BAD_FIELD_ERROR)
         return true;
     SetLastError(code, QString::fromUtf8(mysql_error(m_handle)), QString::fromUtf8(count));
     return false;

@@ -133,18 +133,22 @@ private slots:
     }
 
     // A database that the version keeping the data-change count in a schema
-    // step left at 487, without the count's table, stands at 486 again with
-    // the table, as every database of the schema does.
+    // step left at 487, with its one count for all tables, starts (its
+    // writes on the way are not refused for the count's old layout) and
+    // stands at 486 again with the counts of this version.
     void versionOfTheCountStepSetBack() {
         SchemaTestDatabase db;
         db.Exec(QStringLiteral("UPDATE dbsettings SET cValue='487' WHERE "
                                "cVariable='DatabaseVersion'"));
         db.Exec(QStringLiteral("DROP TABLE datachanges"));
+        db.Exec(QStringLiteral("CREATE TABLE datachanges (ROWID INT NOT NULL,nCount BIGINT NOT "
+                               "NULL DEFAULT 0,PRIMARY KEY (ROWID)) ENGINE=InnoDB"));
+        db.Exec(QStringLiteral("INSERT INTO datachanges VALUES (1,47)"));
         Start(db);
         QCOMPARE(Rows(db, QStringLiteral("SELECT cValue FROM dbsettings WHERE "
                                          "cVariable='DatabaseVersion'")),
                  QStringLiteral("486"));
-        QCOMPARE(Rows(db, QStringLiteral("SELECT COUNT(*) FROM datachanges")), QStringLiteral("1"));
+        QCOMPARE(Rows(db, QStringLiteral("SELECT cTable FROM datachanges")), QStringLiteral("*"));
     }
 };
 
