@@ -1,16 +1,19 @@
 #include "cache_clear.h"
 
 #include "cache_tables.h"
-#include "watched_tables.h"
 
 #include <QTimer>
 
 CCacheClear::CCacheClear(CxSQL* sql) : m_sql(sql), m_retry(std::make_unique<QTimer>()) {
-    // Every data table: the work tables are of one moment of all the data
-    // the builds read (the marker's counts), so a change of any of them
-    // leaves them stale, and the space goes back at once.
-    for (const QString& table : WatchedDataTables())
-        RequestForNotify(QStringLiteral("SQL"), table);
+    // The tables the work tables are made from: the reports' data and the
+    // clients' dated histories; their space goes back as soon as they
+    // change. Whether a work table is current is never taken from here: a
+    // build compares the moment it was made at with the data-change counts
+    // (CCacheHold), whatever table changed.
+    for (const char* table :
+         {"dir", "dailyreport", "dailyvisits", "clientdata", "traininglist", "clientdatachanges",
+          "drugusedata", "riskbehavior", "socialstatus", "healthstatus"})
+        RequestForNotify(QStringLiteral("SQL"), QString::fromLatin1(table));
     m_retry->setInterval(kRetryMs);
     QObject::connect(m_retry.get(), &QTimer::timeout, [this] { TryDrop(); });
 }
