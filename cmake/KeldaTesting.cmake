@@ -21,7 +21,7 @@ function(kelda_add_test name)
     target_link_libraries(${name} PRIVATE kelda_testsupport)
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set(env "QT_QPA_PLATFORM=offscreen;KELDA_TEST_DB_DIR=${KELDA_TEST_DB_DIR};KELDA_CHECK_WRITES=1;KELDA_CHECK_HELD=1")
+  set(env "QT_QPA_PLATFORM=offscreen;KELDA_TEST_DB_DIR=${KELDA_TEST_DB_DIR};KELDA_CHECK_WRITES=1;KELDA_CHECK_HELD=1;KELDA_CHECK_JOBS=1")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(T_SCHEMA)
     # SchemaTestDatabase copies the template that this fixture makes.

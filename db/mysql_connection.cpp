@@ -2,6 +2,7 @@
 
 #include "change_watcher.h"
 #include "encrypted_login.h"
+#include "framework/core/job_run.h"
 #include "framework/core/sql/data_changes.h"
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_writes.h"
@@ -223,9 +224,10 @@ QString StatementShape(const QString& statement) {
 // server's words may quote a value: they go to the user's list only), and
 // its reason to the user's list. A statement stopped on purpose (a build the
 // user stopped) is no failure to tell, nor is a transaction's that will be
-// tried again.
+// tried again, nor a stop that found its session already gone (the stopper
+// reads that from its result: the work has nothing left to stop).
 void ReportFailedStatement(const QString& statement, const CxSQLError& error, bool retried) {
-    if (error.serverCode == ER_QUERY_INTERRUPTED)
+    if (error.serverCode == ER_QUERY_INTERRUPTED || error.IsSessionGone())
         return;
     qInfo().noquote()
         << QStringLiteral("SQL %1: %2").arg(error.serverCode).arg(StatementShape(statement));
@@ -427,14 +429,17 @@ bool CxMySQL::Internal(const char* statement) {
 }
 
 CxResult CxMySQL::Execute(const QString& statement, qint64* insertId) {
+    NoteUse();
     return Run(statement.toUtf8(), statement, insertId);
 }
 
 CxResult CxMySQL::ExecuteRaw(const QByteArray& utf8Statement) {
+    NoteUse();
     return Run(utf8Statement, QString::fromUtf8(utf8Statement), nullptr);
 }
 
 CxResult CxMySQL::ExecuteStreamed(const QString& statement) {
+    NoteUse();
     // A result read row by row holds its connection until its last row, so
     // it gets a connection of its own that goes with it.
     std::unique_ptr<CxMySQL> own(static_cast<CxMySQL*>(Clone(nullptr)));
@@ -459,6 +464,11 @@ CxResult CxMySQL::ExecuteStreamed(const QString& statement) {
     auto* streamed = new MYSQLRES(handle);
     streamed->SetStream(rows, std::move(own), statement);
     return CxResult(streamed);
+}
+
+void CxMySQL::NoteUse() const {
+    if (this == g_pBaseSQLConnection.get())
+        CxJobRun::CheckWindowObject("connection");
 }
 
 CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* insertId) {

@@ -119,6 +119,9 @@ private:
     };
 
     CxResult Run(const QByteArray& utf8, const QString& statement, qint64* insertId);
+    // A statement of the program's own connection is the window's: a job's
+    // work never runs one (CxJobRun::CheckWindowObject).
+    void NoteUse() const;
     bool RunChecked(const QByteArray& utf8, const QString& statement, const StatementKind& kind,
                     MYSQLRES* rows, qint64* insertId, bool* transactionUndone);
     // Moves the counts of the tables and "*" (kDataChangesTable) by one in

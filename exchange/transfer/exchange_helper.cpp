@@ -14,12 +14,6 @@ bool Is(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-bool Fail(QString* error, const QString& text) {
-    if (error)
-        *error = text;
-    return false;
-}
-
 constexpr CxTr Tr;
 
 QString OrganisationsUnread() {
@@ -103,7 +97,7 @@ int CKeldaSQLImportWizard_Helper::FindOrgNumber(const QString& orgID, const QStr
     CxResult res = m_pSQL->Execute(
         QStringLiteral("SELECT ROWID FROM %1orginf WHERE cOrgID=%2").arg(prefix, SafeSQL(orgID)));
     if (!res.isValid()) {
-        Fail(error, SQLStepFailureText(OrganisationsUnread(), m_pSQL, res.Error()));
+        FailWith(error, SQLStepFailureText(OrganisationsUnread(), m_pSQL, res.Error()));
         return -1;
     }
     // A row without a number is no organisation: only a real number, never
@@ -120,27 +114,27 @@ int CKeldaSQLImportWizard_Helper::GetOrgNumber(const QString& orgID, const QStri
     // the lock, so two copies never hand out the same number.
     CxSQLLockGuard lock(m_pSQL, kLockSeconds);
     if (!lock.Locked()) {
-        Fail(error, CxTr()("Не удалось заблокировать базу данных", "msgExchangeLockFailed"));
+        FailWith(error, CxTr()("Не удалось заблокировать базу данных", "msgExchangeLockFailed"));
         return -1;
     }
     QString lookupError;
     int n = FindOrgNumber(orgID, prefix, &lookupError);
     if (!lookupError.isEmpty()) {
-        Fail(error, lookupError);
+        FailWith(error, lookupError);
         return -1;
     }
     if (n > 0)
         return n;
     if (n == 0) {
-        Fail(error, CxTr()("Пакет отправлен этой же организацией ({org}): свои данные "
-                           "повторно не загружаются",
-                           "msgExchangeOwnPackage")
-                        .replace(QStringLiteral("{org}"), orgID));
+        FailWith(error, CxTr()("Пакет отправлен этой же организацией ({org}): свои данные "
+                               "повторно не загружаются",
+                               "msgExchangeOwnPackage")
+                            .replace(QStringLiteral("{org}"), orgID));
         return -1;
     }
     CxResult res = m_pSQL->Execute(QStringLiteral("SELECT MAX(ROWID) FROM %1orginf").arg(prefix));
     if (!res.isValid() || !res.FetchRow()) {
-        Fail(error, SQLStepFailureText(OrganisationsUnread(), m_pSQL, res.Error()));
+        FailWith(error, SQLStepFailureText(OrganisationsUnread(), m_pSQL, res.Error()));
         return -1;
     }
     n = int(std::max<long>(res.LFieldValue(0), 0)) + 1;
@@ -153,9 +147,9 @@ int CKeldaSQLImportWizard_Helper::GetOrgNumber(const QString& orgID, const QStri
                                           .arg(n)
                                           .arg(SafeSQL(orgID), values));
     if (!insert.isValid()) {
-        Fail(error, SQLStepFailureText(Tr("Не удалось записать сведения о новой организации.",
-                                          "msgExchangeOrgUnwritten"),
-                                       m_pSQL, insert.Error()));
+        FailWith(error, SQLStepFailureText(Tr("Не удалось записать сведения о новой организации.",
+                                              "msgExchangeOrgUnwritten"),
+                                           m_pSQL, insert.Error()));
         return -1;
     }
     return n;
@@ -202,10 +196,10 @@ bool CKeldaSQLImportWizard_Helper::GetOrigins(QMap<int, QString>* origins, QStri
     CxResult res = m_pSQL->Execute(
         QStringLiteral("SELECT ROWID,cOrgID FROM orginf WHERE TRIM(IFNULL(cOrgID,''))<>''"));
     if (!res.isValid())
-        return Fail(error, SQLStepFailureText(Tr("Не удалось прочитать, каким организациям "
-                                                 "принадлежат данные.",
-                                                 "msgExchangeOriginsUnread"),
-                                              m_pSQL, res.Error()));
+        return FailWith(error, SQLStepFailureText(Tr("Не удалось прочитать, каким организациям "
+                                                     "принадлежат данные.",
+                                                     "msgExchangeOriginsUnread"),
+                                                  m_pSQL, res.Error()));
     while (res.FetchRow())
         origins->insert(int(res.LFieldValue(0)), res.SFieldValue(1).trimmed());
     return true;
@@ -245,10 +239,11 @@ bool CKeldaSQLImportWizard_Helper::QueryInsert(const QString& table, QString& se
                                        CxTr()("Клиенты. Последние данные",
                                               "CKeldaSQLImportWizard_Helper::QueryInsert"));
         const auto failed = [&](const CxResult& res) {
-            return Fail(error, SQLStepFailureText(Tr("Не удалось исправить загружаемые сведения "
-                                                     "о клиентах.",
-                                                     "msgExchangeHistoryFixFailed"),
-                                                  m_pSQL, res.Error()));
+            return FailWith(error,
+                            SQLStepFailureText(Tr("Не удалось исправить загружаемые сведения "
+                                                  "о клиентах.",
+                                                  "msgExchangeHistoryFixFailed"),
+                                               m_pSQL, res.Error()));
         };
         auto warnOnce = [&]() {
             if (!warning.isEmpty() && m_pLog)
@@ -326,7 +321,7 @@ bool CKeldaSQLImportWizard_Helper::SaveLoadSnapshot(int regionNumber,
             .arg(SafeSQL(variable))
             .arg(regionNumber));
     if (!known.isValid())
-        return Fail(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, known.Error()));
+        return FailWith(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, known.Error()));
     if (known.FetchRow()) {
         if (loadId)
             *loadId = int(known.LFieldValue(0));
@@ -340,7 +335,7 @@ bool CKeldaSQLImportWizard_Helper::SaveLoadSnapshot(int regionNumber,
     CxResult last = m_pSQL->Execute(QStringLiteral("SELECT IFNULL(MAX(nLoadID),0)+1 FROM "
                                                    "cmp_loadids"));
     if (!last.isValid() || !last.FetchRow())
-        return Fail(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, last.Error()));
+        return FailWith(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, last.Error()));
     const qint64 id = last.SFieldValue(0).toLongLong();
     // Only the sender's own rows make its load: rows it passes on from other
     // organisations are theirs.
@@ -352,7 +347,7 @@ bool CKeldaSQLImportWizard_Helper::SaveLoadSnapshot(int regionNumber,
             .arg(regionNumber)
             .arg(reports, own));
     if (!head.isValid() || id <= 0)
-        return Fail(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, head.Error()));
+        return FailWith(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, head.Error()));
     const QString L = QString::number(id);
     const std::pair<QString, QString> copies[] = {
         {QStringLiteral("cmp_dailyreport"),
@@ -382,14 +377,14 @@ bool CKeldaSQLImportWizard_Helper::SaveLoadSnapshot(int regionNumber,
             m_pSQL, ExchangeSQL::BulkInsertAllowed(m_pSQL, table, QString()));
         CxResult res = m_pSQL->Execute(copy);
         if (!res.isValid())
-            return Fail(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, res.Error()));
+            return FailWith(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, res.Error()));
     }
     const QString remember =
         QStringLiteral("REPLACE INTO dbsettings (cVariable,cValue) VALUES (%1,%2)")
             .arg(SafeSQL(variable), SafeSQL(L));
     CxResult res = m_pSQL->Execute(remember);
     if (!res.isValid())
-        return Fail(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, res.Error()));
+        return FailWith(error, SQLStepFailureText(SnapshotUnwritten(), m_pSQL, res.Error()));
     if (loadId)
         *loadId = int(id);
     return true;

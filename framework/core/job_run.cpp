@@ -17,6 +17,14 @@ constexpr qint64 kStepSignalMs = 40;
 // The run whose work this thread runs.
 thread_local CxJobRun* t_run = nullptr;
 
+// How many runs' threads run now.
+std::atomic<int> g_running{0};
+
+bool CheckingJobs() {
+    static const bool checking = qEnvironmentVariableIsSet("KELDA_CHECK_JOBS");
+    return checking;
+}
+
 // The runs given up whose thread still runs; the window's thread only.
 QSet<CxJobRun*>& Abandoned() {
     static QSet<CxJobRun*> runs;
@@ -127,6 +135,7 @@ void CxJobRun::Start(Work work, const QString& noConnection) {
     auto facts = std::make_shared<SQLConnectXML>();
     if (base && base->GetConnectInfo())
         facts->Copy(*base->GetConnectInfo());
+    ++g_running;
     m_thread = QThread::create([this, base, facts, work = std::move(work), noConnection] {
         bool ok = false;
         QString error;
@@ -154,6 +163,7 @@ void CxJobRun::Start(Work work, const QString& noConnection) {
             own->Close();
         }
         m_ended.store(true);
+        --g_running;
         emit finished(ok, error);
     });
     m_thread->setObjectName(QStringLiteral("long job"));
@@ -186,19 +196,34 @@ void CxJobRun::Interrupt() {
     QMutexLocker lock(&m_sessionLock);
     if (!m_base)
         return;
-    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         const bool whole = m_endOnStop.contains(it.key());
         // A session is ended once: asked again, the server would answer
         // that it knows no such session.
-        if (whole && m_sessionsEnded.contains(it.value()))
+        if (whole && m_sessionsEnded.contains(it.value())) {
+            ++it;
             continue;
-        if (whole) {
-            it.key()->ExpectEnd();
-            m_sessionsEnded.insert(it.value());
         }
-        static_cast<void>(m_base->Execute(
+        // Before the stop can land: the job's connection then takes its end
+        // for no news.
+        if (whole)
+            it.key()->ExpectEnd();
+        const CxResult sent = m_base->Execute(
             (whole ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL QUERY %1"))
-                .arg(it.value())));
+                .arg(it.value()));
+        if (sent.isValid()) {
+            if (whole)
+                m_sessionsEnded.insert(it.value());
+        } else if (sent.Error().IsSessionGone()) {
+            // Its connection was lost (or an earlier stop ended it): there
+            // is nothing of it left to stop, now or later.
+            m_endOnStop.remove(it.key());
+            it = m_sessions.erase(it);
+            continue;
+        }
+        // Otherwise the stop did not go out (the window's connection lost
+        // meanwhile): the next one sends it again.
+        ++it;
     }
 }
 
@@ -233,6 +258,20 @@ void CxJobRun::EndSessionOnStop(CxSQL* sql) {
     QMutexLocker lock(&t_run->m_sessionLock);
     if (t_run->m_sessions.contains(sql))
         t_run->m_endOnStop.insert(sql);
+}
+
+bool CxJobRun::OnJobThread() {
+    return t_run != nullptr;
+}
+
+void CxJobRun::CheckWindowObject(const char* what) {
+    if (t_run && CheckingJobs())
+        qFatal("A job's work reached for the window's %s", what);
+}
+
+void CxJobRun::CheckSharedChange(const char* what) {
+    if (g_running.load() > 0 && CheckingJobs())
+        qFatal("The %s changed while a job ran", what);
 }
 
 bool CxJobRun::IsCancelled() const {

@@ -16,6 +16,13 @@
 // until the work ends at its next look at IsCancelled; finished() says how it
 // ended. The work must touch nothing of the window's; what it hands back goes
 // through finished() or through objects the window reads only after it.
+// The window's objects are its connection (g_pBaseSQLConnection) and the
+// settings store (the options, the user presets, the choice of points): a job
+// is handed what it needs of them when it starts. What every thread shares
+// (the enumerations, the table descriptors, the configuration) is made at
+// start and changes no more once a job can run, so a job reads it as it is.
+// A test run (KELDA_CHECK_JOBS set) stops at a job's reach for the window's
+// objects and at a change of the shared ones while a job runs.
 //
 // A window that goes while its job runs gives the run up (Abandon): the run is
 // stopped, and one that has not ended within a moment keeps what its work
@@ -98,6 +105,15 @@ public:
     // may undo as the session goes (a removal, a merge). The work then sees
     // its connection closed. On the work's thread; elsewhere nothing happens.
     static void EndSessionOnStop(CxSQL* sql);
+
+    // Whether the calling thread runs a job's work.
+    static bool OnJobThread();
+    // Called by the window's objects (`what`: which) when they are used: on
+    // a job's thread a fault of the program, at which a test run stops.
+    static void CheckWindowObject(const char* what);
+    // Called before a change of what every thread shares: while a job runs
+    // a fault of the program, at which a test run stops.
+    static void CheckSharedChange(const char* what);
 
     static constexpr int kAbandonWaitMs = 300;
     // How often a stopped run's statement is stopped again until the run ends.

@@ -25,6 +25,11 @@ struct CxSQLError {
     // The server's numbers for those two.
     static constexpr unsigned kServerDeadlock = 1213;
     static constexpr unsigned kServerLockWaitTimeout = 1205;
+    // A stop (KILL) of a session the server no longer has: it ended before
+    // the stop came (its connection lost, or an earlier stop ended it), so
+    // there is nothing left to stop.
+    bool IsSessionGone() const { return serverCode == kServerNoSuchSession; }
+    static constexpr unsigned kServerNoSuchSession = 1094;
 };
 
 class CxResultBase {

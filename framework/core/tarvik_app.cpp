@@ -2,6 +2,7 @@
 
 #include "framework/core/app/error_log.h"
 #include "framework/core/app/russian_language.h"
+#include "framework/core/job_run.h"
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/xml/cfg_base.h"
 
@@ -125,6 +126,7 @@ xCfgBase2* CTarvikApp::GetConfig() {
 }
 
 void CTarvikApp::SetConfig(xCfgBase2* config) {
+    CxJobRun::CheckSharedChange("configuration");
     if (config != g_config.get())
         g_config.reset(config);
 }

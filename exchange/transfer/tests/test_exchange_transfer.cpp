@@ -191,6 +191,27 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("none.k2x"))));
     }
 
+    // The engines work on the connection they are given (a job's, which
+    // closes at the job's end) and leave the helper on the caller's after.
+    void helperIsTheCallersAgainAfterTheRun() {
+        CKeldaSQLImportWizard_Helper helper;
+        CxSQL* callers = m_b->Connection();
+        helper.m_pSQL = callers;
+        QString error;
+        CSQLExportWizard exporter(&helper);
+        QVERIFY2(exporter.Export(m_a->Connection(), m_dir.filePath(QStringLiteral("again.k2x")),
+                                 nullptr, &error),
+                 qPrintable(error));
+        QCOMPARE(helper.m_pSQL, callers);
+        callers = m_a->Connection();
+        helper.m_pSQL = callers;
+        CSQLImportWizard importer(&helper);
+        QVERIFY2(importer.Import(m_b->Connection(), m_package, nullptr, nullptr, &error),
+                 qPrintable(error));
+        QCOMPARE(helper.m_pSQL, callers);
+        QCOMPARE(helper.m_pLog, static_cast<CSQLWizardLog*>(nullptr));
+    }
+
     // What B holds after receiving A's package, worked out by hand: A becomes
     // organisation 2 (C has 1); ids move past B's highest (dir 10, clients 5,
     // reports 3, visits 4, trainings 1, free names 2); keys carry "`2." and

@@ -5,6 +5,7 @@
 #include "framework/core/tarvik_app.h"
 
 #include "cmd_handler_info.h"
+#include "framework/core/job_run.h"
 #include "framework/core/table/self_register.h"
 #include "framework/core/xml/cfg_base.h"
 #include "profile_manager.h"
@@ -25,8 +26,10 @@ QHash<unsigned, QString> g_cmdToURL;
 QStringList g_appQueries;
 
 // Before any store is installed (and in the tests of other layers) settings
-// live in memory only.
+// live in memory only. The store is the window's: a job is handed what it
+// needs of it when it starts.
 CxProfileManagerBase* CurrentProfileManager() {
+    CxJobRun::CheckWindowObject("settings");
     if (!g_profileManager)
         g_profileManager = std::make_unique<CxProfileManager>();
     return g_profileManager.get();

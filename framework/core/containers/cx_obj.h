@@ -3,6 +3,7 @@
 // owns; CxObjAutoAlloc creates its object at the first Get (the enumeration
 // singletons); CxObjArray owns an array of pointers.
 #include <QList>
+#include <mutex>
 
 class CxPointer {};
 
@@ -45,17 +46,22 @@ public:
     constexpr CxObjAutoAlloc() = default;
 
     // The object, created (and filled through OnCreateInit when the class
-    // has one) at the first call.
+    // has one) at the first call, on whatever thread: a report build may be
+    // the first to ask. A caller that comes meanwhile waits, and every
+    // caller gets the object filled, never half of it.
     T* Get() {
-        if (!this->m_pObject) {
+        std::call_once(m_made, [this] {
             T* object = new T();
-            this->Attach(object);
             if constexpr (requires(T & t) { t.OnCreateInit(); })
                 object->OnCreateInit();
-        }
+            this->Attach(object);
+        });
         return this->m_pObject;
     }
     T* operator->() { return Get(); }
+
+private:
+    std::once_flag m_made;
 };
 
 template <class TPtr> class CxObjArray;

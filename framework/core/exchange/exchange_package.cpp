@@ -2,6 +2,7 @@
 
 #include "framework/core/files/leftovers.h"
 #include "framework/core/files/private_files.h"
+#include "framework/core/sql_connection.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -84,12 +85,6 @@ QString Damaged() {
     return ExchangePackageDamagedText();
 }
 
-bool Fail(QString* error, const QString& text) {
-    if (error)
-        *error = text;
-    return false;
-}
-
 std::string PartName(const QString& table) {
     return kTablePartPrefix + table.toStdString();
 }
@@ -143,12 +138,12 @@ bool CSQLExchangePackageWriter::Open(const QString& path, QString* error) {
     bool busy = false;
     m_partLock = OpenPart(path + QStringLiteral(".part"), &busy);
     if (busy)
-        return Fail(error, PartBusy() + u'\n' + path);
+        return FailWith(error, PartBusy() + u'\n' + path);
     m_file = std::make_unique<CIndexedFile>();
     if (m_partLock < 0 || !m_file->Create(m_partLock)) {
         m_file.reset();
         ReleasePart();
-        return Fail(error, CannotWrite() + u'\n' + path);
+        return FailWith(error, CannotWrite() + u'\n' + path);
     }
     m_file->SeekToPart(kVersionPart, false);
     m_file->WriteInt(kExchangePackageVersion);
@@ -159,7 +154,7 @@ bool CSQLExchangePackageWriter::BeginTable(const QString& name,
                                            const QList<CSQLExchangeColumn>& columns,
                                            QString* error) {
     if (!m_file || m_inTable || !IsSQLIdentifier(name) || !m_file->SeekToPart(PartName(name), true))
-        return Fail(error, CannotWrite() + u'\n' + name);
+        return FailWith(error, CannotWrite() + u'\n' + name);
     m_tables.append({name, columns, 0});
     m_inTable = true;
     m_raw.reserve(kChunkBytes + 64 * 1024);
@@ -234,7 +229,7 @@ void CSQLExchangePackageWriter::WriteRow(const CSQLExchangeRow& row) {
 
 bool CSQLExchangePackageWriter::EndTable(QString* error) {
     if (!m_file || !m_inTable)
-        return Fail(error, CannotWrite());
+        return FailWith(error, CannotWrite());
     if (!m_raw.isEmpty())
         SubmitChunk(m_raw.size());
     const bool written = DrainChunks();
@@ -242,13 +237,13 @@ bool CSQLExchangePackageWriter::EndTable(QString* error) {
     m_file->EndPart();
     m_inTable = false;
     if (!written || m_file->LastError() != CIndexedFile::Error::None)
-        return Fail(error, CannotWrite() + u'\n' + m_path);
+        return FailWith(error, CannotWrite() + u'\n' + m_path);
     return true;
 }
 
 bool CSQLExchangePackageWriter::Finish(const CSQLExchangeAttributes& attributes, QString* error) {
     if (!m_file || m_inTable)
-        return Fail(error, CannotWrite());
+        return FailWith(error, CannotWrite());
     m_file->SeekToPart(kHeaderPart, true);
     m_file->WriteInt(int32_t(attributes.size()));
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
@@ -272,7 +267,7 @@ bool CSQLExchangePackageWriter::Finish(const CSQLExchangeAttributes& attributes,
                                QFile::encodeName(m_path).constData()) != 0) {
         QFile::remove(part);
         ReleasePart();
-        return Fail(error, CannotWrite() + u'\n' + m_path);
+        return FailWith(error, CannotWrite() + u'\n' + m_path);
     }
     ReleasePart();
     return true;
@@ -334,30 +329,31 @@ bool CSQLExchangePackageReader::Open(const QString& path, QString* error) {
         const CIndexedFile::Error why = m_file->LastError();
         m_file.reset();
         if (why == CIndexedFile::Error::CannotOpen)
-            return Fail(error, Tr(QStringLiteral("Не удалось открыть файл пакета обмена"),
-                                  QStringLiteral("msgExchangeCannotOpen")) +
-                                   u'\n' + path);
+            return FailWith(error, Tr(QStringLiteral("Не удалось открыть файл пакета обмена"),
+                                      QStringLiteral("msgExchangeCannotOpen")) +
+                                       u'\n' + path);
         // Only a file without the mark at its end is something else; a
         // package whose index or parts cannot be read is a damaged package.
         if (why == CIndexedFile::Error::BadDirectory || why == CIndexedFile::Error::BadPart)
-            return Fail(error, Damaged());
-        return Fail(error, notPackage);
+            return FailWith(error, Damaged());
+        return FailWith(error, notPackage);
     }
     int32_t version = 0;
     if (!m_file->SeekToPart(kVersionPart) || m_file->ReadInt(version) != 4 || version < 1) {
         m_file.reset();
-        return Fail(error, notPackage);
+        return FailWith(error, notPackage);
     }
     if (!m_file->VerifyChecksum()) {
         m_file.reset();
-        return Fail(error, Damaged());
+        return FailWith(error, Damaged());
     }
     if (version > kExchangePackageVersion) {
         m_file.reset();
-        return Fail(error, Tr(QStringLiteral("Пакет обмена записан более новой версией программы "
-                                             "(формат {version}). Обновите программу."),
-                              QStringLiteral("msgExchangeNewerFormat"))
-                               .replace(QStringLiteral("{version}"), QString::number(version)));
+        return FailWith(error,
+                        Tr(QStringLiteral("Пакет обмена записан более новой версией программы "
+                                          "(формат {version}). Обновите программу."),
+                           QStringLiteral("msgExchangeNewerFormat"))
+                            .replace(QStringLiteral("{version}"), QString::number(version)));
     }
     m_version = version;
 
@@ -394,7 +390,7 @@ bool CSQLExchangePackageReader::Open(const QString& path, QString* error) {
         m_file.reset();
         m_tables.clear();
         m_attributes.clear();
-        return Fail(error, Damaged());
+        return FailWith(error, Damaged());
     }
     return true;
 }
@@ -412,7 +408,7 @@ bool CSQLExchangePackageReader::BeginTable(const QString& name, QString* error) 
     m_damaged = false;
     if (!m_file || !m_current || !m_file->SeekToPart(PartName(m_current->name))) {
         m_current = nullptr;
-        return Fail(error, Damaged());
+        return FailWith(error, Damaged());
     }
     return true;
 }
@@ -458,5 +454,5 @@ bool CSQLExchangePackageReader::EndTable(QString* error) {
                        m_file->PartBytesLeft() == 0 &&
                        m_file->LastError() == CIndexedFile::Error::None;
     m_current = nullptr;
-    return whole || Fail(error, Damaged());
+    return whole || FailWith(error, Damaged());
 }

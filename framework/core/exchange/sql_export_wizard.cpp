@@ -10,6 +10,7 @@
 #include "sql_import_wizard.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <future>
@@ -18,12 +19,6 @@
 namespace {
 
 constexpr CxTr Tr;
-
-bool Fail(QString* error, const QString& text) {
-    if (error)
-        *error = text;
-    return false;
-}
 
 // A read of a table's rows for the package failed.
 QString Unread(CxSQL* sql, const QString& table, const CxResult& res) {
@@ -47,13 +42,17 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
     using namespace ExchangeSQL;
     m_rows.clear();
     m_attributes.clear();
+    // The helper reads on this connection for the export only: a job's
+    // closes at its end, and the helper is the caller's again after it.
+    const auto pointBack =
+        qScopeGuard([this, before = m_helper->m_pSQL] { m_helper->m_pSQL = before; });
     m_helper->m_pSQL = sql;
 
     const QString own = m_helper->GetOwnOrgID().trimmed();
     if (own.isEmpty())
-        return Fail(error, Tr(QStringLiteral("Не задан код своей организации. Заполните "
-                                             "сведения об организации перед отправкой данных."),
-                              QStringLiteral("msgExchangeNoOwnOrg")));
+        return FailWith(error, Tr(QStringLiteral("Не задан код своей организации. Заполните "
+                                                 "сведения об организации перед отправкой данных."),
+                                  QStringLiteral("msgExchangeNoOwnOrg")));
     m_helper->SetAppID(m_attributes);
     m_attributes.insert(QStringLiteral("cOrgID"), own);
     m_attributes.insert(QStringLiteral("PackageID"),
@@ -67,10 +66,10 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
     // package never mixes states before and after another user's change.
     CxSQLTransaction snapshot(sql, CxSQLTransaction::ReadSnapshot);
     if (!snapshot.IsOpen())
-        return Fail(error, SQLStepFailureText(Tr(QStringLiteral("Не удалось начать чтение базы "
-                                                                "данных для пакета обмена."),
-                                                 QStringLiteral("msgExchangeSnapshotUnread")),
-                                              sql, snapshot.Error()));
+        return FailWith(error, SQLStepFailureText(Tr(QStringLiteral("Не удалось начать чтение базы "
+                                                                    "данных для пакета обмена."),
+                                                     QStringLiteral("msgExchangeSnapshotUnread")),
+                                                  sql, snapshot.Error()));
 
     // Whose each row is: the organisations behind the numbers of the rows,
     // read in the same snapshot as the rows.
@@ -100,7 +99,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
         const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + SafeSQLName(table.name);
         CxResult res = sql->Execute(count);
         if (!res.isValid() || !res.FetchRow())
-            return Fail(error, Unread(sql, table.name, res));
+            return FailWith(error, Unread(sql, table.name, res));
         p.rows = res.SFieldValue(0).toLongLong();
         total += p.rows;
         plan.append(p);
@@ -166,7 +165,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
         while (!lastPage) {
             if (progress && progress->IsCancelled()) {
                 writer.Abandon();
-                return Fail(error, Cancelled());
+                return FailWith(error, Cancelled());
             }
             QString page = head;
             CxResult res;
@@ -187,7 +186,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
                 CxResult boundRes = sql->Execute(bound);
                 if (!boundRes.isValid()) {
                     writer.Abandon();
-                    return Fail(error, Unread(sql, p.table.name, boundRes));
+                    return FailWith(error, Unread(sql, p.table.name, boundRes));
                 }
                 page += QStringLiteral(" WHERE ") + after;
                 if (boundRes.FetchRow()) {
@@ -204,7 +203,7 @@ bool CSQLExportWizard::Export(CxSQL* sql, const QString& path, CvProgress* progr
                 res = sql->Execute(page);
             if (!res.isValid()) {
                 writer.Abandon();
-                return Fail(error, Unread(sql, p.table.name, res));
+                return FailWith(error, Unread(sql, p.table.name, res));
             }
             CxResultBase* rows = res.Base();
             const qint64 inPage = rows->RowsCount();

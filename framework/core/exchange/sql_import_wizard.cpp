@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <future>
@@ -1003,6 +1004,13 @@ bool CSQLImportWizard::Import(CxSQL* sql, const QString& path, CvProgress* progr
     m_rows.clear();
     m_refusedAsOlder = false;
     m_olderOrigins.clear();
+    // The helper works on this connection and log for the load only: a
+    // job's close at its end, and the helper is the caller's again after it.
+    const auto pointBack =
+        qScopeGuard([this, sqlBefore = m_helper->m_pSQL, logBefore = m_helper->m_pLog] {
+            m_helper->m_pSQL = sqlBefore;
+            m_helper->m_pLog = logBefore;
+        });
     m_helper->m_pSQL = sql;
     m_helper->m_pLog = log;
     m_helper->SetLoadPrefix(LoadPrefix());

@@ -2,15 +2,19 @@
 // came right after another (and so was held back, the window needing no more
 // than the eye follows) reaches the window while the work waits in a long
 // statement, not with the work's next step minutes later; the user's stop
-// ends the work's statement, or its session where the work asked.
+// ends the work's statement, or its session where the work asked, and is
+// sent again when it did not go out; a stop of a session already gone says
+// nothing; a test run stops at a job that reaches for the window's objects.
 #include "framework/core/job_run.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
 
+#include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <memory>
 
 class TestJobRun : public QObject {
@@ -108,6 +112,135 @@ private slots:
         }));
         QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM stopped")), QStringLiteral("0"));
         QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
+    }
+
+    // The job's connection was lost before the user's stop (its server
+    // session ended): the stop finds nothing to stop, and the user's list
+    // gets no «Unknown thread id» for it, at the first stop or the next.
+    void stopAfterTheJobsConnectionWasLostSaysNothing() {
+        CxJobRun run(m_db->Connection());
+        std::atomic<qint64> session{0};
+        std::atomic<bool> lost{false}, ended{false};
+        connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
+        run.Start(
+            [&](CxSQL* sql, CvProgress* progress, CxJobLog*, QString*) {
+                CxResult id = sql->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
+                if (id.FetchRow())
+                    session = id.SFieldValue(0).toLongLong();
+                while (!lost && !progress->IsCancelled()) {
+                    if (!sql->Execute(QStringLiteral("SELECT 1")).isValid())
+                        lost = true;
+                    QThread::msleep(20);
+                }
+                while (!progress->IsCancelled())
+                    QThread::msleep(5);
+                return false;
+            },
+            QStringLiteral("нет соединения"));
+        QVERIFY(QTest::qWaitFor([&] { return session != 0; }));
+        m_db->Exec(QStringLiteral("KILL CONNECTION %1").arg(session.load()));
+        QVERIFY(QTest::qWaitFor([&] { return lost.load(); }));
+        // The loss itself is the job's news, told by its connection.
+        static_cast<void>(CTarvikApp::TakeErrorMessages());
+        run.Cancel();
+        QVERIFY(QTest::qWaitFor([&] { return ended.load(); }));
+        QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
+    }
+
+    // The window's connection was lost when the user stopped a job whose
+    // stop ends its session: the stop did not go out, and it goes out again
+    // once the window's connection is back, so the job ends.
+    void stopThatDidNotGoOutIsSentAgain() {
+        m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS held (n INT) ENGINE=InnoDB"));
+        m_db->Exec(QStringLiteral("INSERT INTO held SELECT 1 FROM DUAL WHERE NOT EXISTS "
+                                  "(SELECT * FROM held)"));
+        m_db->Exec(QStringLiteral("START TRANSACTION"));
+        m_db->Exec(QStringLiteral("SELECT * FROM held FOR UPDATE"));
+        // The window's connection: one that connects again by itself.
+        CxMySQL window;
+        const SQLConnectXML info = m_db->Info();
+        QVERIFY(window.Connect(&info));
+        CxResult windowId = window.Execute(QStringLiteral("SELECT CONNECTION_ID()"));
+        QVERIFY(windowId.FetchRow());
+        CxJobRun run(&window);
+        std::atomic<bool> waiting{false}, ended{false};
+        connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
+        run.Start(
+            [&](CxSQL* sql, CvProgress*, CxJobLog*, QString*) {
+                CxJobRun::EndSessionOnStop(sql);
+                waiting = true;
+                static_cast<void>(sql->Execute(QStringLiteral("SELECT * FROM held FOR UPDATE")));
+                return false;
+            },
+            QStringLiteral("нет соединения"));
+        QVERIFY(QTest::qWaitFor([&] { return waiting.load(); }));
+        m_db->Exec(QStringLiteral("KILL CONNECTION %1").arg(windowId.SFieldValue(0)));
+        run.Cancel();
+        const bool stopped = QTest::qWaitFor([&] { return ended.load(); }, 20000);
+        m_db->Exec(QStringLiteral("ROLLBACK"));
+        QVERIFY(stopped);
+        QVERIFY(window.IsConnected());
+        static_cast<void>(CTarvikApp::TakeErrorMessages());
+    }
+
+    // A job's work that reaches for the window's objects, or a change of the
+    // configuration every thread reads while a job runs, stops a test run
+    // (KELDA_CHECK_JOBS) there, saying what was reached for.
+    void reachForTheWindowsObjectsStops_data() {
+        QTest::addColumn<QString>("reach");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the window's connection") << "connection"
+                                                 << "reached for the window's connection";
+        QTest::newRow("the settings") << "settings"
+                                      << "reached for the window's settings";
+        QTest::newRow("the configuration changed") << "configuration"
+                                                   << "configuration changed while a job ran";
+    }
+    void reachForTheWindowsObjectsStops() {
+        QFETCH(QString, reach);
+        QFETCH(QString, said);
+        if (const QString reaching = qEnvironmentVariable("KELDA_JOB_REACHES");
+            !reaching.isEmpty()) {
+            if (reaching != reach)
+                QSKIP("another reach");
+            const SQLConnectXML info = m_db->Info();
+            auto* window = new CxMySQL;
+            QVERIFY(window->Connect(&info));
+            g_pBaseSQLConnection.reset(window);
+            CxJobRun run(window);
+            std::atomic<bool> started{false};
+            run.Start(
+                [&](CxSQL*, CvProgress* progress, CxJobLog*, QString*) {
+                    started = true;
+                    if (reach == QLatin1String("connection"))
+                        static_cast<void>(
+                            g_pBaseSQLConnection->Execute(QStringLiteral("SELECT 1")));
+                    else if (reach == QLatin1String("settings"))
+                        static_cast<void>(CTarvikApp::GetProfileInt(QStringLiteral("Options"),
+                                                                    QStringLiteral("x"), 0));
+                    while (!progress->IsCancelled())
+                        QThread::msleep(5);
+                    return false;
+                },
+                QStringLiteral("нет соединения"));
+            QVERIFY(QTest::qWaitFor([&] { return started.load(); }));
+            if (reach == QLatin1String("configuration"))
+                CTarvikApp::SetConfig(nullptr);
+            QTest::qWait(2000);
+            QFAIL("the reach went through");
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KELDA_CHECK_JOBS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("KELDA_JOB_REACHES"), reach);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("reachForTheWindowsObjectsStops")});
+        QVERIFY(child.waitForFinished(120000));
+        const QString output =
+            QString::fromUtf8(child.readAllStandardError() + child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(output.contains(said), qPrintable(output));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "cfg_base.h"
 
+#include "framework/core/job_run.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "xml_parser.h"
@@ -65,6 +66,9 @@ void xLanguageBase::BuildXMLAttr(CXMLOut& out) {
 }
 
 bool xCfgBase2::ParseConfig(const QString& text, const QString& source) {
+    // Jobs read the configuration as it stands: it changes only before any
+    // runs.
+    CxJobRun::CheckSharedChange("configuration");
     ResetContent();
     XML2Parser parser;
     if (parser.Parse(text, this))
@@ -175,6 +179,7 @@ bool xCfgBase2::LoadConfig(const QString& path) {
 }
 
 bool xCfgBase2::StoreConfig(const QString& path) {
+    CxJobRun::CheckSharedChange("configuration");
     if (!path.isEmpty())
         m_path = path;
     if (m_path.isEmpty())

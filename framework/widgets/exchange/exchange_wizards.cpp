@@ -299,8 +299,8 @@ private:
                 return engine.Import(sql, path, progress, log, why);
             },
             error);
-        // The load's connection has closed: the helper is the window's again.
-        helper->m_pSQL = m_wizard->GetSQL();
+        // The engine pointed the helper back at the window's connection;
+        // what it logs from now on goes to this page.
         helper->m_pLog = this;
         if (!done && m_wizard->IsCancelled())
             *error = TrI("Загрузка прервана пользователем");

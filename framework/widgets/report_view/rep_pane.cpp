@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
@@ -26,9 +25,9 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
-#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <cctype>
-#include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -298,13 +297,24 @@ CRepPane::CRepPane(QWidget* parent) : QWebEngineView(parent) {
     load(m_requested);
 }
 
+// A page's file written on a thread of its own, started with the page and
+// joined before what it wrote is read: the page goes to the thread at its
+// start and comes back at its end, hand-overs the thread sanitizer sees (a
+// pool hands its tasks to the threads it keeps through Qt's own locks, which
+// it cannot see).
+struct CRepPane::Writing {
+    quint64 serial = 0;
+    Written written;
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
 CRepPane::~CRepPane() {
     // A file still being written goes as soon as it is.
-    for (QFutureWatcher<Written>* watcher : std::as_const(m_writing)) {
-        watcher->disconnect(this);
-        watcher->waitForFinished();
-        if (const QString path = watcher->result().path; !path.isEmpty())
-            QFile::remove(path);
+    for (const std::unique_ptr<Writing>& writing : m_writing) {
+        writing->thread.join();
+        if (!writing->written.path.isEmpty())
+            QFile::remove(writing->written.path);
     }
     if (!m_path.isEmpty())
         QFile::remove(m_path);
@@ -358,18 +368,38 @@ void CRepPane::ShowPage(const QString& html, QPointF scroll) {
     m_scroll = scroll;
     m_loading = true;
     m_error.clear();
-    auto* watcher = new QFutureWatcher<Written>(this);
-    m_writing.append(watcher);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, serial] { OnWritten(watcher, serial); });
-    // The text goes to the worker shared, not copied: it is only read there.
-    watcher->setFuture(QtConcurrent::run(&CRepPane::WritePage, html));
+    auto writing = std::make_unique<Writing>();
+    writing->serial = serial;
+    Writing* own = writing.get();
+    // The text goes to the thread shared, not copied: it is only read there.
+    own->thread = std::thread([this, own, html] {
+        own->written = WritePage(html);
+        own->done.store(true);
+        // By name and with nothing of this thread's: the window's thread
+        // takes the file from `own` once it has joined the thread.
+        QMetaObject::invokeMethod(this, "OnPagesWritten", Qt::QueuedConnection);
+    });
+    m_writing.push_back(std::move(writing));
 }
 
-void CRepPane::OnWritten(QFutureWatcher<Written>* watcher, quint64 serial) {
-    m_writing.removeOne(watcher);
-    watcher->deleteLater();
-    const Written written = watcher->result();
+void CRepPane::OnPagesWritten() {
+    std::vector<std::unique_ptr<Writing>> ended;
+    for (auto it = m_writing.begin(); it != m_writing.end();) {
+        if ((*it)->done.load()) {
+            ended.push_back(std::move(*it));
+            it = m_writing.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // In the order the pages were given; what each shows may give another.
+    for (const std::unique_ptr<Writing>& writing : ended) {
+        writing->thread.join();
+        OnWritten(writing->written, writing->serial);
+    }
+}
+
+void CRepPane::OnWritten(const Written& written, quint64 serial) {
     if (serial != m_serial) {
         // A later page was given meanwhile: this one is never shown.
         if (!written.path.isEmpty())

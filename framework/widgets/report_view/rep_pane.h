@@ -18,15 +18,14 @@
 // the engine's own PDF of the page as saved.
 #include "framework/core/report/rep_screen_page.h"
 
-#include <QList>
 #include <QPageLayout>
 #include <QPointF>
 #include <QUrl>
 #include <QWebEngineView>
+#include <memory>
+#include <vector>
 
 class CvProgress;
-
-template <typename T> class QFutureWatcher;
 
 class CRepPane : public QWebEngineView {
     Q_OBJECT
@@ -118,21 +117,25 @@ private:
         QString error;
     };
     static Written WritePage(const QString& html);
+    struct Writing;
 
     // Whether a navigation to `url` stays on the page shown (a "#name") or
     // is the pane's start with an empty page.
     bool IsOwnPage(const QUrl& url) const;
-    void OnWritten(QFutureWatcher<Written>* watcher, quint64 serial);
+    // On the window's thread, told by a page's thread that it has written:
+    // each thread that has ended hands its file over.
+    Q_INVOKABLE void OnPagesWritten();
+    void OnWritten(const Written& written, quint64 serial);
     // Hands the page given last to the engine unless a load is under way.
     void LoadGiven();
     void OnLoaded(bool ok, const QString& error = QString());
 
-    QList<QFutureWatcher<Written>*> m_writing; // files still being written
-    quint64 m_serial = 0;                      // the number of the page given last
-    QString m_path;                            // the file of the page shown or loading
-    QString m_html;                            // the report's HTML given last
-    QUrl m_url;                                // the file of the page given last, once written
-    quint64 m_urlSerial = 0;                   // the number of the page m_url holds
+    std::vector<std::unique_ptr<Writing>> m_writing; // files still being written
+    quint64 m_serial = 0;                            // the number of the page given last
+    QString m_path;                                  // the file of the page shown or loading
+    QString m_html;                                  // the report's HTML given last
+    QUrl m_url;              // the file of the page given last, once written
+    quint64 m_urlSerial = 0; // the number of the page m_url holds
     QPointF m_scroll;
     bool m_loading = false;
     QUrl m_requested; // the load under way in the engine; empty when none
