@@ -144,6 +144,7 @@ private slots:
                 return;
             while (wizard->Next()) {
             }
+            WaitPressable(wizard, wizard->RunButton()->text());
             Answers().Answer(QStringLiteral("Отмена"));
             ranFirst = Press(wizard, wizard->RunButton()->text()) &&
                        wizard->GetState() != CWizardDlg::State::Pages;

@@ -244,6 +244,7 @@ private:
             });
             watch.start();
             // Returns once the job has ended.
+            WaitPressable(wizard, job.runText);
             Press(wizard, job.runText);
             watch.stop();
             if (!alive)

@@ -240,6 +240,16 @@ inline QAbstractButton* FindButton(QWidget* root, const QString& text) {
             return button;
     return nullptr;
 }
+// Waits while a button a user would wait for is still off (a page that
+// reads before it offers its run); true once it can be pressed.
+inline bool WaitPressable(QWidget* root, const QString& text) {
+    return QTest::qWaitFor(
+        [&] {
+            QAbstractButton* button = FindButton(root, text);
+            return button && button->isEnabled();
+        },
+        30000);
+}
 inline bool Press(QWidget* root, const QString& text) {
     QAbstractButton* button = FindButton(root, text);
     if (!button || !button->isEnabled())

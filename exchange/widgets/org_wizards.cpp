@@ -20,9 +20,10 @@ public:
         m_wizard->ReadPlan();
         CProcessor::OnSetActive();
     }
-    // While the plan is read the run is offered too: the merge reads the
-    // plan again inside its transaction, and there is nothing to wait for.
-    bool IsValid() const override { return m_wizard->IsReadingPlan() || m_wizard->CanRun(); }
+    // The run is offered only once the plan is on the page: the merge cannot
+    // be undone, so nobody starts it before seeing what it will do (or that
+    // there is nothing to merge).
+    bool IsValid() const override { return m_wizard->CanRun(); }
 
 private:
     CMergeOrgsWizard* m_wizard;

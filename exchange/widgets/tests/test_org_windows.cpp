@@ -289,6 +289,7 @@ private slots:
             QVERIFY(wizard.Next());
             // The plan is read off the window, which says so meanwhile.
             QVERIFY(wizard.IsReadingPlan());
+            QVERIFY(!wizard.RunButton()->isEnabled());
             QVERIFY(wizard.GetProcessorPage()->GetSummary().contains(
                 QStringLiteral("Проверка базы данных перед объединением")));
             QSignalSpy read(&wizard, &CMergeOrgsWizard::planRead);
