@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
+#include <memory>
 
 namespace {
 constexpr CxTr TrE("CSQLExportWizardDlg");
@@ -228,89 +229,116 @@ public:
     // Under a refusal the summary told, the run would only refuse again.
     bool IsValid() const override { return !m_refused; }
 
+    bool Process() override {
+        // The import runs as jobs of its own (MakeJob, NextJob).
+        return false;
+    }
     // The package loads on a thread of its own, the window answering; the
     // questions about older data come between the loads, when none holds the
     // database's lock or its transaction.
-    bool Process() override {
-        const QString path = GetVar(kFileVar).toString();
-        AddInfoMessage(TrI("Загрузка из файла %1").arg(QDir::toNativeSeparators(path)));
-        CSQLImportWizard engine(m_wizard->GetHelper());
-        QString error;
-        bool done = Load(engine, path, &error);
-        // A package older than the last one of its sender goes in only when
-        // the user says so, knowing which dates are at stake.
-        if (!done && !m_wizard->IsCancelled() && engine.RefusedAsOlder() &&
-            CxAsk(m_wizard, CxAskKind::YesNo,
-                  error + QStringLiteral("\n\n") +
-                      TrI("Загрузить этот пакет все равно? Данные организации станут такими, "
-                          "какими они были в этом пакете."),
-                  m_wizard->GetWizardTitle()) == IDYES) {
-            AddWarning(error, 1);
-            AddInfoMessage(TrI("Загрузка более старого пакета подтверждена."));
-            engine.SetAcceptOlder(true);
-            error.clear();
-            done = Load(engine, path, &error);
-        }
-        // Rows the sender passed on older than the receiver's were left out
-        // (the engine logged each); they replace the newer ones only when the
-        // user says so.
-        if (done && !m_wizard->IsCancelled() && !engine.OlderOrigins().isEmpty() &&
-            CxAsk(m_wizard, CxAskKind::YesNo,
-                  engine.OlderOrigins().join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") +
-                      TrI("Загрузить эти данные все равно? Данные организации станут такими, "
-                          "какими они были в этом пакете."),
-                  m_wizard->GetWizardTitle()) == IDYES) {
-            AddInfoMessage(TrI("Загрузка более старых данных подтверждена."));
-            CSQLImportWizard older(m_wizard->GetHelper());
-            older.SetAcceptOlder(true);
-            QString olderError;
+    CxJobRun::Work MakeJob() override {
+        m_path = GetVar(kFileVar).toString();
+        AddInfoMessage(TrI("Загрузка из файла %1").arg(QDir::toNativeSeparators(m_path)));
+        m_engine = std::make_unique<CSQLImportWizard>(m_wizard->GetHelper());
+        m_older.reset();
+        m_step = Step::First;
+        return Load(m_engine.get());
+    }
+    CxJobRun::Work NextJob(bool* ok, QString* error) override {
+        // The engine pointed the helper back at the window's connection;
+        // what it logs from now on goes to this page.
+        m_wizard->GetHelper()->m_pLog = this;
+        // A stop ends a load with the database as it was, said in the user's
+        // words (the stopped statement's failure is the stop).
+        if (!*ok && m_wizard->IsCancelled())
+            *error = TrI("Загрузка прервана пользователем");
+        switch (m_step) {
+        case Step::First:
+            // A package older than the last one of its sender goes in only
+            // when the user says so, knowing which dates are at stake.
+            if (!*ok && !m_wizard->IsCancelled() && m_engine->RefusedAsOlder() &&
+                CxAsk(m_wizard, CxAskKind::YesNo,
+                      *error + QStringLiteral("\n\n") +
+                          TrI("Загрузить этот пакет все равно? Данные организации станут "
+                              "такими, какими они были в этом пакете."),
+                      m_wizard->GetWizardTitle()) == IDYES) {
+                AddWarning(*error, 1);
+                AddInfoMessage(TrI("Загрузка более старого пакета подтверждена."));
+                m_engine->SetAcceptOlder(true);
+                m_step = Step::Again;
+                return Load(m_engine.get());
+            }
+            [[fallthrough]];
+        case Step::Again:
+            // Rows the sender passed on older than the receiver's were left
+            // out (the engine logged each); they replace the newer ones only
+            // when the user says so.
+            if (*ok && !m_wizard->IsCancelled() && !m_engine->OlderOrigins().isEmpty() &&
+                CxAsk(m_wizard, CxAskKind::YesNo,
+                      m_engine->OlderOrigins().join(QStringLiteral("\n\n")) +
+                          QStringLiteral("\n\n") +
+                          TrI("Загрузить эти данные все равно? Данные организации станут "
+                              "такими, какими они были в этом пакете."),
+                      m_wizard->GetWizardTitle()) == IDYES) {
+                AddInfoMessage(TrI("Загрузка более старых данных подтверждена."));
+                m_older = std::make_unique<CSQLImportWizard>(m_wizard->GetHelper());
+                m_older->SetAcceptOlder(true);
+                m_step = Step::Older;
+                return Load(m_older.get());
+            }
+            break;
+        case Step::Older:
             // The package without them is in already: a failure here keeps it.
-            if (Load(older, path, &olderError)) {
-                engine = older;
+            if (*ok) {
+                m_engine = std::move(m_older);
             } else {
-                AddWarning(olderError, 0);
+                AddWarning(*error, 0);
                 AddInfoMessage(TrI("Более старые данные не загружены, остальные данные пакета "
                                    "загружены."));
             }
+            *ok = true;
+            error->clear();
+            break;
         }
-        if (!done) {
-            AddWarning(error, 0);
+        m_older.reset();
+        if (!*ok) {
+            AddWarning(*error, 0);
             AddInfoMessage(TrI("База данных не изменена."));
-            return false;
+            // Said in the log.
+            error->clear();
+            return {};
         }
-        RememberFolder(path);
+        RememberFolder(m_path);
         // One arg() for both: an identifier holding "%1" must not take the
         // load number's place.
         AddInfoMessage(TrI("Получены данные организации [bold]%1[/bold] (номер загрузки %2):")
-                           .arg(engine.SenderOrgID(), QString::number(engine.LoadID())));
-        LogRows(this, engine.RowCounts());
-        return true;
+                           .arg(m_engine->SenderOrgID(), QString::number(m_engine->LoadID())));
+        LogRows(this, m_engine->RowCounts());
+        return {};
     }
+    CxSQL* JobConnection() const override { return m_wizard->GetSQL(); }
 
 private:
-    // One load of the package on a connection of its own; a stop ends it
-    // with the database as it was, said in the user's words (the stopped
-    // statement's failure is the stop).
-    bool Load(CSQLImportWizard& engine, const QString& path, QString* error) {
-        CSQLImportWizard_Helper* helper = m_wizard->GetHelper();
-        const bool done = m_wizard->RunOffThread(
-            m_wizard->GetSQL(),
-            [&engine, path](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString* why) {
-                return engine.Import(sql, path, progress, log, why);
-            },
-            error);
-        // The engine pointed the helper back at the window's connection;
-        // what it logs from now on goes to this page.
-        helper->m_pLog = this;
-        if (!done && m_wizard->IsCancelled())
-            *error = TrI("Загрузка прервана пользователем");
-        return done;
+    enum class Step { First, Again, Older };
+
+    // One load of the package, on the job's connection.
+    CxJobRun::Work Load(CSQLImportWizard* engine) const {
+        return
+            [engine, path = m_path](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString* why) {
+                return engine->Import(sql, path, progress, log, why);
+            };
     }
 
     CSQLImportWizardDlg* m_wizard;
     // Set by the summary: the package is a merged organisation's, which the
     // run refuses.
     mutable bool m_refused = false;
+    QString m_path;
+    // The load, and the load again with the older rows the user let in; a
+    // step's work uses its engine until the step has ended.
+    std::unique_ptr<CSQLImportWizard> m_engine;
+    std::unique_ptr<CSQLImportWizard> m_older;
+    Step m_step = Step::First;
 };
 
 CxSQL* BaseIfNull(CxSQL* sql) {

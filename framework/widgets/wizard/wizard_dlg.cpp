@@ -339,17 +339,25 @@ bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then)
 }
 
 bool CWizardDlg::RunJob(CxJobRun::Work work) {
+    bool ok = false;
     QString error;
-    const bool ok = RunOffThread(m_processor->JobConnection(), std::move(work), &error);
+    // Step after step, each a job of its own; the page answers the next one
+    // once the last has ended.
+    while (work) {
+        error.clear();
+        ok = RunStep(std::move(work), &error);
+        work = m_processor->NextJob(&ok, &error);
+    }
     if (!ok && !error.isEmpty())
         m_processor->AddWarning(error, 0);
     m_processor->OnJobEnded(ok);
     return ok;
 }
 
-bool CWizardDlg::RunOffThread(CxSQL* base, CxJobRun::Work work, QString* error) {
+bool CWizardDlg::RunStep(CxJobRun::Work work, QString* error) {
     if (m_job || !m_processor)
         return false;
+    CxSQL* base = m_processor->JobConnection();
     // The window's child while it runs, so what looks at the window finds it.
     CxJobRun run(base, this);
     connect(&run, &CxJobRun::progressBegun, this,

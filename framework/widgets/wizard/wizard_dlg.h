@@ -25,8 +25,8 @@
 // job has ended. Closing the main window meanwhile asks the same
 // (CloseWhenJobsEnded): every running job is stopped, its wizard closes once
 // it has ended, and the main window after them, so nothing a job reads goes
-// while it runs. A job that asks the user between its steps keeps Process
-// and runs each step so (RunOffThread), asking in between.
+// while it runs. A job that asks the user between its steps runs each step
+// as a job of its own (NextJob), asking in between.
 //
 // Other jobs run on the user-interface thread, with the wizard as their
 // CvProgress: BeginProgress / SetRange / Step / EndProgress move the bar on
@@ -142,14 +142,6 @@ public:
     static bool CloseWhenJobsEnded(QWidget* parent, std::function<void()> then);
     // Whether any wizard runs its job now.
     static bool AnyJobRunning();
-    // Runs one step of the processor page's Process off the window's thread,
-    // on a connection of its own cloned from base, and waits for its end while
-    // the window answers (its progress and log lines come to the page, and
-    // "Отмена" stops its statement on the server); its answer, with the
-    // reason in error when the step gave one. A Process that must ask the user
-    // between steps runs each step so and asks in between, when no step holds
-    // a transaction or a lock.
-    bool RunOffThread(CxSQL* base, CxJobRun::Work work, QString* error);
 
 protected:
     virtual void OnInitPages() {}
@@ -167,9 +159,15 @@ private:
     // whether to stop the job (a job of its own thread), stops it and closes
     // the wizard once it has ended.
     void StopOnClose();
-    // Runs the processor page's job off the window's thread and waits for its
-    // end while the window answers; its answer.
+    // Runs the processor page's job off the window's thread, step after step
+    // (CWizardPaneProcessor::NextJob), and waits for its end while the window
+    // answers; its answer.
     bool RunJob(CxJobRun::Work work);
+    // One step, on a connection of its own cloned from the page's
+    // JobConnection: its progress and log lines come to the page, and
+    // "Отмена" stops its statement on the server; its answer, with the
+    // reason in error when the step gave one.
+    bool RunStep(CxJobRun::Work work, QString* error);
     // Lets the window answer the user; at most every kPumpMs unless forced.
     void Pump(bool force);
 

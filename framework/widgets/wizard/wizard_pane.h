@@ -100,6 +100,16 @@ public:
     // window shows its progress and log; the user's stop ends its statement
     // on the server. Empty (the default): Process runs on the window's thread.
     virtual CxJobRun::Work MakeJob() { return {}; }
+    // A job of more than one step: asked on the window's thread once a step
+    // has ended, with its answer in ok and error (no step runs then, so none
+    // holds a transaction or a lock, and the page may ask the user), it
+    // answers the next step's work, made as MakeJob makes the first, or
+    // nothing when the job is done, its answer then left in ok and error.
+    virtual CxJobRun::Work NextJob(bool* ok, QString* error) {
+        static_cast<void>(ok);
+        static_cast<void>(error);
+        return {};
+    }
     // The connection the job's own is cloned from: the base connection
     // unless the page says otherwise.
     virtual CxSQL* JobConnection() const;
