@@ -151,7 +151,10 @@ void CSQLDBUpdater::OnUpdate() {
     // The version that kept the data-change count in a step of the schema
     // left its databases one version on; the count is bookkeeping now, made
     // below, and nothing else of the schema differs.
-    if (GetDBVersion() == kCurrentSchemaVersion + 1 &&
+    // A schema step of its own at that number would need this undone (and
+    // the restore's reading of backups recorded at it).
+    static_assert(kDataChangesStepVersion == kCurrentSchemaVersion + 1);
+    if (GetDBVersion() == kDataChangesStepVersion &&
         !SetVariable(QStringLiteral("DatabaseVersion"), QString::number(kCurrentSchemaVersion))) {
         FailQuery();
         return;

@@ -168,6 +168,13 @@ OpenResult OpenBackup(const QString& path, CIndexedFile& file, kbackup::Header* 
                 *error = Damaged();
                 return OpenResult::Damaged;
             }
+    // What backups leave out is never restored, whoever wrote it: the version
+    // that kept the data-change count by a schema step put the count's table
+    // in its backups, which stand at the schema before it otherwise.
+    header->tables.removeIf([](const kbackup::Table& t) {
+        return !kbackup::IsBackedUpTable(QString::fromUtf8(t.name));
+    });
+    header->schemaVersion = SchemaVersionBesideDataChanges(header->schemaVersion);
     return OpenResult::Ok;
 }
 

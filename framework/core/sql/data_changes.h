@@ -38,6 +38,15 @@ inline constexpr char kDataChangesStart[] =
     "INSERT IGNORE INTO datachanges (cTable,nCount) VALUES ('*',CAST(UNIX_TIMESTAMP(NOW(6))*"
     "1000000 AS SIGNED))";
 
+// The schema version that the program version keeping the counts' table by
+// a step of the schema recorded: the schema before it and that table, nothing
+// else. A database or a backup recorded at it stands at the version before.
+inline constexpr int kDataChangesStepVersion = 487;
+// The schema version of a database or backup recorded at `recorded`.
+constexpr int SchemaVersionBesideDataChanges(int recorded) {
+    return recorded == kDataChangesStepVersion ? kDataChangesStepVersion - 1 : recorded;
+}
+
 // Whether the changes of a table are counted: every table but the
 // program's bookkeeping (the report work tables, the counts, the change
 // watcher's counters).

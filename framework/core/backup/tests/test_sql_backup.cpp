@@ -164,29 +164,22 @@ bool ReadHeader(CIndexedFile& file, kbackup::Header* header) {
     return kbackup::ParseHeader(raw, header, &why);
 }
 
-// The backup `file` again, written to `path`, with `key` added to the
-// definition of cmp_visits: every other part as stored, every checksum good.
-// Empty on a failure.
-QByteArray WithKey(const QByteArray& file, const QByteArray& key, const QString& path) {
+// The backup `file` again, written to `path`, with its header as `edit`
+// leaves it: every other part as stored, every checksum good. Empty on a
+// failure or when `edit` answers false.
+QByteArray WithHeader(const QByteArray& file, const std::function<bool(kbackup::Header&)>& edit,
+                      const QString& path) {
     const QString source = path + QStringLiteral(".source");
     WriteAll(source, file);
     CIndexedFile in;
     if (!in.Open(source.toStdString(), CIndexedFile::modeRead))
         return {};
     kbackup::Header header;
-    if (!ReadHeader(in, &header))
+    if (!ReadHeader(in, &header) || !edit(header))
         return {};
-    bool found = false;
-    for (kbackup::Table& table : header.tables) {
-        const qsizetype end = table.create.lastIndexOf(") ENGINE");
-        if (table.name == "cmp_visits" && end > 0) {
-            table.create.insert(end, "," + key);
-            found = true;
-        }
-    }
     const QByteArray edited = kbackup::SerializeHeader(header);
     CIndexedFile out;
-    if (!found || !out.Open(path.toStdString(), CIndexedFile::modeCreate))
+    if (!out.Open(path.toStdString(), CIndexedFile::modeCreate))
         return {};
     for (const auto& [name, part] : in.Directory()) {
         const bool ok =
@@ -198,6 +191,24 @@ QByteArray WithKey(const QByteArray& file, const QByteArray& key, const QString&
             return {};
     }
     return out.Close() ? ReadAll(path) : QByteArray();
+}
+
+// The backup `file` with `key` added to the definition of cmp_visits.
+QByteArray WithKey(const QByteArray& file, const QByteArray& key, const QString& path) {
+    return WithHeader(
+        file,
+        [&key](kbackup::Header& header) {
+            bool found = false;
+            for (kbackup::Table& table : header.tables) {
+                const qsizetype end = table.create.lastIndexOf(") ENGINE");
+                if (table.name == "cmp_visits" && end > 0) {
+                    table.create.insert(end, "," + key);
+                    found = true;
+                }
+            }
+            return found;
+        },
+        path);
 }
 
 // A converter of "*.old" archives that builds its tables one by one, a
@@ -515,6 +526,89 @@ private slots:
         QVERIFY(!restore.Restore(live.Connection(), FilledBackup(), nullptr, nullptr, &error));
         QVERIFY2(error.contains(QString::number(kCurrentSchemaVersion)), qPrintable(error));
         COMPARE_SNAPSHOTS(Snapshot(live), before);
+    }
+
+    // The version that kept the data-change count by a schema step recorded
+    // its backups one version on, with the count's table in them: they are
+    // backups of the schema before it, and nothing newer is taken.
+    void backupsOfTheCountStepVersion_data() {
+        QTest::addColumn<int>("recorded");
+        QTest::addColumn<int>("known");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the count's version, restored by the schema before it")
+            << kDataChangesStepVersion << kDataChangesStepVersion - 1 << true;
+        QTest::newRow("the count's version, restored by an older program")
+            << kDataChangesStepVersion << kDataChangesStepVersion - 2 << false;
+        QTest::newRow("a version after it")
+            << kDataChangesStepVersion + 1 << kDataChangesStepVersion - 1 << false;
+    }
+    void backupsOfTheCountStepVersion() {
+        QFETCH(int, recorded);
+        QFETCH(int, known);
+        QFETCH(bool, taken);
+        const QString path = Path(QStringLiteral("recorded%1.k2backup").arg(recorded));
+        if (!QFile::exists(path)) {
+            // A small database at that version, with a count's table among
+            // its tables (named otherwise until the header names it).
+            SchemaTestDatabase source;
+            source.Exec(QStringLiteral("INSERT INTO towns VALUES (4,0,'Старый','Старый')"));
+            source.Exec(QStringLiteral("UPDATE dbsettings SET cValue='%1' WHERE "
+                                       "cVariable='DatabaseVersion'")
+                            .arg(recorded));
+            source.Exec(QStringLiteral("CREATE TABLE counted (cTable VARCHAR(64) NOT NULL PRIMARY "
+                                       "KEY,nCount BIGINT NOT NULL) ENGINE=InnoDB"));
+            source.Exec(QStringLiteral("INSERT INTO counted VALUES ('towns',7),('*',9)"));
+            const QString plain = Path(QStringLiteral("plain%1.k2backup").arg(recorded));
+            QString error;
+            QVERIFY2(CSQLBackup::Backup(source.Connection(), plain, nullptr, nullptr, &error),
+                     qPrintable(error));
+            const QByteArray bytes = WithHeader(
+                ReadAll(plain),
+                [recorded](kbackup::Header& header) {
+                    for (kbackup::Table& table : header.tables)
+                        if (table.name == "counted") {
+                            table.name = kDataChangesTable;
+                            table.create.replace("`counted`", "`datachanges`");
+                            return header.schemaVersion == recorded;
+                        }
+                    return false;
+                },
+                path);
+            QVERIFY(!bytes.isEmpty());
+        }
+
+        SchemaTestDatabase live;
+        live.Exec(QStringLiteral("INSERT INTO towns VALUES (3,0,'Живой','Живой')"));
+        const auto before = Snapshot(live);
+        CSQLRestore restore;
+        restore.SetSchemaVersion(known);
+        CSQLBackupInfo info;
+        CSQLRestoreWizard_Converter* converter = nullptr;
+        QString error;
+        QVERIFY2(restore.Inspect(path, &info, &converter, &error), qPrintable(error));
+        QVERIFY(!converter);
+        QCOMPARE(info.schemaVersion, SchemaVersionBesideDataChanges(recorded));
+        QCOMPARE(restore.Restore(live.Connection(), path, nullptr, nullptr, &error), taken);
+        if (!taken) {
+            QVERIFY2(error.contains(QStringLiteral("более новой")), qPrintable(error));
+            COMPARE_SNAPSHOTS(Snapshot(live), before);
+            return;
+        }
+        QCOMPARE(live.Scalar(QStringLiteral("SELECT GROUP_CONCAT(cShortName) FROM towns")),
+                 QStringLiteral("Старый"));
+        // The database's own count stays (moved by the restore); the
+        // backup's never comes in.
+        QVERIFY(live.Rows(QStringLiteral("SHOW TABLES LIKE 'counted'")).isEmpty());
+        QCOMPARE(live.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE nCount IN (7,9)")
+                                 .arg(QLatin1String(kDataChangesTable))),
+                 QStringLiteral("0"));
+        // The program's start sets the version the copy recorded back.
+        CSQLDBUpdater updater;
+        QVERIFY(updater.Run(live.Connection()));
+        QCOMPARE(live.Scalar(QStringLiteral(
+                                 "SELECT cValue FROM dbsettings WHERE cVariable='DatabaseVersion'"))
+                     .toInt(),
+                 kCurrentSchemaVersion);
     }
 
     // A stop by the user at any point of the load, or a statement the server
