@@ -8,9 +8,9 @@
 #include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
+#include "tests/support/test_child.h"
 #include "tests/support/test_database.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -226,20 +226,13 @@ private slots:
             static_cast<void>(other.Execute(QStringLiteral("INSERT INTO dir (ROWID) VALUES (99)")));
             QFAIL("the unannounced write went through");
         }
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KELDA_CHECK_WRITES"), QStringLiteral("1"));
-        env.insert(QStringLiteral("KELDA_UNANNOUNCED_WRITE"), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("unannouncedWriteStops")});
-        QVERIFY(child.waitForFinished(120000));
-        const QString output =
-            QString::fromUtf8(child.readAllStandardError() + child.readAllStandardOutput());
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QVERIFY2(output.contains(QStringLiteral("INSERT INTO dir (ROWID) VALUES (99)")),
-                 qPrintable(output));
-        QVERIFY2(!output.contains(QStringLiteral("tmp_w VALUES")), qPrintable(output));
+        const TestChildEnd child = RunTestFunctionInChild(
+            QStringLiteral("unannouncedWriteStops"),
+            {QStringLiteral("KELDA_CHECK_WRITES=1"), QStringLiteral("KELDA_UNANNOUNCED_WRITE=1")});
+        QVERIFY2(child.crashed, qPrintable(child.output));
+        QVERIFY2(child.output.contains(QStringLiteral("INSERT INTO dir (ROWID) VALUES (99)")),
+                 qPrintable(child.output));
+        QVERIFY2(!child.output.contains(QStringLiteral("tmp_w VALUES")), qPrintable(child.output));
     }
 
     void changesOutsideTransactionGoAtOnce() {

@@ -10,8 +10,8 @@
 #include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
+#include "tests/support/test_child.h"
 
-#include <QProcess>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -208,39 +208,33 @@ private slots:
             QVERIFY(window->Connect(&info));
             g_pBaseSQLConnection.reset(window);
             CxJobRun run(window);
-            std::atomic<bool> started{false};
             run.Start(
                 [&](CxSQL*, CvProgress* progress, CxJobLog*, QString*) {
-                    started = true;
                     if (reach == QLatin1String("connection"))
                         static_cast<void>(
                             g_pBaseSQLConnection->Execute(QStringLiteral("SELECT 1")));
                     else if (reach == QLatin1String("settings"))
                         static_cast<void>(CTarvikApp::GetProfileInt(QStringLiteral("Options"),
                                                                     QStringLiteral("x"), 0));
-                    while (!progress->IsCancelled())
-                        QThread::msleep(5);
+                    else
+                        while (!progress->IsCancelled())
+                            QThread::msleep(5);
                     return false;
                 },
                 QStringLiteral("нет соединения"));
-            QVERIFY(QTest::qWaitFor([&] { return started.load(); }));
+            // The run counts from its start, before its thread runs; a reach
+            // of the work stops the program before the work ends.
             if (reach == QLatin1String("configuration"))
                 CTarvikApp::SetConfig(nullptr);
-            QTest::qWait(2000);
+            else
+                run.Wait();
             QFAIL("the reach went through");
         }
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KELDA_CHECK_JOBS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("KELDA_JOB_REACHES"), reach);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("reachForTheWindowsObjectsStops")});
-        QVERIFY(child.waitForFinished(120000));
-        const QString output =
-            QString::fromUtf8(child.readAllStandardError() + child.readAllStandardOutput());
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QVERIFY2(output.contains(said), qPrintable(output));
+        const TestChildEnd child = RunTestFunctionInChild(
+            QStringLiteral("reachForTheWindowsObjectsStops"),
+            {QStringLiteral("KELDA_CHECK_JOBS=1"), QStringLiteral("KELDA_JOB_REACHES=") + reach});
+        QVERIFY2(child.crashed, qPrintable(child.output));
+        QVERIFY2(child.output.contains(said), qPrintable(child.output));
     }
 };
 
