@@ -32,6 +32,13 @@ inline bool UseConfiguration(const QString& xml) {
     return true;
 }
 
+// A configuration whose list of projects holds one, «Проект» (ID 1), the
+// project of the tests' reports.
+inline QString OneProjectConfiguration() {
+    return QStringLiteral("<CONFIGURATION><LANGUAGE><PRJLIST><Item ID='1' Title='Проект'/>"
+                          "</PRJLIST></LANGUAGE></CONFIGURATION>");
+}
+
 // A configuration that reminds of a backup after `days` days (0: never).
 inline QString BackupReminderConfiguration(int days) {
     return QStringLiteral("<CONFIGURATION><PERIODS BACKUPREMINDER='%1'/></CONFIGURATION>")

@@ -262,10 +262,8 @@ private slots:
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
         QString error;
         QVERIFY2(m_shell.OpenMainWindow(m_dir.path(), QStringLiteral("paths"),
-                                        QStringLiteral("<CONFIGURATION><LANGUAGE><PRJLIST>"
-                                                       "<Item ID='1' Title='Проект'/></PRJLIST>"
-                                                       "</LANGUAGE></CONFIGURATION>"),
-                                        &error, [](SchemaTestDatabase& db) { Seed(db, "ORG-A"); }),
+                                        OneProjectConfiguration(), &error,
+                                        [](SchemaTestDatabase& db) { Seed(db, "ORG-A"); }),
                  qPrintable(error));
         SetMessageAnswerer([this](CxAskKind, const QString& text) {
             m_messages << text;

@@ -60,10 +60,7 @@ class TestReportGuard : public QObject {
 private slots:
     void initTestCase() {
         QString error;
-        QVERIFY2(m_shell.Open(m_dir.path(), QStringLiteral("guard"),
-                              QStringLiteral("<CONFIGURATION><LANGUAGE><PRJLIST>"
-                                             "<Item ID='1' Title='Проект'/></PRJLIST>"
-                                             "</LANGUAGE></CONFIGURATION>"),
+        QVERIFY2(m_shell.Open(m_dir.path(), QStringLiteral("guard"), OneProjectConfiguration(),
                               &error,
                               [](SchemaTestDatabase& db) {
                                   db.Exec(QStringLiteral(

@@ -43,10 +43,7 @@ private slots:
     void initTestCase() {
         qputenv("TMPDIR", m_dir.path().toLocal8Bit());
         QString error;
-        QVERIFY2(m_shell.Open(m_dir.path(), QStringLiteral("sheetcmd"),
-                              QStringLiteral("<CONFIGURATION><LANGUAGE><PRJLIST>"
-                                             "<Item ID='1' Title='Проект'/></PRJLIST>"
-                                             "</LANGUAGE></CONFIGURATION>"),
+        QVERIFY2(m_shell.Open(m_dir.path(), QStringLiteral("sheetcmd"), OneProjectConfiguration(),
                               &error,
                               [](SchemaTestDatabase& db) {
                                   db.Exec(QStringLiteral(

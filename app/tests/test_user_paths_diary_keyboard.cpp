@@ -265,6 +265,36 @@ private:
         QTRY_VERIFY(chosen);
         QVERIFY(Reactivate());
     }
+    // «Добавить ведомость» by its Alt letter, then in its menu Down `downs`
+    // times and Enter; false when the button has no letter or no menu came.
+    // The item the menu opened on goes to `active`; an Enter that chose
+    // nothing leaves the menu open, which is closed and told by `leftOpen`.
+    bool AddSheetByKeys(CDDiary* form, int downs, QString* active, bool* leftOpen) {
+        auto* add = form->findChild<QPushButton*>(QStringLiteral("addSheet"));
+        const QChar letter = add ? CxMnemonics::Letter(add->text()) : QChar();
+        if (letter.isNull())
+            return false;
+        // The menu is modal: the keys reach it from inside its own loop.
+        QTimer menuKeys;
+        connect(&menuKeys, &QTimer::timeout, &menuKeys, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            menuKeys.stop();
+            *active = menu->activeAction() ? Plain(menu->activeAction()->text()) : QString();
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+            // Enter that chose nothing would leave the test waiting on it.
+            *leftOpen = QApplication::activePopupWidget() == menu;
+            if (*leftOpen)
+                menu->close();
+        });
+        menuKeys.start(10);
+        AltLetter(letter.toLower());
+        // The button shows itself pressed for a moment before its click.
+        return QTest::qWaitFor([&] { return !menuKeys.isActive(); }) && Reactivate();
+    }
     // The report opened from the journal by Enter, and its first sheet's grid.
     CDDiaryVisitsGrid* OpenSheet(qint64 report, CDDiary** form) {
         *form = nullptr;
@@ -487,21 +517,10 @@ private slots:
         // The redirections sheet: a count refused, the next ones below it.
         CDDiary* stored = nullptr;
         QVERIFY(OpenSheet(StoredReport(), &stored));
-        auto* add = stored->findChild<QPushButton*>(QStringLiteral("addSheet"));
-        QVERIFY(add);
-        QTimer menuKeys;
-        connect(&menuKeys, &QTimer::timeout, &menuKeys, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            menuKeys.stop();
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        menuKeys.start(10);
-        AltLetter(CxMnemonics::Letter(add->text()).toLower());
-        QTRY_VERIFY(!menuKeys.isActive());
-        QVERIFY(Reactivate());
+        QString active;
+        bool leftOpen = false;
+        QVERIFY(AddSheetByKeys(stored, 1, &active, &leftOpen));
+        QVERIFY(!leftOpen);
         auto* redirections = qobject_cast<CDDiaryRedir*>(stored->Page(1));
         QVERIFY(redirections);
         QCOMPARE(Focused(), static_cast<QWidget*>(redirections->Grid()));
@@ -781,37 +800,11 @@ private slots:
         CDDiary* form = nullptr;
         QVERIFY(OpenSheet(StoredReport(), &form));
         QCOMPARE(form->PageCount(), 1);
-        auto* add = form->findChild<QPushButton*>(QStringLiteral("addSheet"));
-        QVERIFY(add);
-        const QChar letter = CxMnemonics::Letter(add->text());
-        QVERIFY2(!letter.isNull(), qPrintable(add->text()));
-
-        // The menu is modal: the keys reach it from inside its own loop.
         QString active;
         bool leftOpen = false;
-        QTimer menuKeys;
-        connect(&menuKeys, &QTimer::timeout, &menuKeys, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            menuKeys.stop();
-            active = menu->activeAction() ? Plain(menu->activeAction()->text()) : QString();
-            for (int i = 0; i < downs; ++i)
-                QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-            // Enter that chose nothing would leave the test waiting on it.
-            if (QApplication::activePopupWidget() == menu) {
-                leftOpen = true;
-                menu->close();
-            }
-        });
-        menuKeys.start(10);
-        AltLetter(letter.toLower());
-        // The button shows itself pressed for a moment before its click.
-        QTRY_VERIFY(!menuKeys.isActive());
+        QVERIFY(AddSheetByKeys(form, downs, &active, &leftOpen));
         QCOMPARE(active, QStringLiteral("Отчет о визитах клиентов"));
         QVERIFY(!leftOpen);
-        QVERIFY(Reactivate());
         QCOMPARE(form->PageCount(), 2);
         QCOMPARE(form->Tabs()->currentIndex(), 1);
 

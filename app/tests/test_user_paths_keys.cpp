@@ -32,14 +32,6 @@ using namespace UserPath;
 using namespace diarytest;
 
 namespace {
-void Seed(SchemaTestDatabase& db) {
-    FillDirectory(db);
-    AddReport(db, 301, "2024-03-15");
-    db.Exec(QStringLiteral("INSERT INTO traininglist (ROWID,cName,dDate,nGroupID,bIsFolder,"
-                           "nForType,nNumberOfClients) VALUES "
-                           "(1,'Профилактика ВИЧ','2024-03-01',0,0,1,0)"));
-}
-
 // What a widget shows as the caption that has its letter.
 QString CaptionText(QWidget* widget) {
     if (auto* label = qobject_cast<QLabel*>(widget))
@@ -54,7 +46,7 @@ class TestUserPathsKeys : public UserPathTest {
     Q_OBJECT
 
 public:
-    TestUserPathsKeys() : UserPathTest(QStringLiteral("upkeys"), Seed, Windows::Closed) {}
+    TestUserPathsKeys() : UserPathTest(QStringLiteral("upkeys"), FillJournals, Windows::Closed) {}
 
 private:
     CxSQLEditForm* ActiveForm() { return qobject_cast<CxSQLEditForm*>(ActiveView(Frame())); }

@@ -46,9 +46,7 @@ void Seed(SchemaTestDatabase& db) {
                            "(300,'Март',0,1)"));
     AddReport(db, 301, "2024-03-15");
     db.Exec(QStringLiteral("UPDATE dailyreport SET nGroupID=300 WHERE ROWID=301"));
-    db.Exec(QStringLiteral("INSERT INTO traininglist (ROWID,cName,dDate,nGroupID,bIsFolder,"
-                           "nForType,nNumberOfClients) VALUES "
-                           "(1,'Профилактика ВИЧ','2024-03-01',0,0,1,0)"));
+    AddTraining(db);
 }
 
 // What a report names a widget by: its own name or its nearest named

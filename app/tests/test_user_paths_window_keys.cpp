@@ -23,14 +23,6 @@ using namespace UserPath;
 using namespace diarytest;
 
 namespace {
-void Seed(SchemaTestDatabase& db) {
-    FillDirectory(db);
-    AddReport(db, 301, "2024-03-15");
-    db.Exec(QStringLiteral("INSERT INTO traininglist (ROWID,cName,dDate,nGroupID,bIsFolder,"
-                           "nForType,nNumberOfClients) VALUES "
-                           "(1,'Профилактика ВИЧ','2024-03-01',0,0,1,0)"));
-}
-
 // What a report names a widget by: its own name or its nearest named
 // ancestor's, with its class.
 QString NameOf(const QWidget* w) {
@@ -63,7 +55,7 @@ class TestUserPathsWindowKeys : public UserPathTest {
 
 public:
     TestUserPathsWindowKeys()
-        : UserPathTest(QStringLiteral("upwindowkeys"), Seed, Windows::Closed) {}
+        : UserPathTest(QStringLiteral("upwindowkeys"), FillJournals, Windows::Closed) {}
 
 private:
     CxSQLEditForm* ActiveForm() { return qobject_cast<CxSQLEditForm*>(ActiveView(Frame())); }

@@ -53,6 +53,28 @@ void PrintTimes(const char* what, QList<double> times, double target) {
                 times[times.size() / 2], times.first(), times.last(), target);
 }
 
+bool ReadBenchOptions(const QStringList& args, int first, BenchTarget* target,
+                      const QList<BenchOption>& own) {
+    QList<BenchOption> known = own;
+    known << BenchOption{"--socket", BenchText(&target->socket)}
+          << BenchOption{"--database", BenchText(&target->database)};
+    for (int i = first; i < args.size(); i += 2) {
+        const auto option = std::find_if(known.cbegin(), known.cend(), [&](const BenchOption& o) {
+            return args[i] == QLatin1String(o.name);
+        });
+        if (option == known.cend()) {
+            BenchFail(QStringLiteral("unknown option ") + args[i]);
+            return false;
+        }
+        if (i + 1 == args.size()) {
+            BenchFail(QStringLiteral("option without its value: ") + args[i]);
+            return false;
+        }
+        option->set(args[i + 1]);
+    }
+    return true;
+}
+
 QString BenchSocket(int argc, char** argv) {
     return argc > 1 ? QString::fromLocal8Bit(argv[1]) : qEnvironmentVariable("KELDA2_SOCKET");
 }

@@ -7,6 +7,10 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+#include <limits>
 
 // Prints the text and whatever the error list holds to stderr; answers the
 // program's exit code 1.
@@ -22,6 +26,32 @@ void PrintTimes(const char* what, QList<double> times, double target);
 // runs (second argument, else `fallback`).
 QString BenchSocket(int argc, char** argv);
 int BenchRuns(int argc, char** argv, int fallback);
+
+// The database a bench works on, from "--socket PATH" (else $KELDA2_SOCKET)
+// and "--database NAME"; what it holds before they are read is the default.
+struct BenchTarget {
+    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
+    QString database = QStringLiteral("kelda_bench");
+};
+// A bench's own option: its name and what its value sets.
+using BenchSetter = std::function<void(const QString& value)>;
+struct BenchOption {
+    const char* name;
+    BenchSetter set;
+};
+// Setters for the usual values: the text as given; a whole number, at
+// least `least`.
+inline BenchSetter BenchText(QString* to) {
+    return [to](const QString& value) { *to = value; };
+}
+template <class N> BenchSetter BenchNumber(N* to, N least = std::numeric_limits<N>::lowest()) {
+    return [to, least](const QString& value) { *to = std::max(least, N(value.toLongLong())); };
+}
+// Reads the command line from `first` on as pairs "--option value": the
+// socket and the database into `target`, the bench's own options by `own`.
+// False, said on stderr, at an option not known or one without its value.
+bool ReadBenchOptions(const QStringList& args, int first, BenchTarget* target,
+                      const QList<BenchOption>& own = {});
 
 // Connection facts for root on the socket, with the database when given.
 SQLConnectXML BenchServerInfo(const QString& socket, const QString& database = {});

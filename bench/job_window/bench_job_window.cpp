@@ -71,8 +71,6 @@ struct JobFigures {
     bool ok = false;
 };
 
-// Runs the wizard's job (its path chooser set to `path` first), stopping it
-// after `stopAfterMs` when that is not negative.
 // The base connection, through which a run waits for the server to finish
 // the undo a stopped job left to it, so each run starts on a quiet server.
 CxSQL* g_server = nullptr;
@@ -91,6 +89,46 @@ void WaitForQuietServer() {
     }
 }
 
+// The window's longest block while it is watched: a timer ticking every
+// kTickMs, whose longest gap between two ticks is the longest time a user's
+// click waited.
+class BlockWatch {
+public:
+    explicit BlockWatch(JobFigures* figures) : m_figures(figures) {
+        m_ticker.setInterval(kTickMs);
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { Tick(); });
+    }
+    void Start() {
+        m_ticker.start();
+        m_clock.start();
+        m_sinceTick.start();
+    }
+    // The gap up to now counts too; the figures' total is the watch's length.
+    void Stop() {
+        Tick();
+        m_figures->total = m_clock.nsecsElapsed() / 1e6;
+        m_ticker.stop();
+    }
+
+private:
+    void Tick() {
+        const double gap = m_sinceTick.nsecsElapsed() / 1e6;
+        if (gap > m_figures->blocked) {
+            m_figures->blocked = gap;
+            m_figures->blockedAt = m_clock.nsecsElapsed() / 1e6;
+        }
+        m_sinceTick.restart();
+    }
+
+    JobFigures* m_figures;
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_sinceTick;
+};
+
+// Runs the wizard's job (its path chooser set to `path` first), stopping it
+// after `stopAfterMs` when that is not negative.
 JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) {
     WaitForQuietServer();
     JobFigures f;
@@ -100,38 +138,21 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
     while (wizard.CurrentPage() != wizard.GetProcessorPage())
         if (!wizard.Next())
             return f;
-    QElapsedTimer clock;
-    QElapsedTimer sinceTick;
+    BlockWatch watch(&f);
     QElapsedTimer sinceStop;
-    QTimer ticker;
-    ticker.setInterval(kTickMs);
-    ticker.setTimerType(Qt::PreciseTimer);
-    auto tick = [&] {
-        const double gap = sinceTick.nsecsElapsed() / 1e6;
-        if (gap > f.blocked) {
-            f.blocked = gap;
-            f.blockedAt = clock.nsecsElapsed() / 1e6;
-        }
-        sinceTick.restart();
-    };
-    QObject::connect(&ticker, &QTimer::timeout, tick);
     QTimer stop;
     stop.setSingleShot(true);
     QObject::connect(&stop, &QTimer::timeout, [&] {
         sinceStop.start();
         wizard.Cancel();
     });
-    ticker.start();
     if (stopAfterMs >= 0)
         stop.start(int(stopAfterMs));
-    clock.start();
-    sinceTick.start();
+    watch.Start();
     f.ok = wizard.Run();
-    tick();
-    f.total = clock.nsecsElapsed() / 1e6;
+    watch.Stop();
     if (sinceStop.isValid())
         f.afterStop = sinceStop.nsecsElapsed() / 1e6;
-    ticker.stop();
     stop.stop();
     wizard.hide();
     return f;
@@ -195,34 +216,17 @@ void BenchMergeSummary(const std::function<std::unique_ptr<CMergeOrgsWizard>()>&
     std::unique_ptr<CMergeOrgsWizard> wizard = make();
     wizard->show();
     JobFigures f;
-    QElapsedTimer clock;
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setInterval(kTickMs);
-    ticker.setTimerType(Qt::PreciseTimer);
-    auto tick = [&] {
-        const double gap = sinceTick.nsecsElapsed() / 1e6;
-        if (gap > f.blocked) {
-            f.blocked = gap;
-            f.blockedAt = clock.nsecsElapsed() / 1e6;
-        }
-        sinceTick.restart();
-    };
-    QObject::connect(&ticker, &QTimer::timeout, tick);
+    BlockWatch watch(&f);
     QEventLoop loop;
     QObject::connect(wizard.get(), &CMergeOrgsWizard::planRead, &loop, &QEventLoop::quit);
-    ticker.start();
-    clock.start();
-    sinceTick.start();
+    watch.Start();
     while (wizard->CurrentPage() != wizard->GetProcessorPage())
         if (!wizard->Next())
             return;
     if (wizard->IsReadingPlan())
         loop.exec();
-    tick();
-    f.total = clock.nsecsElapsed() / 1e6;
+    watch.Stop();
     f.ok = wizard->CanRun();
-    ticker.stop();
     wizard->hide();
     // Nothing to stop: the stopped columns stay empty.
     Print("organisations merge: the page's plan", f, StoppedFigures());
@@ -259,34 +263,27 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Kelda2"));
     Q_INIT_RESOURCE(default_config);
     const QStringList args = app.arguments();
-    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
-    QString database = QStringLiteral("kelda_bench");
+    BenchTarget bench;
     qint64 archiveVisits = 1000000;
     QStringList only;
-    for (int i = 1; i < args.size(); i += 2) {
-        if (i + 1 < args.size() && args[i] == QLatin1String("--socket"))
-            socket = args[i + 1];
-        else if (i + 1 < args.size() && args[i] == QLatin1String("--database"))
-            database = args[i + 1];
-        else if (i + 1 < args.size() && args[i] == QLatin1String("--archive-visits"))
-            archiveVisits = args[i + 1].toLongLong();
-        else if (i + 1 < args.size() && args[i] == QLatin1String("--only"))
-            only = args[i + 1].split(u',');
-        else if (i + 1 < args.size() && args[i] == QLatin1String("--stops")) {
-            g_stops.clear();
-            for (const QString& part : args[i + 1].split(u','))
-                g_stops << part.toDouble();
-        } else
-            return BenchFail(
-                QStringLiteral("usage: bench_job_window [--socket PATH] "
-                               "[--database NAME] [--archive-visits N] [--only JOB,...] "
-                               "[--stops PART,...]"));
-    }
+    const bool read =
+        ReadBenchOptions(args, 1, &bench,
+                         {{"--archive-visits", BenchNumber(&archiveVisits)},
+                          {"--only", [&](const QString& value) { only = value.split(u','); }},
+                          {"--stops", [](const QString& value) {
+                               g_stops.clear();
+                               for (const QString& part : value.split(u','))
+                                   g_stops << part.toDouble();
+                           }}});
+    if (!read)
+        return BenchFail(QStringLiteral("usage: bench_job_window [--socket PATH] "
+                                        "[--database NAME] [--archive-visits N] [--only JOB,...] "
+                                        "[--stops PART,...]"));
     if (!UseDefaultConfiguration())
         return BenchFail(QStringLiteral("the configuration does not read"));
     QDate last;
     QString failed;
-    CxMySQL* sql = OpenGeneratedBase(socket, database, &last, &failed);
+    CxMySQL* sql = OpenGeneratedBase(bench.socket, bench.database, &last, &failed);
     if (!sql)
         return BenchFail(failed);
     g_server = sql;
@@ -336,12 +333,12 @@ int main(int argc, char** argv) {
             backup);
 
     // The restores replace a database of their own.
-    const QString target = database + QStringLiteral("_restored");
+    const QString target = bench.database + QStringLiteral("_restored");
     if (!BenchExec(*sql, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(target)) ||
         !BenchExec(*sql, QStringLiteral("CREATE DATABASE `%1`").arg(target)))
         return BenchFail(QStringLiteral("the restore's database was not made"));
     CxMySQL restored;
-    SQLConnectXML info = BenchServerInfo(socket, target);
+    SQLConnectXML info = BenchServerInfo(bench.socket, target);
     if (!restored.Connect(&info))
         return BenchFail(QStringLiteral("the restore's database does not open"));
     if (wanted("restore"))
@@ -357,7 +354,7 @@ int main(int argc, char** argv) {
     // The package exported above, received by another organisation: a
     // database of its own, made anew for each run.
     if (wanted("import")) {
-        const QString receiver = database + QStringLiteral("_received");
+        const QString receiver = bench.database + QStringLiteral("_received");
         std::unique_ptr<CxMySQL> received;
         QString made;
         Bench(
@@ -365,7 +362,7 @@ int main(int argc, char** argv) {
             [&]() -> std::unique_ptr<CWizardDlg> {
                 received.reset();
                 received = std::make_unique<CxMySQL>();
-                if (!CreateBenchDatabase(received.get(), socket, receiver, &made) ||
+                if (!CreateBenchDatabase(received.get(), bench.socket, receiver, &made) ||
                     !BenchExec(*received,
                                QStringLiteral("INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES "
                                               "(0,'BENCH-HQ','Bench HQ')")))
@@ -374,19 +371,19 @@ int main(int argc, char** argv) {
             },
             dir.filePath(QStringLiteral("bench.k2x")));
         received.reset();
-        DropBenchDatabase(socket, receiver);
+        DropBenchDatabase(bench.socket, receiver);
     }
 
     // The removal and the merge of the organisation whose package another
     // one received: its data (as much as the database's) received whole
     // again for each, untimed.
     if (wanted("removal") || wanted("merge")) {
-        const QString receiver = database + QStringLiteral("_orgs");
+        const QString receiver = bench.database + QStringLiteral("_orgs");
         auto received = std::make_unique<CxMySQL>();
         const auto receive = [&]() -> int {
             QString made;
-            if (!DropBenchDatabase(socket, receiver) ||
-                !CreateBenchDatabase(received.get(), socket, receiver, &made) ||
+            if (!DropBenchDatabase(bench.socket, receiver) ||
+                !CreateBenchDatabase(received.get(), bench.socket, receiver, &made) ||
                 !BenchExec(*received,
                            QStringLiteral("INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES "
                                           "(0,'BENCH-HQ','Bench HQ')"))) {
@@ -419,7 +416,7 @@ int main(int argc, char** argv) {
             });
         }
         received.reset();
-        DropBenchDatabase(socket, receiver);
+        DropBenchDatabase(bench.socket, receiver);
     }
 
     if (wanted("optimisation"))
@@ -461,6 +458,6 @@ int main(int argc, char** argv) {
             archive);
     }
     restored.Close();
-    DropBenchDatabase(socket, target);
+    DropBenchDatabase(bench.socket, target);
     return 0;
 }

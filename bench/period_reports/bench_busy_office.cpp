@@ -89,25 +89,18 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Q_INIT_RESOURCE(default_config);
-    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
-    QString database = QStringLiteral("kelda_bench");
+    BenchTarget bench;
     int builds = 6;
     QList<int> pauses{2, 10, 30};
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--socket"))
-            socket = args[i + 1];
-        else if (args[i] == QLatin1String("--database"))
-            database = args[i + 1];
-        else if (args[i] == QLatin1String("--builds"))
-            builds = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--pauses")) {
-            pauses.clear();
-            for (const QString& p : args[i + 1].split(u','))
-                pauses << std::max(1, p.toInt());
-        } else
-            return BenchFail(QStringLiteral("unknown option ") + args[i]);
-    }
+    if (!ReadBenchOptions(
+            args, 1, &bench,
+            {{"--builds", BenchNumber(&builds, 1)}, {"--pauses", [&](const QString& value) {
+                                                         pauses.clear();
+                                                         for (const QString& p : value.split(u','))
+                                                             pauses << std::max(1, p.toInt());
+                                                     }}}))
+        return 1;
     if (!UseDefaultConfiguration())
         return BenchFail(QStringLiteral("the default configuration does not read"));
     KDRepPresetEx2 preset;
@@ -116,11 +109,11 @@ int main(int argc, char** argv) {
     preset.SumCols2.SetIDs({kRFClients, kRFUniqClients, kRFVisits});
     CurrentConfiguration()->GetCurrentLanguage()->KDReportPresets2.AddCopy(preset);
 
-    const SQLConnectXML info = BenchServerInfo(socket, database);
+    const SQLConnectXML info = BenchServerInfo(bench.socket, bench.database);
     CxMySQL sql;
     SQLConnectXML copy = info;
     if (!sql.Connect(&copy))
-        return BenchFail(QStringLiteral("cannot open ") + database);
+        return BenchFail(QStringLiteral("cannot open ") + bench.database);
     CTarvikApp::SetProfileManager(
         new CxSQLProfileManager(&sql, QStringLiteral("profiles"), QStringLiteral("root")));
     // The build's own connection, as a report window's run has.

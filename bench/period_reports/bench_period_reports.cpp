@@ -115,26 +115,16 @@ void AddPreset(xKDReportPresets2& list, const QString& title, const QList<long>&
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Q_INIT_RESOURCE(default_config);
-    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
-    QString database = QStringLiteral("kelda_bench");
+    BenchTarget bench;
     QString saveDir;
     int runs = 3;
     bool generate = false;
     QStringList args = app.arguments();
     if (args.removeAll(QStringLiteral("--generate")))
         generate = true;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--socket"))
-            socket = args[i + 1];
-        else if (args[i] == QLatin1String("--database"))
-            database = args[i + 1];
-        else if (args[i] == QLatin1String("--save"))
-            saveDir = args[i + 1];
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else
-            return BenchFail(QStringLiteral("unknown option ") + args[i]);
-    }
+    if (!ReadBenchOptions(args, 1, &bench,
+                          {{"--save", BenchText(&saveDir)}, {"--runs", BenchNumber(&runs, 1)}}))
+        return 1;
     if (!UseDefaultConfiguration())
         return BenchFail(QStringLiteral("the default configuration does not read"));
     // The presets timed: groups, sexes, points and ages with persons and
@@ -157,21 +147,21 @@ int main(int argc, char** argv) {
     SQLConnectXML info;
     info.put_Server(QStringLiteral("localhost"));
     info.put_User(QStringLiteral("root"));
-    info.put_Socket(socket);
+    info.put_Socket(bench.socket);
     CxMySQL sql;
     QString error;
     if (generate) {
         CDataGenOptions options;
         QElapsedTimer t;
         t.start();
-        if (!CreateBenchDatabase(&sql, info, database, true, &error) ||
+        if (!CreateBenchDatabase(&sql, info, bench.database, true, &error) ||
             !CDataGenerator(options).Fill(&sql, &error))
             return BenchFail(error);
         std::printf("generated in %.1f s\n", t.elapsed() / 1000.0);
     } else {
-        info.put_Database(database);
+        info.put_Database(bench.database);
         if (!sql.Connect(&info))
-            return BenchFail(QStringLiteral("cannot open ") + database);
+            return BenchFail(QStringLiteral("cannot open ") + bench.database);
     }
     // Options are read from the database's `profiles`, as in the program: a
     // report that read one per row would pay a query per row here too.

@@ -137,34 +137,26 @@ int main(int argc, char** argv) {
                                         "[--database NAME] [--generate VISITS]"));
     g_out = QDir(args[1]);
     QDir().mkpath(g_out.path());
-    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
-    QString database = QStringLiteral("kelda_bench_reports");
+    BenchTarget bench;
+    bench.database = QStringLiteral("kelda_bench_reports");
     long generate = 0;
-    for (int i = 2; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--socket"))
-            socket = args[i + 1];
-        else if (args[i] == QLatin1String("--database"))
-            database = args[i + 1];
-        else if (args[i] == QLatin1String("--generate"))
-            generate = args[i + 1].toLong();
-        else
-            return BenchFail(QStringLiteral("unknown option ") + args[i]);
-    }
+    if (!ReadBenchOptions(args, 2, &bench, {{"--generate", BenchNumber(&generate)}}))
+        return 1;
     if (!UseDefaultConfiguration())
         return BenchFail(QStringLiteral("the default configuration does not read"));
 
-    SQLConnectXML info = BenchServerInfo(socket);
+    SQLConnectXML info = BenchServerInfo(bench.socket);
     auto* sql = new CxMySQL;
     if (generate > 0) {
         QString error;
-        if (!CreateBenchDatabase(sql, socket, database, &error))
+        if (!CreateBenchDatabase(sql, bench.socket, bench.database, &error))
             return BenchFail(error);
         if (!GenerateReportData(sql, generate, &error))
             return BenchFail(error);
     } else {
-        info.put_Database(database);
+        info.put_Database(bench.database);
         if (!sql->Connect(&info))
-            return BenchFail(QStringLiteral("cannot open ") + database);
+            return BenchFail(QStringLiteral("cannot open ") + bench.database);
     }
     g_pBaseSQLConnection.reset(sql);
     if (!InitTables())

@@ -158,22 +158,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Kelda2"));
     Q_INIT_RESOURCE(default_config);
     const QStringList args = app.arguments();
-    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
-    QString database = QStringLiteral("kelda_bench");
-    for (int i = 1; i < args.size(); i += 2) {
-        if (i + 1 < args.size() && args[i] == QLatin1String("--socket"))
-            socket = args[i + 1];
-        else if (i + 1 < args.size() && args[i] == QLatin1String("--database"))
-            database = args[i + 1];
-        else
-            return BenchFail(QStringLiteral("usage: bench_report_window [--socket PATH] "
-                                            "[--database NAME]"));
-    }
+    BenchTarget bench;
+    if (!ReadBenchOptions(args, 1, &bench))
+        return BenchFail(QStringLiteral("usage: bench_report_window [--socket PATH] "
+                                        "[--database NAME]"));
     if (!UseDefaultConfiguration())
         return BenchFail(QStringLiteral("the configuration does not read"));
     QDate last;
     QString failed;
-    CxMySQL* sql = OpenGeneratedBase(socket, database, &last, &failed);
+    CxMySQL* sql = OpenGeneratedBase(bench.socket, bench.database, &last, &failed);
     if (!sql)
         return BenchFail(failed);
     CTarvikApp::SetProfileManager(

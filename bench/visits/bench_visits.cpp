@@ -8,6 +8,7 @@
 //
 // Usage: bench_visits [--socket PATH] [--database NAME] [--runs N] [--save DIR]
 //   --save writes each page into DIR, to look at it in a browser.
+#include "bench/common/bench_support.h"
 #include "db/mysql_connection.h"
 #include "db/schema/cache_tables.h"
 #include "framework/core/app/profile_manager.h"
@@ -26,16 +27,6 @@
 #include <cstdio>
 
 namespace {
-int Fail(const QString& text) {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    return 1;
-}
-
-double Median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
 // Builds the document and answers the seconds it took.
 double Time(CRepDoc& doc) {
     QElapsedTimer t;
@@ -62,32 +53,22 @@ const char* kPreset =
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Q_INIT_RESOURCE(default_config);
-    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
-    QString database = QStringLiteral("kelda_bench");
+    BenchTarget bench;
     int runs = 3;
     QString saveDir;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--socket"))
-            socket = args[i + 1];
-        else if (args[i] == QLatin1String("--database"))
-            database = args[i + 1];
-        else if (args[i] == QLatin1String("--save"))
-            saveDir = args[i + 1];
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else
-            return Fail(QStringLiteral("unknown option ") + args[i]);
-    }
+    if (!ReadBenchOptions(args, 1, &bench,
+                          {{"--save", BenchText(&saveDir)}, {"--runs", BenchNumber(&runs, 1)}}))
+        return 1;
     // The folder for the pages is made when missing.
     if (!saveDir.isEmpty() && !QDir().mkpath(saveDir))
-        return Fail(QStringLiteral("cannot make the folder ") + saveDir);
+        return BenchFail(QStringLiteral("cannot make the folder ") + saveDir);
     CTarvikApp::SetProfileManager(new CxProfileManager);
     auto* config = new xKDConfiguration;
     {
         QFile file(QStringLiteral(":/config/default_config.xml"));
         if (!file.open(QIODevice::ReadOnly))
-            return Fail(QStringLiteral("no default configuration"));
+            return BenchFail(QStringLiteral("no default configuration"));
         QString text = QString::fromUtf8(file.readAll());
         // The bench's presets stand in place of the configuration's own.
         static const QRegularExpression presets(
@@ -95,23 +76,19 @@ int main(int argc, char** argv) {
             QRegularExpression::DotMatchesEverythingOption);
         text.replace(presets, QString::fromLatin1(kPreset));
         if (!config->ParseConfig(text, file.fileName()))
-            return Fail(QStringLiteral("the configuration does not read"));
+            return BenchFail(QStringLiteral("the configuration does not read"));
     }
     CTarvikApp::SetConfig(config);
 
-    SQLConnectXML info;
-    info.put_Server(QStringLiteral("localhost"));
-    info.put_User(QStringLiteral("root"));
-    info.put_Socket(socket);
-    info.put_Database(database);
+    SQLConnectXML info = BenchServerInfo(bench.socket, bench.database);
     CxMySQL sql;
     if (!sql.Connect(&info))
-        return Fail(QStringLiteral("cannot open ") + database);
+        return BenchFail(QStringLiteral("cannot open ") + bench.database);
     CxResult span = sql.Execute(
         QStringLiteral("SELECT MIN(dDate),MAX(dDate),(SELECT COUNT(*) FROM dailyvisits) FROM "
                        "dailyreport"));
     if (!span.FetchRow())
-        return Fail(QStringLiteral("no data"));
+        return BenchFail(QStringLiteral("no data"));
     const QDate first = QDate::fromString(span.SFieldValue(0), QStringLiteral("yyyy-MM-dd"));
     const QDate last = QDate::fromString(span.SFieldValue(1), QStringLiteral("yyyy-MM-dd"));
     std::printf("data: %s visit lines, %s .. %s\n", qPrintable(span.SFieldValue(2)),
@@ -121,7 +98,7 @@ int main(int argc, char** argv) {
         QList<long> ids;
         QString error;
         if (!PoshPointsOfType(&sql, -1, ids, &error))
-            return Fail(QStringLiteral("service points: ") + error);
+            return BenchFail(QStringLiteral("service points: ") + error);
         for (long id : std::as_const(ids))
             allPoints.insert(id, QString::number(id));
     }

@@ -140,21 +140,14 @@ int main(int argc, char** argv) {
                                         "[--database NAME]"));
     g_out = QDir(args[1]);
     QDir().mkpath(g_out.path());
-    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
-    QString database = QStringLiteral("kelda_bench");
-    for (int i = 2; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--socket"))
-            socket = args[i + 1];
-        else if (args[i] == QLatin1String("--database"))
-            database = args[i + 1];
-        else
-            return BenchFail(QStringLiteral("unknown option ") + args[i]);
-    }
+    BenchTarget bench;
+    if (!ReadBenchOptions(args, 2, &bench))
+        return 1;
     if (!UseConfiguration())
         return BenchFail(QStringLiteral("the configuration does not read"));
     QDate last;
     QString failed;
-    CxMySQL* sql = OpenGeneratedBase(socket, database, &last, &failed);
+    CxMySQL* sql = OpenGeneratedBase(bench.socket, bench.database, &last, &failed);
     if (!sql)
         return BenchFail(failed);
     SetMessageAnswerer([](CxAskKind, const QString& text) {

@@ -87,34 +87,26 @@ const char* kTypeOnDate =
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Q_INIT_RESOURCE(default_config);
-    QString socket = qEnvironmentVariable("KELDA2_SOCKET");
-    QString database = QStringLiteral("kelda_bench_reports");
+    BenchTarget bench;
+    bench.database = QStringLiteral("kelda_bench_reports");
     long generate = 0;
     int runs = 3;
     bool prepareOnly = false;
     QStringList args = app.arguments();
     if (args.removeAll(QStringLiteral("--prepare")))
         prepareOnly = true; // makes the tables of one year and stops, to study them
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--socket"))
-            socket = args[i + 1];
-        else if (args[i] == QLatin1String("--database"))
-            database = args[i + 1];
-        else if (args[i] == QLatin1String("--generate"))
-            generate = args[i + 1].toLong();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else
-            return BenchFail(QStringLiteral("unknown option ") + args[i]);
-    }
+    if (!ReadBenchOptions(
+            args, 1, &bench,
+            {{"--generate", BenchNumber(&generate)}, {"--runs", BenchNumber(&runs, 1)}}))
+        return 1;
     if (!UseDefaultConfiguration())
         return BenchFail(QStringLiteral("the default configuration does not read"));
 
-    SQLConnectXML info = BenchServerInfo(socket);
+    SQLConnectXML info = BenchServerInfo(bench.socket);
     CxMySQL sql;
     if (generate > 0) {
         QString error;
-        if (!CreateBenchDatabase(&sql, socket, database, &error))
+        if (!CreateBenchDatabase(&sql, bench.socket, bench.database, &error))
             return BenchFail(error);
         QElapsedTimer t;
         t.start();
@@ -122,9 +114,9 @@ int main(int argc, char** argv) {
             return BenchFail(error);
         std::printf("generated in %.1f s\n", Ms(t) / 1000);
     } else {
-        info.put_Database(database);
+        info.put_Database(bench.database);
         if (!sql.Connect(&info))
-            return BenchFail(QStringLiteral("cannot open ") + database);
+            return BenchFail(QStringLiteral("cannot open ") + bench.database);
     }
     std::printf("data: %s visit lines, %s daily reports, %s clients\n",
                 qPrintable(Rows(sql.Execute(QStringLiteral("SELECT COUNT(*) FROM dailyvisits")))),

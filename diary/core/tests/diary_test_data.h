@@ -60,6 +60,21 @@ inline int AddReport(const TestDatabase& db, int id, const char* date = "2024-03
     return id;
 }
 
+// A training of 2024-03-01 (ROWID 1), for the walks that reach its journal.
+inline void AddTraining(const TestDatabase& db) {
+    db.Exec(QStringLiteral("INSERT INTO traininglist (ROWID,cName,dDate,nGroupID,bIsFolder,"
+                           "nForType,nNumberOfClients) VALUES "
+                           "(1,'Профилактика ВИЧ','2024-03-01',0,0,1,0)"));
+}
+
+// The directory, a report (301 of 2024-03-15) and a training: a row in each
+// journal the walks by the keys go through.
+inline void FillJournals(const TestDatabase& db) {
+    FillDirectory(db);
+    AddReport(db, 301, "2024-03-15");
+    AddTraining(db);
+}
+
 // The visit cells of a sheet as "NPP:client:item:count" in row and item order.
 inline QString Cells(const TestDatabase& db, int report, int sheet) {
     return db.Rows(QStringLiteral("SELECT CONCAT(NPP,':',nClientID,':',nItem,':',nCount) FROM "

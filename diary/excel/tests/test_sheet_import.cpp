@@ -837,11 +837,25 @@ void TestSheetImport::calcLayouts_data() {
     QTest::addColumn<int>("questions");
 
     const QString header = QStringLiteral("2024-03-05|2|5|6|-1|2|0");
+    // The day most layouts hold: the header above, the comment «Вечер», the
+    // visits given.
+    const auto evening = [&](const QString& visits) {
+        return header + QStringLiteral("|Вечер|Sheet1|") + visits;
+    };
+    // The names and reasons the refused values of the layouts share.
+    const QString sheet = QStringLiteral("Sheet1");
+    const QString syringe = QStringLiteral("Шприц 2 мл & игла");
+    const QString booklet = QStringLiteral("Буклет <Здоровье>");
+    const QString condom = QStringLiteral("Презерватив");
+    const char* const packs = "в упаковке (пачке, коробке, блоке, наборе) может быть "
+                              "несколько штук; впишите количество штук";
+    const char* const multiplies =
+        "слово после числа умножает его (тысячи, миллионы); впишите количество цифрами";
     QTest::newRow("cells merged down")
         << "layout_merged.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|1:201:9:1;2:202:9:2;2:202:10:3;2:202:11:2;"
-                                "2:202:14:1;3:206:10:7;4:201:10:1;4:201:14:2;5:-1/:9:6;6:-1/:9:8;"
-                                "6:-1/:14:9"}
+        << QStringList{evening("1:201:9:1;2:202:9:2;2:202:10:3;2:202:11:2;"
+                               "2:202:14:1;3:206:10:7;4:201:10:1;4:201:14:2;5:-1/:9:6;6:-1/:9:8;"
+                               "6:-1/:14:9")}
         << QStringList{"warning: layout_merged.xml, лист «Sheet1»: ячейки C14:C15 объединены "
                        "(«5»); в строках клиентов объединенные ячейки не загружаются, впишите "
                        "значение в одну ячейку",
@@ -881,7 +895,7 @@ void TestSheetImport::calcLayouts_data() {
         << 0;
     QTest::newRow("client codes with Latin look-alikes")
         << "layout_latin_code.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|1:201:9:1;2:202:9:2;3:-1/ЯЯA0101Ч:9:3"}
+        << QStringList{evening("1:201:9:1;2:202:9:2;3:-1/ЯЯA0101Ч:9:3")}
         << QStringList{"warning: layout_latin_code.xml, лист «Sheet1», строка 12, столбец B: в "
                        "коде «AБВ0190Ч» латинские буквы: A (1-я); принят код клиента АБВ0190Ч",
                        "warning: layout_latin_code.xml, лист «Sheet1», строка 13, столбец B: в "
@@ -895,14 +909,13 @@ void TestSheetImport::calcLayouts_data() {
                        "layout_date_text.xml, лист «Sheet1», строка 4, столбец D: «5 марта 2024»"}
         << 0;
     QTest::newRow("a fraction typed with a comma")
-        << "layout_fraction.xml" << true << QStringList{header + "|Вечер|Sheet1|1:201:14:2"}
-        << QStringList{Refused(12, "C", QStringLiteral("Шприц 2 мл & игла"), "1,5",
+        << "layout_fraction.xml" << true << QStringList{evening("1:201:14:2")}
+        << QStringList{Refused(12, "C", syringe, "1,5",
                                "дробное число, а количество должно быть целым",
                                "layout_fraction.xml", QStringLiteral("Sheet1"))}
         << 0;
     QTest::newRow("a header without client rows, loaded")
-        << "layout_header_only.xml" << true << QStringList{header + "|Вечер|Sheet1|"}
-        << QStringList{} << 1;
+        << "layout_header_only.xml" << true << QStringList{evening("")} << QStringList{} << 1;
     // The totals row under the material names: deleted, or cleared and a
     // client typed there, it is the first client row; a code typed over its
     // count of clients makes it a client's, the sums beside are not his
@@ -911,23 +924,23 @@ void TestSheetImport::calcLayouts_data() {
                                        "3:206:10:2;3:206:14:3");
     QTest::newRow("the totals row deleted")
         << "layout_totals_deleted.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|0:201:9:10;0:201:14:2;1:202:10:1;1:202:11:2;"
-                                "2:206:9:4;2:206:10:2;2:206:14:3"}
+        << QStringList{evening("0:201:9:10;0:201:14:2;1:202:10:1;1:202:11:2;"
+                               "2:206:9:4;2:206:10:2;2:206:14:3")}
         << QStringList{} << 0;
     QTest::newRow("a client typed into the cleared totals row")
         << "layout_totals_cleared.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|0:205:9:6;0:205:11:2;" + day} << QStringList{} << 0;
+        << QStringList{evening("0:205:9:6;0:205:11:2;") + day} << QStringList{} << 0;
     QTest::newRow("a code typed over the totals")
-        << "layout_totals_code_over_sums.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|0:205:10:7;" + day} << QStringList{} << 0;
-    QTest::newRow("the totals left as numbers by a second save")
-        << "layout_totals_saved_twice.xml" << true << QStringList{header + "|Вечер|Sheet1|" + day}
+        << "layout_totals_code_over_sums.xml" << true << QStringList{evening("0:205:10:7;") + day}
         << QStringList{} << 0;
+    QTest::newRow("the totals left as numbers by a second save")
+        << "layout_totals_saved_twice.xml" << true << QStringList{evening(day)} << QStringList{}
+        << 0;
     // One material in two columns: the second is refused, naming the first,
     // whatever letters it was typed in; so is a kind picked twice.
     QTest::newRow("a material picked in two columns")
         << "layout_material_twice.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|1:201:9:10;1:201:11:2;2:202:10:1"}
+        << QStringList{evening("1:201:9:10;1:201:11:2;2:202:10:1")}
         << QStringList{"warning: шприц 2 МЛ & ИГЛА: уже выбран в столбце C («Шприц 2 мл & "
                        "игла»): layout_material_twice.xml, лист «Sheet1», строка 10, столбец E; "
                        "значения столбца не загружены: строка 12 — «3», строка 13 — «2»",
@@ -937,8 +950,7 @@ void TestSheetImport::calcLayouts_data() {
                            "«1»"}
         << 0;
     QTest::newRow("consultation kinds typed by hand")
-        << "layout_kinds_by_hand.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|1:201:9:1;1:201:11:2"}
+        << "layout_kinds_by_hand.xml" << true << QStringList{evening("1:201:9:1;1:201:11:2")}
         << QStringList{"warning: " + Kind(4) +
                            ": у консультации «Консультация» нет вида «Направлен на консультацию/ "
                            "тестирование/ лечение»: layout_kinds_by_hand.xml, лист «Sheet1», "
@@ -954,7 +966,7 @@ void TestSheetImport::calcLayouts_data() {
     // several, none, or not counted by code, the column is refused.
     QTest::newRow("consultations picked by their bare names")
         << "layout_bare_consultations.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|1:201:43:2;2:202:43:2;3:206:43:2"}
+        << QStringList{evening("1:201:43:2;2:202:43:2;3:206:43:2")}
         << QStringList{"warning: Консультация: у консультации несколько видов, выберите в строке "
                        "материалов один из них: «" +
                            Kind(2) + "», «" + Kind(8) +
@@ -969,7 +981,7 @@ void TestSheetImport::calcLayouts_data() {
                        "столбец F; значения столбца не загружены: строка 13 — «1»"}
         << 0;
     QTest::newRow("a material folder's name")
-        << "layout_folder_name.xml" << true << QStringList{header + "|Вечер|Sheet1|1:201:9:1"}
+        << "layout_folder_name.xml" << true << QStringList{evening("1:201:9:1")}
         << QStringList{"warning: Папка материалов не найден в базе материалов (так названа "
                        "папка справочника, а не запись в ней): "
                        "layout_folder_name.xml, лист «Sheet1», строка 10, столбец D; значения "
@@ -980,11 +992,10 @@ void TestSheetImport::calcLayouts_data() {
     const QString nextDay = QStringLiteral("1:201:10:5;2:205:9:3;2:205:11:2");
     QTest::newRow("the day's block copied below itself")
         << "layout_two_blocks.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|" + day,
-                       "2024-03-06|2|5|6|-1|2|0|Вечер|Sheet1|" + nextDay}
+        << QStringList{evening(day), "2024-03-06|2|5|6|-1|2|0|Вечер|Sheet1|" + nextDay}
         << QStringList{} << 0;
     QTest::newRow("the copied block without its date")
-        << "layout_two_blocks_undated.xml" << true << QStringList{header + "|Вечер|Sheet1|" + day}
+        << "layout_two_blocks_undated.xml" << true << QStringList{evening(day)}
         << QStringList{"warning: Поле дата не заполнено или заполнено с ошибками: "
                        "layout_two_blocks_undated.xml, лист «Sheet1», бланк со строки 23, строка "
                        "24, столбец D: ячейка пуста",
@@ -996,29 +1007,18 @@ void TestSheetImport::calcLayouts_data() {
     // its cell, never cut to its digits.
     {
         const char* const file = "layout_counts_with_signs.xml";
-        const QString sheet = QStringLiteral("Sheet1");
-        const QString syringe = QStringLiteral("Шприц 2 мл & игла");
-        const QString booklet = QStringLiteral("Буклет <Здоровье>");
-        const QString condom = QStringLiteral("Презерватив");
         const char* const sign =
             "знак после числа может менять его (дробь, степень, процент); впишите целое число";
         QTest::newRow("counts followed by a sign or a word")
-            << file << true
-            << QStringList{header + "|Вечер|Sheet1|1:201:10:12;2:202:10:5;4:205:10:1"}
+            << file << true << QStringList{evening("1:201:10:12;2:202:10:5;4:205:10:1")}
             << QStringList{Refused(12, "C", syringe, "3½", sign, file, sheet),
                            Refused(12, "E", condom, "2 ¾", sign, file, sheet),
                            Refused(13, "C", syringe, "2²", sign, file, sheet),
                            Refused(13, "F", Kind(2), "1½",
                                    "отметка не распознана (ставьте 1 или «да»)", file, sheet),
                            Refused(14, "C", syringe, "10³", sign, file, sheet),
-                           Refused(14, "D", booklet, "2 тыс.",
-                                   "слово после числа умножает его (тысячи, миллионы); впишите "
-                                   "количество цифрами",
-                                   file, sheet),
-                           Refused(14, "E", condom, "3 уп.",
-                                   "в упаковке (пачке, коробке, блоке, наборе) может быть "
-                                   "несколько штук; впишите количество штук",
-                                   file, sheet),
+                           Refused(14, "D", booklet, "2 тыс.", multiplies, file, sheet),
+                           Refused(14, "E", condom, "3 уп.", packs, file, sheet),
                            Refused(15, "E", condom, "10%", sign, file, sheet)}
             << 0;
     }
@@ -1027,7 +1027,7 @@ void TestSheetImport::calcLayouts_data() {
     // its own materials.
     QTest::newRow("the day's block pasted without its signature row")
         << "layout_pasted_without_signature.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|" + day,
+        << QStringList{evening(day),
                        "2024-03-06|2|5|6|-1|2|0|Вечер|Sheet1|1:201:14:5;2:205:9:7;2:205:14:1"}
         << QStringList{} << 0;
     // Codes that differ from registered ones only by a sign at the end, a
@@ -1039,9 +1039,9 @@ void TestSheetImport::calcLayouts_data() {
                            "«Sheet1», строка %1, столбец B; ");
         QTest::newRow("codes that look like registered ones")
             << "layout_codes_look_alike.xml" << true
-            << QStringList{header + "|Вечер|Sheet1|1:-1/АБВ0190Ч.:9:1;2:-1/ГДЕ0285Ж-:9:2;"
-                                    "3:-1/Н0В0101Ч`2:9:3;4:-1/ЁЛК03О3Ж:9:4;"
-                                    "5:-1/АБВ0190Ч\u200b:9:5;6:205:9:6"}
+            << QStringList{evening("1:-1/АБВ0190Ч.:9:1;2:-1/ГДЕ0285Ж-:9:2;"
+                                   "3:-1/Н0В0101Ч`2:9:3;4:-1/ЁЛК03О3Ж:9:4;"
+                                   "5:-1/АБВ0190Ч\u200b:9:5;6:205:9:6")}
             << QStringList{"warning: АБВ0190Ч." + at.arg(12) +
                                "в конце кода «.», а код «АБВ0190Ч» в базе клиентов есть",
                            "warning: ГДЕ0285Ж-" + at.arg(13) +
@@ -1090,33 +1090,22 @@ void TestSheetImport::calcLayouts_data() {
     // A column inserted at D, between the captions and their entries: each
     // entry is read from where it moved.
     QTest::newRow("a column inserted between the captions and their entries")
-        << "layout_column_inserted_at_d.xml" << true << QStringList{header + "|Вечер|Sheet1|" + day}
-        << QStringList{} << 0;
+        << "layout_column_inserted_at_d.xml" << true << QStringList{evening(day)} << QStringList{}
+        << 0;
     // Counts typed into text cells: a point or comma before three digits is
     // a thousand or a fraction, nobody can tell; words after a number that
     // name what was given keep it, words that change it are refused.
     {
         const char* const file = "layout_counts_as_text.xml";
-        const QString sheet = QStringLiteral("Sheet1");
-        const QString syringe = QStringLiteral("Шприц 2 мл & игла");
-        const QString booklet = QStringLiteral("Буклет <Здоровье>");
-        const QString condom = QStringLiteral("Презерватив");
         const char* const thousands = "точка или запятая перед тремя цифрами: это может быть и "
                                       "дробь, и разряд тысяч; впишите количество без точки и "
                                       "запятой";
         QTest::newRow("counts typed as text")
-            << file << true
-            << QStringList{header + "|Вечер|Sheet1|1:201:10:5;1:201:14:3;2:202:14:12;3:206:9:5"}
+            << file << true << QStringList{evening("1:201:10:5;1:201:14:3;2:202:14:12;3:206:9:5")}
             << QStringList{Refused(12, "C", syringe, "1.000", thousands, file, sheet),
                            Refused(13, "C", syringe, "1,000", thousands, file, sheet),
-                           Refused(13, "D", booklet, "2 пачки",
-                                   "в упаковке (пачке, коробке, блоке, наборе) может быть "
-                                   "несколько штук; впишите количество штук",
-                                   file, sheet),
-                           Refused(14, "D", booklet, "3 к",
-                                   "слово после числа умножает его (тысячи, миллионы); впишите "
-                                   "количество цифрами",
-                                   file, sheet),
+                           Refused(13, "D", booklet, "2 пачки", packs, file, sheet),
+                           Refused(14, "D", booklet, "3 к", multiplies, file, sheet),
                            Refused(14, "E", condom, "5 мл",
                                    "после числа мера другого рода (мл, г, м…); впишите "
                                    "количество штук",
@@ -1127,12 +1116,9 @@ void TestSheetImport::calcLayouts_data() {
     // it ticks a consultation's kind.
     {
         const char* const file = "layout_truth_values.xml";
-        const QString sheet = QStringLiteral("Sheet1");
-        const QString syringe = QStringLiteral("Шприц 2 мл & игла");
         const char* const truth = "логическое значение (ИСТИНА или ЛОЖЬ), а не количество";
         QTest::newRow("truth values and a date in counts")
-            << file << true
-            << QStringList{header + "|Вечер|Sheet1|1:201:10:2;2:202:10:1;2:202:11:2;3:206:14:3"}
+            << file << true << QStringList{evening("1:201:10:2;2:202:10:1;2:202:11:2;3:206:14:3")}
             << QStringList{Refused(12, "C", syringe, "ИСТИНА", truth, file, sheet),
                            Refused(13, "C", syringe, "ИСТИНА", truth, file, sheet),
                            Refused(14, "C", syringe, "05.03.2024",
@@ -1166,8 +1152,7 @@ void TestSheetImport::calcLayouts_data() {
     // day's, read by the names of their own head.
     QTest::newRow("the table's head repeated for the afternoon")
         << "layout_head_repeated.xml" << true
-        << QStringList{header + "|Вечер|Sheet1|" + day +
-                       ";7:205:9:3;8:201:10:1;8:201:11:2;9:202:14:2"}
+        << QStringList{evening(day + ";7:205:9:3;8:201:10:1;8:201:11:2;9:202:14:2")}
         << QStringList{} << 0;
     QTest::newRow("a header without client rows, not loaded")
         << "layout_header_only.xml" << false << QStringList{}
