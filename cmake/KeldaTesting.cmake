@@ -21,7 +21,11 @@ function(kelda_add_test name)
     target_link_libraries(${name} PRIVATE kelda_testsupport)
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set(env "QT_QPA_PLATFORM=offscreen;KELDA_TEST_DB_DIR=${KELDA_TEST_DB_DIR};KELDA_CHECK_WRITES=1;KELDA_CHECK_HELD=1;KELDA_CHECK_JOBS=1")
+  # Qt Test's own watchdog (300 s a function) was seen on a loaded machine
+  # to stop a function 150 s in, its clock still running from the function
+  # before: ctest's limit is the clock, and the watchdog fires just before
+  # it, so a real hang still prints its threads' stacks.
+  set(env "QTEST_FUNCTION_TIMEOUT=590000;QT_QPA_PLATFORM=offscreen;KELDA_TEST_DB_DIR=${KELDA_TEST_DB_DIR};KELDA_CHECK_WRITES=1;KELDA_CHECK_HELD=1;KELDA_CHECK_JOBS=1")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(T_SCHEMA)
     # SchemaTestDatabase copies the template that this fixture makes.
