@@ -75,6 +75,69 @@ bool CxDataMoment::MakeShadowCounts(QString* error) {
                   nullptr, error);
 }
 
+qint64 CxDataMoment::CountOf(const DataChangeCounts& counts, const QString& table) {
+    // A table without a count of its own moves with any change.
+    const auto own = counts.constFind(table);
+    return own != counts.constEnd() ? *own : counts.value(QString::fromLatin1(kAnyDataChange), -1);
+}
+
+QString CxDataMoment::MomentGuard(const QString& table, qint64 count) const {
+    // The table at the count read just before, and every copy made before
+    // at the count it was made at: read by the copy's own statement, so at
+    // the moment that statement reads its rows.
+    QHash<QString, qint64> held;
+    for (auto it = m_copies.begin(); it != m_copies.end(); ++it)
+        held.insert(m_begun.contains(it.key()) ? it.key() : QString::fromLatin1(kAnyDataChange),
+                    it.value());
+    held.insert(m_begun.contains(table) ? table : QString::fromLatin1(kAnyDataChange), count);
+    QStringList pairs;
+    for (auto it = held.begin(); it != held.end(); ++it)
+        pairs << QStringLiteral("(%1,%2)").arg(SafeSQL(it.key())).arg(it.value());
+    pairs.sort();
+    return QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE (cTable,nCount) IN (%2))=%3")
+        .arg(QLatin1String(kDataChangesTable), pairs.join(u','))
+        .arg(pairs.size());
+}
+
+bool CxDataMoment::SmallestFirst(QStringList* tables, QStringList* changing, QString* error) {
+    // The server's own figures, close enough to order by.
+    CxResult res;
+    if (!RunSQL(m_sql,
+                QStringLiteral("SELECT LOWER(TABLE_NAME),DATA_LENGTH+INDEX_LENGTH FROM "
+                               "information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                               "TABLE_TYPE='BASE TABLE'"),
+                &res, error))
+        return false;
+    QHash<QString, qint64> sizes;
+    while (res.FetchRow())
+        sizes.insert(res.SFieldValue(0), res.SFieldValue(1).toLongLong());
+    const auto smaller = [&sizes](const QString& a, const QString& b) {
+        const qint64 sa = sizes.value(a), sb = sizes.value(b);
+        return sa != sb ? sa < sb : a < b;
+    };
+    std::sort(tables->begin(), tables->end(), smaller);
+    std::sort(changing->begin(), changing->end(), smaller);
+    return true;
+}
+
+bool CxDataMoment::DropChangedCopies(bool* dropped, QString* error) {
+    *dropped = false;
+    if (!ReadDataChangeCounts(m_sql, &m_begun, error))
+        return false;
+    for (auto it = m_copies.begin(); it != m_copies.end();) {
+        if (CountOf(m_begun, it.key()) == it.value()) {
+            ++it;
+            continue;
+        }
+        m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") +
+                              SafeSQLName(it.key()));
+        m_changing.insert(it.key());
+        it = m_copies.erase(it);
+        *dropped = true;
+    }
+    return true;
+}
+
 bool CxDataMoment::Freeze(bool* still, QString* error) {
     *still = true;
     // The live counts again: the copies' shadow goes first.
@@ -83,48 +146,78 @@ bool CxDataMoment::Freeze(bool* still, QString* error) {
                               QString::fromLatin1(kDataChangesTable));
         m_frozen = false;
     }
-    // The tables read are counted and known to be tables (End).
-    if (!ReadDataChangeCounts(m_sql, &m_begun, error))
+    // A copy made before whose table has not changed since is of the data
+    // as they stand; the others go.
+    bool dropped = false;
+    if (!DropChangedCopies(&dropped, error))
         return false;
-    QStringList tables(m_read.begin(), m_read.end());
-    tables.sort();
-    int index = 0;
+    QStringList tables, changing;
+    for (const QString& table : std::as_const(m_read))
+        if (!m_copies.contains(table))
+            (m_changing.contains(table) ? changing : tables) << table;
+    // The copies are of the moment the last one begins at. Each copy's
+    // statement reads its rows at its start, without a lock, and checks in
+    // the same statement that its table still stands at the count read just
+    // before and that no table copied before has changed since its copy.
+    // So a save during the last copy spoils nothing, and a save during an
+    // earlier one only when it changes a table copied already. The tables
+    // that change while the office works go last, the largest of them last
+    // of all: only a save during the short copies between them makes the
+    // build try again.
+    if ((!tables.isEmpty() || !changing.isEmpty()) && !SmallestFirst(&tables, &changing, error))
+        return false;
+    tables << changing;
+    dropped = false;
     for (const QString& table : std::as_const(tables)) {
-        ++index;
-        const qint64 now = m_begun.value(table, -1);
-        auto copied = m_copies.constFind(table);
-        if (copied != m_copies.constEnd() && *copied == now)
-            continue; // the copy is of the data as they stand
-        const QString name = SafeSQLName(table);
-        const QString copy = CopyName(index);
-        if (copied != m_copies.constEnd()) {
-            m_copies.remove(table);
-            m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + name);
+        if (table != tables.first() && !DropChangedCopies(&dropped, error))
+            return false;
+        if (dropped) {
+            *still = false;
+            return true;
         }
+        const qint64 count = CountOf(m_begun, table);
+        const QString name = SafeSQLName(table);
+        const QString copy = CopyName(++m_copyNames);
         // With the table's keys, so the build's joins run as on the table;
         // Aria's, as the build's other temporary tables.
+        CxResult copied;
         if (!RunSQL(m_sql, QStringLiteral("CREATE TEMPORARY TABLE %1 LIKE %2").arg(copy, name),
                     nullptr, error) ||
             !RunSQL(m_sql, QStringLiteral("ALTER TABLE %1 ENGINE=Aria").arg(copy), nullptr,
                     error) ||
-            !RunSQL(m_sql, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(copy, name),
-                    nullptr, error) ||
-            !RunSQL(m_sql, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(copy, name), nullptr,
+            !RunSQL(m_sql,
+                    QStringLiteral("INSERT INTO %1 SELECT * FROM %2 WHERE %3")
+                        .arg(copy, name, MomentGuard(table, count)),
+                    &copied, error)) {
+            m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + copy);
+            return false;
+        }
+        if (copied.AffectedRows() <= 0) {
+            // No row: the table is empty, or a change came before the copy
+            // and the check held its rows back. The counts only grow, so
+            // counts still those checked mean there was none.
+            if (!DropChangedCopies(&dropped, error)) {
+                m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + copy);
+                return false;
+            }
+            if (dropped || CountOf(m_begun, table) != count) {
+                m_changing.insert(table);
+                // The copies that stood stay, for the next try.
+                m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + copy);
+                *still = false;
+                return true;
+            }
+        }
+        if (!RunSQL(m_sql, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(copy, name), nullptr,
                     error)) {
             m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + copy);
             return false;
         }
-        m_copies.insert(table, now);
+        m_copies.insert(table, count);
     }
-    // One moment: no copied table changed while the copies were made.
-    DataChangeCounts after;
-    if (!ReadDataChangeCounts(m_sql, &after, error))
-        return false;
-    for (auto it = m_copies.begin(); it != m_copies.end(); ++it)
-        if (after.value(it.key(), -1) != it.value())
-            *still = false;
-    m_begun = after;
-    return !*still || MakeShadowCounts(error);
+    // The moment: the counts read before the last copy, at which every
+    // copied table stood when that copy began.
+    return MakeShadowCounts(error);
 }
 
 bool CxDataMoment::End(const QSet<QString>& names, QStringList* changed, QString* error) {
@@ -148,6 +241,8 @@ bool CxDataMoment::End(const QSet<QString>& names, QStringList* changed, QString
     if (!ReadDataChangeCounts(m_sql, &now, error))
         return false;
     *changed = ChangedTables(begun, now, read);
+    for (const QString& table : std::as_const(*changed))
+        m_changing.insert(table);
     QSet<QString> uncounted;
     for (const QString& table : std::as_const(read))
         if (!now.contains(table))

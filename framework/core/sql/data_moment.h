@@ -7,12 +7,16 @@
 // - frozen, after a live try that a change reached: the tables the build
 //   read are first copied into its session, as temporary tables of the same
 //   names, which the session's statements read in their place, together
-//   with the counts as they stood. The copies are checked against the counts
-//   and copied again until none changed while copying; from then on every
+//   with the counts as they stood. Each copy checks in its own statement,
+//   which reads its rows at its start without a lock, that its table and
+//   the tables copied before have not changed; the tables that changed
+//   during a try go last, the largest last of all. From then on every
 //   statement of the build reads that one moment, whatever is saved
 //   meanwhile, and the work tables it makes are of that moment too.
-// A busy office so gets its pages: only a change during the copying (seconds,
-// never the whole build) makes the build try again.
+// A busy office so gets its pages: only a save between the copies of the
+// tables it changes (well under a second), never one during the long copy
+// of the largest or during the build, makes the build try again, and the
+// try after copies only the tables changed since.
 #include "data_changes.h"
 
 #include <QHash>
@@ -34,10 +38,11 @@ public:
     // they could not be read.
     bool BeginLive(QString* error);
     // Starts a frozen try: copies the tables the tries before read (those
-    // not copied yet, and those changed since they were). *still is false
-    // when a change came during the copying: the caller tries again (what
-    // was copied and stood still stays). False, with the reason, when the
-    // server failed.
+    // not copied yet, and those changed since they were), smallest first.
+    // *still is false when a table copied changed before the last copy
+    // began: the caller tries again (what was copied and has not changed
+    // since stays).
+    // False, with the reason, when the server failed.
     bool Freeze(bool* still, QString* error);
     // Ends a try whose statements named `names` (CxDataReads): *changed
     // gets the tables read that changed since the try began (a frozen try:
@@ -50,10 +55,22 @@ private:
     bool CountedBaseTables(QSet<QString>* tables, QString* error);
     bool DropCopies();
     bool MakeShadowCounts(QString* error);
+    // The condition the statement copying `table` holds to: the table at
+    // `count`, each table copied before at the count of its copy.
+    QString MomentGuard(const QString& table, qint64 count) const;
+    // Reads the counts (into m_begun) and drops the copies whose tables
+    // changed since they were made (*dropped tells).
+    bool DropChangedCopies(bool* dropped, QString* error);
+    // Orders both lists of tables by the room they take, the smallest first.
+    bool SmallestFirst(QStringList* tables, QStringList* changing, QString* error);
+    // A table's count ("*"'s when it has none of its own).
+    static qint64 CountOf(const DataChangeCounts& counts, const QString& table);
 
     CxSQL* m_sql;
     DataChangeCounts m_begun;        // the counts the try began at
     QSet<QString> m_read;            // tables read by the tries so far
     QHash<QString, qint64> m_copies; // copied table -> its count when copied
+    QSet<QString> m_changing;        // tables read that changed during a try
     bool m_frozen = false;           // the session reads the copies
+    int m_copyNames = 0;             // copy names given so far
 };

@@ -55,8 +55,9 @@ class ChangeAt : public CxMySQL, public CvProgress {
 public:
     CxResult Execute(const QString& statement, qint64* insertId = nullptr) override {
         ++executed;
-        const bool here = before.isEmpty() ? executed - attemptStart == at
-                                           : statement.startsWith(before) && !firedInAttempt;
+        const bool here = when ? !firedInAttempt && when(executed - attemptStart, statement)
+                          : before.isEmpty() ? executed - attemptStart == at
+                                             : statement.startsWith(before) && !firedInAttempt;
         if (action && here) {
             firedInAttempt = true;
             ++fired;
@@ -81,9 +82,16 @@ public:
         attempts = 1;
         at = statement;
         before.clear();
+        when = nullptr;
         firedInAttempt = false;
         action = std::move(run);
         everyAttempt = every;
+    }
+    // Runs `run` once in every attempt, before the first statement that
+    // `where` (its number in the attempt, from 1, and its text) picks.
+    void ArmWhen(std::function<bool(int, const QString&)> where, std::function<void()> run) {
+        Arm(0, std::move(run), true);
+        when = std::move(where);
     }
     // Runs `run` before the first statement of every attempt that begins
     // with `text`.
@@ -100,6 +108,7 @@ private:
     int attemptStart = 0;
     int at = 0;
     QString before;
+    std::function<bool(int, const QString&)> when;
     bool firedInAttempt = false;
     std::function<void()> action;
     bool everyAttempt = false;
@@ -356,11 +365,19 @@ void TestOneMoment::changeBetweenStatements() {
 }
 
 // A build that overlaps a save in every attempt says so on its page and in the
-// error list, and shows no figures.
+// error list, and shows no figures. The save comes while the build reads:
+// early in a live attempt; in an attempt from copies, right before the copy
+// of a table it changes (copies taken after it would be of one moment).
 void TestOneMoment::changeInEveryAttempt() {
     QString why;
-    m_build->Arm(
-        3, [&] { QVERIFY2(m_writer->Toggle(Change::DaySheet, &why), qPrintable(why)); }, true);
+    m_build->ArmWhen(
+        [this](int statement, const QString& text) {
+            return m_build->attempts == 1
+                       ? statement == 3
+                       : text.startsWith(QLatin1String("INSERT INTO _kf_copy")) &&
+                             text.contains(QLatin1String("`dailyvisits`"));
+        },
+        [&] { QVERIFY2(m_writer->Toggle(Change::DaySheet, &why), qPrintable(why)); });
     const QString page = Build(Kind::Coverage);
     QCOMPARE(m_build->attempts, CRepDoc::kMomentAttempts);
     QCOMPARE(m_build->fired, CRepDoc::kMomentAttempts);
