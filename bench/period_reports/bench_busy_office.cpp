@@ -1,10 +1,10 @@
 // A busy office: another copy saves a daily report every few seconds while
-// the manager builds «Охват за период» (one year, groups and sexes) in turn,
-// each build from no work table (a save since the last build has left them
-// stale). For each pause between saves it counts the builds that said the
-// data kept changing instead of giving a page, and the wait for a page (or
-// that refusal), every try included. Then the start of the program between two
-// builds: the second finds its work tables.
+// the manager builds «Охват за период» (one year, groups and sexes) in turn
+// in one window, each build from no work table (a save since the last build
+// has left them stale). For each pause between saves it counts the builds
+// that said the data kept changing instead of giving a page, and the wait for
+// a page (or that refusal), every try included. Then the start of the program
+// between two builds: the second finds its work tables.
 //
 // The lines, for scripts/bench.sh:
 //   office<TAB>save every N s<TAB>builds<TAB>refused<TAB>median wait ms<TAB>longest ms<TAB>tries
@@ -32,6 +32,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -138,8 +139,10 @@ int main(int argc, char** argv) {
 
     // One build in turn: its wait in ms, its tries, and whether it gave a
     // page.
+    // The report's window, built again and again as a manager does.
+    auto window = std::make_unique<CRep_OhvatZaPeriod>();
     const auto build = [&](int* tries, bool* refused) {
-        CRep_OhvatZaPeriod doc;
+        CRep_OhvatZaPeriod& doc = *window;
         doc.GetPresetList().Fill(-1);
         doc.GetPresetList().SelectByName(QStringLiteral("Группы и пол"));
         doc.SetSQL(&own);
@@ -177,6 +180,7 @@ int main(int argc, char** argv) {
     }
 
     for (const int pause : std::as_const(pauses)) {
+        window = std::make_unique<CRep_OhvatZaPeriod>();
         Writer writer(info, last.first());
         if (!writer.Ok())
             return BenchFail(QStringLiteral("the writer's connection"));

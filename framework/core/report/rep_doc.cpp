@@ -9,11 +9,26 @@
 #include "framework/core/strings/cx_string.h"
 #include "framework/core/tarvik_app.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QThread>
+#include <optional>
+
+namespace {
+// What the last build of each report document learned of a busy office (a
+// save reached what it read): while saves keep coming, the next build of that
+// report starts from copies at once instead of spending a try on the data as
+// they change. A build that no save reached forgets it.
+QMutex busyMutex;
+QHash<const CRepDoc*, CxDataMoment::Office> busyOffices;
+} // namespace
 
 CRepDoc::CRepDoc(QObject* parent) : CxFormDocument(parent) {}
-CRepDoc::~CRepDoc() = default;
+CRepDoc::~CRepDoc() {
+    const QMutexLocker lock(&busyMutex);
+    busyOffices.remove(this);
+}
 
 int CRepDoc::OnProcessURL(const QString& url) {
     static const char* const kCommands[] = {"opendoc:", "sqledit:", "command:", "messagebox:"};
@@ -65,6 +80,23 @@ void CRepDoc::RunBuild(CvProgress* progress) {
     CxSQL* sql = GetSQL();
     CxDataMoment moment(sql);
     bool frozen = false;
+    std::optional<CxDataMoment::Office> busy;
+    {
+        const QMutexLocker lock(&busyMutex);
+        const auto known = busyOffices.constFind(this);
+        if (known != busyOffices.constEnd())
+            busy = *known;
+    }
+    // Tables that cannot be listed now: the live try says why.
+    QString unlisted;
+    frozen = busy && moment.Seed(*busy, &unlisted);
+    const auto learn = [this, &moment] {
+        const QMutexLocker lock(&busyMutex);
+        if (moment.Reached())
+            busyOffices.insert(this, moment.Learned());
+        else
+            busyOffices.remove(this);
+    };
     for (int attempt = 1;; ++attempt) {
         m_errorPage = false;
         m_html.Empty();
@@ -101,9 +133,12 @@ void CRepDoc::RunBuild(CvProgress* progress) {
                         why);
             return;
         }
-        if (still && (m_errorPage || changed.isEmpty()))
+        if (still && (m_errorPage || changed.isEmpty())) {
+            learn();
             break;
+        }
         if (attempt == kMomentAttempts) {
+            learn();
             const QString message =
                 CxTr()("Отчет «%1» не сформирован: данные, из которых он строится, менялись "
                        "(их сохраняли или удаляли в этой или другой копии программы) во время "

@@ -220,6 +220,17 @@ bool CxDataMoment::Freeze(bool* still, QString* error) {
     return MakeShadowCounts(error);
 }
 
+bool CxDataMoment::Seed(const Office& office, QString* error) {
+    QSet<QString> base;
+    if (!CountedBaseTables(&base, error))
+        return false;
+    m_read = office.read;
+    m_read.intersect(base);
+    m_changing = office.changing;
+    m_changing.intersect(m_read);
+    return true;
+}
+
 bool CxDataMoment::End(const QSet<QString>& names, QStringList* changed, QString* error) {
     changed->clear();
     const DataChangeCounts begun = m_begun;
@@ -241,6 +252,10 @@ bool CxDataMoment::End(const QSet<QString>& names, QStringList* changed, QString
     if (!ReadDataChangeCounts(m_sql, &now, error))
         return false;
     *changed = ChangedTables(begun, now, read);
+    m_reached = !changed->isEmpty();
+    for (auto it = m_copies.begin(); it != m_copies.end(); ++it)
+        if (CountOf(now, it.key()) != it.value())
+            m_reached = true;
     for (const QString& table : std::as_const(*changed))
         m_changing.insert(table);
     QSet<QString> uncounted;

@@ -50,6 +50,22 @@ public:
     // now on. False, with the reason, when the counts could not be read.
     bool End(const QSet<QString>& names, QStringList* changed, QString* error);
 
+    // What a build learned of the office, for the next build of its report:
+    // the tables it read and those that changed during a try.
+    struct Office {
+        QSet<QString> read;
+        QSet<QString> changing;
+    };
+    Office Learned() const { return {m_read, m_changing}; }
+    // Whether saves reached the last try ended: the data it read as they
+    // stood (a live try), or those its copies were taken from (a frozen
+    // one): the office is busy.
+    bool Reached() const { return m_reached; }
+    // Takes what the build before learned (its tables that are tables still),
+    // so that this build starts with Freeze. False, with the reason, when
+    // the tables could not be listed.
+    bool Seed(const Office& office, QString* error);
+
 private:
     // The base tables of the database whose changes count, in lower case.
     bool CountedBaseTables(QSet<QString>* tables, QString* error);
@@ -73,4 +89,5 @@ private:
     QSet<QString> m_changing;        // tables read that changed during a try
     bool m_frozen = false;           // the session reads the copies
     int m_copyNames = 0;             // copy names given so far
+    bool m_reached = false;          // saves reached the last try ended
 };

@@ -55,6 +55,8 @@ class ChangeAt : public CxMySQL, public CvProgress {
 public:
     CxResult Execute(const QString& statement, qint64* insertId = nullptr) override {
         ++executed;
+        if (statement.startsWith(QLatin1String("INSERT INTO _kf_copy")))
+            ++copies;
         const bool here = when ? !firedInAttempt && when(executed - attemptStart, statement)
                           : before.isEmpty() ? executed - attemptStart == at
                                              : statement.startsWith(before) && !firedInAttempt;
@@ -78,7 +80,7 @@ public:
     }
     void EndProgress(const QString&) override {}
     void Arm(int statement, std::function<void()> run, bool every = false) {
-        executed = attemptStart = fired = 0;
+        executed = attemptStart = fired = copies = 0;
         attempts = 1;
         at = statement;
         before.clear();
@@ -102,7 +104,8 @@ public:
 
     int executed = 0;
     int attempts = 1;
-    int fired = 0; // the times the action ran
+    int fired = 0;  // the times the action ran
+    int copies = 0; // the statements that copied a table for a build
 
 private:
     int attemptStart = 0;
@@ -198,6 +201,7 @@ private slots:
     void changeInEveryAttempt();
     void countTableDropped();
     void savesLateInEveryAttempt();
+    void busyWindowStartsFromCopies();
     void everyTableRead_data();
     void everyTableRead();
     void writerInALoop_data();
@@ -205,6 +209,8 @@ private slots:
 
 private:
     QString Build(Kind kind);
+    // A report of the kind, ready to build on the build's connection.
+    std::unique_ptr<CRepBase> Doc(Kind kind);
     // The pages of the data without and with the change.
     void States(Kind kind, Change change, QString* without, QString* with);
 
@@ -243,6 +249,12 @@ void TestOneMoment::cleanup() {
 }
 
 QString TestOneMoment::Build(Kind kind) {
+    const std::unique_ptr<CRepBase> doc = Doc(kind);
+    doc->Build(m_build.get());
+    return doc->GetHTML();
+}
+
+std::unique_ptr<CRepBase> TestOneMoment::Doc(Kind kind) {
     std::unique_ptr<CRepBase> doc;
     const QMap<long, QString> points = {
         {1, QStringLiteral("Центр")}, {2, QStringLiteral("Аптека")}, {3, QStringLiteral("Офис")}};
@@ -284,8 +296,7 @@ QString TestOneMoment::Build(Kind kind) {
     doc->Params().from = QDate(2011, 1, 1);
     doc->Params().to = QDate(2012, 12, 31);
     doc->Params().points = points;
-    doc->Build(m_build.get());
-    return doc->GetHTML();
+    return doc;
 }
 
 void TestOneMoment::States(Kind kind, Change change, QString* without, QString* with) {
@@ -430,6 +441,40 @@ void TestOneMoment::savesLateInEveryAttempt() {
     QCOMPARE(m_build->fired, 2);
     // The copies were taken after the first save.
     QCOMPARE(page, pages[1]);
+    QCOMPARE(CTarvikApp::GetErrorMessages(), QStringList());
+}
+
+// A report window whose build saves kept reaching builds the next time from
+// copies at once, without a try spent on the data as they change, and shows
+// the page of the data as they stand; once a build from copies saw no save,
+// the next reads the data as they stand again.
+void TestOneMoment::busyWindowStartsFromCopies() {
+    QString pages[2];
+    States(Kind::Coverage, Change::DaySheet, &pages[0], &pages[1]);
+    if (QTest::currentTestFailed())
+        return;
+    DropCacheTables(m_db->Connection());
+    const std::unique_ptr<CRepBase> window = Doc(Kind::Coverage);
+    QString why;
+    // Saves at the end of both tries: the first gives the page.
+    m_build->ArmBefore(QStringLiteral("SHOW FULL TABLES"), [&] {
+        QVERIFY2(m_writer->Toggle(Change::DaySheet, &why), qPrintable(why));
+    });
+    window->Build(m_build.get());
+    QCOMPARE(m_build->attempts, 2);
+    QCOMPARE(window->GetHTML(), pages[1]);
+    QVERIFY(!m_writer->Changed(Change::DaySheet));
+    const struct {
+        const char* what;
+        bool fromCopies;
+    } builds[] = {{"the office was busy", true}, {"the office was quiet", false}};
+    for (const auto& build : builds) {
+        m_build->Arm(0, nullptr);
+        window->Build(m_build.get());
+        QVERIFY2(window->GetHTML() == pages[0], build.what);
+        QVERIFY2(m_build->attempts == 1, build.what);
+        QVERIFY2((m_build->copies > 0) == build.fromCopies, build.what);
+    }
     QCOMPARE(CTarvikApp::GetErrorMessages(), QStringList());
 }
 
