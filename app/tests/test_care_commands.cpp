@@ -16,6 +16,7 @@
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/pages/tab.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
+#include "tests/support/wizard_run.h"
 
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -108,7 +109,7 @@ private slots:
             QVERIFY(wizard);
             wizard->findChild<CxFileEdit*>()->SetPath(path);
             QVERIFY(wizard->Next());
-            done = wizard->Run();
+            done = RunWizard(*wizard);
             wizard->accept();
         });
         QVERIFY(CxAppCommands::OnCmdMsg(ID_BACKUP, nullptr));
@@ -153,7 +154,7 @@ private slots:
             QVERIFY(wizard);
             while (wizard->Next()) {
             }
-            ran = wizard->Run();
+            ran = RunWizard(*wizard);
             QCOMPARE(wizard->GetState(), CWizardDlg::State::Pages);
             QCOMPARE(m_shell.Frame().MDIArea()->subWindowList().size(), 1);
         });

@@ -21,6 +21,7 @@
 #include "framework/widgets/wizard/wizard_dlg.h"
 #include "framework/widgets/wizard/wizard_pane.h"
 #include "model/options/kelda_options.h"
+#include "tests/support/wizard_run.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -561,7 +562,7 @@ private slots:
                            runShown = wizard->RunButton()->isVisible() &&
                                       wizard->RunButton()->text() == QStringLiteral("Загрузить");
                            runEnabled = wizard->RunButton()->isEnabled();
-                           ran = wizard->Run();
+                           ran = RunWizard(*wizard);
                            QVERIFY(UserPath::Press(wizard, QStringLiteral("Отмена")));
                        }));
         QString refusal;

@@ -16,6 +16,7 @@
 #include "framework/widgets/report_view/rep_view.h"
 #include "model/config/configuration.h"
 #include "tests/support/typing.h"
+#include "tests/support/wizard_run.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -250,11 +251,17 @@ inline bool WaitPressable(QWidget* root, const QString& text) {
         },
         30000);
 }
+// Presses the button as a user does; a wizard's run button, and the user
+// waits for the job to end (its window answering all the while).
 inline bool Press(QWidget* root, const QString& text) {
     QAbstractButton* button = FindButton(root, text);
     if (!button || !button->isEnabled())
         return false;
+    auto* wizard = qobject_cast<CWizardDlg*>(root);
+    const bool run = wizard && button == wizard->RunButton();
     QTest::mouseClick(button, Qt::LeftButton);
+    if (run)
+        WaitWizardJob(wizard);
     Settle();
     return true;
 }

@@ -44,6 +44,7 @@
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/wizard/backup_wizard.h"
 #include "framework/widgets/wizard/restore_wizard.h"
+#include "tests/support/wizard_run.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,7 +150,7 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
     if (stopAfterMs >= 0)
         stop.start(int(stopAfterMs));
     watch.Start();
-    f.ok = wizard.Run();
+    f.ok = RunWizard(wizard);
     watch.Stop();
     if (sinceStop.isValid())
         f.afterStop = sinceStop.nsecsElapsed() / 1e6;

@@ -16,6 +16,7 @@
 #include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/mdi_frame_wnd.h"
 #include "framework/widgets/message_box.h"
+#include "tests/support/wizard_run.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,7 +103,7 @@ bool SaveSheetPictures(QWidget* frame, const QDir& out) {
         wizard->findChild<CxFileEdit*>(QStringLiteral("path"))->SetPath(files.path());
         saved = SaveWindowPicture(wizard, out.filePath(QStringLiteral("sheet_load_chosen.png"))) &&
                 saved;
-        if (!wizard->Next() || !wizard->Run())
+        if (!wizard->Next() || !RunWizard(*wizard))
             std::fprintf(stderr, "the sheet load did not run\n");
         saved =
             SaveWindowPicture(wizard, out.filePath(QStringLiteral("sheet_load_log.png"))) && saved;

@@ -34,6 +34,7 @@
 #include "journal_pictures.h"
 #include "report_pictures.h"
 #include "sheet_pictures.h"
+#include "tests/support/wizard_run.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,7 +110,7 @@ bool ExchangeWindows(CMainFrame* frame, const QDir& out, const QString& folder) 
         d->findChild<CxFileEdit*>()->SetPath(package);
         d->Next();
         shot(d, "export_ready.png");
-        d->Run();
+        RunWizard(*d);
         shot(d, "export_done.png");
     });
     command(ID_IMPORT_DATA, [&](CWizardDlg* d) {
@@ -117,7 +118,7 @@ bool ExchangeWindows(CMainFrame* frame, const QDir& out, const QString& folder) 
         shot(d, "import_file.png");
         d->Next();
         shot(d, "import_ready.png");
-        d->Run();
+        RunWizard(*d);
         shot(d, "import_refused.png");
     });
     CxDocManager::Instance()->ProcessAddress(QStringLiteral("opendoc:CRepCompareChanges"));
@@ -182,7 +183,7 @@ bool CareWindows(CMainFrame* frame, const QDir& out) {
         d->findChild<CxFileEdit*>()->SetPath(backup);
         wizardOf(d)->Next();
         shot(d, "backup_ready.png");
-        wizardOf(d)->Run();
+        RunWizard(*wizardOf(d));
         shot(d, "backup_done.png");
     });
     const QString damaged = files.filePath(QStringLiteral("damaged.k2backup"));
@@ -211,12 +212,12 @@ bool CareWindows(CMainFrame* frame, const QDir& out) {
     });
     command(ID_OPTIMIZE, [&](QDialog* d) {
         shot(d, "optimize_start.png");
-        wizardOf(d)->Run();
+        RunWizard(*wizardOf(d));
         shot(d, "optimize_done.png");
     });
     command(ID_TEST_DB, [&](QDialog* d) {
         shot(d, "testdb_start.png");
-        wizardOf(d)->Run();
+        RunWizard(*wizardOf(d));
         shot(d, "testdb_done.png");
         CvLogRefView journal(nullptr, d);
         journal.show();

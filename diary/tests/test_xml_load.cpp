@@ -10,6 +10,7 @@
 #include "diary/xml_load.h"
 #include "diary_window_fixture.h"
 #include "framework/widgets/forms/file_edit.h"
+#include "tests/support/wizard_run.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -69,7 +70,7 @@ class TestXMLLoad : public QObject {
         CXMLLoadStartPage* start = Start(wizard);
         start->BatchBox()->setChecked(batch);
         start->PathEdit()->SetPath(path);
-        return wizard->Next() && wizard->Run();
+        return wizard->Next() && RunWizard(*wizard);
     }
 
 private slots:

@@ -18,6 +18,7 @@
 #include "tests/support/pane_text.h"
 #include "tests/support/table_fingerprint.h"
 #include "tests/support/window_test_app.h"
+#include "tests/support/wizard_run.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -110,7 +111,7 @@ class TestExchangeWindows : public QObject {
         *summary = wizard.GetProcessorPage()->GetSummary();
         if (cancel)
             QTimer::singleShot(0, &wizard, &CWizardDlg::Cancel);
-        const bool ok = wizard.Run();
+        const bool ok = RunWizard(wizard);
         *log = wizard.GetProcessorPage()->GetLogText();
         return ok;
     }
@@ -150,7 +151,7 @@ private slots:
                                                           QDate::currentDate()));
             file->SetPath(m_package);
             QVERIFY(wizard.Next());
-            QVERIFY(wizard.Run());
+            QVERIFY(RunWizard(wizard));
             const QString log = wizard.GetProcessorPage()->GetLogText();
             QVERIFY2(log.contains(QString::fromUtf8(kSender)), qPrintable(log));
             // Tables read by their captions, never by their SQL names.
@@ -200,7 +201,7 @@ private slots:
         wizard.findChild<CxFileEdit*>()->SetPath(path);
         QVERIFY(wizard.Next());
         QTimer::singleShot(0, &wizard, &CWizardDlg::Cancel);
-        QVERIFY(!wizard.Run());
+        QVERIFY(!RunWizard(wizard));
         const QString log = wizard.GetProcessorPage()->GetLogText();
         QVERIFY2(log.contains(QStringLiteral("прервана")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("Файл пакета обмена не записан")), qPrintable(log));

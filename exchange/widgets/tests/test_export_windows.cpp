@@ -12,6 +12,7 @@
 #include "model/config/configuration.h"
 #include "model/tables/table_set.h"
 #include "tests/support/schema_test_database.h"
+#include "tests/support/wizard_run.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -93,7 +94,7 @@ private slots:
         QVERIFY(dialog.Next());
         QCOMPARE(dialog.GetFolder(), QDir(Documents()).filePath(QStringLiteral("1cOut")));
         QCOMPARE(dialog.RunButton()->text(), QStringLiteral("Выгрузить"));
-        QVERIFY2(dialog.Run(), qPrintable(dialog.GetProcessorPage()->GetLogText()));
+        QVERIFY2(RunWizard(dialog), qPrintable(dialog.GetProcessorPage()->GetLogText()));
         QCOMPARE(QDir(dialog.GetFolder()).entryList(QDir::Files).size(), 17);
         QVERIFY(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM _cache_clients")).toInt() > 0);
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(dialog.GetFolder())});
@@ -105,7 +106,7 @@ private slots:
         QVERIFY(dialog.Next());
         const QString blocked = QDir(dialog.GetFolder()).filePath(QStringLiteral("Mat.csv"));
         QVERIFY(QFile::remove(blocked) && QDir().mkpath(blocked));
-        QVERIFY(!dialog.Run());
+        QVERIFY(!RunWizard(dialog));
         const QString log = dialog.GetProcessorPage()->GetLogText();
         QVERIFY2(log.contains(QStringLiteral("Mat: ")), qPrintable(log));
         QVERIFY(dialog.GetProcessorPage()->ErrorCount() >= 1);
@@ -119,7 +120,7 @@ private slots:
         QVERIFY(wizard.Next());
         QCOMPARE(wizard.GetFolder(), QDir(Documents()).filePath(QStringLiteral("Kelda2-CSV")));
         QCOMPARE(wizard.RunButton()->text(), QStringLiteral("Экспортировать"));
-        QVERIFY2(wizard.Run(), qPrintable(wizard.GetProcessorPage()->GetLogText()));
+        QVERIFY2(RunWizard(wizard), qPrintable(wizard.GetProcessorPage()->GetLogText()));
         const QDir folder(wizard.GetFolder());
         QVERIFY(folder.exists(QStringLiteral("ClientData.csv")));
         QVERIFY(folder.exists(QStringLiteral("VisitsMat.csv")));

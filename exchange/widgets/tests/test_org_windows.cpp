@@ -15,6 +15,7 @@
 #include "framework/widgets/pages/tab.h"
 #include "model/tables/table_set.h"
 #include "tests/support/schema_test_database.h"
+#include "tests/support/wizard_run.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
@@ -257,7 +258,7 @@ private slots:
             QVERIFY(wizard);
             description =
                 wizard->findChild<QTextBrowser*>(QStringLiteral("WizardSummary"))->toPlainText();
-            QVERIFY(wizard->Run());
+            QVERIFY(RunWizard(*wizard));
             wizard->accept();
         });
         QVERIFY(view.List()->SelectKey(5));
@@ -300,7 +301,7 @@ private slots:
                      qPrintable(summary));
             QVERIFY(!summary.contains(QStringLiteral("<b>X</b>")));
             QVERIFY(wizard.RunButton()->isEnabled());
-            QVERIFY2(wizard.Run(), qPrintable(wizard.GetProcessorPage()->GetLogText()));
+            QVERIFY2(RunWizard(wizard), qPrintable(wizard.GetProcessorPage()->GetLogText()));
             const QString log = wizard.GetProcessorPage()->GetLogText();
             QVERIFY2(log.contains(QStringLiteral("кодом «<b>X</b>`63»")), qPrintable(log));
             QVERIFY(log.contains(QStringLiteral("Успешно объединено")));
@@ -319,7 +320,7 @@ private slots:
         QVERIFY(
             wizard.GetProcessorPage()->GetSummary().contains(QStringLiteral("Объединять нечего")));
         QVERIFY(!wizard.RunButton()->isEnabled());
-        QVERIFY(!wizard.Run());
+        QVERIFY(!RunWizard(wizard));
         QVERIFY(wizard.GetProcessorPage()->GetLogText().isEmpty());
     }
 };

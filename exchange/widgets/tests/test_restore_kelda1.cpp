@@ -10,6 +10,7 @@
 #include "framework/widgets/forms/file_edit.h"
 #include "tests/support/schema_test_database.h"
 #include "tests/support/table_fingerprint.h"
+#include "tests/support/wizard_run.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -61,7 +62,7 @@ private slots:
             run.wizard.findChild<QTextBrowser*>(QStringLiteral("RestoreFileInfo"))->toPlainText();
         QVERIFY2(info.startsWith(QStringLiteral("Архив Kelda - импорт данных")), qPrintable(info));
         QVERIFY(run.page->GetSummary().contains(QStringLiteral("map1.txt")));
-        QVERIFY2(run.wizard.Run(), qPrintable(run.page->GetLogText()));
+        QVERIFY2(RunWizard(run.wizard), qPrintable(run.page->GetLogText()));
         QVERIFY(run.wizard.NeedRestart());
         QCOMPARE(db.Scalar(QStringLiteral("SELECT cOrgID FROM orginf WHERE ROWID=0")),
                  QStringLiteral("ORG-OLD"));
@@ -80,7 +81,7 @@ private slots:
         const QString mapping = Mapping(QStringLiteral("map2.txt"), missing);
         Run run(db.Connection(), mapping, Archive(QStringLiteral("kldbkp.2.bkz")));
         QVERIFY(run.wizard.Next());
-        QVERIFY(!run.wizard.Run());
+        QVERIFY(!RunWizard(run.wizard));
         QVERIFY(!run.wizard.NeedRestart());
         QVERIFY(run.page->ErrorCount() > 0);
         QVERIFY2(run.page->GetLogText().contains(QStringLiteral("Вышлите файл")),
@@ -124,7 +125,7 @@ private slots:
             }
         });
         watch.start();
-        QVERIFY(!run.wizard.Run());
+        QVERIFY(!RunWizard(run.wizard));
         watch.stop();
         QVERIFY(stopped);
         QVERIFY(run.wizard.WasCancelled());
@@ -172,7 +173,7 @@ private slots:
             }
         });
         watch.start();
-        QVERIFY(!run.wizard.Run());
+        QVERIFY(!RunWizard(run.wizard));
         watch.stop();
         static_cast<void>(other.Execute(QStringLiteral("UNLOCK TABLES")));
         QVERIFY(stopped);

@@ -19,6 +19,7 @@
 #include "framework/widgets/wizard/restore_wizard.h"
 #include "loader/indexed_file.h"
 #include "tests/support/test_database.h"
+#include "tests/support/wizard_run.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -96,6 +97,48 @@ QString Fingerprint(TestDatabase& db) {
         parts << db.Rows(QStringLiteral("CHECKSUM TABLE `%1` EXTENDED").arg(tables.SFieldValue(0)));
     return parts.join(u'\n');
 }
+// A job of two steps, as the package import has: the first waits on a row
+// the test holds until the test lets it go (or the stop ends its wait), the
+// page answers the second once it has ended, which logs what it found.
+class TwoSteps : public CWizardPaneProcessor {
+public:
+    bool Process() override { return false; }
+    CxJobRun::Work MakeJob() override {
+        return [](CxSQL* sql, CvProgress*, CxJobLog* log, QString* error) {
+            log->AddInfoMessage(QStringLiteral("первый шаг"));
+            CxSQLTransaction transaction(sql);
+            if (!sql->Execute(QStringLiteral("SELECT * FROM held FOR UPDATE")).isValid()) {
+                *error = QStringLiteral("ожидание прервано");
+                return false;
+            }
+            return true;
+        };
+    }
+    CxJobRun::Work NextJob(bool* ok, QString* error) override {
+        ++asked;
+        if (betweenSteps)
+            betweenSteps();
+        if (asked > 1 || !*ok)
+            return {};
+        error->clear();
+        return [](CxSQL*, CvProgress* progress, CxJobLog* log, QString*) {
+            log->AddInfoMessage(progress->IsCancelled() ? QStringLiteral("второй шаг остановлен")
+                                                        : QStringLiteral("второй шаг"));
+            return !progress->IsCancelled();
+        };
+    }
+    CxSQL* JobConnection() const override { return sql; }
+    CxSQL* sql = nullptr;
+    std::function<void()> betweenSteps;
+    int asked = 0;
+};
+
+class TwoStepWizard : public CWizardDlg {
+public:
+    explicit TwoStepWizard(CxSQL* sql) { job->sql = sql; }
+    void OnInitPages() override { SetProcessorPage(job); }
+    TwoSteps* job = new TwoSteps;
+};
 } // namespace
 
 class TestCareWindows : public QObject {
@@ -136,7 +179,7 @@ private slots:
         m_backup = m_dir.filePath(QStringLiteral("care.k2backup"));
         file->SetPath(m_backup);
         QVERIFY(wizard.Next());
-        QVERIFY(wizard.Run());
+        QVERIFY(RunWizard(wizard));
         QVERIFY(QFile::exists(m_backup));
         QVERIFY(wizard.GetProcessorPage()->GetLogText().contains(
             QStringLiteral("Резервная копия записана и проверена")));
@@ -155,7 +198,7 @@ private slots:
         QVERIFY(wizard.Next());
         // The first progress call lets the window answer the press.
         QTimer::singleShot(0, &wizard, [&] { wizard.CancelButton()->click(); });
-        QVERIFY(!wizard.Run());
+        QVERIFY(!RunWizard(wizard));
         QVERIFY(wizard.WasCancelled());
         QVERIFY(!QFile::exists(path));
         QCOMPARE(
@@ -213,7 +256,7 @@ private slots:
             wizard.show();
             wizard.findChild<CxFileEdit*>()->SetPath(partPath);
             QVERIFY(wizard.Next());
-            QVERIFY(!wizard.Run());
+            QVERIFY(!RunWizard(wizard));
             QVERIFY(!wizard.NeedRestart());
             QVERIFY(wizard.GetProcessorPage()->ErrorCount() > 0);
             QVERIFY(wizard.GetProcessorPage()->GetLogText().contains(QStringLiteral("поврежден")));
@@ -263,7 +306,7 @@ private slots:
             wizard.findChild<QTextBrowser*>(QStringLiteral("RestoreFileInfo"))->toPlainText();
         QVERIFY2(info.contains(m_db->Name()), qPrintable(info));
         QVERIFY(wizard.GetProcessorPage()->GetSummary().contains(QStringLiteral("Внимание")));
-        QVERIFY(wizard.Run());
+        QVERIFY(RunWizard(wizard));
         QVERIFY(wizard.NeedRestart());
         QCOMPARE(m_db->Scalar(QStringLiteral("SELECT name FROM items WHERE id=1")),
                  QStringLiteral("Первый"));
@@ -280,7 +323,7 @@ private slots:
         dialog.show();
         const QString summary = dialog.GetProcessorPage()->GetSummary();
         QVERIFY(summary.indexOf(QStringLiteral("Папки")) < summary.indexOf(QStringLiteral("Коды")));
-        QVERIFY(!dialog.Run());
+        QVERIFY(!RunWizard(dialog));
         QVERIFY(!dialog.Succeeded());
         QCOMPARE(dialog.Results().size(), 2);
         QVERIFY(dialog.Results()[0].ok);
@@ -383,10 +426,74 @@ private slots:
                  qPrintable(shown->Text()));
     }
 
+    // «Выполнить» starts the job and returns while its first step runs: the
+    // window's own loop turns meanwhile and no loop of the wizard's waits.
+    // The page answers the second step once the first has ended; a stop
+    // pressed between them reaches the second, and a wizard that goes while
+    // its job runs stops it and waits for it before its pages go.
+    void jobStepsRunWhileTheWindowAnswers_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("two steps") << "let go" << true << "первый шаг\nвторой шаг";
+        QTest::newRow("stopped between steps")
+            << "stop between" << false << "первый шаг\nвторой шаг остановлен";
+        QTest::newRow("stopped in the first step")
+            << "stop" << false << "первый шаг\nожидание прервано";
+        QTest::newRow("the wizard goes") << "delete" << false << QString();
+    }
+    void jobStepsRunWhileTheWindowAnswers() {
+        QFETCH(QString, how);
+        QFETCH(bool, succeeded);
+        QFETCH(QString, log);
+        m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS held (n INT) ENGINE=InnoDB"));
+        m_db->Exec(QStringLiteral("INSERT INTO held SELECT 1 FROM DUAL WHERE NOT EXISTS "
+                                  "(SELECT * FROM held)"));
+        m_db->Exec(QStringLiteral("START TRANSACTION"));
+        m_db->Exec(QStringLiteral("SELECT * FROM held FOR UPDATE"));
+        auto wizard = std::make_unique<TwoStepWizard>(m_db->Connection());
+        QPointer<TwoStepWizard> alive(wizard.get());
+        wizard->show();
+        QSignalSpy ended(wizard.get(), &CWizardDlg::jobEnded);
+        if (how == QLatin1String("stop between"))
+            wizard->job->betweenSteps = [&] {
+                if (wizard->job->asked == 1)
+                    wizard->Cancel();
+            };
+        QVERIFY(wizard->Run());
+        const bool runningAfterRun = wizard->GetState() == CWizardDlg::State::Running;
+        const QString waits =
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                           "WHERE DB='%1' AND INFO LIKE 'SELECT * FROM held FOR UPDATE'")
+                .arg(m_db->Name());
+        const bool waiting =
+            QTest::qWaitFor([&] { return m_db->Scalar(waits) == QStringLiteral("1"); }, 30000);
+        if (how == QLatin1String("stop"))
+            wizard->Cancel();
+        if (how == QLatin1String("delete"))
+            wizard.reset();
+        const QString stillWaiting = m_db->Scalar(waits);
+        m_db->Exec(QStringLiteral("ROLLBACK"));
+        QVERIFY(runningAfterRun);
+        QVERIFY(waiting);
+        if (!wizard) {
+            // The job had ended when the wizard was gone: its wait was
+            // stopped, not let go.
+            QVERIFY(!alive);
+            QCOMPARE(stillWaiting, QStringLiteral("0"));
+            return;
+        }
+        QVERIFY(WaitWizardJob(wizard.get()));
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(wizard->Succeeded(), succeeded);
+        QCOMPARE(wizard->job->GetLogText(), log);
+        QCOMPARE(wizard->WasCancelled(), !succeeded);
+    }
+
     void optimizeWindow() {
         COptimizeDBDlg dialog(m_db->Connection());
         dialog.show();
-        QVERIFY(dialog.Run());
+        QVERIFY(RunWizard(dialog));
         const QString log = dialog.GetProcessorPage()->GetLogText();
         QVERIFY2(log.contains(QStringLiteral("Служебные данные: готово")) &&
                      !log.contains(QLatin1String("items")),

@@ -5,6 +5,7 @@
 // and modal runs through the driver.
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/wizard/simple_wizard.h"
+#include "tests/support/wizard_run.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -113,7 +114,7 @@ private slots:
         QCOMPARE(wizard.GetState(), CWizardDlg::State::Done);
         QVERIFY(wizard.Succeeded());
         QVERIFY(!wizard.Back());
-        QVERIFY(!wizard.Run());
+        QVERIFY(!RunWizard(wizard));
         QCOMPARE(wizard.job->runs, 1);
         QVERIFY(wizard.FinishButton()->isVisible());
         QVERIFY(!wizard.CancelButton()->isVisible());
@@ -141,7 +142,7 @@ private slots:
             exchangeLog->AddWarning(QStringLiteral("exchange log"), 1);
             return false;
         };
-        QVERIFY(!wizard.Run());
+        QVERIFY(!RunWizard(wizard));
         QVERIFY(!wizard.Succeeded());
         QVERIFY(!wizard.WasCancelled());
         QCOMPARE(wizard.job->GetLogText(),
@@ -171,7 +172,7 @@ private slots:
                 job->AddInfoMessage(QStringLiteral("Клиент %1").arg(i), 1);
             return true;
         };
-        QVERIFY(wizard.Run());
+        QVERIFY(RunWizard(wizard));
         const QStringList lines = wizard.job->GetLogText().split(u'\n');
         QCOMPARE(lines.size(), kLines);
         QCOMPARE(lines.first(), QStringLiteral("Папки «Север» объединены в одну"));
@@ -224,7 +225,7 @@ private slots:
             }
             return !progress->IsCancelled();
         };
-        QVERIFY(!wizard.Run());
+        QVERIFY(!RunWizard(wizard));
         QVERIFY(wizard.WasCancelled());
         QVERIFY(steps > 1);
         QCOMPARE(value, 1);
@@ -278,7 +279,7 @@ private slots:
                 wizard.CancelButton()->click();
             return !fails;
         };
-        QCOMPARE(wizard.Run(), succeeded);
+        QCOMPARE(RunWizard(wizard), succeeded);
         QCOMPARE(wizard.Succeeded(), succeeded);
         QCOMPARE(wizard.WasCancelled(), cancelBeforeCheck || cancelAfterCheck);
         QVERIFY(
@@ -322,13 +323,13 @@ private slots:
             expect(wizard.isVisible(), "window open");
             return !job->GetParent()->IsCancelled();
         };
-        QVERIFY(!wizard.Run());
+        QVERIFY(!RunWizard(wizard));
         QCOMPARE(wrong, QStringList());
         QCOMPARE(wizard.job->runs, 1);
         QCOMPARE(extraPressed, 0);
         QVERIFY(wizard.WasCancelled());
         QVERIFY(extra->isEnabled());
-        QVERIFY(!wizard.Run());
+        QVERIFY(!RunWizard(wizard));
         QCOMPARE(wizard.job->runs, 1);
     }
 
@@ -346,7 +347,7 @@ private slots:
             openWhileRunning = wizard.isVisible();
             return !job->GetParent()->IsCancelled();
         };
-        QVERIFY(!wizard.Run());
+        QVERIFY(!RunWizard(wizard));
         QVERIFY(openWhileRunning);
         QVERIFY(wizard.WasCancelled());
     }

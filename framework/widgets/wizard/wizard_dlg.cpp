@@ -6,9 +6,8 @@
 #include "framework/widgets/message_box.h"
 #include "wizard_pane.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,17 +23,15 @@
 namespace {
 constexpr CxTr Tr("CWizardDlg");
 
-// The wizards whose job runs now; the window's thread only.
-QList<CWizardDlg*>& RunningWizards() {
-    static QList<CWizardDlg*> wizards;
-    return wizards;
-}
-
-// What follows once the jobs stopped for the program's end have ended and
-// their wizards closed; empty while the program is not ending.
-std::function<void()>& AfterJobs() {
-    static std::function<void()> then;
-    return then;
+// The wizards whose job runs now, found among the program's windows: a
+// wizard's state is the one home of whether its job runs.
+QList<CWizardDlg*> RunningWizards() {
+    QList<CWizardDlg*> running;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* wizard = qobject_cast<CWizardDlg*>(window);
+            wizard && wizard->GetState() == CWizardDlg::State::Running)
+            running << wizard;
+    return running;
 }
 
 // While a job runs, the change watcher of the base connection waits: its
@@ -57,6 +54,12 @@ private:
     CxSQL* m_sql;
 };
 } // namespace
+
+// While a job runs, the change watcher waits (see WatcherPause).
+class CWizardDlg::WatcherHold {
+public:
+    WatcherPause pause;
+};
 
 CWizardDlg::CWizardDlg(QWidget* parent) : CxDialog(parent) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -115,7 +118,8 @@ CWizardDlg::CWizardDlg(QWidget* parent) : CxDialog(parent) {
 }
 
 CWizardDlg::~CWizardDlg() {
-    RunningWizards().removeAll(this);
+    // The job's work reads the pages: it ends before they go.
+    delete std::exchange(m_job, nullptr);
 }
 
 QString CWizardDlg::GetWizardTitle() const {
@@ -254,19 +258,73 @@ bool CWizardDlg::Run() {
         return false;
     m_state = State::Running;
     m_cancelled = false;
-    RunningWizards().append(this);
     m_processor->ShowRun(true);
     m_processor->m_caption->setText(GetWizardTitle());
     m_processor->m_status->clear();
     SetBar(0, 0);
     UpdateButtons();
     m_pump.start();
-    bool ok = false;
-    {
-        WatcherPause pause;
-        CxJobRun::Work work = m_processor->MakeJob();
-        ok = work ? RunJob(std::move(work)) : m_processor->Process();
+    m_watcher = std::make_unique<WatcherHold>();
+    CxJobRun::Work work = m_processor->MakeJob();
+    if (work)
+        StartStep(std::move(work));
+    else
+        Finish(m_processor->Process());
+    return true;
+}
+
+void CWizardDlg::StartStep(CxJobRun::Work work) {
+    // The window's child while it runs, so what looks at the window finds it.
+    m_job = new CxJobRun(m_processor->JobConnection(), this);
+    connect(m_job, &CxJobRun::progressBegun, this,
+            [this](const QString& title, int count) { BeginProgress(title, count); });
+    connect(m_job, &CxJobRun::progressRange, this,
+            [this](int count, const QString& caption) { SetRange(count, caption); });
+    connect(m_job, &CxJobRun::progressStep, this, [this](const QString& text, int steps) {
+        // Once stopped, the line says so until the end.
+        Step(m_cancelled ? QString() : text, steps);
+    });
+    connect(m_job, &CxJobRun::progressEnded, this,
+            [this](const QString& text) { EndProgress(m_cancelled ? QString() : text); });
+    connect(m_job, &CxJobRun::logLine, this, [this](const QString& text, bool warning, int flag) {
+        if (warning)
+            m_processor->AddWarning(text, flag);
+        else
+            m_processor->AddInfoMessage(text, flag);
+    });
+    connect(m_job, &CxJobRun::finished, this, &CWizardDlg::OnStepEnded);
+    m_job->Start(std::move(work), Tr("Не удалось открыть соединение с базой данных"));
+    // A stop pressed before this step began stops it at once.
+    if (m_cancelled)
+        m_job->Cancel();
+}
+
+void CWizardDlg::OnStepEnded(bool ok, const QString& reason) {
+    // The user is asked whether to stop the job: the answer comes first, and
+    // the end is taken once it is given (TakeEndedMeanwhile), as the user
+    // saw it: a job that ended behind the question ended before the stop.
+    if (m_asking) {
+        m_endedMeanwhile.emplace(ok, reason);
+        return;
     }
+    // The step's thread has ended (finished is its last word).
+    std::unique_ptr<CxJobRun> ended(std::exchange(m_job, nullptr));
+    ended->Wait();
+    ended.reset();
+    QString error = reason;
+    // The page answers the next step, if any, once this one has ended.
+    if (CxJobRun::Work next = m_processor->NextJob(&ok, &error)) {
+        StartStep(std::move(next));
+        return;
+    }
+    if (!ok && !error.isEmpty())
+        m_processor->AddWarning(error, 0);
+    m_processor->OnJobEnded(ok);
+    Finish(ok);
+}
+
+void CWizardDlg::Finish(bool ok) {
+    m_watcher.reset();
     // The job's own answer decides: a stop pressed after its last look at
     // IsCancelled came too late to undo what it finished (and committed).
     m_succeeded = ok;
@@ -289,14 +347,13 @@ bool CWizardDlg::Run() {
                                            : Tr("Не выполнено: подробности в журнале ниже"));
     }
     UpdateButtons();
-    RunningWizards().removeAll(this);
     if (m_closeAfterJob)
         QDialog::reject();
     // The program ends once the last job stopped for it has ended.
-    if (RunningWizards().isEmpty() && AfterJobs())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::exchange(AfterJobs(), {}),
+    if (m_afterJobs && *m_afterJobs && RunningWizards().isEmpty())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::exchange(*m_afterJobs, {}),
                                   Qt::QueuedConnection);
-    return m_succeeded;
+    emit jobEnded(m_succeeded);
 }
 
 bool CWizardDlg::AnyJobRunning() {
@@ -304,98 +361,53 @@ bool CWizardDlg::AnyJobRunning() {
 }
 
 bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then) {
-    if (RunningWizards().isEmpty())
+    const QList<CWizardDlg*> running = RunningWizards();
+    if (running.isEmpty())
         return true;
     // Asked already: the jobs are ending. Asking now: a second close (the
     // desktop's ✕ again) waits for that answer.
-    static bool asking = false;
-    if (AfterJobs() || asking) {
-        if (AfterJobs())
-            AfterJobs() = std::move(then);
-        return false;
+    for (CWizardDlg* wizard : running) {
+        if (wizard->m_afterJobs) {
+            *wizard->m_afterJobs = std::move(then);
+            return false;
+        }
+        if (wizard->m_asking)
+            return false;
     }
-    const bool ownThread = std::any_of(RunningWizards().cbegin(), RunningWizards().cend(),
+    const bool ownThread = std::any_of(running.cbegin(), running.cend(),
                                        [](const CWizardDlg* wizard) { return wizard->m_job; });
-    const auto asked = [&] {
-        asking = true;
-        const auto done = qScopeGuard([] { asking = false; });
+    const auto ask = [&] {
+        for (CWizardDlg* wizard : running)
+            wizard->m_asking = true;
         return CxAsk(
             parent, CxAskKind::YesNo,
             Tr("Работа еще выполняется. Остановить ее и выйти из программы?\nТо, что она "
                "успела сделать, будет сохранено или отменено, как сказано на ее странице."),
-            RunningWizards().constFirst()->GetWizardTitle());
+            running.constFirst()->GetWizardTitle());
     };
-    if (ownThread && asked() != IDYES)
+    const QList<QPointer<CWizardDlg>> asked(running.cbegin(), running.cend());
+    const int answer = ownThread ? ask() : IDYES;
+    // The jobs that ended while the user was asked are taken once the
+    // answer is given, as the user saw them.
+    const auto takeEnded = qScopeGuard([&asked] {
+        for (CWizardDlg* wizard : asked)
+            if (wizard) {
+                wizard->m_asking = false;
+                wizard->TakeEndedMeanwhile();
+            }
+    });
+    if (answer != IDYES)
         return false;
-    // The jobs may have ended while the user was asked: their wizards close
-    // as they go on (Run), and the last calls `then`.
-    AfterJobs() = std::move(then);
-    for (CWizardDlg* wizard : QList<CWizardDlg*>(RunningWizards())) {
+    // Their wizards close as their jobs end (Finish), and the last calls
+    // `then`.
+    const auto afterJobs = std::make_shared<std::function<void()>>(std::move(then));
+    for (CWizardDlg* wizard : RunningWizards()) {
+        wizard->m_afterJobs = afterJobs;
         wizard->m_closeAfterJob = true;
         wizard->m_forProgramEnd = true;
         wizard->Cancel();
     }
     return false;
-}
-
-bool CWizardDlg::RunJob(CxJobRun::Work work) {
-    bool ok = false;
-    QString error;
-    // Step after step, each a job of its own; the page answers the next one
-    // once the last has ended.
-    while (work) {
-        error.clear();
-        ok = RunStep(std::move(work), &error);
-        work = m_processor->NextJob(&ok, &error);
-    }
-    if (!ok && !error.isEmpty())
-        m_processor->AddWarning(error, 0);
-    m_processor->OnJobEnded(ok);
-    return ok;
-}
-
-bool CWizardDlg::RunStep(CxJobRun::Work work, QString* error) {
-    if (m_job || !m_processor)
-        return false;
-    CxSQL* base = m_processor->JobConnection();
-    // The window's child while it runs, so what looks at the window finds it.
-    CxJobRun run(base, this);
-    connect(&run, &CxJobRun::progressBegun, this,
-            [this](const QString& title, int count) { BeginProgress(title, count); });
-    connect(&run, &CxJobRun::progressRange, this,
-            [this](int count, const QString& caption) { SetRange(count, caption); });
-    connect(&run, &CxJobRun::progressStep, this, [this](const QString& text, int steps) {
-        // Once stopped, the line says so until the end.
-        Step(m_cancelled ? QString() : text, steps);
-    });
-    connect(&run, &CxJobRun::progressEnded, this,
-            [this](const QString& text) { EndProgress(m_cancelled ? QString() : text); });
-    connect(&run, &CxJobRun::logLine, this, [this](const QString& text, bool warning, int flag) {
-        if (warning)
-            m_processor->AddWarning(text, flag);
-        else
-            m_processor->AddInfoMessage(text, flag);
-    });
-    bool ok = false;
-    QString why;
-    QEventLoop loop;
-    connect(&run, &CxJobRun::finished, &loop, [&](bool done, const QString& reason) {
-        ok = done;
-        why = reason;
-        loop.quit();
-    });
-    m_job = &run;
-    run.Start(std::move(work), Tr("Не удалось открыть соединение с базой данных"));
-    // A stop pressed before this step began stops it at once.
-    if (m_cancelled)
-        run.Cancel();
-    // The window answers the user meanwhile; "Отмена" reaches the run.
-    loop.exec();
-    run.Wait();
-    m_job = nullptr;
-    if (error)
-        *error = why;
-    return ok;
 }
 
 void CWizardDlg::Cancel() {
@@ -435,23 +447,36 @@ void CWizardDlg::closeEvent(QCloseEvent* event) {
 void CWizardDlg::StopOnClose() {
     // A job of the window's thread cannot wait for a question: it may be
     // inside its transaction. One of its own thread goes on meanwhile.
-    if (m_job && !m_cancelled &&
-        CxAsk(this, CxAskKind::YesNo,
-              Tr("Работа еще выполняется. Остановить ее и закрыть окно?\nТо, что она "
-                 "успела сделать, будет сохранено или отменено, как сказано на ее "
-                 "странице."),
-              GetWizardTitle()) != IDYES)
-        return;
+    if (m_job && !m_cancelled) {
+        m_asking = true;
+        const int answer =
+            CxAsk(this, CxAskKind::YesNo,
+                  Tr("Работа еще выполняется. Остановить ее и закрыть окно?\nТо, что она "
+                     "успела сделать, будет сохранено или отменено, как сказано на ее "
+                     "странице."),
+                  GetWizardTitle());
+        m_asking = false;
+        if (answer != IDYES) {
+            TakeEndedMeanwhile();
+            return;
+        }
+    }
     // The job may have ended while the question was up: its work is done
     // (a package written whole), and the page says so, as it does when
     // «Отмена» comes too late, rather than the window closing unseen.
     if (m_job && m_job->HasEnded()) {
         Cancel();
+        TakeEndedMeanwhile();
         return;
     }
     m_closeAfterJob = m_job != nullptr;
     m_closedDuringJob = m_closedDuringJob || m_closeAfterJob;
     Cancel();
+}
+
+void CWizardDlg::TakeEndedMeanwhile() {
+    if (std::optional<std::pair<bool, QString>> ended = std::exchange(m_endedMeanwhile, {}))
+        OnStepEnded(ended->first, ended->second);
 }
 
 void CWizardDlg::UpdateButtons() {

@@ -17,24 +17,29 @@
 // For a job without pages of its own, CSimpleWizardDialog (simple_wizard.h)
 // is shorter.
 //
-// A processor page whose job runs off the window's thread (MakeJob) has it
-// run by a CxJobRun: on a thread and a connection of its own, its progress
+// A processor page's job runs off the window's thread (MakeJob): each of its
+// steps is a CxJobRun, on a thread and a connection of its own, its progress
 // and log lines coming to the page as queued notices, "Отмена" stopping its
-// statement on the server; the window answers all the while. Closing the
-// wizard (or Escape) then asks whether to stop the job, and the wizard closes once the
-// job has ended. Closing the main window meanwhile asks the same
+// statement on the server. Run only starts it: the window's own loop goes on
+// answering the user, and the wizard learns of the step's end by its
+// finished() notice; no loop of the wizard's waits for it. A job that asks
+// the user between its steps has the page answer the next step once the last
+// has ended (NextJob), asking in between. Closing the wizard (or Escape)
+// then asks whether to stop the job, and the wizard closes once the job has
+// ended. Closing the main window meanwhile asks the same
 // (CloseWhenJobsEnded): every running job is stopped, its wizard closes once
 // it has ended, and the main window after them, so nothing a job reads goes
-// while it runs. A job that asks the user between its steps runs each step
-// as a job of its own (NextJob), asking in between.
+// while it runs.
 //
-// Other jobs run on the user-interface thread, with the wizard as their
-// CvProgress: BeginProgress / SetRange / Step / EndProgress move the bar on
-// the processor page, SetCountText writes the line under it, IsCancelled
-// answers the user's "Отмена"; progress calls let the window answer the user
-// (at most every few tens of milliseconds). While any job runs the change
-// watcher of the base connection waits, so nothing else runs statements on
-// the connection between the job's own and no list reloads half way.
+// A page without a job of its own thread (Process: the reading of daily
+// report files, which opens a form for each) runs on the window's thread,
+// with the wizard as its CvProgress: BeginProgress / SetRange / Step /
+// EndProgress move the bar on the processor page, SetCountText writes the
+// line under it, IsCancelled answers the user's "Отмена"; progress calls let
+// the window answer the user (at most every few tens of milliseconds). While
+// any job runs the change watcher of the base connection waits, so nothing
+// else runs statements on the connection between the job's own and no list
+// reloads half way.
 #include "framework/core/job_run.h"
 #include "framework/core/progress.h"
 #include "framework/widgets/dialog.h"
@@ -43,6 +48,9 @@
 #include <QList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 class CWizardPane;
 class CWizardPaneProcessor;
@@ -84,8 +92,10 @@ public:
     bool Next();
     // "< Назад"; false on the first page and once the job has started.
     bool Back();
-    // "Выполнить": runs the processor page's job once (not while the page
-    // answers IsValid false); answers its result.
+    // "Выполнить": starts the processor page's job once (not while the page
+    // answers IsValid false); answers whether it started. A job of its own
+    // thread runs on while the window answers: jobEnded() says when it has
+    // ended, and then GetState() is Done and Succeeded() its answer.
     bool Run();
     // Asked when the user starts the job, before anything of it runs (work
     // that needs the program's other windows closed closes them here, once
@@ -143,6 +153,10 @@ public:
     // Whether any wizard runs its job now.
     static bool AnyJobRunning();
 
+signals:
+    // The job has ended (ok: it succeeded); the page says how.
+    void jobEnded(bool ok);
+
 protected:
     virtual void OnInitPages() {}
     bool OnInitDialog() override;
@@ -159,15 +173,20 @@ private:
     // whether to stop the job (a job of its own thread), stops it and closes
     // the wizard once it has ended.
     void StopOnClose();
-    // Runs the processor page's job off the window's thread, step after step
-    // (CWizardPaneProcessor::NextJob), and waits for its end while the window
-    // answers; its answer.
-    bool RunJob(CxJobRun::Work work);
-    // One step, on a connection of its own cloned from the page's
-    // JobConnection: its progress and log lines come to the page, and
-    // "Отмена" stops its statement on the server; its answer, with the
-    // reason in error when the step gave one.
-    bool RunStep(CxJobRun::Work work, QString* error);
+    // Starts one step of the job off the window's thread, on a connection of
+    // its own cloned from the page's JobConnection: its progress and log
+    // lines come to the page, and "Отмена" stops its statement on the
+    // server.
+    void StartStep(CxJobRun::Work work);
+    // A step has ended (its answer, with the reason in error when it gave
+    // one): the next step starts (CWizardPaneProcessor::NextJob), or the job
+    // has ended.
+    void OnStepEnded(bool ok, const QString& error);
+    // The job has ended with the answer ok: the page says how.
+    void Finish(bool ok);
+    // Takes a step's end that came while the user was asked.
+    void TakeEndedMeanwhile();
+    class WatcherHold;
     // Lets the window answer the user; at most every kPumpMs unless forced.
     void Pump(bool force);
 
@@ -184,13 +203,22 @@ private:
     int m_barMax = 0;
     int m_barValue = 0;
     QElapsedTimer m_pump;
+    // The step of the job running now; the window's child.
     CxJobRun* m_job = nullptr;
+    // Held from the start of the job to its end.
+    std::unique_ptr<WatcherHold> m_watcher;
     // The user closed the wizard (or the program) during the job and chose
     // to stop it.
     bool m_closeAfterJob = false;
     bool m_closedDuringJob = false;
-    // The program's end closes the wizard (CloseWhenJobsEnded).
+    // The program's end closes the wizard (CloseWhenJobsEnded), and what
+    // follows once the last wizard it closes has closed; shared by them.
     bool m_forProgramEnd = false;
+    std::shared_ptr<std::function<void()>> m_afterJobs;
+    // The user is being asked whether to stop the job (closing the wizard
+    // or the program), and how its step ended meanwhile.
+    bool m_asking = false;
+    std::optional<std::pair<bool, QString>> m_endedMeanwhile;
 
     QLabel* m_title;
     QLabel* m_paneTitle;

@@ -1,0 +1,28 @@
+#pragma once
+// Starts a wizard's job as «Выполнить» does and waits, the window's loop
+// turning, until it has ended: a job runs on a thread of its own while its
+// wizard answers the user.
+#include "framework/widgets/wizard/wizard_dlg.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+
+// Waits until the wizard's job has ended (its wizard may close then); false
+// when it has not ended within timeoutMs: a job that does not end is a
+// fault. A running job's progress notices keep the wait turning.
+inline bool WaitWizardJob(CWizardDlg* wizard, int timeoutMs = 300000) {
+    const QPointer<CWizardDlg> watched(wizard);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (watched && watched->GetState() == CWizardDlg::State::Running) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Whether the job started, ended and succeeded.
+inline bool RunWizard(CWizardDlg& wizard) {
+    return wizard.Run() && WaitWizardJob(&wizard) && wizard.Succeeded();
+}
