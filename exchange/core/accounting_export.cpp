@@ -87,9 +87,7 @@ QByteArray COutfileLine::Take() {
 }
 
 CAccountingExport::CAccountingExport(CxSQL* sql) : m_base(sql) {}
-CAccountingExport::~CAccountingExport() {
-    CxJobRun::Detach(m_sql.get());
-}
+CAccountingExport::~CAccountingExport() = default;
 
 QString CAccountingExport::DefaultFolder() {
     return QDir(CxUserFolders::Documents()).filePath(QStringLiteral("1cOut"));
@@ -100,11 +98,11 @@ bool CAccountingExport::Connect(QString* error) {
         return true;
     m_sql.reset(m_base ? m_base->Clone(nullptr) : nullptr);
     // The user's stop of a job ends this connection's statement too.
-    CxJobRun::Attach(m_sql.get());
+    CxJobRun::Attach(m_progress, m_sql.get());
     // Results come as the server holds them, so the code page 1251 texts of
     // the selects arrive as their bytes.
     if (!m_sql || !m_sql->Execute(QStringLiteral("SET character_set_results=binary")).isValid()) {
-        CxJobRun::Detach(m_sql.get());
+        CxJobRun::Detach(m_progress, m_sql.get());
         m_sql.reset();
         if (error)
             *error = Tr(QStringLiteral("Не удалось открыть соединение с сервером")) + u'\n' +
@@ -347,7 +345,11 @@ bool CAccountingExport::Run(const QString& folder, CvProgress* progress, CvRunLo
     // once, in the user's, when the run ends.
     auto stopped = [progress] { return progress && progress->IsCancelled(); };
     m_progress = progress;
-    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
+    // The connection outlives the run; the run's stop does not.
+    const auto forget = qScopeGuard([this] {
+        CxJobRun::Detach(m_progress, m_sql.get());
+        m_progress = nullptr;
+    });
     m_deferred = true;
     m_written.clear();
     m_stale.clear();

@@ -95,7 +95,7 @@ public:
         // A stop during a statement over years of rows ends the session:
         // stopping the statement alone would wait for the server to undo
         // what it had done so far.
-        CxJobRun::EndSessionOnStop(m_sql);
+        CxJobRun::EndSessionOnStop(m_progress, m_sql);
         return true;
     }
     // Commits; false after a failure or a stop that left the database as it
@@ -197,7 +197,7 @@ public:
         // they were all the while, and no other write reaches them before
         // the server has undone them.
         if (m_transaction && m_transaction->IsOpen() && CvRunSteps::Cancelled()) {
-            CxJobRun::Detach(m_sql);
+            CxJobRun::Detach(m_progress, m_sql);
             if (m_sql->Abandon()) {
                 m_transaction.reset();
                 return false;

@@ -14,7 +14,11 @@ namespace {
 // thousands of steps, and the window needs only what the eye can follow.
 constexpr qint64 kStepSignalMs = 40;
 
-// The run whose work this thread runs.
+// The run whose work this thread runs, for the test run's check alone
+// (CheckWindowObject): code far from any job (a settings read, a statement
+// on the window's connection) must learn whether a job's thread calls it.
+// Nothing registers through it: a connection reaches its run through the
+// progress the work was handed (Attach).
 thread_local CxJobRun* t_run = nullptr;
 
 // How many runs' threads run now.
@@ -64,6 +68,7 @@ public:
     }
     bool IsCancelled() const override { return m_cancelled.load(); }
     void Cancel() { m_cancelled.store(true); }
+    CxJobRun* Run() const { return m_run; }
     // On the window's thread: what a step held back goes out behind the
     // notices already on their way, so a step's text does not wait for the
     // next step, which a long statement may hold for minutes.
@@ -242,22 +247,28 @@ void CxJobRun::RemoveSession(CxSQL* sql) {
     m_endOnStop.remove(sql);
 }
 
-void CxJobRun::Attach(CxSQL* sql) {
-    if (t_run && sql && sql->IsConnected())
-        t_run->AddSession(sql);
+CxJobRun* CxJobRun::RunOf(CvProgress* progress) {
+    auto* own = dynamic_cast<Progress*>(progress);
+    return own ? own->Run() : nullptr;
 }
 
-void CxJobRun::Detach(CxSQL* sql) {
-    if (t_run && sql)
-        t_run->RemoveSession(sql);
+void CxJobRun::Attach(CvProgress* progress, CxSQL* sql) {
+    if (CxJobRun* run = RunOf(progress); run && sql && sql->IsConnected())
+        run->AddSession(sql);
 }
 
-void CxJobRun::EndSessionOnStop(CxSQL* sql) {
-    if (!t_run || !sql)
+void CxJobRun::Detach(CvProgress* progress, CxSQL* sql) {
+    if (CxJobRun* run = RunOf(progress); run && sql)
+        run->RemoveSession(sql);
+}
+
+void CxJobRun::EndSessionOnStop(CvProgress* progress, CxSQL* sql) {
+    CxJobRun* run = RunOf(progress);
+    if (!run || !sql)
         return;
-    QMutexLocker lock(&t_run->m_sessionLock);
-    if (t_run->m_sessions.contains(sql))
-        t_run->m_endOnStop.insert(sql);
+    QMutexLocker lock(&run->m_sessionLock);
+    if (run->m_sessions.contains(sql))
+        run->m_endOnStop.insert(sql);
 }
 
 bool CxJobRun::OnJobThread() {

@@ -94,17 +94,18 @@ public:
     // ended (each step of a job reads the stop, so the wait is one step).
     static void WaitAbandoned();
     // A connection the work opened besides the run's own (an engine that
-    // reads or writes on a session of its own): the user's stop ends its
-    // statement too. On the work's thread; elsewhere nothing happens. Detach
-    // before the connection closes.
-    static void Attach(CxSQL* sql);
-    static void Detach(CxSQL* sql);
+    // reads or writes on a session of its own), told through the progress
+    // the work was handed: the user's stop ends its statement too. A
+    // progress that is no run's (a test's, a caller's without a job) has no
+    // stop to send, and nothing happens. Detach before the connection closes.
+    static void Attach(CvProgress* progress, CxSQL* sql);
+    static void Detach(CvProgress* progress, CxSQL* sql);
     // The user's stop ends the session of `sql` (the run's own or one
     // attached) rather than its statement: for work whose statement would
     // take seconds to undo what it had done and whose transaction the server
     // may undo as the session goes (a removal, a merge). The work then sees
-    // its connection closed. On the work's thread; elsewhere nothing happens.
-    static void EndSessionOnStop(CxSQL* sql);
+    // its connection closed. Told as Attach is.
+    static void EndSessionOnStop(CvProgress* progress, CxSQL* sql);
 
     // Whether the calling thread runs a job's work.
     static bool OnJobThread();
@@ -139,6 +140,8 @@ private:
     void WaitStopped();
     void AddSession(CxSQL* sql);
     void RemoveSession(CxSQL* sql);
+    // The run whose work was handed `progress`; null for any other.
+    static CxJobRun* RunOf(CvProgress* progress);
 
     std::unique_ptr<Progress> m_progress;
     std::unique_ptr<Log> m_log;

@@ -83,7 +83,7 @@ public:
         : CvRunSteps(progress, log), m_base(sql), m_path(path) {
         m_stopped = Tr("Создание резервной копии прервано пользователем");
     }
-    ~BackupRun() { CxJobRun::Detach(m_sql.get()); }
+    ~BackupRun() { CxJobRun::Detach(m_progress, m_sql.get()); }
     BackupRun(const BackupRun&) = delete;
     BackupRun& operator=(const BackupRun&) = delete;
 
@@ -126,7 +126,7 @@ bool BackupRun::Connect() {
         return Fail(Tr("Не удалось открыть отдельное соединение с сервером для резервной копии") +
                     u'\n' + CTarvikApp::TakeErrorMessages());
     // A job's stop ends the backup's statement too.
-    CxJobRun::Attach(m_sql.get());
+    CxJobRun::Attach(m_progress, m_sql.get());
     // utf8mb4 carries every text whatever its column's character set; UTC
     // keeps TIMESTAMP values as they are stored.
     return Query(QStringLiteral("SET NAMES utf8mb4")) &&

@@ -257,7 +257,7 @@ public:
         : CvRunSteps(progress, log), m_base(sql) {
         m_stopped = Tr("Восстановление прервано пользователем; база данных не изменена");
     }
-    ~RestoreRun() { CxJobRun::Detach(m_sql.get()); }
+    ~RestoreRun() { CxJobRun::Detach(m_progress, m_sql.get()); }
     RestoreRun(const RestoreRun&) = delete;
     RestoreRun& operator=(const RestoreRun&) = delete;
 
@@ -294,7 +294,7 @@ bool RestoreRun::Connect() {
         return Fail(Tr("Не удалось открыть отдельное соединение с сервером для восстановления") +
                     u'\n' + CTarvikApp::TakeErrorMessages());
     // A job's stop ends the restore's statement too.
-    CxJobRun::Attach(m_sql.get());
+    CxJobRun::Attach(m_progress, m_sql.get());
     CxResult res;
     if (!Query(QStringLiteral("SELECT DATABASE()"), &res) || !res.FetchRow() || res.IsNull(0))
         return Fail(Tr("Соединение не указывает базу данных"));
@@ -600,8 +600,9 @@ bool RestoreRun::RestoreWithConverter(CSQLRestoreWizard_Converter* converter, co
         if (!work || !work->SelectDatabase(scratch)) {
             Fail(Tr("Не удалось открыть рабочую базу данных для преобразования"));
         } else {
-            CxJobRun::Attach(work.get());
-            const auto detach = qScopeGuard([&work] { CxJobRun::Detach(work.get()); });
+            CxJobRun::Attach(m_progress, work.get());
+            const auto detach =
+                qScopeGuard([this, &work] { CxJobRun::Detach(m_progress, work.get()); });
             CSQLRestoreContext context;
             context.sql = work.get();
             context.path = path;

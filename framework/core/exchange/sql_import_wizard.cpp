@@ -215,7 +215,7 @@ struct CSQLImportWizard::Run {
         // server undoes it before the lock and the load tables go. Its
         // statements are stopped no more.
         if (transaction && transaction->IsOpen() && progress && progress->IsCancelled()) {
-            CxJobRun::Detach(sql);
+            CxJobRun::Detach(progress, sql);
             if (sql->Abandon())
                 return;
         }

@@ -77,7 +77,7 @@ private slots:
         qint64 session = 0;
         connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
         run.Start(
-            [&](CxSQL* sql, CvProgress*, CxJobLog*, QString*) {
+            [&](CxSQL* sql, CvProgress* progress, CxJobLog*, QString*) {
                 CxResult id = sql->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
                 if (id.FetchRow())
                     session = id.SFieldValue(0).toLongLong();
@@ -85,7 +85,7 @@ private slots:
                 CxSQLTransaction transaction(sql);
                 static_cast<void>(sql->Execute(QStringLiteral("INSERT INTO stopped VALUES (1)")));
                 if (whole)
-                    CxJobRun::EndSessionOnStop(sql);
+                    CxJobRun::EndSessionOnStop(progress, sql);
                 waiting = true;
                 failed = !sql->Execute(QStringLiteral("SELECT * FROM held FOR UPDATE")).isValid();
                 connected = sql->IsConnected();
@@ -111,6 +111,55 @@ private slots:
                            .arg(session)) == QStringLiteral("0");
         }));
         QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM stopped")), QStringLiteral("0"));
+        QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
+    }
+
+    // A connection the work opens besides the run's own, told to the run
+    // through the progress the work was handed, has its statement stopped
+    // by the user's stop as the run's own has; once it is told gone, the
+    // stops that follow put nothing on the user's list.
+    void attachedConnectionIsStoppedToo() {
+        m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS held (n INT) ENGINE=InnoDB"));
+        m_db->Exec(QStringLiteral("INSERT INTO held SELECT 1 FROM DUAL WHERE NOT EXISTS "
+                                  "(SELECT * FROM held)"));
+        m_db->Exec(QStringLiteral("START TRANSACTION"));
+        m_db->Exec(QStringLiteral("SELECT * FROM held FOR UPDATE"));
+        static_cast<void>(CTarvikApp::TakeErrorMessages());
+        CxJobRun run(m_db->Connection());
+        std::atomic<bool> waiting{false}, failed{false}, ended{false};
+        std::atomic<qint64> session{0};
+        connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
+        run.Start(
+            [&](CxSQL* sql, CvProgress* progress, CxJobLog*, QString*) {
+                std::unique_ptr<CxSQL> other(sql->Clone(nullptr));
+                if (!other)
+                    return false;
+                CxResult id = other->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
+                if (id.FetchRow())
+                    session = id.SFieldValue(0).toLongLong();
+                CxJobRun::Attach(progress, other.get());
+                waiting = true;
+                failed = !other->Execute(QStringLiteral("SELECT * FROM held FOR UPDATE")).isValid();
+                CxJobRun::Detach(progress, other.get());
+                other->Close();
+                // Stops sent now find nothing of the closed connection.
+                while (!progress->IsCancelled())
+                    QThread::msleep(5);
+                QThread::msleep(3 * CxJobRun::kInterruptAgainMs);
+                return false;
+            },
+            QStringLiteral("нет соединения"));
+        const QString waits = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                             "WHERE ID=%1 AND INFO LIKE 'SELECT * FROM held%'");
+        const bool began = QTest::qWaitFor([&] {
+            return waiting && m_db->Scalar(waits.arg(session.load())) == QStringLiteral("1");
+        });
+        run.Cancel();
+        const bool stopped = QTest::qWaitFor([&] { return ended.load(); });
+        m_db->Exec(QStringLiteral("ROLLBACK"));
+        QVERIFY(began);
+        QVERIFY(stopped);
+        QVERIFY(failed);
         QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
     }
 
@@ -166,8 +215,8 @@ private slots:
         std::atomic<bool> waiting{false}, ended{false};
         connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
         run.Start(
-            [&](CxSQL* sql, CvProgress*, CxJobLog*, QString*) {
-                CxJobRun::EndSessionOnStop(sql);
+            [&](CxSQL* sql, CvProgress* progress, CxJobLog*, QString*) {
+                CxJobRun::EndSessionOnStop(progress, sql);
                 waiting = true;
                 static_cast<void>(sql->Execute(QStringLiteral("SELECT * FROM held FOR UPDATE")));
                 return false;
