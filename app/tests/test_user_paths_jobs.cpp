@@ -200,7 +200,11 @@ private:
             QTimer watch;
             watch.setInterval(100);
             connect(&watch, &QTimer::timeout, this, [&] {
-                if (session != 0)
+                // Only the job's own wait counts: a session that waits
+                // before the job has started (the page reading its plan, a
+                // run of an earlier case ending) would have the stop pressed
+                // on the pages, and the job run unstopped.
+                if (session != 0 || !alive || alive->GetState() != CWizardDlg::State::Running)
                     return;
                 session = Waiter(other, since);
                 if (session <= 0) {
@@ -773,7 +777,8 @@ private slots:
             watch.setInterval(100);
             bool pressed = false;
             connect(&watch, &QTimer::timeout, this, [&] {
-                if (pressed || Waiter(other.get(), since) <= 0)
+                if (pressed || wizard->GetState() != CWizardDlg::State::Running ||
+                    Waiter(other.get(), since) <= 0)
                     return;
                 pressed = true;
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : wizard,
