@@ -127,15 +127,15 @@ public:
             return !progress->IsCancelled();
         };
     }
-    CxSQL* JobConnection() const override { return sql; }
-    CxSQL* sql = nullptr;
+    CxSQL* JobConnection() const override { return base; }
+    CxSQL* base = nullptr;
     std::function<void()> betweenSteps;
     int asked = 0;
 };
 
 class TwoStepWizard : public CWizardDlg {
 public:
-    explicit TwoStepWizard(CxSQL* sql) { job->sql = sql; }
+    explicit TwoStepWizard(CxSQL* sql) { job->base = sql; }
     void OnInitPages() override { SetProcessorPage(job); }
     TwoSteps* job = new TwoSteps;
 };
