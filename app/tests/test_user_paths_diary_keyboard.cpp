@@ -561,6 +561,48 @@ private slots:
                  lineKeys.join(u';'));
     }
 
+    // A consultation's kinds are marks: a count typed under one is one
+    // consultation given and shows as its tick, «да» ticks too, and a word
+    // that reads as neither stays red in its cell, says why, and stops the
+    // save until it is mended; the day then stores the kinds ticked.
+    void marksTypedIntoConsultationColumns() {
+        CDDiary* form = NewReport(QDate::currentDate().addDays(-5));
+        QVERIFY(form);
+        const QString reports = Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport"));
+        auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
+        QVERIFY(page);
+        CDDiaryVisitsGrid* grid = page->Grid();
+        ChooseMaterials(page, {QStringLiteral("Консультация по ВИЧ")});
+        QCOMPARE(grid->model()->columnCount(), 3);
+        QCOMPARE(page->Sheet().Column(1).key.flag, 2);
+        QCOMPARE(page->Sheet().Column(2).key.flag, 16);
+
+        Type(QStringLiteral("АБВ0190Ч"));
+        ListKey(Qt::Key_Tab);
+        Type(QStringLiteral("3"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("может быть"));
+        Key(Qt::Key_Return);
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("1"));
+        const QModelIndex refused = grid->model()->index(0, 2);
+        QCOMPARE(refused.data().toString(), QStringLiteral("может быть"));
+        QCOMPARE(refused.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        const QString why = QStringLiteral("Отметка не распознана: введено «может быть». Ставьте "
+                                           "1 или «да»; 0, «нет» или пустая ячейка — без "
+                                           "отметки.");
+        QCOMPARE(refused.data(Qt::ToolTipRole).toString(), why);
+
+        Key(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(ActiveForm(), form);
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")), reports);
+        QCOMPARE(grid->currentIndex(), refused);
+        QVERIFY2(ErrorTips(form).contains(why), qPrintable(ErrorTips(form)));
+
+        const qint64 saved = MendAndSave(QStringLiteral("да"));
+        QVERIFY(!ActiveForm());
+        QCOMPARE(Cells(saved), QStringLiteral("0:201:104:18"));
+    }
+
     // At 1366×768 a refused save brings the message list up: the form stays
     // whole above it and its grid still shows rows to mend, none of them
     // under the totals row, and the totals row itself in the form's view,

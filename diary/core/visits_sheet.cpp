@@ -96,12 +96,23 @@ void CVisitsSheet::SetText(int row, int column, const QString& text) {
         m_rowsOfCodeKnown = false;
         return;
     }
-    qint32 value = 0;
-    if (c.kind == ESheetColumnKind::YesNo && ReadCellCount(text, &value) == ECellCount::Count &&
-        value != 0)
-        r.texts[column] = QStringLiteral("1");
-    else
-        r.texts[column] = text;
+    // A mark cell holds "1" or "0": a count or a word of assent typed into
+    // it ticks it ("5" is one consultation given, not five), "нет" clears
+    // it; what reads as neither stays as typed, to be refused at its cell.
+    r.texts[column] = text;
+    if (c.kind == ESheetColumnKind::YesNo) {
+        switch (ReadCellMark(text)) {
+        case ECellMark::Marked:
+            r.texts[column] = QStringLiteral("1");
+            break;
+        case ECellMark::Unmarked:
+            if (!text.trimmed().isEmpty())
+                r.texts[column] = QStringLiteral("0");
+            break;
+        case ECellMark::Unreadable:
+            break;
+        }
+    }
     m_totalKnown[column] = false;
 }
 
@@ -163,11 +174,22 @@ QString CVisitsSheet::Refusal(int row, int column) const {
         return QString();
     if (const QString& why = m_rows[row].refused[column]; !why.isEmpty())
         return why;
+    if (m_columns[column].kind == ESheetColumnKind::YesNo)
+        return TypedMarkRefusal(m_rows[row].texts[column]);
     return TypedCountRefusal(m_rows[row].texts[column], false);
 }
 
 bool CVisitsSheet::HoldsValue(int row, int column) const {
     return Number(row, column) != 0 || !Refusal(row, column).isEmpty();
+}
+
+QString TypedMarkRefusal(const QString& typed) {
+    if (ReadCellMark(typed) != ECellMark::Unreadable)
+        return QString();
+    constexpr CxTr Text("CDDiaryVisits::Apply");
+    return Text("Отметка не распознана: введено «%1». Ставьте 1 или «да»; 0, «нет» или пустая "
+                "ячейка — без отметки.")
+        .arg(typed.trimmed());
 }
 
 QString TypedCountRefusal(const QString& typed, bool signAllowed) {

@@ -100,9 +100,9 @@ public:
     // value the sheet refuses.
     qint32 Number(int row, int column) const;
     // Why the value of a cell cannot be stored as it stands (the reason a
-    // value read from a file was refused for, else TypedCountRefusal; counts
-    // take no sign): the grid keeps it as typed and says so at the cell, the
-    // save refuses it. Empty when it can.
+    // value read from a file was refused for, else TypedMarkRefusal in a 0/1
+    // column and TypedCountRefusal in the others; counts take no sign): the grid keeps it as typed
+    // and says so at the cell, the save refuses it. Empty when it can.
     QString Refusal(int row, int column) const;
     // Whether a value cell holds anything the save would read or refuse: a
     // column holding such a cell stays through a column rebuild.
@@ -150,3 +150,7 @@ inline constexpr qint32 kMaxSheetCount = 999999999;
 // no sign. Empty when it can (an empty cell is 0). The cells take whatever
 // is typed, as typed, and refuse it here.
 QString TypedCountRefusal(const QString& typed, bool signAllowed);
+// Why a value typed into a mark cell (a consultation's kind, a service given)
+// cannot be stored: it reads neither as a mark (a count, «да», «+», «✓») nor
+// as none (0, «нет»). Empty when it can.
+QString TypedMarkRefusal(const QString& typed);

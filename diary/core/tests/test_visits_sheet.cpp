@@ -79,6 +79,8 @@ private slots:
     void cellMark_data();
     void cellMark();
     void typedCells();
+    void typedMarks_data();
+    void typedMarks();
     void typedCountRefusal_data();
     void typedCountRefusal();
     void sameClientOnTwoRows();
@@ -253,6 +255,64 @@ void TestVisitsSheet::typedCells() {
     QCOMPARE(sheet.ClientId(r), 201);
     sheet.SetText(r, 0, QStringLiteral("ГДЕ1585Ж"));
     QCOMPARE(sheet.ClientId(r), 0);
+}
+
+// What a mark cell (a consultation's kind, a service) shows and stores for
+// what is typed into it, in both kinds of mark column: a count or a word of
+// assent is one tick, «нет» none, and what reads as neither stays as typed,
+// refused at its cell and stored as nothing.
+void TestVisitsSheet::typedMarks_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("empty") << ""
+                           << "" << 0 << false;
+    QTest::newRow("one") << "1"
+                         << "1" << 1 << false;
+    QTest::newRow("a count is one tick") << "5"
+                                         << "1" << 1 << false;
+    QTest::newRow("zero") << "0"
+                          << "0" << 0 << false;
+    QTest::newRow("да") << "Да"
+                        << "1" << 1 << false;
+    QTest::newRow("истина") << "ИСТИНА"
+                            << "1" << 1 << false;
+    QTest::newRow("plus") << "+"
+                          << "1" << 1 << false;
+    QTest::newRow("tick") << "✓"
+                          << "1" << 1 << false;
+    QTest::newRow("нет") << "нет"
+                         << "0" << 0 << false;
+    QTest::newRow("a word") << "пять"
+                            << "пять" << 0 << true;
+    QTest::newRow("negative") << "-1"
+                              << "-1" << 0 << true;
+    QTest::newRow("a fraction") << "0,5"
+                                << "0,5" << 0 << true;
+    QTest::newRow("thousands") << "1.000"
+                               << "1.000" << 0 << true;
+}
+
+void TestVisitsSheet::typedMarks() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, stored);
+    QFETCH(bool, refused);
+    CVisitsSheet sheet = Sheet({kMeal, kHiv});
+    QCOMPARE(Columns(sheet), QStringLiteral("C 103y 104/2y 104/16y"));
+    const int r = sheet.AppendRow();
+    for (const int c : {1, 2}) {
+        sheet.SetText(r, c, typed);
+        QCOMPARE(sheet.Text(r, c), shown);
+        QCOMPARE(sheet.Number(r, c), stored);
+        const QString why = sheet.Refusal(r, c);
+        QCOMPARE(!why.isEmpty(), refused);
+        if (refused)
+            QVERIFY2(why.startsWith(QStringLiteral("Отметка не распознана: введено «") + typed),
+                     qPrintable(why));
+        QCOMPARE(sheet.HoldsValue(r, c), stored != 0 || refused);
+    }
 }
 
 // What a count cell of the program's sheets cannot store as typed, and why:
