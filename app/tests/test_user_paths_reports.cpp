@@ -457,6 +457,7 @@ private slots:
     void deletedVariantIsAsked();
     void visitsSummaryMakesNoVariant();
     void visitsVariantWithDetails();
+    void regularClientsListToWorkbook();
     void visitsVariantsOffWhileBuilding();
     void printSetupShapesThePdf();
 };
@@ -1702,6 +1703,57 @@ void TestUserPathsReports::visitsVariantWithDetails() {
              qPrintable(page.left(600)));
     QVERIFY2(html.contains(QStringLiteral("href=\"sqledit:CDDiary:")), qPrintable(page.left(600)));
     QVERIFY(page.contains(QStringLiteral("Дата первого визита (за период)")));
+    if (before >= 0)
+        TickVariant(view,
+                    view->findChild<CRepPresetSelListBase*>()->Model()->List()->Title(before));
+    CloseActiveWindow();
+}
+
+// «Регулярные клиенты», variant «Список клиентов», from the tool bar: the
+// list gives the client's code first, then the variant's columns in its
+// order; its workbook from the tool bar keeps the title's footnote marks
+// raised, as the page shows them, not glued to the title as digits.
+void TestUserPathsReports::regularClientsListToWorkbook() {
+    QVERIFY(UserPath::ChooseFromToolBarMenu(*Frame(), QStringLiteral("Другие отчеты"),
+                                            QStringLiteral("Регулярные клиенты")));
+    CRepParamsView* view = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        view = qobject_cast<CRepParamsView*>(CxDocManager::Instance()->ActiveView());
+        return view != nullptr;
+    }));
+    const int before = TickVariant(view, QStringLiteral("Список клиентов"));
+    QVERIFY(before >= -1);
+    QStringList messages;
+    Build(view, &messages);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    const QString html = view->GetRepDoc()->GetHTML();
+    // The list's captions, in their order, before the material columns.
+    static const QRegularExpression caption(
+        QStringLiteral("<td class=\"H(?:cl|d|num)\"[^>]*>([^<]*)"));
+    QStringList captions;
+    for (auto it = caption.globalMatch(html); it.hasNext() && captions.size() < 4;)
+        captions << it.next().captured(1);
+    QCOMPARE(captions, QStringList({"Код клиента", "Дата первого визита (за период)", "Пол клиента",
+                                    "Возраст клиента (лет)"}));
+    static const QRegularExpression mark(QStringLiteral("Регулярные клиенты<sup>([^<]+)</sup>"));
+    const QString marks = mark.match(html).captured(1).trimmed();
+    QVERIFY2(!marks.isEmpty(), qPrintable(html.left(2000)));
+
+    QStringList opened;
+    SetExternalOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    const auto restore = qScopeGuard([] { SetExternalOpener({}); });
+    QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
+    QCOMPARE(opened.size(), 1);
+    const XlsxSheet sheet = ReadXlsxSheet(opened.first());
+    QFile::remove(opened.first());
+    QVERIFY(sheet.ok);
+    const XlsxCell* title = sheet.Cell(0, 0);
+    QVERIFY(title);
+    QCOMPARE(title->text, QStringLiteral("Регулярные клиенты") + marks);
+    QCOMPARE(title->raised, marks);
     if (before >= 0)
         TickVariant(view,
                     view->findChild<CRepPresetSelListBase*>()->Model()->List()->Title(before));
