@@ -178,6 +178,11 @@ if wanted window; then
     while IFS=$'\t' read -r _ name took; do
         row "window, $name: «Прервать» to the build's end, ms" "$took" - "<= 1000"
     done < <(grep $'^stop\t' "$logs/window.log")
+    while IFS=$'\t' read -r _ name blocked took memory _; do
+        row "window, workbook of the $name: longest block, ms" "$blocked" - "<= 100"
+        row "  the workbook written, ms" "$took" - "-"
+        row "  memory taken by it, MB" "$memory" - "flat"
+    done < <(grep $'^workbook\t' "$logs/window.log")
     # Long jobs of the wizards (exports, backup, restores, package import,
     # database tests): the longest the window could not answer during the
     # job, and how soon a job stopped at a quarter, half and three quarters

@@ -13,9 +13,13 @@
 // builds (both on the window's thread, so a wait of either shows in the
 // longest block).
 //
-// Usage: bench_report_window [--socket PATH] [--database NAME]
+// Usage: bench_report_window [--socket PATH] [--database NAME] [--only WHAT,...]
+//   --only  summary, coverage, materials, stop, list (the client list and its
+//           workbook): only these
+// KELDA_BENCH_PROBE_MS=N prints the window's stack at every block over N ms.
 // Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
 #include "bench/common/bench_support.h"
+#include "bench/common/block_probe.h"
 #include "db/mysql_connection.h"
 #include "db/schema/cache_tables.h"
 #include "db/schema/watched_tables.h"
@@ -24,9 +28,11 @@
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/mdi_frame_wnd.h"
 #include "framework/widgets/message_box.h"
+#include "framework/widgets/open_external.h"
 #include "model/config/configuration.h"
 #include "model/tables/table_set.h"
 #include "reports/base/views/posh_list.h"
+#include "reports/base/views/preset_sel_list.h"
 #include "reports/base/views/rep_base_view.h"
 #include "reports/period/core/rep_ohvat.h"
 #include "reports/visits/core/rep_period_kelda_doc.h"
@@ -36,6 +42,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QPushButton>
@@ -145,6 +153,65 @@ double TimeStop(CRepView* view) {
     return took;
 }
 
+// The program's peak memory so far, MB.
+double PeakMemoryMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// Ticks the variant of that title in the window's list, as a click does.
+bool TickVariant(CRepParamsView* view, const QString& title) {
+    auto* list = view->findChild<CRepPresetSelListBase*>();
+    for (int row = 0; list && row < list->Model()->rowCount(); ++row) {
+        if (list->Model()->List()->Title(row) != title)
+            continue;
+        const QModelIndex index = list->Model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        if (list->GetChecked() != row)
+            QTest::keyClick(list, Qt::Key_Space);
+        return list->GetChecked() == row;
+    }
+    return false;
+}
+
+// «Передать в MS Excel» of the page the window shows: the window's longest
+// block while the workbook is written, and the write's length.
+void TimeWorkbook(CRepView* view, const char* what) {
+    QElapsedTimer clock;
+    QElapsedTimer sinceTick;
+    double blocked = 0;
+    QTimer ticker;
+    ticker.setInterval(kTickMs);
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        blocked = std::max(blocked, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    // The workbook is not opened: the desktop's spreadsheet is no part of it.
+    SetExternalOpener([](const QUrl&) { return true; });
+    const double before = PeakMemoryMb();
+    ticker.start();
+    clock.start();
+    sinceTick.start();
+    const QString path = view->ExportToExcel();
+    const double total = clock.nsecsElapsed() / 1e6;
+    blocked = std::max(blocked, sinceTick.nsecsElapsed() / 1e6);
+    ticker.stop();
+    SetExternalOpener({});
+    const qint64 size = QFileInfo(path).size();
+    std::printf("workbook\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\n", what, blocked, total,
+                PeakMemoryMb() - before, size / 1e6, path.isEmpty() ? "not written" : "written");
+    std::fflush(stdout);
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
 void Print(const char* what, const WindowFigures& f) {
     std::printf("window\t%s\t%.0f\t%.0f\t%.0f\t%s\n", what, f.blocked, f.progress, f.total,
                 f.built ? "built" : "not built");
@@ -159,9 +226,12 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(default_config);
     const QStringList args = app.arguments();
     BenchTarget bench;
-    if (!ReadBenchOptions(args, 1, &bench))
+    QString onlyText = QStringLiteral("summary,coverage,materials,stop,list");
+    if (!ReadBenchOptions(args, 1, &bench, {{"--only", BenchText(&onlyText)}}))
         return BenchFail(QStringLiteral("usage: bench_report_window [--socket PATH] "
-                                        "[--database NAME]"));
+                                        "[--database NAME] [--only WHAT,...]"));
+    const QStringList only = onlyText.split(u',');
+    const auto wanted = [&only](const char* what) { return only.contains(QLatin1String(what)); };
     if (!UseDefaultConfiguration())
         return BenchFail(QStringLiteral("the configuration does not read"));
     QDate last;
@@ -198,28 +268,51 @@ int main(int argc, char** argv) {
         }
         return view;
     };
+    // With KELDA_BENCH_PROBE_MS set, a block longer than that prints the
+    // window's stack.
+    CBlockProbe probe;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&probe] { probe.Beat(); });
+    if (probe.IsOn())
+        beat.start(kTickMs);
     std::printf("what\tlongest block ms\tprogress after ms\ttotal ms\n");
 
     CRepParamsView* summary = open("CRep_Kelda_VisSummary", last.addYears(-1).addDays(1));
     if (!summary)
         return BenchFail(QStringLiteral("the visits summary window did not open"));
-    DropCacheTables(sql);
-    Print("visits summary, 1 year, cold", TimeBuild(summary));
-    Print("visits summary, 1 year, warm", TimeBuild(summary));
+    if (wanted("summary")) {
+        DropCacheTables(sql);
+        Print("visits summary, 1 year, cold", TimeBuild(summary));
+        Print("visits summary, 1 year, warm", TimeBuild(summary));
+    }
 
     const QDate threeYears = last.addYears(-3).addDays(1);
     CRepParamsView* coverage = open("CRep_OhvatZaPeriod", threeYears);
     if (!coverage)
         return BenchFail(QStringLiteral("the coverage window did not open"));
-    Print("coverage, 3 years", TimeBuild(coverage));
+    if (wanted("coverage"))
+        Print("coverage, 3 years", TimeBuild(coverage));
 
-    CRepParamsView* materials = open("CRepPeriodKeldaDoc", threeYears);
-    if (!materials)
-        return BenchFail(QStringLiteral("the materials window did not open"));
-    Print("materials, 3 years", TimeBuild(materials));
-    DropCacheTables(sql);
-    std::printf("stop\tcoverage, 3 years, cold\t%.0f\n", TimeStop(coverage));
-    std::fflush(stdout);
+    if (wanted("materials")) {
+        CRepParamsView* materials = open("CRepPeriodKeldaDoc", threeYears);
+        if (!materials)
+            return BenchFail(QStringLiteral("the materials window did not open"));
+        Print("materials, 3 years", TimeBuild(materials));
+    }
+    if (wanted("stop")) {
+        DropCacheTables(sql);
+        std::printf("stop\tcoverage, 3 years, cold\t%.0f\n", TimeStop(coverage));
+        std::fflush(stdout);
+    }
+
+    // A client list of three years: more rows than a page shows.
+    if (wanted("list")) {
+        summary->SetPeriod(threeYears, last);
+        if (!TickVariant(summary, QStringLiteral("Список клиентов")))
+            return BenchFail(QStringLiteral("the variant «Список клиентов» is not in the list"));
+        Print("visits summary, client list, 3 years", TimeBuild(summary));
+        TimeWorkbook(summary, "visits summary, client list, 3 years");
+    }
     frame.MDIArea()->closeAllSubWindows();
     return 0;
 }

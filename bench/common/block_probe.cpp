@@ -1,0 +1,72 @@
+#include "bench/common/block_probe.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <execinfo.h>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+constexpr int kFrames = 64;
+constexpr int kLookMs = 5;
+
+void PrintStack(int) {
+    void* frames[kFrames];
+    const int count = backtrace(frames, kFrames);
+    static const char header[] = "--- the window's thread, held:\n";
+    static_cast<void>(write(STDERR_FILENO, header, sizeof header - 1));
+    backtrace_symbols_fd(frames, count, STDERR_FILENO);
+}
+
+qint64 NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+struct CBlockProbe::State {
+    std::atomic<qint64> lastBeat{0};
+    std::atomic<bool> stop{false};
+    pthread_t window{};
+    std::thread watcher;
+};
+
+CBlockProbe::CBlockProbe() {
+    m_limitMs = qEnvironmentVariableIntValue("KELDA_BENCH_PROBE_MS");
+    if (m_limitMs <= 0)
+        return;
+    m_state = new State;
+    m_state->window = pthread_self();
+    m_state->lastBeat = NowMs();
+    std::signal(SIGUSR2, PrintStack);
+    m_state->watcher = std::thread([state = m_state, limit = m_limitMs] {
+        qint64 told = -1; // the beat whose block was told
+        while (!state->stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
+            const qint64 beat = state->lastBeat;
+            if (beat != told && NowMs() - beat > limit) {
+                told = beat;
+                pthread_kill(state->window, SIGUSR2);
+            }
+        }
+    });
+}
+
+CBlockProbe::~CBlockProbe() {
+    if (!m_state)
+        return;
+    m_state->stop = true;
+    m_state->watcher.join();
+    delete m_state;
+}
+
+void CBlockProbe::Beat() {
+    if (m_state)
+        m_state->lastBeat = NowMs();
+}
