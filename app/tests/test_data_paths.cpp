@@ -32,6 +32,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -230,7 +231,18 @@ class TestDataPaths : public QObject {
         if (!field || !field->isVisible())
             return false;
         TypeOver(field->findChild<QLineEdit*>(), path);
-        return UserPath::Press(wizard, QStringLiteral("Далее >"));
+        if (!UserPath::Press(wizard, QStringLiteral("Далее >")))
+            return false;
+        // A package is read off the window: the user waits until the page
+        // tells what it holds.
+        return QTest::qWaitFor(
+            [wizard] {
+                for (QTextBrowser* text : wizard->findChildren<QTextBrowser*>())
+                    if (text->toPlainText().contains(QStringLiteral("Проверка файла пакета…")))
+                        return false;
+                return true;
+            },
+            30000);
     }
     // Presses the wizard's run button (its text, which says what it does)
     // and answers the log once the job is over and "Готово" is there.

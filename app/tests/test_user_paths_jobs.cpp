@@ -872,9 +872,17 @@ private slots:
             if (wizard->CurrentPage() != wizard->GetProcessorPage())
                 return;
             shownTitle = wizard->findChild<QLabel*>(QStringLiteral("WizardPaneTitle"))->text();
-            shownSummary = wizard->GetProcessorPage()
-                               ->findChild<QTextBrowser*>(QStringLiteral("WizardSummary"))
-                               ->toPlainText();
+            const auto summaryText = [wizard] {
+                return wizard->GetProcessorPage()
+                    ->findChild<QTextBrowser*>(QStringLiteral("WizardSummary"))
+                    ->toPlainText();
+            };
+            // A package is read off the window; the user reads the page
+            // once it tells what the package holds.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return !summaryText().contains(QStringLiteral("Проверка файла пакета…")); },
+                30000));
+            shownSummary = summaryText();
             runShown = wizard->RunButton()->isVisible();
             runDefault = wizard->RunButton()->isDefault();
             runOn = wizard->RunButton()->isEnabled();

@@ -46,12 +46,21 @@ CBlockProbe::CBlockProbe() {
     m_state->lastBeat = NowMs();
     std::signal(SIGUSR2, PrintStack);
     m_state->watcher = std::thread([state = m_state, limit = m_limitMs] {
-        qint64 told = -1; // the beat whose block was told
+        qint64 held = -1; // the beat the window is held after
+        int told = 0;     // stacks printed since that beat
         while (!state->stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
             const qint64 beat = state->lastBeat;
-            if (beat != told && NowMs() - beat > limit) {
-                told = beat;
+            if (beat != held) {
+                held = beat;
+                told = 0;
+            }
+            // Again every limit while the block lasts: its longest part shows
+            // in most of them.
+            const qint64 since = NowMs() - beat;
+            if (since > limit * (told + 1)) {
+                ++told;
+                std::fprintf(stderr, "--- held %lld ms\n", static_cast<long long>(since));
                 pthread_kill(state->window, SIGUSR2);
             }
         }

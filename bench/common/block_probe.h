@@ -2,7 +2,8 @@
 // Finds what holds a window: while the probe runs, a thread of its own
 // watches a heartbeat that the window's thread beats from its event loop, and
 // when the window has not beaten for longer than the limit, it has the
-// window's thread print its own stack to stderr (once per block). Started only
+// window's thread print its own stack to stderr (again at every further
+// limit while the block lasts). Started only
 // when KELDA_BENCH_PROBE_MS names the limit in ms, so the figures of an
 // ordinary run are the window's alone.
 class CBlockProbe {

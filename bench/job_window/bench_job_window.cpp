@@ -26,8 +26,10 @@
 //           its backup, an import, removal or merge its package, untimed)
 //   --stops where the stopped runs stop, as parts of the whole job
 //           (0.25,0.5,0.75)
+// KELDA_BENCH_PROBE_MS=N prints the window's stack at every block over N ms.
 // Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
 #include "bench/common/bench_support.h"
+#include "bench/common/block_probe.h"
 #include "db/mysql_connection.h"
 #include "db/schema/schema_steps.h"
 #include "exchange/transfer/exchange_helper.h"
@@ -52,6 +54,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -63,6 +66,8 @@ namespace {
 // The event loop's heartbeat: a user's click waits at most this long when
 // the window is free.
 constexpr int kTickMs = 10;
+// The longest the bench waits for a job's page to offer its run.
+constexpr int kPageLimitMs = 5 * 60 * 1000;
 
 struct JobFigures {
     double blocked = 0;    // ms, the longest gap between two ticks
@@ -139,6 +144,9 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
     while (wizard.CurrentPage() != wizard.GetProcessorPage())
         if (!wizard.Next())
             return f;
+    // A page that reads what the run will do first (a package's contents)
+    // offers the run once it has.
+    QTest::qWaitFor([&wizard] { return wizard.GetProcessorPage()->IsValid(); }, kPageLimitMs);
     BlockWatch watch(&f);
     QElapsedTimer sinceStop;
     QTimer stop;
@@ -296,6 +304,13 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!dir.isValid())
         return BenchFail(QStringLiteral("no temporary folder"));
+    // With KELDA_BENCH_PROBE_MS set, a block longer than that prints the
+    // window's stack.
+    CBlockProbe probe;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&probe] { probe.Beat(); });
+    if (probe.IsOn())
+        beat.start(kTickMs);
     std::printf("what\tlongest block ms\tjob ms\tlongest block stopped ms\tlatest end after a "
                 "stop ms\toutcome\tlongest block at ms\tlongest block stopped at ms\tthat "
                 "latest stop at part\n");

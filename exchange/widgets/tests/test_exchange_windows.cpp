@@ -35,6 +35,10 @@ const char kConfiguration[] = "<CONFIGURATION/>";
 // The sender's identifier, with characters that the summary must escape and
 // that a log line must not take for a placeholder.
 const char kSender[] = "ORG-A & %1";
+// What the import's page says while it reads the package, and how long the
+// tests wait for it.
+const QString kChecking = QStringLiteral("Проверка файла пакета…");
+constexpr int kReadMs = 30000;
 
 QString OrgRow(int id, const char* org) {
     return QStringLiteral("INSERT INTO orginf (ROWID,cOrgID,cOrgName,cPrjName,cSogName,cCity,"
@@ -97,6 +101,9 @@ class TestExchangeWindows : public QObject {
     std::unique_ptr<WindowTestApp> m_app;
     std::unique_ptr<SchemaTestDatabase> m_sender;
     QString m_package;
+    // Whether the last import page said it was reading the package, with
+    // «Загрузить» off, before it told what the package holds.
+    bool m_readOffWindow = false;
 
     // Runs the import wizard on a file; cancel: the user stops the run as it
     // begins. Answers the wizard's result, its log and what it said before
@@ -108,7 +115,16 @@ class TestExchangeWindows : public QObject {
         wizard.findChild<CxFileEdit*>()->SetPath(path);
         if (!wizard.Next())
             return false;
+        // The package is read off the window: the page says so, with
+        // «Загрузить» off, until it tells what the package holds.
+        const bool checking = wizard.GetProcessorPage()->GetSummary().contains(kChecking);
+        const bool offMeanwhile = !wizard.RunButton()->isEnabled();
+        if (!QTest::qWaitFor(
+                [&] { return !wizard.GetProcessorPage()->GetSummary().contains(kChecking); },
+                kReadMs))
+            return false;
         *summary = wizard.GetProcessorPage()->GetSummary();
+        m_readOffWindow = checking && offMeanwhile;
         if (cancel)
             QTimer::singleShot(0, &wizard, &CWizardDlg::Cancel);
         const bool ok = RunWizard(wizard);
@@ -139,7 +155,8 @@ private slots:
 
     // The export wizard offers a file named for the organisation and the day,
     // writes the package and logs what it sent; the import wizard shows the
-    // sender before the run and receives the rows under its number.
+    // sender before the run (the package read off the window, «Загрузить»
+    // off meanwhile) and receives the rows under its number.
     void exportThenImport() {
         {
             CKeldaSQLImportWizard_Helper helper;
@@ -162,6 +179,7 @@ private slots:
         QString log, summary;
         QVERIFY2(RunImport(m_package, false, &log, &summary), qPrintable(log));
         QVERIFY2(summary.contains(QStringLiteral("<b>ORG-A &amp; %1</b>")), qPrintable(summary));
+        QVERIFY(m_readOffWindow);
         SchemaTestDatabase& b = m_app->Db();
         const QString region = b.Scalar(QStringLiteral("SELECT ROWID FROM orginf WHERE cOrgID='%1'")
                                             .arg(QString::fromUtf8(kSender)));

@@ -17,7 +17,10 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
+
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 constexpr CxTr TrE("CSQLExportWizardDlg");
@@ -175,30 +178,74 @@ protected:
     }
 };
 
+// What the package file holds, as its page tells it: read (its whole
+// checksum checked) on a thread of its own, since a package of a large
+// database takes seconds to read, and the window answers meanwhile.
+struct CPackageFacts {
+    QString path;
+    bool opened = false;
+    QString error; // why it cannot be read
+    QString org;
+    qsizetype tables = 0;
+    qint64 rows = 0;
+};
+
 class CImportProcessor : public CWizardPaneProcessor {
 public:
-    explicit CImportProcessor(CSQLImportWizardDlg* wizard) : m_wizard(wizard) {}
+    explicit CImportProcessor(CSQLImportWizardDlg* wizard) : m_wizard(wizard) {
+        m_look.setInterval(kLookMs);
+        QObject::connect(&m_look, &QTimer::timeout, this, [this] { TakeFacts(); });
+    }
+    ~CImportProcessor() override {
+        // A read still going ends on its own; nothing of this page is left
+        // for it to touch.
+        if (m_reading.joinable())
+            m_reading.detach();
+    }
 
-    // What the package holds, read (and its checksum checked) once per file;
-    // a package that cannot be read says why, and the run will refuse it.
+    // The package is read as the page comes into view, once per file.
+    void OnSetActive() override {
+        const QString path = GetVar(kFileVar).toString();
+        if (!m_reading.joinable() && m_facts.path != path) {
+            m_facts = CPackageFacts();
+            auto read = std::make_shared<Reading>();
+            m_read = read;
+            m_reading = std::thread([read, path] {
+                CPackageFacts facts;
+                facts.path = path;
+                CSQLExchangePackageReader reader;
+                facts.opened = reader.Open(path, &facts.error);
+                if (facts.opened) {
+                    for (const CSQLExchangeTableInfo& t : reader.Tables())
+                        facts.rows += t.rows;
+                    facts.tables = reader.Tables().size();
+                    facts.org = reader.Attributes().value(QStringLiteral("cOrgID"));
+                }
+                const std::lock_guard lock(read->mutex);
+                read->facts = std::move(facts);
+                read->done = true;
+            });
+            m_look.start();
+        }
+        CWizardPaneProcessor::OnSetActive();
+    }
+
+    // What the package holds; a package that cannot be read says why, and
+    // the run will refuse it.
     QString GetSummary() const override {
         m_refused = false;
         const QString path = GetVar(kFileVar).toString();
         QString html = TrI("Файл пакета обмена:") + u'\n' + QStringLiteral("<b>") +
                        QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("</b>\n\n");
-        CSQLExchangePackageReader reader;
-        QString error;
-        if (!reader.Open(path, &error))
-            return html + QStringLiteral("<warning>") + error.toHtmlEscaped() +
+        if (m_facts.path != path)
+            return html + TrI("Проверка файла пакета…");
+        if (!m_facts.opened)
+            return html + QStringLiteral("<warning>") + m_facts.error.toHtmlEscaped() +
                    QStringLiteral("</warning>");
-        qint64 rows = 0;
-        for (const CSQLExchangeTableInfo& t : reader.Tables())
-            rows += t.rows;
-        const QString org = reader.Attributes().value(QStringLiteral("cOrgID"));
+        const QString& org = m_facts.org;
         html += TrI("Отправитель: ") + QStringLiteral("<b>") + org.toHtmlEscaped() +
-                QStringLiteral("</b>\n") + TrI("Таблиц: ") +
-                QString::number(reader.Tables().size()) + u'\n' + TrI("Записей: ") +
-                QString::number(rows) + QStringLiteral("\n\n");
+                QStringLiteral("</b>\n") + TrI("Таблиц: ") + QString::number(m_facts.tables) +
+                u'\n' + TrI("Записей: ") + QString::number(m_facts.rows) + QStringLiteral("\n\n");
         // A package of this installation itself: the run would refuse it,
         // which the user learns before pressing for it.
         const QString own =
@@ -226,8 +273,11 @@ public:
                           "изменений.");
     }
     QString GetRunText() const override { return TrI("Загрузить"); }
-    // Under a refusal the summary told, the run would only refuse again.
-    bool IsValid() const override { return !m_refused; }
+    // Under a refusal the summary told, the run would only refuse again;
+    // while the package is read, the page has told nothing yet.
+    bool IsValid() const override {
+        return !m_refused && m_facts.path == GetVar(kFileVar).toString();
+    }
 
     bool Process() override {
         // The import runs as jobs of its own (MakeJob, NextJob).
@@ -319,6 +369,30 @@ public:
     CxSQL* JobConnection() const override { return m_wizard->GetSQL(); }
 
 private:
+    // How often the page looks whether the package has been read (ms).
+    static constexpr int kLookMs = 50;
+    struct Reading {
+        std::mutex mutex;
+        bool done = false;
+        CPackageFacts facts;
+    };
+
+    // The package read: the page tells what it holds and offers the run.
+    void TakeFacts() {
+        {
+            const std::lock_guard lock(m_read->mutex);
+            if (!m_read->done)
+                return;
+            m_facts = std::move(m_read->facts);
+        }
+        m_look.stop();
+        m_reading.join();
+        m_read.reset();
+        // Another file chosen meanwhile is read in turn.
+        OnSetActive();
+        UpdateButtons();
+    }
+
     enum class Step { First, Again, Older };
 
     // One load of the package, on the job's connection.
@@ -339,6 +413,10 @@ private:
     std::unique_ptr<CSQLImportWizard> m_engine;
     std::unique_ptr<CSQLImportWizard> m_older;
     Step m_step = Step::First;
+    CPackageFacts m_facts; // the package read last
+    std::shared_ptr<Reading> m_read;
+    std::thread m_reading;
+    QTimer m_look;
 };
 
 CxSQL* BaseIfNull(CxSQL* sql) {
