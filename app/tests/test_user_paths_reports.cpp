@@ -53,6 +53,7 @@
 #include "tests/support/schema_test_database.h"
 #include "tests/support/typing.h"
 #include "tests/support/user_text.h"
+#include "tests/support/wait.h"
 #include "tests/support/xlsx_reader.h"
 
 #include <QAbstractButton>
@@ -1036,11 +1037,9 @@ void TestUserPathsReports::longPageToWorkbook() {
             }
             const int from = ticks;
             static const QRegularExpression written(QStringLiteral("Записано строк: (\\d+)"));
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    return written.match(progress->Detail()->text()).captured(1).toInt() >= 20000;
-                },
-                120000));
+            QVERIFY(WaitUntil([&] {
+                return written.match(progress->Detail()->text()).captured(1).toInt() >= 20000;
+            }));
             detail = progress->Detail()->text();
             ticksWhileWriting = ticks - from;
             QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);

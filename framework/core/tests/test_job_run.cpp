@@ -11,6 +11,7 @@
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
 #include "tests/support/test_child.h"
+#include "tests/support/wait.h"
 
 #include <QTest>
 #include <QThread>
@@ -45,9 +46,9 @@ private slots:
             },
             QStringLiteral("нет соединения"));
         const bool reached =
-            QTest::qWaitFor([&] { return shown == QStringLiteral("Визиты. Материалы"); });
+            WaitUntil([&] { return shown == QStringLiteral("Визиты. Материалы"); });
         run.Cancel();
-        QVERIFY(QTest::qWaitFor([&] { return ended; }));
+        QVERIFY(WaitUntil([&] { return ended; }));
         QVERIFY2(reached, qPrintable(shown));
     }
 
@@ -73,8 +74,9 @@ private slots:
         m_db->Exec(QStringLiteral("SELECT * FROM held FOR UPDATE"));
         static_cast<void>(CTarvikApp::TakeErrorMessages());
         CxJobRun run(m_db->Connection());
-        bool ended = false, waiting = false, failed = false, connected = false;
-        qint64 session = 0;
+        // Written by the work's thread, read by the window's.
+        std::atomic<bool> ended{false}, waiting{false}, failed{false}, connected{false};
+        std::atomic<qint64> session{0};
         connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
         run.Start(
             [&](CxSQL* sql, CvProgress* progress, CxJobLog*, QString*) {
@@ -95,20 +97,21 @@ private slots:
             QStringLiteral("нет соединения"));
         const QString waits = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
                                              "WHERE ID=%1 AND INFO LIKE 'SELECT * FROM held%'");
-        const bool began = QTest::qWaitFor(
-            [&] { return waiting && m_db->Scalar(waits.arg(session)) == QStringLiteral("1"); });
+        const bool began = WaitUntil([&] {
+            return waiting.load() && m_db->Scalar(waits.arg(session.load())) == QStringLiteral("1");
+        });
         run.Cancel();
-        const bool stopped = QTest::qWaitFor([&] { return ended; });
+        const bool stopped = WaitUntil([&] { return ended.load(); });
         m_db->Exec(QStringLiteral("ROLLBACK"));
         QVERIFY(began);
         QVERIFY(stopped);
         QVERIFY(failed);
-        QCOMPARE(connected, !whole);
-        QVERIFY(QTest::qWaitFor([&] {
+        QCOMPARE(connected.load(), !whole);
+        QVERIFY(WaitUntil([&] {
             return m_db->Scalar(
                        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
                                       "WHERE ID=%1")
-                           .arg(session)) == QStringLiteral("0");
+                           .arg(session.load())) == QStringLiteral("0");
         }));
         QCOMPARE(m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM stopped")), QStringLiteral("0"));
         QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
@@ -186,13 +189,13 @@ private slots:
                 return false;
             },
             QStringLiteral("нет соединения"));
-        QVERIFY(QTest::qWaitFor([&] { return session != 0; }));
+        QVERIFY(WaitUntil([&] { return session != 0; }));
         m_db->Exec(QStringLiteral("KILL CONNECTION %1").arg(session.load()));
-        QVERIFY(QTest::qWaitFor([&] { return lost.load(); }));
+        QVERIFY(WaitUntil([&] { return lost.load(); }));
         // The loss itself is the job's news, told by its connection.
         static_cast<void>(CTarvikApp::TakeErrorMessages());
         run.Cancel();
-        QVERIFY(QTest::qWaitFor([&] { return ended.load(); }));
+        QVERIFY(WaitUntil([&] { return ended.load(); }));
         QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
     }
 
@@ -222,10 +225,10 @@ private slots:
                 return false;
             },
             QStringLiteral("нет соединения"));
-        QVERIFY(QTest::qWaitFor([&] { return waiting.load(); }));
+        QVERIFY(WaitUntil([&] { return waiting.load(); }));
         m_db->Exec(QStringLiteral("KILL CONNECTION %1").arg(windowId.SFieldValue(0)));
         run.Cancel();
-        const bool stopped = QTest::qWaitFor([&] { return ended.load(); }, 20000);
+        const bool stopped = WaitUntil([&] { return ended.load(); });
         m_db->Exec(QStringLiteral("ROLLBACK"));
         QVERIFY(stopped);
         QVERIFY(window.IsConnected());
