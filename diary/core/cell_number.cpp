@@ -1,7 +1,7 @@
 #include "cell_number.h"
 
+#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,46 +17,35 @@ QString WordKey(QStringView word) {
     return key;
 }
 
-// Words after a count that change the number it stands for; anything else
-// written after it names what was given or its pieces ("5 шприцев", "12 шт.").
-const QSet<QString>& MultiplierWords() {
-    static const QSet<QString> words = {
-        QStringLiteral("тыс"),     QStringLiteral("тысяча"),   QStringLiteral("тысячи"),
-        QStringLiteral("тысяч"),   QStringLiteral("т"),        QStringLiteral("млн"),
-        QStringLiteral("миллион"), QStringLiteral("миллиона"), QStringLiteral("миллионов"),
-        QStringLiteral("млрд"),    QStringLiteral("к"),        QStringLiteral("k"),
-        QStringLiteral("сотня"),   QStringLiteral("сотни"),    QStringLiteral("сотен"),
-        QStringLiteral("десяток"), QStringLiteral("десятка"),  QStringLiteral("десятков"),
-        QStringLiteral("дюжина"),  QStringLiteral("дюжины"),   QStringLiteral("дюжин")};
-    return words;
-}
-// A package holds several pieces: "3 уп." may be thirty syringes.
-const QSet<QString>& PackageWords() {
-    static const QSet<QString> words = {
-        QStringLiteral("уп"),        QStringLiteral("упак"),       QStringLiteral("упаковка"),
-        QStringLiteral("упаковки"),  QStringLiteral("упаковок"),   QStringLiteral("пач"),
-        QStringLiteral("пачка"),     QStringLiteral("пачки"),      QStringLiteral("пачек"),
-        QStringLiteral("кор"),       QStringLiteral("короб"),      QStringLiteral("коробка"),
-        QStringLiteral("коробки"),   QStringLiteral("коробок"),    QStringLiteral("блок"),
-        QStringLiteral("блока"),     QStringLiteral("блоков"),     QStringLiteral("набор"),
-        QStringLiteral("набора"),    QStringLiteral("наборов"),    QStringLiteral("комплект"),
-        QStringLiteral("комплекта"), QStringLiteral("комплектов"), QStringLiteral("компл"),
-        QStringLiteral("ящик"),      QStringLiteral("ящика"),      QStringLiteral("ящиков"),
-        QStringLiteral("пара"),      QStringLiteral("пары"),       QStringLiteral("пар")};
-    return words;
-}
-// Units of another measure than pieces.
-const QSet<QString>& MeasureWords() {
-    static const QSet<QString> words = {
-        QStringLiteral("мл"),      QStringLiteral("л"),      QStringLiteral("литр"),
-        QStringLiteral("литра"),   QStringLiteral("литров"), QStringLiteral("г"),
-        QStringLiteral("гр"),      QStringLiteral("грамм"),  QStringLiteral("грамма"),
-        QStringLiteral("граммов"), QStringLiteral("кг"),     QStringLiteral("мг"),
-        QStringLiteral("мкг"),     QStringLiteral("м"),      QStringLiteral("см"),
-        QStringLiteral("мм"),      QStringLiteral("км"),     QStringLiteral("метр"),
-        QStringLiteral("метра"),   QStringLiteral("метров"), QStringLiteral("ml"),
-        QStringLiteral("l"),       QStringLiteral("g"),      QStringLiteral("kg"),
-        QStringLiteral("mg")};
+// Words after a count that change the number it stands for, each with
+// what it makes of the count; anything else written after it names what was
+// given or its pieces ("5 шприцев", "12 шт.").
+const QHash<QString, ECellCount>& RefusedWords() {
+    static const QHash<QString, ECellCount> words = [] {
+        QHash<QString, ECellCount> all;
+        const auto add = [&all](ECellCount refusal, std::initializer_list<QStringView> list) {
+            for (const QStringView word : list)
+                all.insert(word.toString(), refusal);
+        };
+        // Words that multiply the number.
+        add(ECellCount::Multiplied,
+            {u"тыс",      u"тысяча",    u"тысячи",  u"тысяч",    u"т",      u"млн",    u"миллион",
+             u"миллиона", u"миллионов", u"млрд",    u"к",        u"k",      u"сотня",  u"сотни",
+             u"сотен",    u"десяток",   u"десятка", u"десятков", u"дюжина", u"дюжины", u"дюжин"});
+        // A package holds several pieces: "3 уп." may be thirty syringes.
+        add(ECellCount::Packed,
+            {u"уп",      u"упак",    u"упаковка", u"упаковки",  u"упаковок",   u"пач",
+             u"пачка",   u"пачки",   u"пачек",    u"кор",       u"короб",      u"коробка",
+             u"коробки", u"коробок", u"блок",     u"блока",     u"блоков",     u"набор",
+             u"набора",  u"наборов", u"комплект", u"комплекта", u"комплектов", u"компл",
+             u"ящик",    u"ящика",   u"ящиков",   u"пара",      u"пары",       u"пар"});
+        // Units of another measure than pieces.
+        add(ECellCount::OtherMeasure,
+            {u"мл",      u"л",      u"литр", u"литра", u"литров", u"г",  u"гр", u"грамм", u"грамма",
+             u"граммов", u"кг",     u"мг",   u"мкг",   u"м",      u"см", u"мм", u"км",    u"метр",
+             u"метра",   u"метров", u"ml",   u"l",     u"g",      u"kg", u"mg"});
+        return all;
+    }();
     return words;
 }
 
@@ -70,15 +59,21 @@ ECellCount ReadTail(QStringView tail) {
         for (const QChar ch : letters)
             if (!ch.isLetter())
                 return ECellCount::SignAfter;
-        const QString key = WordKey(word);
-        if (MultiplierWords().contains(key))
-            return ECellCount::Multiplied;
-        if (PackageWords().contains(key))
-            return ECellCount::Packed;
-        if (MeasureWords().contains(key))
-            return ECellCount::OtherMeasure;
+        if (const auto refused = RefusedWords().constFind(WordKey(word));
+            refused != RefusedWords().constEnd())
+            return *refused;
     }
     return ECellCount::Count;
+}
+
+// How the number typed reads without its sign: a fraction or a thousand is
+// one whatever the sign.
+ECellCount ReadUnsigned(QStringView text) {
+    QStringView t = text.trimmed();
+    if (t.startsWith(u'-') || t.startsWith(u'+'))
+        t = t.mid(1);
+    qint32 value = 0;
+    return ReadCellCount(t, &value);
 }
 } // namespace
 
@@ -202,19 +197,11 @@ ECellCount ReadCellCount(QStringView text, qint32* value, ECellText source) {
 }
 
 bool CellMayHoldThousands(QStringView text) {
-    QStringView t = text.trimmed();
-    if (t.startsWith(u'-') || t.startsWith(u'+'))
-        t = t.mid(1);
-    qint32 value = 0;
-    return ReadCellCount(t, &value) == ECellCount::Thousands;
+    return ReadUnsigned(text) == ECellCount::Thousands;
 }
 
 bool CellHoldsFraction(QStringView text) {
-    QStringView t = text.trimmed();
-    if (t.startsWith(u'-') || t.startsWith(u'+'))
-        t = t.mid(1);
-    qint32 value = 0;
-    return ReadCellCount(t, &value) == ECellCount::Fraction;
+    return ReadUnsigned(text) == ECellCount::Fraction;
 }
 
 ECellMark ReadCellMark(QStringView text) {
