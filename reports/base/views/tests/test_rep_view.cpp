@@ -37,6 +37,7 @@
 #include "tests/support/pane_text.h"
 #include "tests/support/schema_test_database.h"
 #include "tests/support/user_text.h"
+#include "tests/support/wait.h"
 
 #include "framework/widgets/forms/date_edit.h"
 #include <QAbstractItemModelTester>
@@ -333,8 +334,7 @@ void TestRepView::buildShowsPage() {
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(5);
-    QTest::qWait(100);
-    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    QVERIFY(WaitUntil([&] { return ticks >= 3; }));
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(view->IsBuilding());
     QVERIFY(!view->BuildButton()->isEnabled());
