@@ -146,7 +146,8 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
             return f;
     // A page that reads what the run will do first (a package's contents)
     // offers the run once it has.
-    QTest::qWaitFor([&wizard] { return wizard.GetProcessorPage()->IsValid(); }, kPageLimitMs);
+    if (!QTest::qWaitFor([&wizard] { return wizard.GetProcessorPage()->IsValid(); }, kPageLimitMs))
+        return f;
     BlockWatch watch(&f);
     QElapsedTimer sinceStop;
     QTimer stop;
