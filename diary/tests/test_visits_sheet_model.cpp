@@ -108,8 +108,10 @@ private slots:
                                               << "1" << false;
         QTest::newRow("0/1, zero") << 2 << "0"
                                    << "0" << false;
-        QTest::newRow("0/1, letters") << 2 << "да"
-                                      << "да" << true;
+        QTest::newRow("0/1, a truth word") << 2 << "да"
+                                           << "1" << false;
+        QTest::newRow("0/1, other letters") << 2 << "абв"
+                                            << "абв" << true;
         QTest::newRow("kind column") << 3 << "2"
                                      << "1" << false;
         QTest::newRow("client code") << 0 << "O'Brien"

@@ -171,7 +171,7 @@ void TestVisitsSheetStore::refusalsLeaveTheStoredSheet_data() {
         << cell << 1 << 1 << "Количество должно быть целым числом, а введено «2,5»";
     QTest::newRow("tick with a fraction")
         << QList<qint32>{kSyringe, kMeal} << QStringList{"АБВ0190Ч|3|0.5"} << -1 << cell << 0 << 2
-        << "Количество должно быть целым числом, а введено «0.5»";
+        << "Отметка не распознана: введено «0.5»";
     QTest::newRow("clients but no service") << QList<qint32>{} << QStringList{"АБВ0190Ч"} << -1
                                             << service << -1 << -1 << "Не найдена услуга";
     QTest::newRow("service not in the directory")
