@@ -7,10 +7,17 @@
 // change of a burst the watcher adds one to each watched table's counter and
 // announces the table; every 2 s it reads all counters and announces the
 // tables whose counters another copy moved. It ticks every 10 ms on a timer of
-// the thread that started it; a tick that finds the watcher busy is skipped,
-// and so is one while the connection is away (it goes on where it was once
-// the connection is back, so other copies' changes made meanwhile are
-// announced at the next poll).
+// the thread that started it (the window's); a tick that finds the watcher
+// busy is skipped, and so is one while the connection is away (it goes on
+// where it was once the connection is back, so other copies' changes made
+// meanwhile are announced at the next poll).
+//
+// The statements of a timed tick run on a thread of the watcher's own, over
+// its own session (a clone of the connection it was started on): a build's
+// LOCK TABLES on the counters, or any busy server, holds up that thread and
+// never the window. The window hands it the tick's copies and hears the
+// announcements queued. The watcher's session is quiet about its own loss and
+// is opened again at the next tick.
 //
 // Report builds hand their changes over from threads of their own while a
 // tick's statement may wait for the server: the watcher's lock guards its
@@ -28,8 +35,9 @@ class QTimer;
 
 // The watcher's clock, in ticks of tickMs: a change is counted flushTicks
 // after the last one of a burst, and the counters are read every pollTicks.
-// A tickMs of 0 starts no timer: the caller ticks (OnTimer), as tests do to
-// step through time without waiting on it.
+// A tickMs of 0 starts no timer nor thread: the caller ticks (OnTimer) and
+// the statements run on the caller's thread over the connection given to
+// Start, as tests do to step through time without waiting on it.
 struct CxWatchdogTiming {
     int tickMs = 10;
     int flushTicks = 5;
@@ -46,7 +54,9 @@ public:
     // Used from the next Start on; Stop goes back to the default timing.
     void SetTiming(const CxWatchdogTiming& timing);
     // Forgets the connection (it is closing) and everything queued; nullptr
-    // stops whatever connection it runs on.
+    // stops whatever connection it runs on. The watcher's thread ends: a
+    // statement of it still waiting after kEndWaitMs is ended through the
+    // connection (KILL), which must still be open.
     void Stop(CxSQL* connection = nullptr);
     bool IsStarted() const { return m_connection != nullptr; }
 
@@ -59,6 +69,8 @@ public:
     // One tick of the timer.
     void OnTimer();
 
+    static constexpr int kEndWaitMs = 300;
+
 private:
     // The counters as the tick read them (upper-case name -> counter), and
     // the tables to announce.
@@ -66,10 +78,23 @@ private:
         QHash<QString, long> known;
         QStringList announce;
     };
+    // What one tick does, copied out of the watcher under its lock.
+    struct TickWork {
+        bool poll = false;
+        bool flush = false;
+        QSet<QString> pending;
+        QSet<QString> watched;
+        TickState state;
+        quint64 generation = 0;
+    };
+    class Worker;
+    // Runs the tick's statements on `connection` (null: none could be
+    // opened) and keeps what they read, on the thread that runs the tick.
+    void RunTick(CxSQL* connection, TickWork work);
     static void Poll(CxSQL* connection, TickState& state);
+    // A null connection counts nothing; the tables are announced all the same.
     static void Flush(CxSQL* connection, const QSet<QString>& pending, const QSet<QString>& watched,
                       TickState& state);
-    void Restart();
 
     // Never taken twice on one thread. A plain mutex locks in inline code,
     // which the thread sanitizer sees; a recursive one locks inside Qt, where
@@ -78,6 +103,8 @@ private:
     CxWatchdogTiming m_timing;
     CxSQL* m_connection = nullptr;
     std::unique_ptr<QTimer> m_timer;
+    // The thread and the session of the timed ticks' statements.
+    std::unique_ptr<Worker> m_worker;
     int m_flushCountdown = 0;
     int m_pollCountdown = 0;
     QHash<QString, long> m_known; // upper-case name -> last known counter, -1 unread

@@ -1106,8 +1106,8 @@ void CxMySQL::WatchTable(const QString& table) {
 }
 
 void CxMySQL::SuspendWatchdog(int flag) {
-    // The watcher runs on the program's connection: a clone's table locks
-    // never stand in its way.
+    // Only the program's connection suspends the watcher: a clone's table
+    // locks hold up the watcher's own thread, never the window.
     if (m_clone)
         return;
     MySQLWatchdog().Suspend(flag);

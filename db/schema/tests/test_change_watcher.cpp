@@ -3,7 +3,8 @@
 // and the work tables dropped on a notice (once the lock is free, when
 // another copy holds it, without the window waiting); a report build's
 // changes handed over while a tick waits for the server, and from several
-// threads at once.
+// threads at once; with its clock running, its statements on a thread and a
+// session of its own while the window's thread goes on.
 #include "db/change_watcher.h"
 #include "db/schema/cache_clear.h"
 #include "db/schema/cache_tables.h"
@@ -12,6 +13,7 @@
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSet>
@@ -37,6 +39,49 @@ QString Counter(const SchemaTestDatabase& db, const QString& table) {
 bool HasTable(const SchemaTestDatabase& db, const QString& name) {
     return !db.Scalar(QStringLiteral("SHOW TABLES LIKE '%1'").arg(name)).isEmpty();
 }
+
+// Another copy's build holding the change counters (LOCK TABLES watchdog
+// WRITE) on a thread of its own, until it is let go or kHoldMs have passed:
+// a wait for it on this thread would end only then, which Release tells.
+class CounterHolder {
+public:
+    explicit CounterHolder(SQLConnectXML info) {
+        m_thread = std::thread([this, info]() mutable {
+            CxMySQL holder;
+            if (!holder.Connect(&info) ||
+                !holder.Execute(QStringLiteral("LOCK TABLES watchdog WRITE")).isValid()) {
+                m_state = -1;
+                return;
+            }
+            m_state = 1;
+            const QDeadlineTimer limit(kHoldMs);
+            while (!m_release && !limit.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            m_outlasted = !m_release;
+            static_cast<void>(holder.Execute(QStringLiteral("UNLOCK TABLES")));
+            m_state = 0;
+        });
+    }
+    ~CounterHolder() { Release(); }
+    CounterHolder(const CounterHolder&) = delete;
+    CounterHolder& operator=(const CounterHolder&) = delete;
+
+    int State() const { return m_state; } // 1 holding, -1 could not, 0 let go
+    // Lets the counters go; false when nobody had let them go before kHoldMs.
+    bool Release() {
+        m_release = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return !m_outlasted;
+    }
+
+private:
+    static constexpr int kHoldMs = 30000;
+    std::thread m_thread;
+    std::atomic<int> m_state = 2;
+    std::atomic<bool> m_release = false;
+    std::atomic<bool> m_outlasted = false;
+};
 } // namespace
 
 // The watcher's clock is stepped by hand (no timer): a burst, a flush and a
@@ -295,6 +340,71 @@ private slots:
         Tick(kManual.flushTicks);
         QCOMPARE(Counter(db, QStringLiteral("DIR")), QStringLiteral("1"));
         QCOMPARE(recorder.notices, QStringList{QStringLiteral("DIR")});
+    }
+
+    // With its clock running, the watcher's statements run on a session and
+    // a thread of their own: while another copy's build holds the counters,
+    // the statement that waits for them is not the window's, the window's
+    // thread goes on and its connection answers; the change is counted and
+    // announced once the counters are free, another copy's change after a
+    // poll; and a stop ends a statement that still waits.
+    void timedTicksLeaveTheWindowFree() {
+        SchemaTestDatabase db;
+        Recorder recorder;
+        CxMySQL* sql = db.Connection();
+        MySQLWatchdog().SetTiming(CxWatchdogTiming{10, 5, 20});
+        sql->WatchTable(QStringLiteral("dir"));
+        sql->StartWatchdog();
+        const QString window = db.Scalar(QStringLiteral("SELECT CONNECTION_ID()"));
+        SQLConnectXML info = db.Info();
+        CxMySQL look;
+        QVERIFY(look.Connect(&info));
+        // The sessions whose statement waits on the counters.
+        const auto waiting = [&look] {
+            QStringList sessions;
+            CxResult res = look.Execute(QStringLiteral(
+                "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%watchdog%' AND "
+                "ID<>CONNECTION_ID() AND COMMAND='Query'"));
+            while (res.FetchRow())
+                sessions << res.SFieldValue(0);
+            return sessions;
+        };
+        db.Exec(QStringLiteral("INSERT INTO dir (cString) VALUES ('a')"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.notices, QStringList{QStringLiteral("DIR")}, 10000);
+
+        {
+            CounterHolder holder(info);
+            QTRY_VERIFY(holder.State() != 2);
+            QCOMPARE(holder.State(), 1);
+            db.Exec(QStringLiteral("UPDATE dir SET nOrder=1"));
+            QTRY_VERIFY_WITH_TIMEOUT(!waiting().isEmpty(), 10000);
+            QVERIFY(!waiting().contains(window));
+            QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM dir")), QStringLiteral("1"));
+            QCOMPARE(recorder.notices.size(), 1);
+            QVERIFY(holder.Release());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.notices.size(), 2, 10000);
+        QCOMPARE(Counter(db, QStringLiteral("DIR")), QStringLiteral("2"));
+
+        {
+            const CxSQLWrites writes(&look, {QStringLiteral("watchdog")});
+            QVERIFY(look.Execute(QStringLiteral("UPDATE watchdog SET nChangeID=nChangeID+10 "
+                                                "WHERE cTable='DIR'"))
+                        .isValid());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.notices.size(), 3, 10000);
+        QCOMPARE(recorder.notices, QStringList(3, QStringLiteral("DIR")));
+
+        CounterHolder holder(info);
+        QTRY_VERIFY(holder.State() != 2);
+        QCOMPARE(holder.State(), 1);
+        db.Exec(QStringLiteral("UPDATE dir SET nOrder=2"));
+        QTRY_VERIFY_WITH_TIMEOUT(!waiting().isEmpty(), 10000);
+        MySQLWatchdog().Stop();
+        QCOMPARE(waiting(), QStringList());
+        QVERIFY(holder.Release());
+        QCOMPARE(Counter(db, QStringLiteral("DIR")), QStringLiteral("12"));
+        QCOMPARE(recorder.notices.size(), 3);
     }
 
     // Builds on threads of their own hand changes over while the window's
