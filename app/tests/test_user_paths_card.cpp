@@ -17,6 +17,9 @@
 #include "clients/core/client_code_rules.h"
 #include "diary/core/client_visit_writer.h"
 #include "diary/daily_report_form.h"
+#include "framework/core/app/profile_manager.h"
+#include "framework/core/sql_writes.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/forms/sql_combo_list.h"
@@ -34,6 +37,9 @@
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace UserPath;
 
@@ -799,6 +805,82 @@ private slots:
         Settle();
         Answers().Take();
         QCOMPARE(Rows(stored), QStringLiteral("0"));
+        CloseUnsaved();
+    }
+
+    // The settings in the database, as the program keeps them: another copy
+    // lowers the maximum age, and once its change is announced this window
+    // refuses by the new limit; and while another copy's build holds the
+    // settings and the change counters (its LOCK TABLES), the card's OK
+    // reads its limits from memory and answers at once. (Last: the plain
+    // store the other tests used is gone after it.)
+    void ageLimitOfAnotherCopyReadWhileItsBuildHoldsTheSettings() {
+        CTarvikApp::SetProfileManager(new CxSQLProfileManager(
+            g_pBaseSQLConnection.get(), QStringLiteral("profiles"), QStringLiteral("root")));
+        const auto plain = qScopeGuard([] { CTarvikApp::SetProfileManager(new CxProfileManager); });
+        COption_ClientData* options = g_pOption_ClientData;
+        QVERIFY(options->m_MinAge.Set(10) && options->m_MaxAge.Set(100));
+        CxMySQL other;
+        SQLConnectXML info = Db().Info();
+        QVERIFY(other.Connect(&info));
+        {
+            const CxSQLWrites writes(&other, {QStringLiteral("profiles")});
+            const CxResult lowered = other.Execute(
+                QStringLiteral("UPDATE profiles SET cValue='30' WHERE cUser='root' "
+                               "AND cPath=") +
+                SafeSQL(options->m_MaxAge.Section() + u'\\' + options->m_MaxAge.Key()));
+            QVERIFY(lowered.isValid());
+            QCOMPARE(lowered.AffectedRows(), 1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(options->m_MaxAge.Get(), 30, 10000);
+        QCOMPARE(options->m_MinAge.Get(), 10);
+
+        CDClients* card = NewCard();
+        QVERIFY(card);
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        Type(QStringLiteral("ВОЗ0589ч"));
+        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
+        Click(window->findChild<QLineEdit*>(QStringLiteral("nBirthYear")));
+        Type(QStringLiteral("1989"));
+        // The other copy's build, on a thread of its own; held past any
+        // wait this test makes, so a window that waited for it is seen.
+        std::atomic<int> held = 0; // 1 holding, -1 could not
+        std::atomic<bool> release = false;
+        std::atomic<bool> outlasted = false;
+        std::thread build([&] {
+            CxMySQL copy;
+            SQLConnectXML own = info;
+            if (!copy.Connect(&own) ||
+                !copy.Execute(QStringLiteral("LOCK TABLES profiles WRITE, watchdog WRITE"))
+                     .isValid()) {
+                held = -1;
+                return;
+            }
+            held = 1;
+            const QDeadlineTimer limit(30000);
+            while (!release && !limit.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            outlasted = !release;
+            static_cast<void>(copy.Execute(QStringLiteral("UNLOCK TABLES")));
+        });
+        auto joined = qScopeGuard([&] {
+            release = true;
+            build.join();
+        });
+        QTRY_VERIFY(held != 0);
+        QCOMPARE(int(held), 1);
+        QVERIFY(Press(window, QStringLiteral("ОК")));
+        QVERIFY(!outlasted);
+        const QString tips = ErrorTips(window);
+        QVERIFY2(tips.contains(QStringLiteral("«Максимальный возраст клиента» (30)")),
+                 qPrintable(tips));
+        joined.dismiss();
+        release = true;
+        build.join();
+        QVERIFY(!outlasted);
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM clientdata WHERE "
+                                     "cClientCode='ВОЗ0589ч'")),
+                 QStringLiteral("0"));
         CloseUnsaved();
     }
 };

@@ -163,7 +163,17 @@ QString CxProfileManager::DefaultFile() {
 // --- the database store ---
 
 CxSQLProfileManager::CxSQLProfileManager(CxSQL* sql, const QString& table, const QString& user)
-    : m_sql(sql), m_table(table), m_user(user) {}
+    : m_sql(sql), m_table(table), m_user(user) {
+    if (!m_sql)
+        return;
+    m_sql->WatchTable(m_table);
+    RequestForNotify(QStringLiteral("SQL"), m_table);
+}
+
+void CxSQLProfileManager::OnNotify(const QString&, const QString&) {
+    QMutexLocker lock(&m_keptLock);
+    m_kept.clear();
+}
 
 QString CxSQLProfileManager::StoredPath(const QString& path) {
     bool fits = path.size() <= kPathLength && !path.endsWith(u' ');
@@ -184,26 +194,44 @@ QString CxSQLProfileManager::GetProfileString(const QString& section, const QStr
                                               const QString& defaultValue) {
     if (!m_sql)
         return defaultValue;
+    const QString path = StoredPath(MakePath(section, entry));
+    {
+        QMutexLocker lock(&m_keptLock);
+        if (const auto kept = m_kept.constFind(path); kept != m_kept.cend())
+            return kept->value_or(defaultValue);
+    }
     CxResult res =
         m_sql->Execute(QStringLiteral("SELECT cValue FROM %1 WHERE cUser=%2 AND cPath=%3")
-                           .arg(SafeSQLName(m_table), SafeSQL(m_user),
-                                SafeSQL(StoredPath(MakePath(section, entry)))));
-    if (!res.isValid() || !res.FetchRow() || res.IsNull(0))
+                           .arg(SafeSQLName(m_table), SafeSQL(m_user), SafeSQL(path)));
+    // A read that failed is not kept: the next one asks again.
+    if (!res.isValid())
         return defaultValue;
-    return res.SFieldValue(0);
+    std::optional<QString> value;
+    if (res.FetchRow() && !res.IsNull(0))
+        value = res.SFieldValue(0);
+    QMutexLocker lock(&m_keptLock);
+    m_kept.insert(path, value);
+    return value.value_or(defaultValue);
 }
 
 bool CxSQLProfileManager::WriteProfileString(const QString& section, const QString& entry,
                                              const QString& value) {
     if (!m_sql)
         return false;
+    const QString path = StoredPath(MakePath(section, entry));
     // One statement, so that two running copies writing the same setting
     // leave one row (the unique key on cUser, cPath).
     const CxSQLWrites writes(m_sql, {m_table});
-    CxResult res =
-        m_sql->Execute(QStringLiteral("INSERT INTO %1 (cUser,cPath,cValue) VALUES (%2,%3,%4) "
-                                      "ON DUPLICATE KEY UPDATE cValue=VALUES(cValue)")
-                           .arg(SafeSQLName(m_table), SafeSQL(m_user),
-                                SafeSQL(StoredPath(MakePath(section, entry))), SafeSQL(value)));
+    CxResult res = m_sql->Execute(
+        QStringLiteral("INSERT INTO %1 (cUser,cPath,cValue) VALUES "
+                       "(%2,%3,%4) ON DUPLICATE KEY UPDATE "
+                       "cValue=VALUES(cValue)")
+            .arg(SafeSQLName(m_table), SafeSQL(m_user), SafeSQL(path), SafeSQL(value)));
+    QMutexLocker lock(&m_keptLock);
+    // A refused write leaves the row as it was, which the next read asks.
+    if (res.isValid())
+        m_kept.insert(path, value);
+    else
+        m_kept.remove(path);
     return res.isValid();
 }

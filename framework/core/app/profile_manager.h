@@ -4,8 +4,12 @@
 // ("AppState\LastState"). The running store is installed with
 // CTarvikApp::SetProfileManager; the program's settings live in the table
 // `profiles` once the database is connected, and in a plain store otherwise.
+#include "framework/core/notify_processor.h"
+
 #include <QHash>
+#include <QMutex>
 #include <QString>
+#include <optional>
 
 class CxSQL;
 
@@ -63,7 +67,14 @@ private:
 // cValue) with a unique key on (cUser, cPath). A value the table cannot hold
 // (characters outside ucs2, such as emoji) is refused by the connection:
 // the write answers false and the old value stays.
-class CxSQLProfileManager : public CxProfileManagerBase {
+//
+// A setting read once is kept in memory, and a write that succeeds keeps
+// what it wrote, so a window reads its settings without a statement (and
+// never waits for a busy server or a build's lock on the table). The store
+// watches its table with the change watcher: a change of it (another copy's,
+// a restore's, a job's) drops what is kept, and the next read asks the
+// table again.
+class CxSQLProfileManager : public CxProfileManagerBase, private CxNotifyProcessor {
 public:
     CxSQLProfileManager(CxSQL* sql, const QString& table, const QString& user);
 
@@ -85,7 +96,14 @@ public:
     QString User() const { return m_user; }
 
 private:
+    // A change notice of the table: what is kept is dropped.
+    void OnNotify(const QString& channel, const QString& message) override;
+
     CxSQL* m_sql;
     QString m_table;
     QString m_user;
+    // Stored path -> the value read or written; an empty optional: the
+    // table has no value there.
+    QMutex m_keptLock;
+    QHash<QString, std::optional<QString>> m_kept;
 };

@@ -1,7 +1,10 @@
 // The settings stores keep any text under any path: the database store in a
 // `profiles` table (one row per user and path, also when written twice), the
-// plain store in memory and in its file across instances.
+// plain store in memory and in its file across instances. The database store
+// reads a setting from its table once and keeps it, and reads it anew after a
+// change notice of its table.
 #include "framework/core/app/profile_manager.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/test_database.h"
 
@@ -9,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 class TestProfileManager : public QObject {
     Q_OBJECT
@@ -54,6 +58,101 @@ private slots:
                  QStringLiteral("deflt"));
         QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM profiles")), QStringLiteral("1"));
         QCOMPARE(db.Scalar(QStringLiteral("SELECT cPath FROM profiles")), section + u'\\' + entry);
+    }
+
+    // How many times the store asks its table, for each step of a window's
+    // life: a setting read again, or read after it was written, is answered
+    // from memory; a change of the table announced (another copy's, a
+    // restore's) and a refused write make the next read ask; a read that
+    // failed is not kept.
+    void keptUntilTheTableChanges() {
+        TestDatabase db(QStringLiteral("prof"));
+        db.Exec(QStringLiteral(
+            "CREATE TABLE profiles (cUser char(32) default NULL, cPath varchar(255) default NULL, "
+            "cValue mediumtext, UNIQUE KEY cUser (cUser,cPath)) DEFAULT CHARSET=ucs2"));
+        CxMySQL* sql = db.Connection();
+        CxSQLProfileManager store(sql, QStringLiteral("profiles"), QStringLiteral("root"));
+        CxMySQL other;
+        SQLConnectXML info = db.Info();
+        QVERIFY(other.Connect(&info));
+        const CxSQLWrites writes(&other, {QStringLiteral("profiles")});
+        // The SELECTs the store's connection has run.
+        const auto selects = [sql] {
+            CxResult res = sql->Execute(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
+            return res.FetchRow() ? res.SFieldValue(1).toInt() : -1;
+        };
+        const auto read = [&store] {
+            return store.GetProfileString(QStringLiteral("Options"), QStringLiteral("MaxAge"),
+                                          QStringLiteral("нет"));
+        };
+        const auto otherWrites = [&other](const QString& value) {
+            return other
+                .Execute(QStringLiteral("INSERT INTO profiles VALUES ('root','Options\\\\MaxAge',"
+                                        "'%1') ON DUPLICATE KEY UPDATE cValue='%1'")
+                             .arg(value))
+                .isValid();
+        };
+        struct Step {
+            const char* what;
+            std::function<bool()> action;
+            QString read;
+            int asked;
+        };
+        const QList<Step> steps = {
+            {"first read of a missing value", [] { return true; }, QStringLiteral("нет"), 1},
+            {"read again", [] { return true; }, QStringLiteral("нет"), 0},
+            {"another copy writes, unannounced", [&] { return otherWrites(QStringLiteral("60")); },
+             QStringLiteral("нет"), 0},
+            {"its change announced",
+             [] {
+                 CTarvikApp::SendForNotify(QStringLiteral("SQL"), QStringLiteral("PROFILES"));
+                 return true;
+             },
+             QStringLiteral("60"), 1},
+            {"another table's change announced",
+             [] {
+                 CTarvikApp::SendForNotify(QStringLiteral("SQL"), QStringLiteral("DIR"));
+                 return true;
+             },
+             QStringLiteral("60"), 0},
+            {"written here",
+             [&store] {
+                 return store.WriteProfileString(QStringLiteral("Options"),
+                                                 QStringLiteral("MaxAge"), QStringLiteral("70"));
+             },
+             QStringLiteral("70"), 0},
+            {"a write refused",
+             [&store] {
+                 return !store.WriteProfileString(
+                     QStringLiteral("Options"), QStringLiteral("MaxAge"), QString::fromUtf8("7😀"));
+             },
+             QStringLiteral("70"), 1},
+            {"the table gone",
+             [&db] {
+                 db.Exec(QStringLiteral("RENAME TABLE profiles TO profiles_aside"));
+                 CTarvikApp::SendForNotify(QStringLiteral("SQL"), QStringLiteral("PROFILES"));
+                 return true;
+             },
+             QStringLiteral("нет"), 1},
+            {"the table back",
+             [&db] {
+                 db.Exec(QStringLiteral("RENAME TABLE profiles_aside TO profiles"));
+                 return true;
+             },
+             QStringLiteral("70"), 1},
+        };
+        CTarvikApp::ClearErrorMessages();
+        for (const Step& step : steps) {
+            QVERIFY2(step.action(), step.what);
+            const int before = selects();
+            const QString value = read();
+            const int asked = selects() - before;
+            QVERIFY2(value == step.read, qPrintable(QLatin1String(step.what) + u' ' + value));
+            QVERIFY2(asked == step.asked,
+                     qPrintable(
+                         QStringLiteral("%1: %2 reads").arg(QLatin1String(step.what)).arg(asked)));
+        }
+        CTarvikApp::ClearErrorMessages();
     }
 
     // Names and values a user or a report preset can bring: every name reads
