@@ -162,7 +162,7 @@ class TestExchangeOrigins : public QObject {
     }
     bool Receive(const TestDatabase& to, const QString& path, QString* error = nullptr,
                  bool acceptOlder = false, bool* older = nullptr,
-                 QStringList* olderOrigins = nullptr) {
+                 QStringList* olderOrigins = nullptr, QMap<QString, qint64>* taken = nullptr) {
         CKeldaSQLImportWizard_Helper helper;
         CSQLImportWizard wizard(&helper);
         wizard.SetAcceptOlder(acceptOlder);
@@ -174,7 +174,41 @@ class TestExchangeOrigins : public QObject {
             *older = wizard.RefusedAsOlder();
         if (olderOrigins)
             *olderOrigins = wizard.OlderOrigins();
+        if (taken)
+            *taken = wizard.RowCounts();
         return ok;
+    }
+    // The rows of each exchanged table the receiver counts, one "table=rows"
+    // each.
+    static QString Counted(const QMap<QString, qint64>& taken) {
+        QStringList out;
+        for (const CSQLExchangeTable& table : CKeldaSQLImportWizard_Helper().GetExchangeTables())
+            out << table.name + u'=' + QString::number(taken.value(table.name));
+        return out.join(u' ');
+    }
+    // The same, as the sender holds the rows of the organisations numbered in
+    // `regions` there (0: its own): a table without organisations goes
+    // whole, and one card is the sender's.
+    static QString SendersRows(const TestDatabase& sender, const QString& regions) {
+        QStringList out;
+        for (const CSQLExchangeTable& table : CKeldaSQLImportWizard_Helper().GetExchangeTables()) {
+            const bool placed =
+                sender.Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS "
+                                             "WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME='%1' "
+                                             "AND COLUMN_NAME='nRegionDataID'")
+                                  .arg(table.name)) == QLatin1String("1");
+            const QString rows =
+                table.name == QLatin1String("orginf")
+                    ? QStringLiteral("1")
+                    : sender.Scalar(
+                          QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                              .arg(table.name,
+                                   placed ? QStringLiteral(" WHERE IFNULL(nRegionDataID,0) IN (%1)")
+                                                .arg(regions)
+                                          : QString()));
+            out << table.name + u'=' + rows;
+        }
+        return out.join(u' ');
     }
     void Pass(const TestDatabase& from, const TestDatabase& to) {
         QString error;
@@ -393,6 +427,49 @@ private slots:
                      error.contains(Morning(4).toLocalTime().toString(local)),
                  qPrintable(error));
         QCOMPARE(TableFingerprint(*c), before);
+    }
+
+    void countsTaken_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("all new") << QStringLiteral("new");
+        QTest::newRow("the receiver's own sent back") << QStringLiteral("back");
+        QTest::newRow("older rows passed on, kept") << QStringLiteral("kept");
+    }
+    // The receiver counts the rows it took in (its log says them): never its
+    // own rows sent back, nor those of an organisation passed on older than
+    // the ones it holds, which stay as it has them.
+    void countsTaken() {
+        QFETCH(QString, how);
+        auto a = Installation("ta", "ORG-A", 61);
+        auto b = Installation("tb", "ORG-B", 62);
+        QString error;
+        QMap<QString, qint64> taken;
+        if (how == QLatin1String("new")) {
+            QVERIFY2(Receive(*b, Send(*a), &error, false, nullptr, nullptr, &taken),
+                     qPrintable(error));
+            QCOMPARE(Counted(taken), SendersRows(*a, QStringLiteral("0")));
+            return;
+        }
+        if (how == QLatin1String("back")) {
+            Pass(*a, *b);
+            QVERIFY2(Receive(*a, Send(*b), &error, false, nullptr, nullptr, &taken),
+                     qPrintable(error));
+            QCOMPARE(Counted(taken), SendersRows(*b, QStringLiteral("0")));
+            QVERIFY(Counted(taken) != SendersRows(*b, b->Scalar("SELECT GROUP_CONCAT(ROWID) "
+                                                                "FROM orginf")));
+            return;
+        }
+        // C holds A's later rows; B passes on A's earlier ones with its own.
+        auto c = Installation("tc", "ORG-C", 63);
+        const QString first = Restamp(Send(*a), Morning(1));
+        a->Exec("DELETE FROM dailyvisits WHERE ROWID%5=0");
+        QVERIFY2(Receive(*b, first, &error), qPrintable(error));
+        QVERIFY2(Receive(*c, Restamp(Send(*a), Morning(2)), &error), qPrintable(error));
+        QStringList older;
+        QVERIFY2(Receive(*c, Restamp(Send(*b), Morning(3)), &error, false, nullptr, &older, &taken),
+                 qPrintable(error));
+        QCOMPARE(older.size(), 1);
+        QCOMPARE(Counted(taken), SendersRows(*b, QStringLiteral("0")));
     }
 
     // A package of an older program names no origins: every row in it is

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <future>
 #include <limits>
 #include <optional>
@@ -406,7 +407,7 @@ struct CSQLImportWizard::Run {
             QByteArray statement, sending;
             statement.reserve(kStatementBytes + 64 * 1024);
             sending.reserve(kStatementBytes + 64 * 1024);
-            qint64 rows = 0, pending = 0, sendingRows = 0;
+            qint64 pending = 0, sendingRows = 0;
             std::future<CxResult> underWay;
             auto finish = [&]() {
                 if (!underWay.valid())
@@ -474,14 +475,12 @@ struct CSQLImportWizard::Run {
                 }
                 statement += missingRegion;
                 statement += ')';
-                ++rows;
                 ++pending;
                 if (statement.size() > kStatementBytes && !send())
                     return false;
             }
             if (!reader.EndTable(error) || !send() || !finish())
                 return false;
-            wizard.m_rows.insert(table.name, rows);
         }
         return true;
     }
@@ -923,11 +922,16 @@ struct CSQLImportWizard::Run {
                 return FailStep(Replacing(), table.name);
         }
         const bool inBulk = bulk.contains(table.name.toLower());
+        // What the log counts as received: the rows the merge wrote, not the
+        // receiver's own sent back nor those kept as the receiver has them.
+        const qint64 insertedBefore = helper()->InsertedRows();
         {
             const CBulkInsertScope scope(sql, inBulk);
             if (!helper()->QueryInsert(table.name, select, head, error))
                 return false;
         }
+        qint64& taken = wizard.m_rows[table.name];
+        taken = helper()->InsertedRows() - insertedBefore;
         // A bulk fill answers success for rows it has dropped: the table,
         // empty before, is counted against the rows it was given.
         if (inBulk) {
@@ -988,8 +992,10 @@ struct CSQLImportWizard::Run {
                     QStringLiteral(" WHERE %1=%2").arg(SafeSQLName(table.key)).arg(it.value());
                 if (!Exec(remove).isValid())
                     return FailStep(Replacing(), table.name);
-                if (!Exec(card).isValid())
+                const CxResult written = Exec(card);
+                if (!written.isValid())
                     return FailStep(Replacing(), table.name);
+                taken += std::max<qint64>(0, written.AffectedRows());
             }
         }
         return true;

@@ -70,6 +70,8 @@ public:
     QString SenderOrgID() const { return m_sender; }
     int RegionNumber() const { return m_region; }
     int LoadID() const { return m_loadId; }
+    // The rows taken in, by table: the receiver's own rows sent back and the
+    // rows kept as the receiver has them are not among them.
     const QMap<QString, qint64>& RowCounts() const { return m_rows; }
 
     // Temporary tables of the load are named with this prefix.

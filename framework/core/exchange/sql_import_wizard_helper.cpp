@@ -5,6 +5,8 @@
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/translation.h"
 
+#include <algorithm>
+
 QString CSQLImportWizard_Helper::GetFieldExpression(const QString&, const QString&,
                                                     const QString& proposed) {
     return proposed;
@@ -13,8 +15,10 @@ QString CSQLImportWizard_Helper::GetFieldExpression(const QString&, const QStrin
 bool CSQLImportWizard_Helper::QueryInsert(const QString& table, QString& select,
                                           const QString& insertHead, QString* error) {
     CxResult res = m_pSQL->Execute(insertHead + select);
-    if (res.isValid())
+    if (res.isValid()) {
+        m_inserted += std::max<qint64>(0, res.AffectedRows());
         return true;
+    }
     if (error)
         *error = SQLStepFailureText(
             ExchangeSQL::DataStep(CxTr()("Не удалось записать в базу данные «{data}» из пакета.",

@@ -70,6 +70,9 @@ public:
     // first, then calls this base operation.
     virtual bool QueryInsert(const QString& table, QString& select, const QString& insertHead,
                              QString* error);
+    // The rows this base's QueryInsert has written since the helper was made:
+    // what a load took in, without the rows the select left out.
+    qint64 InsertedRows() const { return m_inserted; }
     // Marks tables that need handling of their own (SQLExchangeTableMark).
     virtual void FillTableMap(QHash<QString, int>& map);
     // Writes the program's application key into the package's attributes
@@ -117,4 +120,5 @@ public:
 private:
     QString m_loadPrefix;
     QHash<QString, qint64> m_offsets;
+    qint64 m_inserted = 0;
 };

@@ -1,0 +1,170 @@
+// «Прием данных» through the program's own main window, as a user receives
+// another organisation's package: the log counts what was taken in, never
+// this installation's own rows the package carries back (they stay as they
+// are).
+#include "app/tests/user_paths.h"
+#include "exchange/transfer/exchange_helper.h"
+#include "framework/core/exchange/sql_export_wizard.h"
+#include "framework/core/exchange/sql_import_wizard.h"
+#include "framework/widgets/forms/file_edit.h"
+#include "framework/widgets/wizard/wizard_dlg.h"
+#include "framework/widgets/wizard/wizard_pane.h"
+#include "tests/support/schema_test_database.h"
+
+#include <QLineEdit>
+
+using namespace UserPath;
+
+namespace {
+// An installation of its own organisation: a service point in a town, a
+// worker, a material, `clients` clients and a report with a visit of each.
+void SeedOrg(const TestDatabase& db, const QString& org, int clients) {
+    db.Exec(QStringLiteral("DELETE FROM orginf"));
+    db.Exec(QStringLiteral("INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'%1')").arg(org));
+    db.Exec(
+        QStringLiteral(
+            "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
+            "nRegionDataID) VALUES (1,0,0,'Пункт %1',1,2,0,1,0),(3,0,0,'Работник %1',2,0,0,0,0),"
+            "(4,0,0,'Шприц',3,65537,0,0,0)")
+            .arg(org));
+    db.Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,"
+                           "nWorkPlace,nGroupID,bIsFolder,nRegionDataID) VALUES "
+                           "(1,'2024-03-04',3,-1,-1,1,0,0,0)"));
+    for (int i = 1; i <= clients; ++i) {
+        db.Exec(
+            QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,"
+                           "bIsFolder,nGroupID,nEthnicity,nRelCount) VALUES "
+                           "(%1,'%2%3',1990,1,0,0,0,0)")
+                .arg(i)
+                .arg(org == QLatin1String("OWN") ? QStringLiteral("АБВ") : QStringLiteral("ГДЕ"))
+                .arg(1000 + i));
+        db.Exec(QStringLiteral("INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,"
+                               "NPP,nVedID) VALUES (%1,1,%1,4,5,%1,0)")
+                    .arg(i));
+    }
+}
+
+constexpr int kOwnClients = 5;
+constexpr int kOtherClients = 2;
+
+void Seed(SchemaTestDatabase& db) {
+    SeedOrg(db, QStringLiteral("OWN"), kOwnClients);
+}
+
+const QStringList kImportItem{QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                              QStringLiteral("Прием данных")};
+const QStringList kExportItem{QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
+                              QStringLiteral("Передача данных")};
+} // namespace
+
+class TestUserPathsExchange : public UserPathTest {
+    Q_OBJECT
+
+public:
+    TestUserPathsExchange() : UserPathTest(QStringLiteral("upxch"), Seed, Windows::Closed) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<SchemaTestDatabase> m_other;
+    QString m_otherPackage;
+
+    // Types the path into the wizard's chooser as a user does.
+    static void TypePath(CWizardDlg* wizard, const QString& path) {
+        auto* chooser = wizard->findChild<CxFileEdit*>();
+        QVERIFY(chooser);
+        QLineEdit* edit = chooser->findChild<QLineEdit*>();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        TypeText(edit, path);
+        Settle();
+    }
+    QString File(const QString& name) const { return m_home.filePath(name); }
+
+    // ORG-B's package, which carries this installation's rows back: ORG-B
+    // received this installation's package, then registered clients of its
+    // own.
+    QString OtherPackage() {
+        if (!m_otherPackage.isEmpty())
+            return m_otherPackage;
+        const QString own = File(QStringLiteral("OWN.k2x"));
+        bool sent = false;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            TypePath(wizard, own);
+            sent = Press(wizard, QStringLiteral("Далее >")) &&
+                   Press(wizard, QStringLiteral("Выгрузить")) && wizard->Succeeded();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        const bool triggered = TriggerMenu(Frame(), kExportItem);
+        SetModalDriver({});
+        if (!triggered || !sent)
+            return QString();
+        m_other = std::make_unique<SchemaTestDatabase>(QStringLiteral("upxchb"));
+        SeedOrg(*m_other, QStringLiteral("ORG-B"), kOtherClients);
+        CKeldaSQLImportWizard_Helper helper;
+        QString error;
+        if (!CSQLImportWizard(&helper).Import(m_other->Connection(), own, nullptr, nullptr,
+                                              &error) ||
+            m_other->Scalar(QStringLiteral("SELECT COUNT(*) FROM clientdata")) !=
+                QString::number(kOwnClients + kOtherClients)) {
+            qWarning("%s", qPrintable(error));
+            return QString();
+        }
+        const QString path = File(QStringLiteral("ORG-B.k2x"));
+        if (!CSQLExportWizard(&helper).Export(m_other->Connection(), path, nullptr, &error)) {
+            qWarning("%s", qPrintable(error));
+            return QString();
+        }
+        m_otherPackage = path;
+        return path;
+    }
+
+private slots:
+    // ORG-B's package carries this installation's clients back with its
+    // own: they stay as they are, ORG-B's arrive, and the log counts only
+    // those.
+    void ownRowsSentBackNotCounted() {
+        const QString package = OtherPackage();
+        QVERIFY(!package.isEmpty());
+        const QString ownBefore = Db().Rows(QStringLiteral(
+            "SELECT ROWID,cClientCode FROM clientdata WHERE nRegionDataID=0 ORDER BY ROWID"));
+        QString log;
+        bool loaded = false;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            TypePath(wizard, package);
+            // The page reads the package before it offers the load.
+            loaded = Press(wizard, QStringLiteral("Далее >")) &&
+                     WaitPressable(wizard, QStringLiteral("Загрузить")) &&
+                     Press(wizard, QStringLiteral("Загрузить")) && wizard->Succeeded();
+            log = wizard->GetProcessorPage()->GetLogText();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        QVERIFY(TriggerMenu(Frame(), kImportItem));
+        SetModalDriver({});
+        QVERIFY2(loaded, qPrintable(log));
+        QCOMPARE(Db().Rows(QStringLiteral("SELECT ROWID,cClientCode FROM clientdata WHERE "
+                                          "nRegionDataID=0 ORDER BY ROWID")),
+                 ownBefore);
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM clientdata c JOIN orginf o ON "
+                                            "o.ROWID=c.nRegionDataID WHERE o.cOrgID='ORG-B'")),
+                 QString::number(kOtherClients));
+        QStringList lines;
+        for (const QString& line : log.split(u'\n'))
+            lines << line.trimmed();
+        for (const QString& said : {QStringLiteral("Клиенты: %1").arg(kOtherClients),
+                                    QStringLiteral("Визиты клиентов: %1").arg(kOtherClients)})
+            QVERIFY2(lines.contains(said), qPrintable(log));
+        QCOMPARE(Answers().Take(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestUserPathsExchange)
+#include "test_user_paths_exchange.moc"
