@@ -1,7 +1,9 @@
 // «Прием данных» through the program's own main window, as a user receives
 // another organisation's package: the log counts what was taken in, never
 // this installation's own rows the package carries back (they stay as they
-// are).
+// are); a file that cannot be received is named on the page before the run,
+// «Загрузить» stays off while it is chosen, and comes on again once another
+// file is.
 #include "app/tests/user_paths.h"
 #include "exchange/transfer/exchange_helper.h"
 #include "framework/core/exchange/sql_export_wizard.h"
@@ -12,6 +14,7 @@
 #include "tests/support/schema_test_database.h"
 
 #include <QLineEdit>
+#include <QTextBrowser>
 
 using namespace UserPath;
 
@@ -80,6 +83,16 @@ private:
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         TypeText(edit, path);
         Settle();
+    }
+    static QString Summary(CWizardDlg* wizard) {
+        auto* text =
+            wizard->GetProcessorPage()->findChild<QTextBrowser*>(QStringLiteral("WizardSummary"));
+        return text ? text->toPlainText() : QString();
+    }
+    // The data this installation holds, in one text.
+    QString Held() {
+        return Db().Rows(QStringLiteral("CHECKSUM TABLE orginf,dir,clientdata,dailyreport,"
+                                        "dailyvisits,cmp_loadids"));
     }
     QString File(const QString& name) const { return m_home.filePath(name); }
 
@@ -162,6 +175,72 @@ private slots:
         for (const QString& said : {QStringLiteral("Клиенты: %1").arg(kOtherClients),
                                     QStringLiteral("Визиты клиентов: %1").arg(kOtherClients)})
             QVERIFY2(lines.contains(said), qPrintable(log));
+        QCOMPARE(Answers().Take(), QStringList());
+    }
+
+    void refusedFileOffersNoRun_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a byte changed") << QStringLiteral("byte") << QStringLiteral("поврежден");
+        QTest::newRow("cut short")
+            << QStringLiteral("cut") << QStringLiteral("скопирован не полностью");
+        QTest::newRow("not a package")
+            << QStringLiteral("text") << QStringLiteral("не является пакетом обмена");
+    }
+    // A file that cannot be received is named on the page before the run;
+    // «Загрузить» is off (pressing or Enter starts nothing) until the user
+    // goes back and chooses a package that can be, which then offers it.
+    void refusedFileOffersNoRun() {
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        const QString good = OtherPackage();
+        QVERIFY(!good.isEmpty());
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        if (damage == QLatin1String("byte"))
+            bytes[bytes.size() / 3] = char(bytes[bytes.size() / 3] ^ 0x40);
+        else if (damage == QLatin1String("cut"))
+            bytes.truncate(bytes.size() / 2);
+        else
+            bytes = QStringLiteral("Отчет за март\n").toUtf8();
+        const QString bad = File(damage + QStringLiteral(".k2x"));
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+        const QString before = Held();
+        QString summary, log;
+        bool offered = true, startedAnyway = true, goodOffered = false;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            TypePath(wizard, bad);
+            QVERIFY(Press(wizard, QStringLiteral("Далее >")));
+            // The page reads the file, then tells what it found.
+            QVERIFY(QTest::qWaitFor([&] { return Summary(wizard).contains(said); }, 30000));
+            summary = Summary(wizard);
+            offered = wizard->RunButton()->isVisible() && wizard->RunButton()->isEnabled();
+            // Pressing it, or Enter, starts nothing.
+            const bool pressed = Press(wizard, QStringLiteral("Загрузить"));
+            Key(Qt::Key_Return);
+            startedAnyway = pressed || wizard->GetState() != CWizardDlg::State::Pages;
+            log = wizard->GetProcessorPage()->GetLogText();
+            QVERIFY(Press(wizard, QStringLiteral("< Назад")));
+            TypePath(wizard, good);
+            QVERIFY(Press(wizard, QStringLiteral("Далее >")));
+            goodOffered = WaitPressable(wizard, QStringLiteral("Загрузить")) &&
+                          Summary(wizard).contains(QStringLiteral("ORG-B"));
+            Press(wizard, QStringLiteral("Отмена"));
+        });
+        QVERIFY(TriggerMenu(Frame(), kImportItem));
+        SetModalDriver({});
+        QVERIFY2(summary.contains(said), qPrintable(summary));
+        QVERIFY(!offered);
+        QVERIFY(!startedAnyway);
+        QCOMPARE(log, QString());
+        QVERIFY2(goodOffered, qPrintable(summary));
+        QCOMPARE(Held(), before);
         QCOMPARE(Answers().Take(), QStringList());
     }
 };

@@ -106,9 +106,10 @@ class TestExchangeWindows : public QObject {
     bool m_readOffWindow = false;
 
     // Runs the import wizard on a file; cancel: the user stops the run as it
-    // begins. Answers the wizard's result, its log and what it said before
-    // the run.
-    bool RunImport(const QString& path, bool cancel, QString* log, QString* summary) {
+    // begins. Answers the wizard's result, its log, what it said before the
+    // run and whether it offered the run.
+    bool RunImport(const QString& path, bool cancel, QString* log, QString* summary,
+                   bool* offered = nullptr) {
         CKeldaSQLImportWizard_Helper helper;
         CSQLImportWizardDlg wizard(&helper);
         wizard.show();
@@ -125,6 +126,8 @@ class TestExchangeWindows : public QObject {
             return false;
         *summary = wizard.GetProcessorPage()->GetSummary();
         m_readOffWindow = checking && offMeanwhile;
+        if (offered)
+            *offered = wizard.RunButton()->isEnabled();
         if (cancel)
             QTimer::singleShot(0, &wizard, &CWizardDlg::Cancel);
         const bool ok = RunWizard(wizard);
@@ -240,8 +243,9 @@ private slots:
         QTest::newRow("damaged index") << int(kIndex) << false << "поврежден";
         QTest::newRow("stopped by the user") << int(kIntact) << true << "прервана";
     }
-    // Whatever stops the import, the receiving database stays as it was and
-    // the log names the reason.
+    // Whatever stops the import, the receiving database stays as it was; a
+    // damaged package is named before the run, which is then not offered
+    // (it would only be refused again); a stop is named in the log.
     void importRefused() {
         QFETCH(int, damage);
         QFETCH(bool, cancel);
@@ -267,13 +271,17 @@ private slots:
         }
         const QString before = TableFingerprint(m_app->Db());
         QString log, summary;
-        QVERIFY(!RunImport(path, cancel, &log, &summary));
-        // A damaged package is named before the run.
+        bool offered = false;
+        QVERIFY(!RunImport(path, cancel, &log, &summary, &offered));
         QCOMPARE(summary.contains(QStringLiteral("<warning>")), damage != kIntact);
-        if (damage != kIntact)
+        QCOMPARE(offered, damage == kIntact);
+        if (damage != kIntact) {
             QVERIFY2(summary.contains(reason), qPrintable(summary));
-        QVERIFY2(log.contains(reason), qPrintable(log));
-        QVERIFY2(log.contains(QStringLiteral("База данных не изменена")), qPrintable(log));
+            QCOMPARE(log, QString());
+        } else {
+            QVERIFY2(log.contains(reason), qPrintable(log));
+            QVERIFY2(log.contains(QStringLiteral("База данных не изменена")), qPrintable(log));
+        }
         QCOMPARE(TableFingerprint(m_app->Db()), before);
     }
 

@@ -231,7 +231,7 @@ public:
     }
 
     // What the package holds; a package that cannot be read says why, and
-    // the run will refuse it.
+    // offers no run: it would only be refused again.
     QString GetSummary() const override {
         m_refused = false;
         const QString path = GetVar(kFileVar).toString();
@@ -239,7 +239,8 @@ public:
                        QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("</b>\n\n");
         if (m_facts.path != path)
             return html + TrI("Проверка файла пакета…");
-        if (!m_facts.opened)
+        m_refused = !m_facts.opened;
+        if (m_refused)
             return html + QStringLiteral("<warning>") + m_facts.error.toHtmlEscaped() +
                    QStringLiteral("</warning>");
         const QString& org = m_facts.org;
@@ -404,8 +405,8 @@ private:
     }
 
     CSQLImportWizardDlg* m_wizard;
-    // Set by the summary: the package is a merged organisation's, which the
-    // run refuses.
+    // Set by the summary: the package cannot be read, or is this
+    // installation's own or a merged organisation's, which the run refuses.
     mutable bool m_refused = false;
     QString m_path;
     // The load, and the load again with the older rows the user let in; a
