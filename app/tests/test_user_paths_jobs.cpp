@@ -5,7 +5,8 @@
 // window answers all the while, no statement of the job is left waiting, the
 // files and tables are all as before, and the page and its log say it in
 // Russian without a statement. Closing the wizard (or Escape) or the main
-// window while the job runs asks first; the main window closes after the job
+// window while the job runs asks first (the package import's wizard then
+// stays, saying what the stop left); the main window closes after the job
 // has ended, and then no window is left (the program ends). The wizards that
 // ask for a file take it typed at once, and the restore's last page starts
 // nothing at a stray Enter.
@@ -114,6 +115,9 @@ struct Job {
     QString saidAfterClose;
     // The job closes every window first: the start page comes back after it.
     bool startPageBack = false;
+    // Closed (or Escape) while it runs, the wizard stays on what the stop
+    // left, for the user to close.
+    bool staysOnStop = false;
 };
 } // namespace
 
@@ -537,6 +541,7 @@ private:
             job->prepare = typePath(path);
             job->said = QStringList{QStringLiteral("Загрузка прервана пользователем"),
                                     QStringLiteral("База данных не изменена.")};
+            job->staysOnStop = true;
             job->state = [this] { return ExchangedChecksum(); };
             job->tearDown = [this] {
                 Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN' WHERE ROWID=0"));
@@ -663,7 +668,8 @@ private:
         // The user's stop is no failure of a table or a statement.
         if (run.log.contains(QStringLiteral("Ошибка"), Qt::CaseInsensitive))
             return QStringLiteral("the stop is told as a failure: ") + run.log;
-        if (run.closed != (how != Stop::Cancel))
+        const bool byUser = how == Stop::CloseWizard || how == Stop::Escape;
+        if (run.closed != (how != Stop::Cancel && !(byUser && job.staysOnStop)))
             return QStringLiteral("the wizard closed: %1").arg(run.closed);
         if ((how == Stop::CloseMainWindow || how == Stop::DesktopClose) && !run.mainClosed)
             return QStringLiteral("the main window stayed");
@@ -703,7 +709,7 @@ private slots:
             QTest::addRow("%s, the main window's ✕", kind)
                 << QString::fromUtf8(kind) << Stop::DesktopClose;
         }
-        for (const char* kind : {"CSV export", "restore", "old archive restore"})
+        for (const char* kind : {"CSV export", "restore", "old archive restore", "package import"})
             QTest::addRow("%s, the wizard closed", kind)
                 << QString::fromUtf8(kind) << Stop::CloseWizard;
         for (const char* kind : {"CSV export to a new folder", "accounting export to a new folder"})
@@ -738,6 +744,10 @@ private slots:
                                                                         : 1);
         if (said.size() == 2)
             QVERIFY2(said.last().contains(job.saidAfterClose), qPrintable(said.last()));
+        // A wizard that stays does not say it will close.
+        if (closed && job.staysOnStop)
+            QVERIFY2(!said.first().contains(QStringLiteral("закрыть окно")),
+                     qPrintable(said.first()));
         QVERIFY(Answers().AllUsed());
     }
 

@@ -274,6 +274,8 @@ public:
                           "изменений.");
     }
     QString GetRunText() const override { return TrI("Загрузить"); }
+    // A stopped load leaves the database as it was, which the page says.
+    bool StaysOnStop() const override { return true; }
     // Under a refusal the summary told, the run would only refuse again;
     // while the package is read, the page has told nothing yet.
     bool IsValid() const override {

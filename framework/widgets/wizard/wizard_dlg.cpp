@@ -447,14 +447,17 @@ void CWizardDlg::closeEvent(QCloseEvent* event) {
 void CWizardDlg::StopOnClose() {
     // A job of the window's thread cannot wait for a question: it may be
     // inside its transaction. One of its own thread goes on meanwhile.
+    const bool stays = m_processor && m_processor->StaysOnStop();
     if (m_job && !m_cancelled) {
         m_asking = true;
-        const int answer =
-            CxAsk(this, CxAskKind::YesNo,
-                  Tr("Работа еще выполняется. Остановить ее и закрыть окно?\nТо, что она "
-                     "успела сделать, будет сохранено или отменено, как сказано на ее "
-                     "странице."),
-                  GetWizardTitle());
+        const int answer = CxAsk(
+            this, CxAskKind::YesNo,
+            stays ? Tr("Работа еще выполняется. Остановить ее?\nОкно останется открытым: на его "
+                       "странице будет сказано, чем закончилась работа.")
+                  : Tr("Работа еще выполняется. Остановить ее и закрыть окно?\nТо, что она "
+                       "успела сделать, будет сохранено или отменено, как сказано на ее "
+                       "странице."),
+            GetWizardTitle());
         m_asking = false;
         if (answer != IDYES) {
             TakeEndedMeanwhile();
@@ -463,8 +466,9 @@ void CWizardDlg::StopOnClose() {
     }
     // The job may have ended while the question was up: its work is done
     // (a package written whole), and the page says so, as it does when
-    // «Отмена» comes too late, rather than the window closing unseen.
-    if (m_job && m_job->HasEnded()) {
+    // «Отмена» comes too late, rather than the window closing unseen. A page
+    // that says what a stop left is kept open on it too.
+    if (stays || (m_job && m_job->HasEnded())) {
         Cancel();
         TakeEndedMeanwhile();
         return;

@@ -26,10 +26,9 @@
 // the user between its steps has the page answer the next step once the last
 // has ended (NextJob), asking in between. Closing the wizard (or Escape)
 // then asks whether to stop the job, and the wizard closes once the job has
-// ended. Closing the main window meanwhile asks the same
-// (CloseWhenJobsEnded): every running job is stopped, its wizard closes once
-// it has ended, and the main window after them, so nothing a job reads goes
-// while it runs.
+// ended (or stays on how it ended: CWizardPaneProcessor::StaysOnStop). Closing the main window
+// meanwhile asks the same (CloseWhenJobsEnded): every running job is stopped, its wizard closes
+// once it has ended, and the main window after them, so nothing a job reads goes while it runs.
 //
 // A page without a job of its own thread (Process: the reading of daily
 // report files, which opens a form for each) runs on the window's thread,

@@ -126,6 +126,10 @@ public:
     // its button is never the default one and the page opens with the focus
     // on "Отмена", so Enter pressed once too often does not start it.
     virtual bool IsDestructive() const { return false; }
+    // The page says what a stop left (a database unchanged): closing the
+    // wizard (or Escape) while the job runs stops it and keeps the wizard
+    // open on that until the user closes it, never closing it unseen.
+    virtual bool StaysOnStop() const { return false; }
 
     // The log. Information: flag 1 starts a line of its own, 0 continues the
     // last line. Warnings: flag 1 a warning, 0 an error; each on its line.
