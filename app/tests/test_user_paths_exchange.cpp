@@ -189,7 +189,8 @@ private slots:
     }
     // A file that cannot be received is named on the page before the run;
     // «Загрузить» is off (pressing or Enter starts nothing) until the user
-    // goes back and chooses a package that can be, which then offers it.
+    // goes back and chooses a package that can be, which then offers it, as
+    // does the same file once the package was copied anew over it.
     void refusedFileOffersNoRun() {
         QFETCH(QString, damage);
         QFETCH(QString, said);
@@ -210,7 +211,7 @@ private slots:
         out.close();
         const QString before = Held();
         QString summary, log;
-        bool offered = true, startedAnyway = true, goodOffered = false;
+        bool offered = true, startedAnyway = true, goodOffered = false, copiedOffered = false;
         SetModalDriver([&](QDialog* dialog) {
             auto* wizard = qobject_cast<CWizardDlg*>(dialog);
             if (!wizard)
@@ -226,6 +227,15 @@ private slots:
             Key(Qt::Key_Return);
             startedAnyway = pressed || wizard->GetState() != CWizardDlg::State::Pages;
             log = wizard->GetProcessorPage()->GetLogText();
+            // The sender's package copied anew over the refused file, which
+            // the user chooses again.
+            QVERIFY(Press(wizard, QStringLiteral("< Назад")));
+            QVERIFY(QFile::remove(bad) && QFile::copy(good, bad));
+            TypePath(wizard, bad);
+            QVERIFY(Press(wizard, QStringLiteral("Далее >")));
+            copiedOffered = WaitPressable(wizard, QStringLiteral("Загрузить")) &&
+                            Summary(wizard).contains(QStringLiteral("ORG-B"));
+            // Another file.
             QVERIFY(Press(wizard, QStringLiteral("< Назад")));
             TypePath(wizard, good);
             QVERIFY(Press(wizard, QStringLiteral("Далее >")));
@@ -240,6 +250,7 @@ private slots:
         QVERIFY(!startedAnyway);
         QCOMPARE(log, QString());
         QVERIFY2(goodOffered, qPrintable(summary));
+        QVERIFY(copiedOffered);
         QCOMPARE(Held(), before);
         QCOMPARE(Answers().Take(), QStringList());
     }

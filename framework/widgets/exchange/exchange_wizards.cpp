@@ -12,6 +12,7 @@
 #include "framework/widgets/wizard/wizard_file_pane.h"
 #include "framework/widgets/wizard/wizard_pane.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -183,6 +184,7 @@ protected:
 // database takes seconds to read, and the window answers meanwhile.
 struct CPackageFacts {
     QString path;
+    QString stamp; // the file's size and time of change when it was read
     bool opened = false;
     QString error; // why it cannot be read
     QString org;
@@ -203,16 +205,19 @@ public:
             m_reading.detach();
     }
 
-    // The package is read as the page comes into view, once per file.
+    // The package is read as the page comes into view, once per file (and
+    // again once the file changed).
     void OnSetActive() override {
         const QString path = GetVar(kFileVar).toString();
-        if (!m_reading.joinable() && m_facts.path != path) {
+        if (!m_reading.joinable() && !ReadAlready(path)) {
             m_facts = CPackageFacts();
+            const QString stamp = FileStamp(path);
             auto read = std::make_shared<Reading>();
             m_read = read;
-            m_reading = std::thread([read, path] {
+            m_reading = std::thread([read, path, stamp] {
                 CPackageFacts facts;
                 facts.path = path;
+                facts.stamp = stamp;
                 CSQLExchangePackageReader reader;
                 facts.opened = reader.Open(path, &facts.error);
                 if (facts.opened) {
@@ -237,7 +242,7 @@ public:
         const QString path = GetVar(kFileVar).toString();
         QString html = TrI("Файл пакета обмена:") + u'\n' + QStringLiteral("<b>") +
                        QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("</b>\n\n");
-        if (m_facts.path != path)
+        if (!ReadAlready(path))
             return html + TrI("Проверка файла пакета…");
         m_refused = !m_facts.opened;
         if (m_refused)
@@ -278,9 +283,7 @@ public:
     bool StaysOnStop() const override { return true; }
     // Under a refusal the summary told, the run would only refuse again;
     // while the package is read, the page has told nothing yet.
-    bool IsValid() const override {
-        return !m_refused && m_facts.path == GetVar(kFileVar).toString();
-    }
+    bool IsValid() const override { return !m_refused && ReadAlready(GetVar(kFileVar).toString()); }
 
     bool Process() override {
         // The import runs as jobs of its own (MakeJob, NextJob).
@@ -381,6 +384,16 @@ private:
     };
 
     // The package read: the page tells what it holds and offers the run.
+    // A file is known by its size and time of change besides its path: a
+    // package copied anew over one the page called damaged is read again.
+    static QString FileStamp(const QString& path) {
+        const QFileInfo info(path);
+        return QString::number(info.size()) + u' ' +
+               QString::number(info.lastModified().toMSecsSinceEpoch());
+    }
+    bool ReadAlready(const QString& path) const {
+        return m_facts.path == path && m_facts.stamp == FileStamp(path);
+    }
     void TakeFacts() {
         {
             const std::lock_guard lock(m_read->mutex);
