@@ -3,12 +3,14 @@
 #include "framework/core/progress.h"
 #include "framework/core/sql/data_changes.h"
 #include "framework/core/sql_connection.h"
+#include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 
 #include <QHash>
 #include <mutex>
+#include <optional>
 
 namespace {
 // The builders of work tables wait this long for the lock too.
@@ -93,21 +95,33 @@ bool DropAll(CxSQL* sql) {
     return all;
 }
 
-// Whether the work tables were made at the data's moment `moment` (what
-// DataMoment made of the counts when the first of them was begun). Tables
-// without a marker are none yet, or no build's: the first builder drops
-// them.
-bool MadeAtMoment(CxSQL* sql, const QString& moment, bool* ok) {
+// The data's moment the work tables were made at (what DataMoment made of
+// the counts when the first of them was begun): none without a marker, empty
+// for a marker that keeps none; false when the server failed.
+bool MarkerMoment(CxSQL* sql, std::optional<QString>* moment) {
+    moment->reset();
     CxResult exists =
         sql->Execute(QStringLiteral("SHOW TABLES LIKE ") +
                      SafeSQL(QString(kWorkTablesMarker).replace(u'_', QStringLiteral("\\_"))));
-    *ok = exists.isValid();
-    if (!*ok || !exists.FetchRow())
-        return *ok;
+    if (!exists.isValid())
+        return false;
+    if (!exists.FetchRow())
+        return true;
     CxResult made = sql->Execute(QStringLiteral("SELECT cValue FROM ") + kWorkTablesMarker +
                                  QStringLiteral(" WHERE cKey='") + kWorkTablesMomentKey + u'\'');
-    *ok = made.isValid();
-    return *ok && made.FetchRow() && made.SFieldValue(0) == moment;
+    if (!made.isValid())
+        return false;
+    *moment = made.FetchRow() ? made.SFieldValue(0) : QString();
+    return true;
+}
+
+// Whether the work tables were made at the data's moment `moment`. Tables
+// without a marker are none yet, or no build's: the first builder drops
+// them.
+bool MadeAtMoment(CxSQL* sql, const QString& moment, bool* ok) {
+    std::optional<QString> made;
+    *ok = MarkerMoment(sql, &made);
+    return *ok && (!made || *made == moment);
 }
 
 void NoLockMessage() {
@@ -125,6 +139,32 @@ bool IsCacheTableName(const QString& name) {
 bool CacheTablesStale(CxSQL* sql) {
     CxResult res = sql->Execute(QStringLiteral("SHOW TABLES LIKE '\\\\_cache\\\\_stale'"));
     return res.FetchRow();
+}
+
+bool KeepWorkTablesMoment(CxSQL* sql, const DataChangeCounts& before) {
+    // The marker is made and dropped under the lock only.
+    CxSQLLockGuard lock(sql, 0);
+    if (!lock.Locked())
+        return true;
+    DataChangeCounts now;
+    if (!ReadDataChangeCounts(sql, &now))
+        return false;
+    // Every counted change moves "*": with it where it stood, the counts
+    // differ from `before` only by those given since.
+    const QString any = QString::fromLatin1(kAnyDataChange);
+    if (!before.contains(any) || now.value(any) != before.value(any))
+        return true;
+    std::optional<QString> made;
+    if (!MarkerMoment(sql, &made))
+        return false;
+    if (!made || *made != DataMoment(before))
+        return true;
+    const CxSQLWrites writes(sql, {kWorkTablesMarker});
+    return sql
+        ->Execute(QStringLiteral("UPDATE %1 SET cValue=%2 WHERE cKey='%3'")
+                      .arg(kWorkTablesMarker, SafeSQL(DataMoment(now)),
+                           QLatin1String(kWorkTablesMomentKey)))
+        .isValid();
 }
 
 namespace {

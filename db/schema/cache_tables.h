@@ -11,6 +11,8 @@
 // while they are stale waits until the holders are done and the tables are
 // gone, and the last holder to end drops them. So a running build finishes
 // on the tables it started with, and no later build reads a stale one.
+#include "framework/core/sql/data_changes.h"
+
 #include <QString>
 
 class CvProgress;
@@ -49,6 +51,16 @@ CacheDrop DropCacheTablesNow(CxSQL* sql = nullptr);
 
 // Whether the work tables are marked stale (a drop waits for their holders).
 bool CacheTablesStale(CxSQL* sql);
+
+// After the first build to read some tables gave them counts of their own
+// (CxDataMoment::NewlyCountedAt: `before`, the counts just before): work
+// tables made at the moment of `before` stand at the counts after it as well
+// when no counted change came since, and the marker says so. Otherwise the
+// next build would take every work table for stale and make it again, the
+// second build of a report on a new or restored database among them. Waits
+// for no lock: while "dblock" is another's the marker stays as it was. False
+// only when the server failed (the connection reports it).
+bool KeepWorkTablesMoment(CxSQL* sql, const DataChangeCounts& before);
 
 // The hold of one build on the work tables. Holds of one connection nest.
 class CCacheHold {

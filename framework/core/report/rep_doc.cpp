@@ -115,6 +115,8 @@ void CRepDoc::RunBuild(CvProgress* progress) {
             }
             // An error page shows no figures to keep apart.
             known = m_errorPage || moment.End(read, &changed, &why);
+            if (known && !m_errorPage && !moment.NewlyCountedAt().isEmpty())
+                OnTablesCounted(moment.NewlyCountedAt());
         }
         // Stopped: what the report wrote on its way out (a page that it was
         // stopped) is no report, and the figures the user had stay. Refused
@@ -170,6 +172,8 @@ void CRepDoc::RefuseBuild(const QString& message, const QString& reason) {
     OnBuildRefused(message, reason);
     m_errorPage = true;
 }
+
+void CRepDoc::OnTablesCounted(const DataChangeCounts&) {}
 
 void CRepDoc::OnBuildRefused(const QString& message, const QString& reason) {
     m_html.Add(QStringLiteral("<p><b>") + SafeHTML(message) + QStringLiteral("</b></p><p>") +

@@ -10,6 +10,7 @@
 // the parent object.
 #include "framework/core/containers/acc_string.h"
 #include "framework/core/documents/document.h"
+#include "framework/core/sql/data_changes.h"
 
 #include <QDate>
 #include <QString>
@@ -95,6 +96,12 @@ public:
     // Writes the error page of a refused build (RefuseBuild, which has
     // emptied the page); the default is a plain page of the two texts.
     virtual void OnBuildRefused(const QString& message, const QString& reason);
+    // The build was the first to read some tables and gave them counts of
+    // their own (CxDataMoment::NewlyCountedAt: `before`, the counts just
+    // before), with no change during it. A report whose work tables keep the
+    // moment of the counts they were made at keeps them current; the default
+    // keeps none. On the build's thread, over its connection.
+    virtual void OnTablesCounted(const DataChangeCounts& before);
 
     // Replaces the page (a link that only rewrites it, such as a pivot's).
     void SetHTML(const QString& html);

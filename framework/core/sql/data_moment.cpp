@@ -233,6 +233,7 @@ bool CxDataMoment::Seed(const Office& office, QString* error) {
 
 bool CxDataMoment::End(const QSet<QString>& names, QStringList* changed, QString* error) {
     changed->clear();
+    m_newlyCountedAt.clear();
     const DataChangeCounts begun = m_begun;
     if (m_frozen) {
         m_sql->ExecuteCleanup(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") +
@@ -262,5 +263,12 @@ bool CxDataMoment::End(const QSet<QString>& names, QStringList* changed, QString
     for (const QString& table : std::as_const(read))
         if (!now.contains(table))
             uncounted.insert(table);
-    return RegisterDataChangeTables(m_sql, uncounted, error);
+    if (!RegisterDataChangeTables(m_sql, uncounted, error))
+        return false;
+    // Every counted change moves "*": none came during the try.
+    const QString any = QString::fromLatin1(kAnyDataChange);
+    if (!uncounted.isEmpty() && !m_reached && begun.contains(any) &&
+        now.value(any) == begun.value(any))
+        m_newlyCountedAt = now;
+    return true;
 }

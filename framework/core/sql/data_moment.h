@@ -49,6 +49,12 @@ public:
     // those read and not copied). Every table read gets its own count from
     // now on. False, with the reason, when the counts could not be read.
     bool End(const QSet<QString>& names, QStringList* changed, QString* error);
+    // When the last End gave tables counts of their own and no counted
+    // change came from the try's start to then: the counts just before it
+    // gave them (else empty). A moment kept of those counts (the work
+    // tables' marker) is the data's moment after it as well, unless a
+    // change came since; it differs from it only by the new counts.
+    const DataChangeCounts& NewlyCountedAt() const { return m_newlyCountedAt; }
 
     // What a build learned of the office, for the next build of its report:
     // the tables it read and those that changed during a try.
@@ -83,11 +89,12 @@ private:
     static qint64 CountOf(const DataChangeCounts& counts, const QString& table);
 
     CxSQL* m_sql;
-    DataChangeCounts m_begun;        // the counts the try began at
-    QSet<QString> m_read;            // tables read by the tries so far
-    QHash<QString, qint64> m_copies; // copied table -> its count when copied
-    QSet<QString> m_changing;        // tables read that changed during a try
-    bool m_frozen = false;           // the session reads the copies
-    int m_copyNames = 0;             // copy names given so far
-    bool m_reached = false;          // saves reached the last try ended
+    DataChangeCounts m_begun;          // the counts the try began at
+    QSet<QString> m_read;              // tables read by the tries so far
+    QHash<QString, qint64> m_copies;   // copied table -> its count when copied
+    QSet<QString> m_changing;          // tables read that changed during a try
+    bool m_frozen = false;             // the session reads the copies
+    int m_copyNames = 0;               // copy names given so far
+    bool m_reached = false;            // saves reached the last try ended
+    DataChangeCounts m_newlyCountedAt; // see NewlyCountedAt
 };

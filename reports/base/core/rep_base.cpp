@@ -1,5 +1,6 @@
 #include "rep_base.h"
 
+#include "db/schema/cache_tables.h"
 #include "framework/core/app/record_commands.h"
 
 #include "framework/core/strings/cx_string.h"
@@ -122,6 +123,11 @@ void CRepBase::OnInitHTML(CAccStringT<wchar_t>& html) {
     if (checked)
         m_summaries.RemoveAll();
     m_run = nullptr;
+}
+
+void CRepBase::OnTablesCounted(const DataChangeCounts& before) {
+    // A marker left as it was only costs the next build its work tables.
+    static_cast<void>(KeepWorkTablesMoment(GetSQL(), before));
 }
 
 CRepField* CRepBase::AddField(CRepField* field) {

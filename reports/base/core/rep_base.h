@@ -77,6 +77,9 @@ public:
     // The build: CheckSelection, CheckPreset, LoadTemplate, OnGenerateReport;
     // a CRepError thrown anywhere below becomes the error page.
     void OnInitHTML(CAccStringT<wchar_t>& html) override;
+    // The work tables made before the tables read got their counts stay
+    // current (KeepWorkTablesMoment).
+    void OnTablesCounted(const DataChangeCounts& before) override;
     // The preset commands (new, edit, delete); others go to CRepDoc.
     int ProcessRepViewCommand(unsigned id, int queryOnly) override;
 

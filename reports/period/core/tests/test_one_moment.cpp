@@ -204,6 +204,8 @@ private slots:
     void busyWindowStartsFromCopies();
     void everyTableRead_data();
     void everyTableRead();
+    void newlyCountedTablesKeepWorkTables_data();
+    void newlyCountedTablesKeepWorkTables();
     void writerInALoop_data();
     void writerInALoop();
 
@@ -549,6 +551,59 @@ void TestOneMoment::everyTableRead() {
     putBack(other);
     QCOMPARE(m_build->fired, 1);
     QCOMPARE(m_build->attempts, 1);
+    QCOMPARE(CTarvikApp::GetErrorMessages(), QStringList());
+}
+
+void TestOneMoment::newlyCountedTablesKeepWorkTables_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("saveAsCounted");
+    QTest::newRow("coverage") << Kind::Coverage << false;
+    QTest::newRow("quarterly summary") << Kind::Quarterly << false;
+    QTest::newRow("visits") << Kind::Visits << false;
+    QTest::newRow("trainings") << Kind::Trainings << false;
+    QTest::newRow("coverage, a save as the counts are given") << Kind::Coverage << true;
+}
+
+// The first build to read tables (on a new or restored database) gives them
+// counts of their own at its end, after its work tables were made: the next
+// build takes those tables, not making them again; a save that comes as the
+// counts are given leaves them stale, and the next build shows the save.
+void TestOneMoment::newlyCountedTablesKeepWorkTables() {
+    QFETCH(Kind, kind);
+    QFETCH(bool, saveAsCounted);
+    QString pages[2];
+    if (saveAsCounted)
+        States(kind, Change::DaySheet, &pages[0], &pages[1]);
+    else
+        pages[0] = Build(kind);
+    if (QTest::currentTestFailed())
+        return;
+    CxSQL* db = m_db->Connection();
+    DropCacheTables(db);
+    m_db->Exec(QStringLiteral("DELETE FROM %1 WHERE cTable<>'%2'")
+                   .arg(QLatin1String(kDataChangesTable), QLatin1String(kAnyDataChange)));
+    QString why;
+    m_build->ArmBefore(QStringLiteral("INSERT IGNORE INTO ") + QLatin1String(kDataChangesTable),
+                       [&] {
+                           if (saveAsCounted)
+                               QVERIFY2(m_writer->Toggle(Change::DaySheet, &why), qPrintable(why));
+                       });
+    QCOMPARE(Build(kind), pages[0]);
+    QCOMPARE(m_build->fired, 1);
+    QCOMPARE(m_build->attempts, 1);
+    DataChangeCounts counts;
+    QVERIFY(ReadDataChangeCounts(db, &counts));
+    QVERIFY(counts.size() > 2);
+    int made = 0;
+    m_build->ArmWhen(
+        [&made](int, const QString& statement) {
+            made += statement.contains(QLatin1String("_cache_part_")) ? 1 : 0;
+            return false;
+        },
+        nullptr);
+    QCOMPARE(Build(kind), pages[saveAsCounted ? 1 : 0]);
+    QCOMPARE(m_build->attempts, 1);
+    QCOMPARE(made > 0, saveAsCounted);
     QCOMPARE(CTarvikApp::GetErrorMessages(), QStringList());
 }
 
