@@ -134,12 +134,6 @@ public:
     ~TestUserPathsJobs() override { SetExternalOpener({}); }
 
 private:
-    // Another copy of the program, on the same database.
-    std::unique_ptr<CxMySQL> Other() {
-        auto other = std::make_unique<CxMySQL>();
-        SQLConnectXML info = Db().Info();
-        return other->Connect(&info) ? std::move(other) : nullptr;
-    }
     // The newest session of the server: the job's sessions come after it.
     qint64 LastSession(CxMySQL* other) {
         CxResult res =
@@ -292,7 +286,7 @@ private:
     // Runs the job as RunStopped does while another copy holds what it
     // needs; lets it go after the run.
     StoppedRun RunHeld(const Job& job, Stop how) {
-        std::unique_ptr<CxMySQL> other = Other();
+        std::unique_ptr<CxMySQL> other = Db().OpenConnection();
         const bool tables = job.hold.startsWith(QLatin1String("LOCK TABLES"));
         const bool rows = job.hold.contains(QLatin1String("FOR UPDATE"));
         if (!other || (rows && !other->Execute(QStringLiteral("BEGIN")).isValid()) ||
@@ -759,7 +753,7 @@ private slots:
         Job job;
         QVERIFY(MakeJob(QStringLiteral("package export"), &job));
         const QString before = job.state();
-        std::unique_ptr<CxMySQL> other = Other();
+        std::unique_ptr<CxMySQL> other = Db().OpenConnection();
         QVERIFY(other && other->Execute(job.hold).isValid());
         const qint64 since = LastSession(other.get());
         QPointer<CWizardDlg> shown;

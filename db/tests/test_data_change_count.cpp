@@ -20,17 +20,6 @@ class TestDataChangeCount : public QObject {
     Q_OBJECT
     std::unique_ptr<SchemaTestDatabase> m_db;
 
-    std::unique_ptr<CxMySQL> Connection(bool readCommitted = false) {
-        auto sql = std::make_unique<CxMySQL>();
-        SQLConnectXML info = m_db->Info();
-        if (!sql->Connect(&info))
-            return nullptr;
-        if (readCommitted &&
-            !sql->Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"))
-                 .isValid())
-            return nullptr;
-        return sql;
-    }
     // The count of a table ("*": of any change).
     qint64 Count(CxSQL* sql, const QString& table = QString::fromLatin1(kAnyDataChange)) {
         DataChangeCounts counts;
@@ -116,7 +105,7 @@ private slots:
     void countsCommittedChanges() {
         QFETCH(QStringList, statements);
         QFETCH(int, moves);
-        std::unique_ptr<CxMySQL> sql = Connection();
+        std::unique_ptr<CxMySQL> sql = m_db->OpenConnection();
         QVERIFY(sql);
         const CxSQLWrites writes(sql.get(), {QStringLiteral("*")});
         const qint64 before = Count(sql.get());
@@ -130,7 +119,7 @@ private slots:
     // with that table: a save of another leaves a build that did not read it
     // alone. A table no build has read has none; "*" moves for it.
     void countsOfEachTable() {
-        std::unique_ptr<CxMySQL> sql = Connection();
+        std::unique_ptr<CxMySQL> sql = m_db->OpenConnection();
         QVERIFY(sql);
         const CxSQLWrites writes(sql.get(), {QStringLiteral("*")});
         QVERIFY(RegisterDataChangeTables(sql.get(),
@@ -161,7 +150,7 @@ private slots:
                                   "(1,'2012-01-15',1)"));
         m_db->Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) "
                                   "VALUES (1,1,100,5)"));
-        std::unique_ptr<CxMySQL> sql = Connection();
+        std::unique_ptr<CxMySQL> sql = m_db->OpenConnection();
         QVERIFY(sql);
         const qint64 before = Count(sql.get());
         for (int start = 0; start < 2; ++start) {
@@ -190,7 +179,7 @@ private slots:
     }
     void tableMadeAgain() {
         QFETCH(QStringList, statements);
-        std::unique_ptr<CxMySQL> sql = Connection();
+        std::unique_ptr<CxMySQL> sql = m_db->OpenConnection();
         QVERIFY(sql);
         const CxSQLWrites writes(sql.get(), {QStringLiteral("*")});
         const qint64 before = Count(sql.get());
@@ -205,9 +194,9 @@ private slots:
     // count together; the count's row is not held while the change is open,
     // so another copy's save goes through meanwhile.
     void countIsAtomicWithItsChange() {
-        std::unique_ptr<CxMySQL> writer = Connection();
-        std::unique_ptr<CxMySQL> other = Connection();
-        std::unique_ptr<CxMySQL> reader = Connection(true);
+        std::unique_ptr<CxMySQL> writer = m_db->OpenConnection();
+        std::unique_ptr<CxMySQL> other = m_db->OpenConnection();
+        std::unique_ptr<CxMySQL> reader = m_db->OpenConnection(true);
         QVERIFY(writer && other && reader);
         const CxSQLWrites writes(writer.get(), {QStringLiteral("dailyreport")});
         const CxSQLWrites otherWrites(other.get(), {QStringLiteral("dailyvisits")});

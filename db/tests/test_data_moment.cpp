@@ -20,17 +20,6 @@ class TestDataMoment : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> m_db;
 
-    std::unique_ptr<CxMySQL> Connection(bool readCommitted = false) {
-        auto sql = std::make_unique<CxMySQL>();
-        SQLConnectXML info = m_db->Info();
-        if (!sql->Connect(&info))
-            return nullptr;
-        if (readCommitted &&
-            !sql->Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"))
-                 .isValid())
-            return nullptr;
-        return sql;
-    }
     // A save of another copy: both tables in one transaction.
     static bool Save(CxSQL* sql) {
         const CxSQLWrites writes(sql, {QStringLiteral("bulk"), QStringLiteral("small")});
@@ -62,9 +51,9 @@ private slots:
     // second), the copies stand as one moment, the one before the save, and
     // the next try's copies take the save.
     void saveDuringTheLongCopy() {
-        std::unique_ptr<CxMySQL> build = Connection(true);
-        std::unique_ptr<CxMySQL> saver = Connection();
-        std::unique_ptr<CxMySQL> watcher = Connection();
+        std::unique_ptr<CxMySQL> build = m_db->OpenConnection(true);
+        std::unique_ptr<CxMySQL> saver = m_db->OpenConnection();
+        std::unique_ptr<CxMySQL> watcher = m_db->OpenConnection();
         QVERIFY(build && saver && watcher);
         QVERIFY(saver->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout=1")).isValid());
         CxResult own = build->Execute(QStringLiteral("SELECT CONNECTION_ID()"));

@@ -82,6 +82,18 @@ SQLConnectXML TestDatabase::Info() const {
     return info;
 }
 
+std::unique_ptr<CxMySQL> TestDatabase::OpenConnection(bool readCommitted) const {
+    auto sql = std::make_unique<CxMySQL>();
+    SQLConnectXML info = Info();
+    if (!sql->Connect(&info))
+        return nullptr;
+    if (readCommitted &&
+        !sql->Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"))
+             .isValid())
+        return nullptr;
+    return sql;
+}
+
 CxResult TestDatabase::Exec(const QString& statement) const {
     // A test's own rows: it says what it writes as it writes it.
     const CxSQLWrites writes(m_connection.get(), SQLWrittenTables(statement));

@@ -23,6 +23,11 @@ public:
     QString Name() const { return m_name; }
     // A connection opened on the test database.
     CxMySQL* Connection() const { return m_connection.get(); }
+    // Another connection to the test database, as another copy of the
+    // program or a job opens; with `readCommitted` its session reads
+    // committed data, as a report build's does. Null when it could not be
+    // opened (the reason is on the application's error list).
+    std::unique_ptr<CxMySQL> OpenConnection(bool readCommitted = false) const;
     // Runs a statement and fails loudly when it does not work.
     CxResult Exec(const QString& statement) const;
     // Every row of a statement as "cell|cell;cell|cell", NULL as "NULL".

@@ -69,12 +69,6 @@ private slots:
     void holdOfADeadCopyHoldsNothing();
 
 private:
-    // Another copy of the program: a connection of its own on the database.
-    std::unique_ptr<CxMySQL> OtherCopy() {
-        auto other = std::make_unique<CxMySQL>();
-        SQLConnectXML info = m_db->Info();
-        return other->Connect(&info) ? std::move(other) : nullptr;
-    }
     QString Summary() {
         return m_db->Rows(QStringLiteral("SELECT * FROM ") + kSummary +
                           QStringLiteral(" ORDER BY 1,2,3,4,5"));
@@ -117,7 +111,7 @@ void TestWorkTableHold::cleanup() {
 // change.
 void TestWorkTableHold::changeDuringBuildKeepsItsTables() {
     const QString before = CleanSummary();
-    auto other = OtherCopy();
+    auto other = m_db->OpenConnection();
     QVERIFY(other);
     CCacheClear otherClear(other.get());
     ActAt change(QStringLiteral("INSERT INTO _cache_part_summary"), [&] {
@@ -155,7 +149,7 @@ void TestWorkTableHold::changeDuringBuildKeepsItsTables() {
 // other build has ended.
 void TestWorkTableHold::buildAfterChangeWaitsForHoldersAndStartsAfresh() {
     const QString before = CleanSummary();
-    auto builder = OtherCopy();
+    auto builder = m_db->OpenConnection();
     QVERIFY(builder);
     auto otherRun =
         std::make_unique<CRepBaseData>(builder.get(), QDate(2012, 1, 1), QDate(2012, 12, 31));
@@ -187,7 +181,7 @@ void TestWorkTableHold::buildAfterChangeWaitsForHoldersAndStartsAfresh() {
 // A copy killed during its build leaves no hold: its lock went with its
 // connection, so stale tables go at the next build.
 void TestWorkTableHold::holdOfADeadCopyHoldsNothing() {
-    auto killed = OtherCopy();
+    auto killed = m_db->OpenConnection();
     QVERIFY(killed);
     {
         CRepBaseData run(killed.get(), QDate(2012, 1, 1), QDate(2012, 12, 31));

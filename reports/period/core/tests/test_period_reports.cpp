@@ -133,9 +133,8 @@ void TestPeriodReports::initTestCase() {
     // format (the runs of this test on such servers) takes what they write.
     for (auto [db, sql] :
          {std::pair(m_db.get(), &m_dbBuild), std::pair(m_late.get(), &m_lateBuild)}) {
-        *sql = std::make_unique<CxMySQL>();
-        SQLConnectXML info = db->Info();
-        QVERIFY((*sql)->Connect(&info));
+        *sql = db->OpenConnection();
+        QVERIFY(*sql);
         QVERIFY(CRepRun::PrepareBuildSession(sql->get(), nullptr));
     }
 }
