@@ -14,6 +14,7 @@
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
 #include "framework/widgets/wizard/wizard_pane.h"
+#include "tests/support/one_visit.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -27,23 +28,6 @@
 using namespace UserPath;
 
 namespace {
-void Seed(SchemaTestDatabase& db) {
-    const char* statements[] = {
-        "INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'OWN')",
-        "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
-        "nRegionDataID) VALUES (1,0,0,'Пункт',1,2,0,0,0),(3,0,0,'Работник',2,0,0,0,0),"
-        "(4,0,0,'Шприц',3,65537,0,0,0)",
-        "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,nEthnicity,"
-        "nRelCount) VALUES (1,'АБВ0190Ч',1990,1,0,0,0,0)",
-        "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,nWorkPlace,nGroupID,"
-        "bIsFolder,nRegionDataID) VALUES (1,'2021-03-04',3,-1,-1,1,0,0,0)",
-        "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,NPP,nVedID) VALUES "
-        "(1,1,1,4,5,1,0)",
-    };
-    for (const char* s : statements)
-        db.Exec(QString::fromUtf8(s));
-}
-
 bool OwnerOnly(const QString& path, QFileDevice::Permissions owner) {
     const QFileDevice::Permissions mode = QFile(path).permissions();
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -68,7 +52,7 @@ class TestUserPathsFiles : public UserPathTest {
     Q_OBJECT
 
 public:
-    TestUserPathsFiles() : UserPathTest(QStringLiteral("upfiles"), Seed, Windows::Closed) {
+    TestUserPathsFiles() : UserPathTest(QStringLiteral("upfiles"), SeedOneVisit, Windows::Closed) {
         // The documents folder of this run, named where the desktop names it.
         QDir().mkpath(m_home.filePath(QStringLiteral("config")));
         QDir().mkpath(Documents());

@@ -23,6 +23,7 @@
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
 #include "framework/widgets/wizard/wizard_pane.h"
+#include "tests/support/one_visit.h"
 #include "tests/support/user_text.h"
 
 #include <QAbstractEventDispatcher>
@@ -41,23 +42,6 @@
 using namespace UserPath;
 
 namespace {
-void Seed(SchemaTestDatabase& db) {
-    const char* statements[] = {
-        "INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'OWN')",
-        "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
-        "nRegionDataID) VALUES (1,0,0,'Пункт',1,2,0,0,0),(3,0,0,'Работник',2,0,0,0,0),"
-        "(4,0,0,'Шприц',3,65537,0,0,0)",
-        "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,nEthnicity,"
-        "nRelCount) VALUES (1,'АБВ0190Ч',1990,1,0,0,0,0)",
-        "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,nWorkPlace,nGroupID,"
-        "bIsFolder,nRegionDataID) VALUES (1,'2021-03-04',3,-1,-1,1,0,0,0)",
-        "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,NPP,nVedID) VALUES "
-        "(1,1,1,4,5,1,0)",
-    };
-    for (const char* s : statements)
-        db.Exec(QString::fromUtf8(s));
-}
-
 // Every file under a folder (its path inside it) with a digest of its bytes,
 // one line each.
 QString FolderState(const QString& folder) {
@@ -127,7 +111,7 @@ class TestUserPathsJobs : public UserPathTest {
     Q_OBJECT
 
 public:
-    TestUserPathsJobs() : UserPathTest(QStringLiteral("upjobs"), Seed, Windows::Closed) {
+    TestUserPathsJobs() : UserPathTest(QStringLiteral("upjobs"), SeedOneVisit, Windows::Closed) {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
     }

@@ -11,6 +11,7 @@
 #include "framework/widgets/open_external.h"
 #include "model/config/configuration.h"
 #include "model/tables/table_set.h"
+#include "tests/support/one_visit.h"
 #include "tests/support/schema_test_database.h"
 #include "tests/support/wizard_run.h"
 
@@ -27,22 +28,6 @@ const char kConfiguration[] = "<CONFIGURATION><LANGUAGE>\n"
                               "<Item ID='65537' Title='Шприц' Group='1'/></MATGROUPS>\n"
                               "</LANGUAGE></CONFIGURATION>\n";
 
-void Fill(TestDatabase& db) {
-    const char* statements[] = {
-        "INSERT INTO orginf (ROWID,cOrgID) VALUES (0,'OWN')",
-        "INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,nType,bHidden,nTown,"
-        "nRegionDataID) VALUES (1,0,0,'Пункт',1,2,0,0,0),(3,0,0,'Работник',2,0,0,0,0),"
-        "(4,0,0,'Шприц',3,65537,0,0,0)",
-        "INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,bIsFolder,nGroupID,nEthnicity,"
-        "nRelCount) VALUES (1,'АБВ0190Ч',1990,1,0,0,0,0)",
-        "INSERT INTO dailyreport (ROWID,dDate,nWorker1,nWorker2,nWorker3,nWorkPlace,nGroupID,"
-        "bIsFolder,nRegionDataID) VALUES (1,'2021-03-04',3,-1,-1,1,0,0,0)",
-        "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,NPP,nVedID) VALUES "
-        "(1,1,1,4,5,1,0)",
-    };
-    for (const char* s : statements)
-        db.Exec(QString::fromUtf8(s));
-}
 } // namespace
 
 class TestExportWindows : public QObject {
@@ -68,7 +53,7 @@ private slots:
             return true;
         });
         m_db = std::make_unique<SchemaTestDatabase>(QStringLiteral("expw"));
-        Fill(*m_db);
+        SeedOneVisit(*m_db);
         auto* sql = new CxMySQL;
         SQLConnectXML info = m_db->Info();
         QVERIFY(sql->Connect(&info));
