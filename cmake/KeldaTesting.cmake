@@ -9,6 +9,19 @@
 # WIDGETS tests run offscreen and carry the label "widgets", which selects
 # them for the sanitizer run (scripts/sanitize.sh).
 set(KELDA_TEST_DB_DIR ${CMAKE_BINARY_DIR}/testdb)
+# ctest's limit of one test program, in seconds. An instrumented build
+# (scripts/sanitize.sh) runs the window tests several times slower than the
+# plain one: the report window's and the long jobs' user paths, a window and
+# a report build per case through Qt WebEngine, passed every function under
+# AddressSanitizer on a loaded machine and still ran past ten minutes.
+if(KELDA_SANITIZE OR KELDA_SANITIZE_THREADS)
+  set(KELDA_TEST_TIMEOUT 2400)
+else()
+  set(KELDA_TEST_TIMEOUT 600)
+endif()
+# Qt Test's own watchdog fires ten seconds before, so that a real hang still
+# prints its threads' stacks.
+math(EXPR KELDA_TEST_FUNCTION_TIMEOUT "(${KELDA_TEST_TIMEOUT} - 10) * 1000")
 
 function(kelda_add_test name)
   cmake_parse_arguments(T "DB;SCHEMA;DBLOCK;WIDGETS" "" "SOURCES;LIBS" ${ARGN})
@@ -23,10 +36,9 @@ function(kelda_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   # Qt Test's own watchdog (300 s a function) was seen on a loaded machine
   # to stop a function 150 s in, its clock still running from the function
-  # before: ctest's limit is the clock, and the watchdog fires just before
-  # it, so a real hang still prints its threads' stacks.
-  set(env "QTEST_FUNCTION_TIMEOUT=590000;QT_QPA_PLATFORM=offscreen;KELDA_TEST_DB_DIR=${KELDA_TEST_DB_DIR};KELDA_CHECK_WRITES=1;KELDA_CHECK_HELD=1;KELDA_CHECK_JOBS=1")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  # before: ctest's limit is the clock.
+  set(env "QTEST_FUNCTION_TIMEOUT=${KELDA_TEST_FUNCTION_TIMEOUT};QT_QPA_PLATFORM=offscreen;KELDA_TEST_DB_DIR=${KELDA_TEST_DB_DIR};KELDA_CHECK_WRITES=1;KELDA_CHECK_HELD=1;KELDA_CHECK_JOBS=1")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KELDA_TEST_TIMEOUT})
   if(T_SCHEMA)
     # SchemaTestDatabase copies the template that this fixture makes.
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "mariadb;schema_template")

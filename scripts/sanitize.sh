@@ -60,9 +60,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # processes; the child only runs exec.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:die_after_fork=0:suppressions=$PWD/scripts/tsan.supp}
 # An instrumented program runs several times slower than the plain one, and
-# more on a busy machine: Qt Test's own limit for one test function (five
-# minutes) stops the functions that work through a realistic volume (a page
-# of 250,000 rows) before they end. The limit of the whole program (ctest's,
-# ten minutes) is the one that stands.
-export QTEST_FUNCTION_TIMEOUT=${QTEST_FUNCTION_TIMEOUT:-600000}
+# more on a busy machine: the instrumented tree gives each test program a
+# longer limit, and Qt Test's watchdog with it (cmake/KeldaTesting.cmake).
 ctest --test-dir "$build" "${select[@]}" -j "$jobs" --output-on-failure
