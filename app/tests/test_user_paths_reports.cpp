@@ -101,18 +101,6 @@ QDate LastDayOfLastMonth() {
     return today.addDays(-today.day());
 }
 
-QAction* MenuItem(const QList<QAction*>& actions, const QStringList& path) {
-    for (QAction* action : actions) {
-        if (CxButtonText(action->text()) != path.first())
-            continue;
-        if (path.size() == 1)
-            return action;
-        if (action->menu())
-            return MenuItem(action->menu()->actions(), path.mid(1));
-    }
-    return nullptr;
-}
-
 template <class Button> Button* ButtonByText(QWidget* window, const QString& text) {
     for (Button* button : window->findChildren<Button*>())
         if (button->text() == text && button->isVisible())
@@ -340,7 +328,7 @@ class TestUserPathsReports : public QObject {
     // Opens a report from its item of the «Отчеты» menu.
     CRepParamsView* Open(const QString& item) {
         Frame()->UpdateCommandUI();
-        QAction* action = MenuItem(Frame()->menuBar()->actions(), {QStringLiteral("Отчеты"), item});
+        QAction* action = UserPath::MenuAction(*Frame(), {QStringLiteral("Отчеты"), item});
         if (!action || !action->isEnabled())
             return nullptr;
         action->trigger();
@@ -391,8 +379,8 @@ class TestUserPathsReports : public QObject {
     }
 
     void CloseActiveWindow() {
-        QAction* close = MenuItem(Frame()->menuBar()->actions(),
-                                  {QStringLiteral("Файл"), QStringLiteral("Закрыть окно")});
+        QAction* close = UserPath::MenuAction(
+            *Frame(), {QStringLiteral("Файл"), QStringLiteral("Закрыть окно")});
         QVERIFY(close);
         close->trigger();
         QApplication::processEvents();
@@ -1470,7 +1458,7 @@ void TestUserPathsReports::closedWithItsBoxOpen() {
         QTest::mouseClick(view->findChild<QToolButton*>(QStringLiteral("unmarkPosh")),
                           Qt::LeftButton);
     QPointer<QWidget> window(view);
-    QMenu* file = MenuItem(Frame()->menuBar()->actions(), {QStringLiteral("Файл")})->menu();
+    QMenu* file = UserPath::MenuAction(*Frame(), {QStringLiteral("Файл")})->menu();
     QStringList boxes;
     bool pressed = false;
     bool keptWhileOpen = false;
@@ -1809,8 +1797,8 @@ void TestUserPathsReports::visitsVariantsOffWhileBuilding() {
 // grouping button of the service points says what it does.
 void TestUserPathsReports::printSetupShapesThePdf() {
     const auto restore = qScopeGuard([] { CxPageSetup::Store(CxPageSetup::Default()); });
-    QAction* setup = MenuItem(Frame()->menuBar()->actions(),
-                              {QStringLiteral("Файл"), QStringLiteral("Настройки печати")});
+    QAction* setup = UserPath::MenuAction(
+        *Frame(), {QStringLiteral("Файл"), QStringLiteral("Настройки печати")});
     QVERIFY(setup);
     Frame()->UpdateCommandUI();
     QVERIFY(setup->isEnabled());
