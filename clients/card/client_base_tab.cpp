@@ -488,14 +488,7 @@ bool CDClientsBase::OnApply() {
     // there is nothing of the page's to write.
     if (GetDXEditMode() == EA_DELETE)
         return true;
-    QWidget* control = nullptr;
-    QString text;
-    const CDXRecordSQL* record = GetDXRecord();
-    const qint64 region = record ? record->LFieldValue(QStringLiteral("nRegionDataID")) : 0;
-    bool changedMeanwhile = false;
-    if (!m_groups->Save(Connection(), GetClientID(), region, &control, &text, &changedMeanwhile))
-        return changedMeanwhile ? FailChangedMeanwhile(control, text) : FailAt(control, text);
-    return true;
+    return SaveHistories(m_groups);
 }
 
 void CDClientsBase::OnAfterCommit() {

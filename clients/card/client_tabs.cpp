@@ -76,6 +76,17 @@ bool CDClientsTabBase::FailChangedMeanwhile(QWidget* control, const QString& tex
     return FailAt(control, text);
 }
 
+bool CDClientsTabBase::SaveHistories(CClientHistoryHost* host) {
+    QWidget* control = nullptr;
+    QString text;
+    const CDXRecordSQL* record = GetDXRecord();
+    const qint64 region = record ? record->LFieldValue(QStringLiteral("nRegionDataID")) : 0;
+    bool changedMeanwhile = false;
+    if (!host->Save(Connection(), GetClientID(), region, &control, &text, &changedMeanwhile))
+        return changedMeanwhile ? FailChangedMeanwhile(control, text) : FailAt(control, text);
+    return true;
+}
+
 // --- CDClientTabDynDyn ------------------------------------------------------
 
 CDClientTabDynDyn::CDClientTabDynDyn(QWidget* parent) : QWidget(parent) {}
@@ -450,14 +461,7 @@ bool CDClientTabDyn::OnApply() {
     // A card opened for deletion writes no history for the row that goes.
     if (GetDXEditMode() == EA_DELETE)
         return true;
-    QWidget* control = nullptr;
-    QString text;
-    const CDXRecordSQL* record = GetDXRecord();
-    const qint64 region = record ? record->LFieldValue(QStringLiteral("nRegionDataID")) : 0;
-    bool changedMeanwhile = false;
-    if (!m_host->Save(Connection(), GetClientID(), region, &control, &text, &changedMeanwhile))
-        return changedMeanwhile ? FailChangedMeanwhile(control, text) : FailAt(control, text);
-    return true;
+    return SaveHistories(m_host);
 }
 
 void CDClientTabDyn::OnAfterCommit() {

@@ -55,6 +55,9 @@ public:
     // Fails the save because another copy changed the tab's rows since they
     // were read: the card then offers to open the client again.
     bool FailChangedMeanwhile(QWidget* control, const QString& text);
+    // Writes the histories' pages of the host for the card's client, in the
+    // card's transaction; a refusal fails the save at its control.
+    bool SaveHistories(CClientHistoryHost* host);
 
 private:
     CDClients* m_card = nullptr;
