@@ -146,13 +146,11 @@ int WhileModal(const std::function<void()>& run, const std::function<void(T*)>& 
 // took the name (or was cancelled).
 QString SaveFromButton(QWidget* view, const QString& button, const QString& path,
                        QString* offered = nullptr, QString* folder = nullptr) {
-    bool active = path.isEmpty();
-    QStringList notTaken;
     QString problem;
     const int dialogs = WhileModal<QFileDialog>(
         [&] { QTest::mouseClick(ButtonByText<QToolButton>(view, button), Qt::LeftButton); },
         [&](QFileDialog* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            const QLineEdit* name = UserPath::FileDialogName(dialog);
             if (!name) {
                 dialog->reject();
                 problem = QStringLiteral("the save dialog has no name field");
@@ -162,48 +160,15 @@ QString SaveFromButton(QWidget* view, const QString& button, const QString& path
                 *offered = name->text();
             if (folder)
                 *folder = dialog->directory().absolutePath();
-            if (path.isEmpty()) {
+            if (path.isEmpty())
                 dialog->reject();
-                return;
-            }
-            // Only the active window has a focus. Without it the dialog takes
-            // each folder the typed name passed through ("/", "/tmp", ...) as
-            // chosen, and opens the first instead of saving.
-            dialog->activateWindow();
-            active = QTest::qWaitForWindowActive(dialog);
-            name->setFocus();
-            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            TypeText(name, path);
-            // The name field's completer fills its list from another thread
-            // and may show it late enough to take the Enter key; the name as
-            // typed is what the dialog is to accept.
-            if (QCompleter* completer = name->completer(); completer && completer->popup())
-                completer->popup()->hide();
-            // A row of the folder list chosen meanwhile (the folder is read
-            // on another thread and its rows may arrive late) would stand
-            // for the name typed, so none stays chosen.
-            for (QAbstractItemView* rows : dialog->findChildren<QAbstractItemView*>())
-                if (rows->selectionModel())
-                    rows->selectionModel()->clearSelection();
-            // A failed check here would leave the dialog open for ever: the
-            // name typed is put back if a completion replaced it, and the
-            // written file is checked after the dialog is gone.
-            if (name->text() != path)
-                name->setText(path);
-            static_cast<QDialog*>(dialog)->accept();
-            if (dialog->isVisible()) {
-                notTaken = dialog->selectedFiles();
-                dialog->reject();
-            }
+            else
+                problem = UserPath::TypeIntoFileDialog(dialog, path);
         });
     if (!problem.isEmpty())
         return problem;
     if (dialogs != 1)
         return QStringLiteral("%1 save dialogs").arg(dialogs);
-    if (!active)
-        return QStringLiteral("the save dialog never became the active window");
-    if (!notTaken.isEmpty())
-        return QStringLiteral("not taken: ") + notTaken.join(u'\n');
     return QString();
 }
 

@@ -344,33 +344,45 @@ inline QLineEdit* FileDialogName(QFileDialog* dialog) {
 
 // Types the path into the dialog's name field as a user does and takes it
 // (saves, opens, chooses the folder); a dialog that does not take it is
-// closed.
-inline void TypeIntoFileDialog(QFileDialog* dialog, const QString& path) {
+// closed. Answers what went wrong, empty when the dialog took the path.
+inline QString TypeIntoFileDialog(QFileDialog* dialog, const QString& path) {
     QLineEdit* name = FileDialogName(dialog);
     if (!name) {
         dialog->reject();
-        return;
+        return QStringLiteral("the file dialog has no name field");
     }
+    QString problem;
     dialog->activateWindow();
     // Only the active window has a focus; without it the dialog takes each
-    // folder the typed name passes through as chosen.
-    if (!QTest::qWaitForWindowActive(dialog))
-        qWarning("the file dialog never became the active window");
+    // folder the typed name passes through ("/", "/tmp", ...) as chosen, and
+    // opens the first instead of saving.
+    if (!QTest::qWaitForWindowActive(dialog)) {
+        problem = QStringLiteral("the file dialog never became the active window");
+        qWarning("%s", qPrintable(problem));
+    }
     name->setFocus();
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
     TypeText(name, path);
-    // The folder list is read on another thread: a completion or a row it
-    // chose meanwhile would stand for the name typed.
+    // The folder list is read on another thread: a completion (which may
+    // show late enough to take the Enter key) or a row it chose meanwhile
+    // would stand for the name typed.
     if (QCompleter* completer = name->completer(); completer && completer->popup())
         completer->popup()->hide();
     for (QAbstractItemView* rows : dialog->findChildren<QAbstractItemView*>())
         if (rows->selectionModel())
             rows->selectionModel()->clearSelection();
+    // A failed check here would leave the dialog open for ever: the name
+    // typed is put back if a completion replaced it, and what the dialog
+    // wrote is checked after it is gone.
     if (name->text() != path)
         name->setText(path);
     static_cast<QDialog*>(dialog)->accept();
-    if (dialog->isVisible())
+    if (dialog->isVisible()) {
+        if (problem.isEmpty())
+            problem = QStringLiteral("not taken: ") + dialog->selectedFiles().join(u'\n');
         dialog->reject();
+    }
+    return problem;
 }
 
 // Answers message boxes by the text of the button a user would press, in
