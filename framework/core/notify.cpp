@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMutex>
 #include <QThread>
+#include <utility>
 
 namespace {
 struct Request {
@@ -31,6 +32,33 @@ bool IsRegistered(CxNotifyProcessor* processor) {
         if (r.processor == processor)
             return true;
     return false;
+}
+
+// Notices sent on other threads, waiting for the application's thread. They
+// travel in this list, not in the posted call: the call is posted under the
+// list's lock and takes them under it, a hand-over the thread sanitizer sees
+// (a posted event goes through Qt's own locks, which it cannot see, so the
+// notice's text copied into the call read as a race).
+struct Pending {
+    QMutex mutex;
+    QList<std::pair<QString, QString>> notices;
+    QCoreApplication* postedTo = nullptr; // whose thread a call is posted to
+};
+Pending& PendingNotices() {
+    static auto* pending = new Pending;
+    return *pending;
+}
+
+void DeliverPending() {
+    QList<std::pair<QString, QString>> notices;
+    {
+        Pending& pending = PendingNotices();
+        QMutexLocker lock(&pending.mutex);
+        notices.swap(pending.notices);
+        pending.postedTo = nullptr;
+    }
+    for (const auto& [channel, message] : std::as_const(notices))
+        CTarvikApp::SendForNotify(channel, message);
 }
 } // namespace
 
@@ -60,8 +88,14 @@ void CTarvikApp::SendForNotify(const QString& channel, const QString& message) {
     // application's thread.
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(
-            app, [channel, message] { SendForNotify(channel, message); }, Qt::QueuedConnection);
+        Pending& pending = PendingNotices();
+        QMutexLocker lock(&pending.mutex);
+        pending.notices.append({channel, message});
+        if (pending.postedTo != app) {
+            QMetaObject::invokeMethod(
+                app, [] { DeliverPending(); }, Qt::QueuedConnection);
+            pending.postedTo = app;
+        }
         return;
     }
     QList<CxNotifyProcessor*> targets;
