@@ -513,7 +513,19 @@ void TestUserPathsReports::everyReportFromItsMenuItem() {
         QStringLiteral("\\b(SELECT|INSERT|CREATE|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|"
                        "Dec|error)\\b|%[A-Z_.]+%"));
     QVERIFY2(!foreign.match(page).hasMatch(), qPrintable(foreign.match(page).captured()));
-    CloseActiveWindow();
+    // Every table of figures as the pane shows it starts with a row that
+    // says something: an empty thin row stood above the summary tables' heads.
+    const auto close = qScopeGuard([this] { CloseActiveWindow(); });
+    QVERIFY(view->HTMLCtrl()->WaitLoaded());
+    const QVariant firstRows =
+        AskPane(view->HTMLCtrl(),
+                QStringLiteral("Array.from(document.querySelectorAll('table.rep')).map(function(t){"
+                               "var r=Array.from(t.rows).find(function(r){"
+                               "return r.getBoundingClientRect().height>0;});"
+                               "return r?r.innerText.trim():'';})"));
+    QVERIFY(firstRows.isValid());
+    QVERIFY2(!firstRows.toStringList().contains(QString()),
+             qPrintable(firstRows.toStringList().join(u'/')));
 }
 
 // A few figures of the pages against the same data read by hand.

@@ -13,7 +13,6 @@ CRepBaseSummary::CRepBaseSummary(const QString& title, long summaryId) : m_summa
 void CRepBaseSummary::LoadTemplates(CRepBaseData* run) {
     const CHTMLTemplate& t = run->GetReportTemplate();
     m_rowTemplate = t.GetSection(QStringLiteral("SM.ROW"));
-    m_hdrTemplate = t.GetSection(QStringLiteral("SM.HDR"));
     m_cellTemplate = t.GetSection(QStringLiteral("SM.CELL"));
     m_hcellTemplate = t.GetSection(QStringLiteral("SM.HCELL"));
     m_current.RemoveAll();
@@ -96,10 +95,8 @@ void CRepBaseSummary::GetHTML(CAccStringT<wchar_t>& html, CRepBaseData* run, boo
                  {QStringLiteral("%CLASS%"), field->GetCSSClass()},
                  {QStringLiteral("%WIDTH%"), QString::number(100 / (columns + 2))}});
         }
-        html.Add(CxString::StrTr(m_hdrTemplate,
-                                 {{QStringLiteral("%BODY%"), cells},
-                                  {QStringLiteral("%SPANCOUNT%"), QString::number(columns + 1)},
-                                  {QStringLiteral("%SUBBODY%"), QString()}}));
+        html.Add(
+            TableHead(run->GetReportTemplate(), html.GetLength() == 0, columns, QString(), cells));
     }
     WriteLine(&m_lines, html, 0, GetDepth(&m_lines));
 }
@@ -136,4 +133,16 @@ void CRepBaseSummary::AddValueRow(CAccStringT<wchar_t>& html, const QString& tit
                                              {QStringLiteral("%TITLE%"), SafeHTML(title)},
                                              {QStringLiteral("%CLASS%"), QStringLiteral("3")},
                                              {QStringLiteral("%PADDING%"), QStringLiteral("0")}}));
+}
+
+QString CRepBaseSummary::TableHead(const CHTMLTemplate& tpl, bool first, qsizetype columns,
+                                   const QString& subHeader, const QString& cells) {
+    const QString span = QString::number(columns + 1);
+    const QString gap = first ? QString()
+                              : CxString::StrTr(tpl.GetSection(QStringLiteral("SM.GAP")),
+                                                {{QStringLiteral("%SPANCOUNT%"), span}});
+    return gap + CxString::StrTr(tpl.GetSection(QStringLiteral("SM.HDR")),
+                                 {{QStringLiteral("%SPANCOUNT%"), span},
+                                  {QStringLiteral("%SUBBODY%"), subHeader},
+                                  {QStringLiteral("%BODY%"), cells}});
 }

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+class CHTMLTemplate;
 class CRepBaseData;
 class CRepField;
 
@@ -22,8 +23,8 @@ public:
 
     void AddRowField(CRepField* field) { m_rowFields.append(field); }
     void AddColumnField(CRepField* field) { m_columnFields.append(field); }
-    // Takes the SM.ROW, SM.HDR, SM.CELL and SM.HCELL sections of the run's
-    // report template.
+    // Takes the SM.ROW, SM.CELL and SM.HCELL sections of the run's report
+    // template.
     void LoadTemplates(CRepBaseData* run);
     // Adds the current result row: finds (or makes) its line from the row
     // fields' group values and adds the column fields' values to it.
@@ -33,7 +34,8 @@ public:
     CSummaryLines<CDoubleArr>& GetLines() { return m_lines; }
     // The totals of a line, brought up to date.
     CDoubleArr* GetLineTotals(long id);
-    // Appends the table's rows (and its header unless noHeader).
+    // Appends the table's rows (and its header unless noHeader) to the
+    // tables `html` holds.
     void GetHTML(CAccStringT<wchar_t>& html, CRepBaseData* run, bool noHeader);
     // Appends one finished row with a single value cell.
     void AddValueRow(CAccStringT<wchar_t>& html, const QString& title, double value);
@@ -46,13 +48,19 @@ public:
     // A cell's number: whole numbers plainly, fractions with up to three
     // decimals, zero as an empty cell.
     static QString CellText(double value);
+    // The head of a summary table (SM.HDR) over `columns` columns and the
+    // row labels, with the sub-header rows and the header cells given. The
+    // tables of a page stand in one SM.REPORT table, one under the other: a
+    // table after another is parted from it by the SM.GAP row, and the first
+    // has none, which would start the page's table with an empty row.
+    static QString TableHead(const CHTMLTemplate& tpl, bool first, qsizetype columns,
+                             const QString& subHeader, const QString& cells);
 
 private:
     void WriteLine(CSummaryLine<CDoubleArr>* line, CAccStringT<wchar_t>& html, int level,
                    int depth);
     QString LineClass(int level, int depth) const;
 
-    QString m_hdrTemplate;
     QString m_hcellTemplate;
     QString m_cellTemplate;
     QString m_rowTemplate;

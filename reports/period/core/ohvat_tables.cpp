@@ -3,6 +3,7 @@
 #include "framework/core/app/html_template.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/strings/cx_string.h"
+#include "reports/base/core/rep_base_summary.h"
 #include "reports/base/core/rep_field.h"
 
 #include <cmath>
@@ -193,11 +194,7 @@ QString COhvatTables::GetHTML(const CHTMLTemplate& tpl, CRepBaseData* run,
                  {QStringLiteral("%WIDTH%"), QString::number(100 / (columns.size() + 2))},
                  {QStringLiteral("%BODY%"),
                   SafeHTML(field->GetTitle(), kSafeHTMLBreaks) + field->GetWarning(run)}});
-        html +=
-            CxString::StrTr(tpl.GetSection(QStringLiteral("SM.HDR")),
-                            {{QStringLiteral("%SPANCOUNT%"), QString::number(columns.size() + 1)},
-                             {QStringLiteral("%SUBBODY%"), sub},
-                             {QStringLiteral("%BODY%"), cells}});
+        html += CRepBaseSummary::TableHead(tpl, g == 0, columns.size(), sub, cells);
         html += WriteLines(tpl, g, &m_tables[g]->lines, 0, periodCount);
     }
     return html;

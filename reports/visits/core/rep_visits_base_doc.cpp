@@ -8,6 +8,7 @@
 #include "framework/core/translation.h"
 #include "model/config/configuration.h"
 #include "reports/base/core/fast_tables.h"
+#include "reports/base/core/rep_base_summary.h"
 #include "reports/base/core/rep_footnotes.h"
 #include "visits_columns.h"
 #include "visits_templates.h"
@@ -611,11 +612,8 @@ QString CRepVisitsBaseDoc::SummaryHTML(const CVisitsFigures& f) {
                  {QStringLiteral("%CLASS%"), column->GetCellClass()},
                  {QStringLiteral("%BODY%"), SafeHTML(column->GetTitle(), kSafeHTMLBreaks) + mark}});
         }
-        text += CxString::StrTr(
-            Section(QStringLiteral("SM.HDR")),
-            {{QStringLiteral("%SPANCOUNT%"), QString::number(run->valueColumns.size() + 1)},
-             {QStringLiteral("%SUBBODY%"), QString()},
-             {QStringLiteral("%BODY%"), headerCells}});
+        text += CRepBaseSummary::TableHead(run->GetReportTemplate(), text.isEmpty(),
+                                           run->valueColumns.size(), QString(), headerCells);
         RenderLine(f, table.get(), text, 0, table->GetDepth());
     }
     return text;

@@ -164,10 +164,10 @@ void TestSummary::writerOfASmallSummary() {
     CAccStringT<wchar_t> html;
     summary.GetHTML(html, run.get(), false);
     // Two levels: the total in class 6, the towns in class 7 (white); the
-    // town without numbers writes no row.
+    // town without numbers writes no row. The first table starts with its
+    // head, with no gap row above it.
     const QString expected = QStringLiteral(
-        "<tr><td class=\"gap\" colspan=\"3\" style=\"font-size:2pt\">&nbsp;</td></tr>\n\n"
-        "<tr><td class=\"c1\">&nbsp;</td><td class=\"Hnum\">Клиентов</td>"
+        "\n<tr><td class=\"c1\">&nbsp;</td><td class=\"Hnum\">Клиентов</td>"
         "<td class=\"Hcent\">Визитов &lt;всего&gt;</td></tr>"
         "<tr><td class=\"b6\" style=\"padding-left:0px\">Всего</td><td class=\"a6\">9</td>"
         "<td class=\"a6\">2.5</td></tr>"
@@ -177,6 +177,14 @@ void TestSummary::writerOfASmallSummary() {
         "<td class=\"a7\">2.5</td></tr>");
     QCOMPARE(html.ToString(), expected);
     QVERIFY(summary.GetLines().TotalsValid());
+    // A table written under another is parted from it by the gap row.
+    summary.GetHTML(html, run.get(), false);
+    QCOMPARE(
+        html.ToString(),
+        expected +
+            QStringLiteral(
+                "<tr><td class=\"gap\" colspan=\"3\" style=\"font-size:2pt\">&nbsp;</td></tr>") +
+            expected);
 
     CAccStringT<wchar_t> single;
     summary.AddValueRow(single, QStringLiteral("Итого"), 7);

@@ -1,14 +1,16 @@
 #pragma once
 // Reading a report page back into its figures: every table of the page as
 // rows of cell texts (tags stripped, entities read, each cell trimmed),
-// joined by '|'; rows whose cells are all empty are left out.
+// joined by '|'; rows whose cells are all empty are left out unless asked for.
 #include "tests/support/html_text.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
-// The tables whose opening tag holds `marker` (all tables for an empty one).
-inline QList<QStringList> PageTables(const QString& page, const QString& marker = QString()) {
+// The tables whose opening tag holds `marker` (all tables for an empty one);
+// rows whose cells are all empty are kept as empty texts when `keepEmpty`.
+inline QList<QStringList> PageTables(const QString& page, const QString& marker = QString(),
+                                     bool keepEmpty = false) {
     static const QRegularExpression table(QStringLiteral("<table([^>]*)>(.*?)</table>"),
                                           QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression row(QStringLiteral("<tr[^>]*>(.*?)</tr>"),
@@ -29,6 +31,8 @@ inline QList<QStringList> PageTables(const QString& page, const QString& marker 
             }
             if (any)
                 rows << cells.join(u'|');
+            else if (keepEmpty)
+                rows << QString();
         }
         tables << rows;
     }

@@ -84,6 +84,8 @@ private slots:
     void coverageReadsTheOptionOnce();
     void coverageSamePageWhateverThePaging();
     void coverageEmptyPeriod();
+    void coverageTablesStartWithTheirHead_data();
+    void coverageTablesStartWithTheirHead();
     void figuresWithoutThePage();
     void failingQueryShowsErrorPage();
     void quarterlySummary();
@@ -390,6 +392,54 @@ void TestPeriodReports::coverageEmptyPeriod() {
     QVERIFY(!page.contains(QStringLiteral("Возникла ошибка")));
     QCOMPARE(PageTables(page, QStringLiteral("class=\"rep\"")),
              (QList<QStringList>{{"|Клиентов|Уникальных клиентов|Визитов, %", "Всего|||"}}));
+}
+
+// The page's summary tables stand in one table, one under the other: each
+// starts with its head, and only a table after another is parted from it by
+// an empty row (none at the top, where it showed as a thin empty row above
+// the head).
+void TestPeriodReports::coverageTablesStartWithTheirHead_data() {
+    QTest::addColumn<PresetSpec>("preset");
+    QTest::addColumn<QStringList>("head"); // the rows that start each table
+    QTest::addColumn<int>("tables");
+    const QStringList clients = {"|Клиентов"};
+    QTest::newRow("one table") << PresetSpec{"20438,20439", "20441"} << clients << 1;
+    QTest::newRow("three tables") << PresetSpec{"20581,-1,20579,-1,20580", "20441"} << clients << 3;
+    QTest::newRow("months") << PresetSpec{"20439", "20441", "", "", 0, 1}
+                            << QStringList{"|01.10.2012-31.10.2012|01.11.2012-30.11.2012|"
+                                           "01.12.2012-31.12.2012",
+                                           "|Клиентов|Клиентов|Клиентов"}
+                            << 1;
+    QTest::newRow("months, two tables")
+        << PresetSpec{"20439,-1,20581", "20441", "", "", 0, 1}
+        << QStringList{"|01.10.2012-31.10.2012|01.11.2012-30.11.2012|01.12.2012-31.12.2012",
+                       "|Клиентов|Клиентов|Клиентов"}
+        << 2;
+}
+
+void TestPeriodReports::coverageTablesStartWithTheirHead() {
+    QFETCH(PresetSpec, preset);
+    QFETCH(QStringList, head);
+    QFETCH(int, tables);
+    const QString page = Coverage(preset, QDate(2012, 10, 1), QDate(2012, 12, 31));
+    const QList<QStringList> found = PageTables(page, QStringLiteral("class=\"rep\""), true);
+    QCOMPARE(found.size(), 1);
+    const QStringList& rows = found.first();
+    QCOMPARE(rows.mid(0, head.size()), head);
+    // Each table after the first: an empty row, then its head.
+    QList<qsizetype> starts;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows.at(i).isEmpty())
+            continue;
+        QCOMPARE(rows.mid(i + 1, head.size()), head);
+        starts << i + 1;
+    }
+    QCOMPARE(starts.size(), tables - 1);
+    // And a total row under every head.
+    starts.prepend(0);
+    for (const qsizetype start : std::as_const(starts))
+        QVERIFY2(rows.value(start + head.size()).startsWith(QStringLiteral("Всего|")),
+                 qPrintable(rows.value(start + head.size())));
 }
 
 void TestPeriodReports::figuresWithoutThePage() {
