@@ -296,7 +296,7 @@ int CKelda2App::ExitInstance() {
     // waited for: they read the connection, the dictionary and the settings
     // that go below.
     CxJobRun::WaitAbandoned();
-    CSQLRestore::WaitForScratchDrops();
+    CSQLRestore::WaitForStoppedDrops();
     RemoveTemporaryTables();
     RegisterDBUpdater(nullptr);
     ShutdownSQL();

@@ -15,6 +15,7 @@
 #include "app/tests/user_paths.h"
 #include "db/mysql_connection.h"
 #include "exchange/oldarchive/tests/old_archive_fixture.h"
+#include "framework/core/backup/sql_restore.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/close_request_filter.h"
 #include "framework/widgets/dialog.h"
@@ -705,6 +706,9 @@ private slots:
         Answers().Take();
         const StoppedRun run = RunHeld(job, how);
         const QString fault = StopFault(run, job, how);
+        // A stopped restore's staging copy goes on a connection of its own,
+        // which may outlast the stop.
+        CSQLRestore::WaitForStoppedDrops();
         const QString after = job.state();
         // The program goes on: the start page the job closed is back.
         const bool startPage = StartPageShown();

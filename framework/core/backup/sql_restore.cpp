@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -49,11 +50,12 @@ QString RestoreLockName(CxSQL* sql) {
     return res.FetchRow() ? res.SFieldValue(0) : QString();
 }
 
-// How long a stopped conversion waits for its scratch database to go before
-// its stop ends and the drop goes on by itself (years of data take seconds).
-constexpr int kScratchDropWaitMs = 300;
+// How long a stopped restore waits for its staging tables or a conversion's
+// scratch database to go before its stop ends and the drop goes on by itself
+// (years of data take seconds).
+constexpr int kStopDropWaitMs = 300;
 
-// The drops of scratch databases still under way (CSQLRestore::WaitForScratchDrops).
+// The drops stopped restores left still under way (CSQLRestore::WaitForStoppedDrops).
 struct PendingDrops {
     std::mutex lock;
     std::condition_variable ended;
@@ -108,6 +110,21 @@ QString ScratchCleaned(const QString& scratch, int tables) {
 
 bool IsStagingName(const QString& name, const char* prefix) {
     return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+// Drops the staging tables of a restore of the connection's database (a
+// stopped one's, or what a killed one left).
+void DropStagingTables(CxSQL* sql) {
+    CxResult tables = sql->Execute(QStringLiteral("SHOW TABLES LIKE '\\_krs\\_%'"));
+    QByteArrayList names;
+    while (tables.FetchRow()) {
+        const QString name = tables.SFieldValue(0);
+        if (IsStagingName(name, kbackup::kStagingNewPrefix) ||
+            IsStagingName(name, kbackup::kStagingOldPrefix))
+            names << kbackup::QuoteName(name.toUtf8());
+    }
+    if (!names.isEmpty())
+        static_cast<void>(sql->ExecuteRaw("DROP TABLE IF EXISTS " + names.join(',')));
 }
 
 QString NotABackup() {
@@ -278,10 +295,12 @@ private:
     // Puts the incoming tables (qualified source name, live name) in place
     // of every live table in one RENAME, then drops what stepped aside.
     bool Swap(const QList<QPair<QByteArray, QByteArray>>& incoming);
-    // Drops the scratch database on a connection of its own, under the
-    // restore lock this run hands over; false (nothing handed over) when
-    // that connection cannot be had. Waits kScratchDropWaitMs for the drop.
-    bool DropScratchAside(const QString& scratch);
+    // Runs `drop` (what a stopped run leaves: the staging tables, the
+    // scratch database) on a connection of its own, under the restore lock
+    // this run hands over; false (nothing handed over) when that connection
+    // cannot be had. Waits kStopDropWaitMs for the drop: the stop ends then,
+    // and a drop of years of data goes on by itself.
+    bool DropAside(const std::function<void(CxSQL*)>& drop);
 
     CxSQL* m_base;
     std::unique_ptr<CxSQL> m_sql;
@@ -315,7 +334,7 @@ bool RestoreRun::Connect() {
            Query(QStringLiteral("SET SESSION lock_wait_timeout=%1").arg(kSwapWaitSeconds));
 }
 
-bool RestoreRun::DropScratchAside(const QString& scratch) {
+bool RestoreRun::DropAside(const std::function<void(CxSQL*)>& drop) {
     const QString lock = RestoreLockName(m_sql.get());
     std::shared_ptr<CxSQL> dropper(m_sql->Clone(nullptr));
     if (lock.isEmpty() || !dropper)
@@ -329,13 +348,11 @@ bool RestoreRun::DropScratchAside(const QString& scratch) {
     }
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> dropped = done->get_future();
-    std::thread([dropper, done, lock, scratch] {
+    std::thread([dropper, done, lock, drop] {
         CxResult got = dropper->Execute(
             QStringLiteral("SELECT GET_LOCK('%1',%2)").arg(lock).arg(kSwapWaitSeconds));
         if (got.FetchRow() && got.SFieldValue(0) == QLatin1String("1")) {
-            static_cast<void>(
-                dropper->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") +
-                                 QString::fromUtf8(kbackup::QuoteName(scratch.toUtf8()))));
+            drop(dropper.get());
             dropper->ExecuteCleanup(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(lock));
         }
         // What is left there the next restore or start removes.
@@ -345,7 +362,7 @@ bool RestoreRun::DropScratchAside(const QString& scratch) {
         --Pending().count;
         Pending().ended.notify_all();
     }).detach();
-    dropped.wait_for(std::chrono::milliseconds(kScratchDropWaitMs));
+    dropped.wait_for(std::chrono::milliseconds(kStopDropWaitMs));
     return true;
 }
 
@@ -554,7 +571,10 @@ bool RestoreRun::RestoreBackup(const QString& path, int schemaVersion) {
     }
     if (!ok) {
         const QString error = m_error;
-        DropStaging();
+        // A stop leaves the staging copy (a second and more for years of
+        // visits) to a connection of its own: the stop ends at once.
+        if (!(Cancelled() && DropAside(DropStagingTables)))
+            DropStaging();
         m_error = error;
         return false;
     }
@@ -628,7 +648,10 @@ bool RestoreRun::RestoreWithConverter(CSQLRestoreWizard_Converter* converter, co
     }
     // A stopped conversion leaves its scratch database to a connection of
     // its own: the stop ends at once, the drop of years of data goes on.
-    if (!ok && Cancelled() && DropScratchAside(scratch))
+    if (!ok && Cancelled() && DropAside([quoted](CxSQL* dropper) {
+            static_cast<void>(
+                dropper->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted));
+        }))
         return false;
     if (!m_sql->Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted).isValid())
         Warning(Tr("Временная база данных %1 осталась на сервере").arg(scratch));
@@ -691,7 +714,7 @@ bool CSQLRestore::Inspect(const QString& path, CSQLBackupInfo* info,
     return false;
 }
 
-void CSQLRestore::WaitForScratchDrops() {
+void CSQLRestore::WaitForStoppedDrops() {
     std::unique_lock<std::mutex> hold(Pending().lock);
     Pending().ended.wait(hold, [] { return Pending().count == 0; });
 }
@@ -752,9 +775,9 @@ bool CSQLRestore::CleanInterrupted(CxSQL* sql, QString* report) {
 
 bool CSQLRestore::Restore(CxSQL* sql, const QString& path, CvProgress* progress, CvRunLog* log,
                           QString* error) {
-    // The scratch database a stop of this program left to drop goes before
-    // this restore takes the restore lock.
-    WaitForScratchDrops();
+    // What a stop of this program left to drop goes before this restore
+    // takes the restore lock.
+    WaitForStoppedDrops();
     RestoreRun run(sql, progress, log);
     bool ok = false;
     QString why;

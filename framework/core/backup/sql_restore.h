@@ -45,10 +45,11 @@ public:
     // text for the user when something was removed. False when the server
     // failed.
     static bool CleanInterrupted(CxSQL* sql, QString* report);
-    // Waits until the scratch databases of stopped conversions are dropped
-    // (a stop hands a drop that takes longer than a moment to a connection
-    // of its own); the program's end and the next restore wait for them.
-    static void WaitForScratchDrops();
+    // Waits until what stopped restores left is dropped (their staging
+    // tables, a conversion's scratch database: a stop hands a drop that
+    // takes longer than a moment to a connection of its own); the program's
+    // end and the next restore wait for them.
+    static void WaitForStoppedDrops();
     // True after a restore that replaced the live tables.
     bool NeedRestart() const { return m_needRestart; }
 

@@ -647,7 +647,45 @@ private slots:
         if (serverRefuses)
             live.Exec(QStringLiteral("DROP VIEW _krs_new_5"));
         COMPARE_SNAPSHOTS(Snapshot(live), before);
+        // A stop's staging copy goes on a connection of its own, which may
+        // outlast the stop.
+        CSQLRestore::WaitForStoppedDrops();
         QVERIFY(StagingTables(live).isEmpty());
+    }
+
+    // The stop ends without waiting for its staging copy to go: with the
+    // drop held up by another session that reads a staging table, the
+    // stopped restore ends all the same, its copy goes once that session
+    // lets it, and the live tables stay as they were.
+    void stopDoesNotWaitForTheStagingDrop() {
+        const QString path = FilledBackup();
+        TestDatabase& live = Untouched();
+        const auto before = m_untouchedSnapshot;
+        CxMySQL reader;
+        SQLConnectXML info = live.Info();
+        QVERIFY(reader.Connect(&info));
+        TestProgress progress;
+        bool reading = false;
+        progress.onStep = [&](int steps) {
+            const QStringList staged = StagingTables(live);
+            if (reading || staged.isEmpty())
+                return;
+            reading =
+                reader.Execute(QStringLiteral("START TRANSACTION")).isValid() &&
+                reader.Execute(QStringLiteral("SELECT COUNT(*) FROM ") + staged.first()).isValid();
+            progress.cancelAt = steps;
+        };
+        CSQLRestore restore;
+        QString error;
+        QVERIFY(!restore.Restore(live.Connection(), path, &progress, nullptr, &error));
+        QVERIFY(reading);
+        QCOMPARE(error, QStringLiteral("Восстановление прервано пользователем; база данных не "
+                                       "изменена"));
+        QVERIFY(!StagingTables(live).isEmpty());
+        QVERIFY(reader.Execute(QStringLiteral("COMMIT")).isValid());
+        CSQLRestore::WaitForStoppedDrops();
+        QVERIFY(StagingTables(live).isEmpty());
+        COMPARE_SNAPSHOTS(Snapshot(live), before);
     }
 
     void killedRestoreChangesNothing() {
