@@ -9,7 +9,6 @@
 #include "framework/widgets/message_box.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -155,36 +154,94 @@ QList<CDDiary*> CXMLLoadProcess::OpenedForms() const {
     return forms;
 }
 
-bool CXMLLoadProcess::Process() {
-    CWizardDlg* wizard = GetParent();
-    CXMLLoadStartPage* start = nullptr;
-    if (wizard)
-        for (CWizardPane* page : wizard->Pages())
-            if ((start = qobject_cast<CXMLLoadStartPage*>(page)))
-                break;
-    if (!start)
-        return false;
+// What the read of one file hands the window once its job has ended.
+struct CXMLLoadProcess::FileRead {
+    QList<CDailyReportDraft> drafts;
+    QList<CSheetImport::EmptySheetAsk> asks;
+    bool stopped = false;
+};
 
-    CSheetImport import(g_pBaseSQLConnection.get(), m_folder);
-    // A sheet with a header and no client row is loaded only when the user
-    // says it is a day without clients.
-    import.SetEmptySheetQuestion(
-        [](const QString& question) { return Yes_NO_(question) == IDYES;
-});
-QString error;
-// Each report opens as soon as its file is read, under the file's lines.
-const bool ok = import.Run(CSheetImport::FindFiles(start->SearchPattern()), this, wizard, nullptr,
-                           &error, [this](const CDailyReportDraft& draft) {
-                               CDDiary* form = CDDiary::OpenDraft(draft);
-                               m_forms << form;
-                               if (form)
-                                   AddInfoMessage(SheetImportText("Создан документ"));
-                               else
-                                   AddWarning(SheetImportText("Документ не удалось открыть"), 0);
-                               // The form shows before the next file is read, and a
-                               // stop the user presses on seeing it ends the run
-                               // here, not one file later.
-                               QCoreApplication::processEvents();
-                           });
-return ok;
+CXMLLoadProcess::~CXMLLoadProcess() = default;
+
+CXMLLoadStartPage* CXMLLoadProcess::StartPage() const {
+    if (CWizardDlg* wizard = GetParent())
+        for (CWizardPane* page : wizard->Pages())
+            if (auto* start = qobject_cast<CXMLLoadStartPage*>(page))
+                return start;
+    return nullptr;
+}
+
+bool CXMLLoadProcess::Process() {
+    return StartPage() != nullptr;
+}
+
+CxJobRun::Work CXMLLoadProcess::MakeJob() {
+    CXMLLoadStartPage* start = StartPage();
+    if (!start)
+        return {};
+    m_files = CSheetImport::FindFiles(start->SearchPattern());
+    m_next = 0;
+    if (m_files.isEmpty())
+        return {};
+    return ReadNext();
+}
+
+CxJobRun::Work CXMLLoadProcess::ReadNext() {
+    auto read = std::make_shared<FileRead>();
+    m_read = read;
+    const QString path = m_files.at(m_next);
+    const int files = m_next == 0 ? int(m_files.size()) : 0;
+    ++m_next;
+    // What the job needs of the program's settings, taken here.
+    const CSheetFileLimits limits = CSheetFileLimits::FromApplication();
+    return [read, path, files, limits, folder = m_folder](CxSQL* sql, CvProgress* progress,
+                                                          CxJobLog* log, QString*) {
+        // A stop pressed on seeing the forms of the last file: this one is
+        // not begun.
+        if (progress->IsCancelled()) {
+            read->stopped = true;
+            return true;
+        }
+        // The bar covers every file: the first read sets it out.
+        if (files > 0)
+            progress->BeginProgress(SheetImportText("Загрузка ведомостей"),
+                                    files * CSheetImport::kStepsPerFile);
+        CSheetImport import(sql, folder, limits);
+        QString error;
+        // A failure is in the log already.
+        return import.ReadDrafts(path, log, progress, &read->drafts, &read->asks, &read->stopped,
+                                 &error);
+    };
+}
+
+CxJobRun::Work CXMLLoadProcess::NextJob(bool* ok, QString* error) {
+    static_cast<void>(error);
+    const std::shared_ptr<FileRead> read = std::exchange(m_read, {});
+    if (!read)
+        return {};
+    // Nothing runs now: the user is asked about sheets without client rows,
+    // and each report of the file opens in its form.
+    qsizetype ask = 0;
+    for (qsizetype i = 0; i < read->drafts.size(); ++i) {
+        if (ask < read->asks.size() && read->asks.at(ask).draft == i) {
+            const CSheetImport::EmptySheetAsk& question = read->asks.at(ask++);
+            if (Yes_NO_(question.question) != IDYES) {
+                AddWarning(question.refusal, 1);
+                continue;
+            }
+        }
+        CDDiary* form = CDDiary::OpenDraft(read->drafts.at(i));
+        m_forms << form;
+        if (form)
+            AddInfoMessage(SheetImportText("Создан документ"));
+        else
+            AddWarning(SheetImportText("Документ не удалось открыть"), 0);
+    }
+    // A run stopped before its last file is told as stopped, not as done.
+    CWizardDlg* wizard = GetParent();
+    if (read->stopped || (wizard && wizard->IsCancelled() && m_next < m_files.size()))
+        *ok = false;
+    if (!*ok || m_next >= m_files.size())
+        return {};
+    return ReadNext();
 }

@@ -11,6 +11,8 @@
 #include "framework/widgets/wizard/wizard_pane.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <memory>
 
 class CDDiary;
 class CHTMLStatic;
@@ -60,19 +62,37 @@ private:
     QLineEdit* m_folderName;
 };
 
+// The run reads the files one by one, each a job of its own (off the
+// window's thread, on a connection of its own); between two, with nothing
+// running, the window asks about sheets without client rows and opens the
+// forms of the file read, so a stop the user presses on seeing a form ends
+// the run before the next file.
 class CXMLLoadProcess : public CWizardPaneProcessor {
     Q_OBJECT
 public:
     explicit CXMLLoadProcess(qint64 folder, QWidget* parent = nullptr);
+    ~CXMLLoadProcess() override;
 
     QString GetPaneTitle() const override;
-    // Reads the files of the start page's pattern and opens a form for each
-    // readable one; false when there is no start page or the database could
-    // not answer.
+    // The run when there is nothing to read: false when there is no start
+    // page.
     bool Process() override;
+    // The read of the first file of the start page's pattern; none when there
+    // is no start page or no file.
+    CxJobRun::Work MakeJob() override;
+    // Opens the forms of the file just read and answers the read of the next.
+    CxJobRun::Work NextJob(bool* ok, QString* error) override;
     QList<CDDiary*> OpenedForms() const;
 
 private:
+    struct FileRead;
+    CXMLLoadStartPage* StartPage() const;
+    // The job that reads the next file into m_read.
+    CxJobRun::Work ReadNext();
+
     qint64 m_folder;
     QList<QPointer<CDDiary>> m_forms;
+    QStringList m_files;
+    int m_next = 0;
+    std::shared_ptr<FileRead> m_read;
 };

@@ -647,6 +647,7 @@ private slots:
                        QVERIFY(wizard);
                        const QString run = wizard->RunButton()->text();
                        QVERIFY(UserPath::Press(wizard, run));
+                       QVERIFY(WaitWizardJob(wizard));
                        log = wizard->GetProcessorPage()->GetLogText();
                        forms = qobject_cast<CXMLLoad*>(wizard)->OpenedForms();
                        QVERIFY(UserPath::Press(wizard, QStringLiteral("Готово")));
@@ -700,6 +701,7 @@ private slots:
                        auto* wizard = qobject_cast<CWizardDlg*>(dialog);
                        QVERIFY(wizard);
                        QVERIFY(UserPath::Press(wizard, wizard->RunButton()->text()));
+                       QVERIFY(WaitWizardJob(wizard));
                        log = wizard->GetProcessorPage()->GetLogText();
                        forms = qobject_cast<CXMLLoad*>(wizard)->OpenedForms();
                        QVERIFY(UserPath::Press(wizard, QStringLiteral("Готово")));

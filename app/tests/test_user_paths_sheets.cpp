@@ -24,6 +24,7 @@
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
 #include "model/options/kelda_options.h"
+#include "tests/support/wizard_run.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -215,7 +216,7 @@ private slots:
             QTest::keyClick(field, Qt::Key_Delete);
             TypeText(field, path);
             if (!Press(wizard, QStringLiteral("Далее >")) ||
-                !Press(wizard, wizard->RunButton()->text()))
+                !Press(wizard, wizard->RunButton()->text()) || !WaitWizardJob(wizard))
                 return;
             forms = wizard->OpenedForms();
             Press(wizard, QStringLiteral("Готово"));

@@ -32,9 +32,6 @@ enum DirKind { kPoints, kWorkers, kMaterials };
 
 constexpr CxTr WorkerText("CXMLLoadProcess::LoadSocRab");
 
-// The steps of the progress bar one file takes.
-constexpr int kStepsPerFile = 100;
-
 // What a cell shows the worker (a date or time by its format, not as the
 // file stores it).
 QString Cell(const CExcelXML& sheet, int row, int column, int at) {
@@ -361,7 +358,10 @@ QString CSheetImport::ClientRows::Typed(int row, int column) const {
 }
 
 CSheetImport::CSheetImport(CxSQL* sql, qint64 folder)
-    : m_sql(sql), m_folder(folder), m_limits(CSheetFileLimits::FromApplication()) {}
+    : CSheetImport(sql, folder, CSheetFileLimits::FromApplication()) {}
+
+CSheetImport::CSheetImport(CxSQL* sql, qint64 folder, const CSheetFileLimits& limits)
+    : m_sql(sql), m_folder(folder), m_limits(limits) {}
 
 QStringList CSheetImport::FindFiles(const QString& pattern) {
     const QFileInfo info(pattern);
@@ -1031,6 +1031,10 @@ bool CSheetImport::ReadFile(const QString& path, CvRunLog* log, QList<CDailyRepo
         if (!ReadSheet(sheet, block, place, log, &draft, &made, error))
             return false;
         draft.warnings = m_fileWarnings.mid(warned);
+        if (std::optional<EmptySheetAsk> ask = std::exchange(m_deferred, {}); ask && made) {
+            ask->draft = int(drafts->size());
+            m_asks.append(*ask);
+        }
         if (made)
             drafts->append(std::move(draft));
         else
@@ -1204,10 +1208,13 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, const Block& block, const S
             SheetImportText("{place}: в ведомости нет ни одной строки клиента. Загрузить ее как "
                             "отчет без визитов?")
                 .replace(QStringLiteral("{place}"), place.Text());
-        if (!m_askEmpty || !m_askEmpty(question)) {
-            Warn(log, SheetImportText("{place}: в ведомости нет ни одной строки клиента; "
-                                      "ведомость не загружена")
-                          .replace(QStringLiteral("{place}"), place.Text()));
+        const QString refusal = SheetImportText("{place}: в ведомости нет ни одной строки "
+                                                "клиента; ведомость не загружена")
+                                    .replace(QStringLiteral("{place}"), place.Text());
+        if (m_deferAsks) {
+            m_deferred = EmptySheetAsk{-1, question, refusal};
+        } else if (!m_askEmpty || !m_askEmpty(question)) {
+            Warn(log, refusal);
             return true;
         }
     }
@@ -1574,49 +1581,69 @@ void CSheetImport::WarnRefusedColumns(const ClientRows& rows, int materialsRow,
     }
 }
 
+bool CSheetImport::ReadDrafts(const QString& path, CvRunLog* log, CvProgress* progress,
+                              QList<CDailyReportDraft>* drafts, QList<EmptySheetAsk>* asks,
+                              bool* stopped, QString* error) {
+    drafts->clear();
+    *stopped = false;
+    m_progress = progress;
+    m_deferAsks = asks != nullptr;
+    m_asks.clear();
+    QList<CDailyReportDraft> read;
+    const bool answered = ReadFile(path, log, &read, error);
+    m_progress = nullptr;
+    m_deferAsks = false;
+    m_deferred.reset();
+    if (asks)
+        *asks = std::exchange(m_asks, {});
+    if (m_stopped) {
+        *stopped = true;
+        return true;
+    }
+    if (!answered) {
+        if (log && error)
+            log->AddWarning(*error, 0);
+        return false;
+    }
+    for (CDailyReportDraft& draft : read) {
+        QStringList notes;
+        if (!MakeDraftSheets(m_sql, &draft, &notes, error)) {
+            if (log && error)
+                log->AddWarning(*error, 0);
+            return false;
+        }
+        for (const QString& note : notes) {
+            Warn(log, note);
+            draft.warnings << note;
+        }
+        drafts->append(std::move(draft));
+    }
+    if (progress)
+        progress->Step(QFileInfo(path).fileName(), 0);
+    return true;
+}
+
 bool CSheetImport::Run(const QStringList& files, CvRunLog* log, CvProgress* progress,
                        QList<CDailyReportDraft>* drafts, QString* error, const DraftTaker& made) {
     if (progress)
         progress->BeginProgress(SheetImportText("Загрузка ведомостей"),
                                 int(files.size()) * kStepsPerFile);
-    m_progress = progress;
     bool ok = true;
     for (const QString& path : files) {
         if (progress && progress->IsCancelled())
             break;
         QList<CDailyReportDraft> read;
-        const bool answered = ReadFile(path, log, &read, error);
-        if (m_stopped)
-            break;
-        if (!answered) {
-            if (log && error)
-                log->AddWarning(*error, 0);
-            ok = false;
-            break;
-        }
+        bool stopped = false;
+        ok = ReadDrafts(path, log, progress, &read, nullptr, &stopped, error);
         for (CDailyReportDraft& draft : read) {
-            QStringList notes;
-            if (!MakeDraftSheets(m_sql, &draft, &notes, error)) {
-                if (log && error)
-                    log->AddWarning(*error, 0);
-                ok = false;
-                break;
-            }
-            for (const QString& note : notes) {
-                Warn(log, note);
-                draft.warnings << note;
-            }
             if (made)
                 made(draft);
             if (drafts)
                 drafts->append(std::move(draft));
         }
-        if (!ok)
+        if (!ok || stopped)
             break;
-        if (progress)
-            progress->Step(QFileInfo(path).fileName(), 0);
     }
-    m_progress = nullptr;
     if (progress)
         progress->EndProgress();
     return ok;

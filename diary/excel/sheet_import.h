@@ -58,6 +58,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class CExcelXML;
 class CvProgress;
@@ -67,8 +68,13 @@ class CxSQL;
 class CSheetImport {
 public:
     // folder: the journal folder (a dailyreport folder row) the reports go
-    // into, 0 for the root.
+    // into, 0 for the root; limits: what one file may be (by default the
+    // option as the program holds it, which a job is handed when it starts).
     CSheetImport(CxSQL* sql, qint64 folder);
+    CSheetImport(CxSQL* sql, qint64 folder, const CSheetFileLimits& limits);
+
+    // The steps of the progress bar one file takes.
+    static constexpr int kStepsPerFile = 100;
 
     // The files a search pattern names, by name: a path ending in "*.xml"
     // (any wildcard in the last part) lists the matching files of its
@@ -83,6 +89,23 @@ public:
     using DraftTaker = std::function<void(const CDailyReportDraft&)>;
     bool Run(const QStringList& files, CvRunLog* log, CvProgress* progress,
              QList<CDailyReportDraft>* drafts, QString* error, const DraftTaker& made = {});
+
+    // A sheet without client rows read with nobody to ask (a job's): its
+    // draft (the index in the file's drafts) waits for the user's answer to
+    // the question; on «no» the refusal is its warning.
+    struct EmptySheetAsk {
+        int draft = -1;
+        QString question;
+        QString refusal;
+    };
+    // One file of Run: its drafts laid out, the bar moved by kStepsPerFile
+    // (progress may be null; its stop ends the read, *stopped then true and
+    // no draft given). With asks given, the questions about empty sheets are
+    // left there, not asked. False when the database cannot answer (error
+    // says why, the log has it too), the drafts laid out before kept.
+    bool ReadDrafts(const QString& path, CvRunLog* log, CvProgress* progress,
+                    QList<CDailyReportDraft>* drafts, QList<EmptySheetAsk>* asks, bool* stopped,
+                    QString* error);
 
     // One file: a draft per block under the stencil's signature (a
     // worksheet may hold several, one below the other), in sheet and row
@@ -233,6 +256,11 @@ private:
     QHash<QString, Consultation> m_consultationNames;
     QStringList m_fileWarnings;
     EmptySheetQuestion m_askEmpty;
+    // While ReadDrafts leaves the questions to its caller: the one the last
+    // sheet read raised.
+    bool m_deferAsks = false;
+    std::optional<EmptySheetAsk> m_deferred;
+    QList<EmptySheetAsk> m_asks;
     QPair<int, int> m_entryCell; // (row, column) of the header entry FindEntry read last
 };
 

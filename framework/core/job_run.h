@@ -10,11 +10,13 @@
 //
 // The run hands its progress and its log lines out as queued signals and takes
 // the user's stop (Cancel): the statement the work runs is stopped on the
-// server at once (KILL QUERY of the run's session, sent over the base
-// connection from the window's thread; KILL CONNECTION for work that asked,
-// EndSessionOnStop) and again every kInterruptAgainMs
-// until the work ends at its next look at IsCancelled; finished() says how it
-// ended. The work must touch nothing of the window's; what it hands back goes
+// server at once (sent over the base connection from the window's thread)
+// and again every kInterruptAgainMs until the work ends at its next look at
+// IsCancelled; finished() says how it ended. Two kinds of stop:
+// KILL QUERY for a job whose session tidies up after it (drops what it half-built);
+// KILL CONNECTION (EndSessionOnStop) for a COMMIT a stop may meet: the server undoes it whole.
+//
+// The work must touch nothing of the window's; what it hands back goes
 // through finished() or through objects the window reads only after it.
 // The window's objects are its connection (g_pBaseSQLConnection) and the
 // settings store (the options, the user presets, the choice of points): a job

@@ -22,7 +22,10 @@
 #include "tests/support/wizard_run.h"
 
 #include <QAbstractItemModelTester>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -131,6 +134,32 @@ public:
     CxSQL* base = nullptr;
     std::function<void()> betweenSteps;
     int asked = 0;
+};
+
+// A job that moves the bar and then steps until the user's stop reaches it.
+class SteppingJob : public CWizardPaneProcessor {
+public:
+    bool Process() override { return false; }
+    CxJobRun::Work MakeJob() override {
+        return [](CxSQL*, CvProgress* progress, CxJobLog*, QString*) {
+            progress->BeginProgress(QStringLiteral("Работа"), -1);
+            progress->SetRange(1000000, QStringLiteral("Шаги"));
+            progress->Step(QStringLiteral("первый шаг"));
+            const QDeadlineTimer deadline(60000);
+            while (!progress->IsCancelled() && !deadline.hasExpired())
+                progress->Step();
+            return !progress->IsCancelled();
+        };
+    }
+    CxSQL* JobConnection() const override { return base; }
+    CxSQL* base = nullptr;
+};
+
+class SteppingWizard : public CWizardDlg {
+public:
+    explicit SteppingWizard(CxSQL* sql) { job->base = sql; }
+    void OnInitPages() override { SetProcessorPage(job); }
+    SteppingJob* job = new SteppingJob;
 };
 
 class TwoStepWizard : public CWizardDlg {
@@ -488,6 +517,33 @@ private slots:
         QCOMPARE(wizard->Succeeded(), succeeded);
         QCOMPARE(wizard->job->GetLogText(), log);
         QCOMPARE(wizard->WasCancelled(), !succeeded);
+    }
+
+    // The job's progress moves the bar and the line under it while the
+    // window answers; "Отмена" reaches the job, which stops; then the wizard
+    // says so and stays open for its log.
+    void progressAndStop() {
+        SteppingWizard wizard(m_db->Connection());
+        wizard.show();
+        auto* bar = wizard.findChild<QProgressBar*>();
+        auto* status = wizard.findChild<QLabel*>(QStringLiteral("WizardStatus"));
+        auto* caption = wizard.findChild<QLabel*>(QStringLiteral("WizardCaption"));
+        QVERIFY(bar && status && caption);
+        QVERIFY(wizard.Run());
+        QVERIFY(QTest::qWaitFor([&] { return bar->value() > 1; }, 30000));
+        QCOMPARE(caption->text(), QStringLiteral("Шаги"));
+        QCOMPARE(status->text(), QStringLiteral("первый шаг"));
+        QCOMPARE(bar->maximum(), 1000000);
+        QVERIFY(wizard.CancelButton()->isEnabled());
+        QTest::mouseClick(wizard.CancelButton(), Qt::LeftButton);
+        QVERIFY(WaitWizardJob(&wizard));
+        QVERIFY(!wizard.Succeeded());
+        QVERIFY(wizard.WasCancelled());
+        QCOMPARE(status->text(), QStringLiteral("Прервано пользователем"));
+        // A stopped bar stays where it stood, neither full nor reset.
+        QVERIFY(bar->value() > 1 && bar->value() < bar->maximum());
+        QVERIFY(wizard.isVisible());
+        QVERIFY(wizard.FinishButton()->isVisible());
     }
 
     void optimizeWindow() {

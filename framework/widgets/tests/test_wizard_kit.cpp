@@ -1,20 +1,18 @@
 // The wizard kit driven as a user drives it: pages in order with their
 // validity, back and next, the job started once on the processor page, its
 // log (lines of their own, continued lines, warnings and errors, received
-// text shown as text), its progress and the user's stop reaching the job,
-// and modal runs through the driver.
+// text shown as text), the user's stop reaching the job, and modal runs
+// through the driver. A job's progress on its own thread: test_care_windows.
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/wizard/simple_wizard.h"
 #include "tests/support/wizard_run.h"
 
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
 
 namespace {
 class ChoicePane : public CWizardPane {
@@ -193,50 +191,6 @@ private slots:
         QFETCH(QString, markup);
         QFETCH(QString, html);
         QCOMPARE(CxWizardMarkupToHtml(markup), html);
-    }
-
-    // The job's progress moves the bar and the line under it; "Отмена"
-    // while it runs reaches the job, which stops; then the wizard says so.
-    void progressAndStop() {
-        TestWizard wizard;
-        wizard.show();
-        wizard.choice->valid = true;
-        QVERIFY(wizard.Next() && wizard.Next());
-        int steps = 0;
-        int value = -1;
-        QString status;
-        wizard.job->run = [&](Job* job) {
-            CvProgress* progress = job->GetParent();
-            progress->BeginProgress(QStringLiteral("Работа"), -1);
-            progress->SetRange(1000000, QStringLiteral("Шаги"));
-            progress->Step(QStringLiteral("первый шаг"));
-            ++steps;
-            value = wizard.findChild<QProgressBar*>()->value();
-            status = wizard.findChild<QLabel*>(QStringLiteral("WizardStatus"))->text();
-            // The user presses "Отмена" while the job runs.
-            QTimer::singleShot(0, &wizard, [&] {
-                QVERIFY(wizard.CancelButton()->isEnabled());
-                QTest::mouseClick(wizard.CancelButton(), Qt::LeftButton);
-            });
-            const QDeadlineTimer deadline(60000);
-            while (!progress->IsCancelled() && !deadline.hasExpired()) {
-                progress->Step();
-                ++steps;
-            }
-            return !progress->IsCancelled();
-        };
-        QVERIFY(!RunWizard(wizard));
-        QVERIFY(wizard.WasCancelled());
-        QVERIFY(steps > 1);
-        QCOMPARE(value, 1);
-        QCOMPARE(status, QStringLiteral("первый шаг"));
-        QCOMPARE(wizard.findChild<QLabel*>(QStringLiteral("WizardCaption"))->text(),
-                 QStringLiteral("Шаги"));
-        QCOMPARE(wizard.findChild<QLabel*>(QStringLiteral("WizardStatus"))->text(),
-                 QStringLiteral("Прервано пользователем"));
-        // The window stays open: the user reads the log, then closes it.
-        QVERIFY(wizard.isVisible());
-        QVERIFY(wizard.FinishButton()->isVisible());
     }
 
     // The job's own answer is the outcome: a stop it saw makes it answer

@@ -8,9 +8,10 @@
 //   public:
 //       CMyJob() : CSimpleWizardDialog("Оптимизация", "Оптимизация базы данных",
 //                                      "Таблицы будут перестроены.") {}
-//       bool Process() override {
-//           QString error;
-//           return OptimizeDB(sql, this, Log(), &error);   // this: the progress
+//       CxJobRun::Work MakeJob() override {   // runs on a thread of its own
+//           return [](CxSQL* sql, CvProgress* progress, CxJobLog* log, QString* error) {
+//               return OptimizeDB(sql, progress, log, error);
+//           };
 //       }
 //   };
 #include "wizard_dlg.h"
@@ -25,9 +26,9 @@ public:
                         QWidget* parent = nullptr);
 
     QString GetWizardTitle() const override { return m_caption; }
-    // The job; see CWizardPaneProcessor::Process. A job that runs off the
-    // window's thread answers its work in MakeJob instead (Process is then
-    // not called; CWizardPaneProcessor::MakeJob, OnJobEnded).
+    // The job, answered in MakeJob (CWizardPaneProcessor::MakeJob,
+    // OnJobEnded); Process answers a run with no job at once
+    // (CWizardPaneProcessor::Process).
     virtual bool Process() { return false; }
     virtual CxJobRun::Work MakeJob() { return {}; }
     virtual void OnJobEnded(bool ok) { static_cast<void>(ok); }

@@ -263,7 +263,6 @@ bool CWizardDlg::Run() {
     m_processor->m_status->clear();
     SetBar(0, 0);
     UpdateButtons();
-    m_pump.start();
     m_watcher = std::make_unique<WatcherHold>();
     CxJobRun::Work work = m_processor->MakeJob();
     if (work)
@@ -293,8 +292,11 @@ void CWizardDlg::StartStep(CxJobRun::Work work) {
             m_processor->AddInfoMessage(text, flag);
     });
     connect(m_job, &CxJobRun::finished, this, &CWizardDlg::OnStepEnded);
+    // A stop pressed before this step began is the step's from its start,
+    // and stops its first statement too.
+    if (m_cancelled)
+        m_job->Cancel();
     m_job->Start(std::move(work), Tr("Не удалось открыть соединение с базой данных"));
-    // A stop pressed before this step began stops it at once.
     if (m_cancelled)
         m_job->Cancel();
 }
@@ -314,7 +316,17 @@ void CWizardDlg::OnStepEnded(bool ok, const QString& reason) {
     QString error = reason;
     // The page answers the next step, if any, once this one has ended.
     if (CxJobRun::Work next = m_processor->NextJob(&ok, &error)) {
-        StartStep(std::move(next));
+        // It starts once the window has taken what came meanwhile: a stop
+        // the user pressed on seeing what the last step left (a form it
+        // opened) reaches the next step before it begins.
+        m_stepPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, next = std::move(next)]() mutable {
+                m_stepPending = false;
+                StartStep(std::move(next));
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (!ok && !error.isEmpty())
@@ -473,7 +485,7 @@ void CWizardDlg::StopOnClose() {
         TakeEndedMeanwhile();
         return;
     }
-    m_closeAfterJob = m_job != nullptr;
+    m_closeAfterJob = m_job != nullptr || m_stepPending;
     m_closedDuringJob = m_closedDuringJob || m_closeAfterJob;
     Cancel();
 }
@@ -527,35 +539,22 @@ void CWizardDlg::SetBar(int maximum, int value) {
     m_processor->m_bar->setValue(m_barValue);
 }
 
-void CWizardDlg::Pump(bool force) {
-    // A job of its own thread: the window's own loop runs meanwhile.
-    if (m_job)
-        return;
-    if (!force && m_pump.isValid() && m_pump.elapsed() < kPumpMs)
-        return;
-    QCoreApplication::processEvents();
-    m_pump.start();
-}
-
 void CWizardDlg::BeginProgress(const QString& title, int count) {
     if (m_processor && !title.isEmpty())
         m_processor->m_caption->setText(title);
     SetBar(count, 0);
-    Pump(true);
 }
 
 void CWizardDlg::SetRange(int count, const QString& caption) {
     if (m_processor && !caption.isEmpty())
         m_processor->m_caption->setText(caption);
     SetBar(count, 0);
-    Pump(true);
 }
 
 void CWizardDlg::Step(const QString& text, int steps) {
     SetBar(m_barMax, m_barValue + steps);
     if (m_processor && !text.isEmpty())
         m_processor->m_status->setText(text);
-    Pump(false);
 }
 
 void CWizardDlg::EndProgress(const QString& text) {
@@ -565,11 +564,9 @@ void CWizardDlg::EndProgress(const QString& text) {
         SetBar(qMax(1, m_barMax), qMax(1, m_barMax));
     if (m_processor && !text.isEmpty())
         m_processor->m_status->setText(text);
-    Pump(true);
 }
 
 void CWizardDlg::SetCountText(const QString& text) {
     if (m_processor)
         m_processor->m_status->setText(text);
-    Pump(false);
 }

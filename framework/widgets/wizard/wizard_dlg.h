@@ -30,20 +30,19 @@
 // meanwhile asks the same (CloseWhenJobsEnded): every running job is stopped, its wizard closes
 // once it has ended, and the main window after them, so nothing a job reads goes while it runs.
 //
-// A page without a job of its own thread (Process: the reading of daily
-// report files, which opens a form for each) runs on the window's thread,
-// with the wizard as its CvProgress: BeginProgress / SetRange / Step /
-// EndProgress move the bar on the processor page, SetCountText writes the
-// line under it, IsCancelled answers the user's "Отмена"; progress calls let
-// the window answer the user (at most every few tens of milliseconds). While
-// any job runs the change watcher of the base connection waits, so nothing
-// else runs statements on the connection between the job's own and no list
-// reloads half way.
+// The wizard is the CvProgress the job's notices reach: BeginProgress /
+// SetRange / Step / EndProgress move the bar on the processor page,
+// SetCountText writes the line under it, IsCancelled answers the user's
+// "Отмена". A page with no job to run (MakeJob answers none: nothing to
+// read) answers Process on the window's thread at once; nothing long runs
+// there, and no loop of the wizard's lets the window's messages through.
+// While any job runs the change watcher of the base connection waits, so
+// nothing else runs statements on the connection between the job's own and
+// no list reloads half way.
 #include "framework/core/job_run.h"
 #include "framework/core/progress.h"
 #include "framework/widgets/dialog.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QVariantMap>
 #include <functional>
@@ -186,10 +185,6 @@ private:
     // Takes a step's end that came while the user was asked.
     void TakeEndedMeanwhile();
     class WatcherHold;
-    // Lets the window answer the user; at most every kPumpMs unless forced.
-    void Pump(bool force);
-
-    static constexpr int kPumpMs = 40;
 
     QList<CWizardPane*> m_pages;
     CWizardPaneProcessor* m_processor = nullptr;
@@ -201,9 +196,10 @@ private:
     bool m_cancelled = false;
     int m_barMax = 0;
     int m_barValue = 0;
-    QElapsedTimer m_pump;
     // The step of the job running now; the window's child.
     CxJobRun* m_job = nullptr;
+    // The next step is answered and starts once the window's loop turns.
+    bool m_stepPending = false;
     // Held from the start of the job to its end.
     std::unique_ptr<WatcherHold> m_watcher;
     // The user closed the wizard (or the program) during the job and chose

@@ -9,7 +9,7 @@
 // CWizardPanePreStart shows a text in the wizard's markup (below).
 //
 // CWizardPaneProcessor is the page that runs the wizard's job: before the
-// run it shows a summary (what is about to happen); the run (Process) writes
+// run it shows a summary (what is about to happen); the run (MakeJob) writes
 // its lines to the page's message log and its progress to the wizard (a
 // CvProgress). The page is at once a CvRunLog and a CSQLWizardLog, so every
 // engine of the framework and of the program takes it as its log as it is.
@@ -88,17 +88,17 @@ public:
     explicit CWizardPaneProcessor(QWidget* parent = nullptr);
 
     QString GetPaneTitle() const override;
-    // The job, run once when the user starts it ("Выполнить"); true when it
-    // succeeded. It reports through AddInfoMessage and AddWarning and through
-    // the wizard's progress (GetParent()), and stops when the wizard's
-    // IsCancelled answers true.
+    // The answer of a run with no job to start (MakeJob answers none), on
+    // the window's thread at once: true when that is success. It may write
+    // to the log; it runs nothing long, since nothing lets the window answer
+    // meanwhile.
     virtual bool Process() = 0;
     // A job that runs off the window's thread instead of Process: asked on
     // the window's thread when the user starts it, it takes from the pages
     // and the program what it needs and answers the work, which then runs on
     // a thread of its own over a connection of its own (CxJobRun) while the
     // window shows its progress and log; the user's stop ends its statement
-    // on the server. Empty (the default): Process runs on the window's thread.
+    // on the server. Empty (the default): Process answers at once.
     virtual CxJobRun::Work MakeJob() { return {}; }
     // A job of more than one step: asked on the window's thread once a step
     // has ended, with its answer in ok and error (no step runs then, so none
