@@ -253,7 +253,10 @@ int main(int argc, char** argv) {
         CFastTablesDlg fast(&frame);
         QElapsedTimer t;
         t.start();
-        fast.Process();
+        QEventLoop wait;
+        QObject::connect(&fast, &CFastTablesDlg::finished, &wait, &QEventLoop::quit);
+        if (fast.Start())
+            wait.exec();
         std::printf("fast tables %.0f ms\n", t.nsecsElapsed() / 1e6);
         Save(&fast, "fast_tables.png");
     }

@@ -1,16 +1,19 @@
 #include "fast_tables_dlg.h"
 
+#include "framework/core/job_run.h"
+#include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "reports/base/core/fast_tables.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 namespace {
 constexpr CxTr Tr;
@@ -24,7 +27,6 @@ CFastTablesDlg::CFastTablesDlg(QWidget* parent, CxSQL* sql)
     setObjectName(QStringLiteral("CFastTablesDlg"));
     setWindowTitle(Tr("Подготовка таблиц ускорения", "CFastTablesDlg"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setWindowModality(Qt::ApplicationModal);
     setMinimumWidth(520);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(Tr("Процесс выполнения:", "CFastTablesDlg"), this));
@@ -49,56 +51,66 @@ CFastTablesDlg::CFastTablesDlg(QWidget* parent, CxSQL* sql)
         Tr("Некоторые этапы могут занимать продолжительное время", "CFastTablesDlg"), this));
 }
 
-bool CFastTablesDlg::Process(QString* error) {
+CFastTablesDlg::~CFastTablesDlg() {
+    // The build posts its steps to this window: it ends before the window goes.
+    delete std::exchange(m_job, nullptr);
+}
+
+bool CFastTablesDlg::Start() {
+    if (m_job)
+        return false;
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
+    for (int step = 0; step < m_steps->topLevelItemCount(); ++step)
+        m_steps->topLevelItem(step)->setCheckState(0, Qt::Unchecked);
     show();
-    m_running = true;
-    CFastTables tables(m_sql);
-    tables.SetStepObserver([this](int step, int state) {
-        QTreeWidgetItem* item = m_steps->topLevelItem(step);
-        if (!item)
-            return;
-        item->setCheckState(0, state == CFastTables::kStepDone      ? Qt::Checked
-                               : state == CFastTables::kStepRunning ? Qt::PartiallyChecked
-                                                                    : Qt::Unchecked);
-        Pump(true);
+    m_job = new CxJobRun(m_sql ? m_sql : g_pBaseSQLConnection.get(), this);
+    connect(m_job, &CxJobRun::progressRange, this, [this](int count, const QString&) {
+        m_bar->setRange(0, count > 0 ? count : 0);
+        m_bar->setValue(0);
     });
-    const bool ok = tables.Process(this, error);
-    m_running = false;
-    return ok;
+    connect(m_job, &CxJobRun::progressStep, this, [this](const QString&, int steps) {
+        if (steps > 0 && m_bar->maximum() > 0)
+            m_bar->setValue(qMin(m_bar->maximum(), m_bar->value() + steps));
+    });
+    connect(m_job, &CxJobRun::finished, this, &CFastTablesDlg::OnEnded);
+    CFastTablesDlg* window = this;
+    m_job->Start(
+        [window](CxSQL* sql, CvProgress* progress, CxJobLog*, QString* error) {
+            CFastTables tables(sql);
+            // A step's line moves on the window's thread, behind the bar's
+            // notices; the window outlives the build (its destructor ends it).
+            tables.SetStepObserver([window](int step, int state) {
+                QMetaObject::invokeMethod(
+                    window, [window, step, state] { window->ShowStep(step, state); },
+                    Qt::QueuedConnection);
+            });
+            return tables.Process(progress, error);
+        },
+        Tr("Не удалось открыть соединение с базой данных", "CFastTablesDlg"));
+    return true;
 }
 
-void CFastTablesDlg::BeginProgress(const QString&, int) {
-    Pump(true);
-}
-
-void CFastTablesDlg::SetRange(int count, const QString&) {
-    m_bar->setRange(0, count > 0 ? count : 0);
-    m_bar->setValue(0);
-    Pump(true);
-}
-
-void CFastTablesDlg::Step(const QString&, int steps) {
-    if (steps > 0 && m_bar->maximum() > 0)
-        m_bar->setValue(qMin(m_bar->maximum(), m_bar->value() + steps));
-    Pump(false);
-}
-
-void CFastTablesDlg::EndProgress(const QString&) {
-    Pump(true);
-}
-
-void CFastTablesDlg::Pump(bool force) {
-    if (!force && m_sincePump.isValid() && m_sincePump.elapsed() < 40)
+void CFastTablesDlg::ShowStep(int step, int state) {
+    QTreeWidgetItem* item = m_steps->topLevelItem(step);
+    if (!item)
         return;
-    m_sincePump.start();
-    QCoreApplication::processEvents();
+    item->setCheckState(0, state == CFastTables::kStepDone      ? Qt::Checked
+                           : state == CFastTables::kStepRunning ? Qt::PartiallyChecked
+                                                                : Qt::Unchecked);
+}
+
+void CFastTablesDlg::OnEnded(bool ok, const QString& error) {
+    // finished is the run's last word: its thread is ending.
+    std::unique_ptr<CxJobRun> ended(std::exchange(m_job, nullptr));
+    ended->Wait();
+    ended.reset();
+    emit finished(ok, error);
 }
 
 void CFastTablesDlg::closeEvent(QCloseEvent* event) {
     // The steps cannot be left half-way by closing the window.
-    if (m_running) {
+    if (m_job) {
         event->ignore();
         return;
     }
@@ -106,6 +118,6 @@ void CFastTablesDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CFastTablesDlg::reject() {
-    if (!m_running)
+    if (!m_job)
         QDialog::reject();
 }

@@ -1,46 +1,50 @@
 #pragma once
 // "Подготовка таблиц ускорения": the window that shows the four steps of the
 // fast work tables (CFastTables) as they run, each line ticked when done and
-// half-ticked while under way, with a bar over the statements. The callers
-// (the visits reports, the client export) make it, call Process, and go on
-// whatever it answers. While it runs it is modal to the whole application,
-// since a step holds table locks.
-#include "framework/core/progress.h"
-
+// half-ticked while under way, with a bar over the statements. Start shows
+// it and builds the missing tables as a job (CxJobRun: a thread and a
+// connection of its own, its locks that session's), so the window answers
+// all the while; finished() says how the build ended. The window cannot be
+// closed while the build runs, since its steps leave nothing half-built only
+// when they end themselves.
 #include <QDialog>
-#include <QElapsedTimer>
 
+class CxJobRun;
 class CxSQL;
 class QProgressBar;
 class QTreeWidget;
 
-class CFastTablesDlg : public QDialog, public CvProgress {
+class CFastTablesDlg : public QDialog {
     Q_OBJECT
 public:
+    // sql: the connection the build's own is cloned from (the base
+    // connection when null).
     explicit CFastTablesDlg(QWidget* parent = nullptr, CxSQL* sql = nullptr);
+    // A build still going is stopped and waited for.
+    ~CFastTablesDlg() override;
 
-    // Shows the window and builds the missing tables; true when all four
-    // exist afterwards. The window stays shown (the caller hides it).
-    bool Process(QString* error = nullptr);
+    // Shows the window and starts the build; false when one runs already.
+    // The window stays shown (the caller hides it).
+    bool Start();
+    bool IsRunning() const { return m_job != nullptr; }
 
     QTreeWidget* Steps() const { return m_steps; }
     QProgressBar* Bar() const { return m_bar; }
 
-    void BeginProgress(const QString& title, int count) override;
-    void SetRange(int count, const QString& caption) override;
-    void Step(const QString& text = QString(), int steps = 1) override;
-    void EndProgress(const QString& text = QString()) override;
+signals:
+    // ok: all four tables exist now; else error says why.
+    void finished(bool ok, const QString& error);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
-    void Pump(bool force);
+    void ShowStep(int step, int state);
+    void OnEnded(bool ok, const QString& error);
 
     CxSQL* m_sql;
     QTreeWidget* m_steps;
     QProgressBar* m_bar;
-    QElapsedTimer m_sincePump;
-    bool m_running = false;
+    CxJobRun* m_job = nullptr;
 };

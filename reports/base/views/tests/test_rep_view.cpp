@@ -897,15 +897,28 @@ void TestRepView::fastTablesWindow() {
     CFastTablesDlg dialog;
     QAbstractItemModelTester tester(dialog.Steps()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QString error;
-    QVERIFY2(dialog.Process(&error), qPrintable(error));
+    QSignalSpy ended(&dialog, &CFastTablesDlg::finished);
+    QVERIFY(dialog.Start());
+    // The build runs off the window's thread: Start returns at once, a second
+    // start and closing the window are refused until it has ended.
+    QVERIFY(dialog.IsRunning());
+    QVERIFY(!dialog.Start());
+    QVERIFY(!dialog.close());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(ended.wait(kBuildWaitMs));
+    QVERIFY2(ended.at(0).at(0).toBool(), qPrintable(ended.at(0).at(1).toString()));
+    QVERIFY(!dialog.IsRunning());
     for (int step = 0; step < 4; ++step)
         QCOMPARE(dialog.Steps()->topLevelItem(step)->checkState(0), Qt::Checked);
     QVERIFY(dialog.Bar()->maximum() > 4);
     QCOMPARE(dialog.Bar()->value(), dialog.Bar()->maximum());
+    QVERIFY(dialog.close());
     // Everything stands now: one statement a step.
     CFastTablesDlg again;
-    QVERIFY(again.Process());
+    QSignalSpy endedAgain(&again, &CFastTablesDlg::finished);
+    QVERIFY(again.Start());
+    QVERIFY(endedAgain.wait(kBuildWaitMs));
+    QVERIFY(endedAgain.at(0).at(0).toBool());
     QCOMPARE(again.Bar()->maximum(), 4);
 }
 
