@@ -941,6 +941,17 @@ qint64 PeakMemory() {
 }
 } // namespace
 
+// Waits, the window's loop turning, until the window's workbook write has
+// ended and its end been told (the workbook opened or the failure said).
+bool WaitWritten(QWidget* view) {
+    return QTest::qWaitFor(
+        [view] {
+            return !view->findChild<QObject*>(QStringLiteral("xlsxWrite"),
+                                              Qt::FindDirectChildrenOnly);
+        },
+        120000);
+}
+
 // «Передать в Excel» of a page too long to show (a client list of 250,000
 // rows, as three years of all points make it): the workbook is written off
 // the window, which goes on answering, under a progress that counts the rows
@@ -991,9 +1002,16 @@ void TestUserPathsReports::longPageToWorkbook() {
     QString detail;
     int ticksWhileWriting = 0;
     bool triggered = false;
+    bool returned = false;
     WhileModal<QDialog>(
-        [&] { triggered = UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")); },
+        [&] {
+            // The command returns at once; the write goes on meanwhile.
+            triggered = UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel"));
+            returned = true;
+            QVERIFY(WaitWritten(view));
+        },
         [&](QDialog* dialog) {
+            QVERIFY(returned);
             auto* progress = qobject_cast<CRepProgressDlg*>(dialog);
             shown << dialog->metaObject()->className();
             if (!progress) {
@@ -1027,6 +1045,7 @@ void TestUserPathsReports::longPageToWorkbook() {
         "<tr><td>Север</td><td>12</td><td>3,5</td></tr></table></body></html>"));
     view->ShowReport();
     QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
+    QVERIFY(WaitWritten(view));
     QCOMPARE(opened.size(), 1);
     const XlsxSheet sheet = ReadXlsxSheet(opened.first());
     QVERIFY(sheet.ok);
@@ -1044,7 +1063,10 @@ void TestUserPathsReports::longPageToWorkbook() {
     view->ShowReport();
     QStringList said;
     WhileModal<QDialog>(
-        [&] { triggered = UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")); },
+        [&] {
+            triggered = UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel"));
+            QVERIFY(WaitWritten(view));
+        },
         [&](QDialog* dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
                 said << box->text();

@@ -6,8 +6,9 @@
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/report/rep_progress_dlg.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
+#include <QFile>
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
@@ -48,6 +49,7 @@ public:
     }
     void EndProgress(const QString&) override {}
     bool IsCancelled() const override { return m_cancelled.load(); }
+    void Cancel() { m_cancelled = true; }
 
     // On the window's thread: what changed since the last look goes to the
     // dialog, and its cancel to the write.
@@ -121,39 +123,83 @@ QString CxExportToExcel(QWidget* parent, const QString& name, const CxXlsxWrite&
     return Finish(parent, path, written, error);
 }
 
-QString CxExportToExcelOffThread(QWidget* parent, const QString& name, CxXlsxWrite write) {
-    const QString path = XlsxTempPath(name);
-    auto progress = std::make_shared<ThreadProgress>();
-    struct Outcome {
-        bool written = false;
-        QString error;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    std::unique_ptr<QThread> thread(
-        QThread::create([write = std::move(write), path, progress, outcome] {
-            outcome->written = write(path, progress.get(), &outcome->error);
+namespace {
+constexpr char kOffThreadWrite[] = "xlsxWrite";
+
+// A write on a thread of its own with its dialog, the parent's child: it
+// takes the thread's end as a notice and deletes itself then; a parent that
+// goes first stops the write and waits for it.
+class OffThreadWrite : public QObject {
+public:
+    OffThreadWrite(QWidget* parent, const QString& name, const QString& path, CxXlsxWrite write)
+        : QObject(parent), m_parent(parent), m_path(path),
+          m_progress(std::make_shared<ThreadProgress>()), m_dialog(new CRepProgressDlg(parent)) {
+        setObjectName(QLatin1String(kOffThreadWrite));
+        m_thread.reset(QThread::create([this, write = std::move(write)] {
+            m_written = write(m_path, m_progress.get(), &m_error);
         }));
-    {
-        CRepProgressDlg dialog(parent);
-        dialog.SetLoopRunsElsewhere(true);
-        dialog.BeginProgress(name, -1);
-        bool ended = false;
-        QObject::connect(thread.get(), &QThread::finished, &dialog, [&ended] { ended = true; });
-        QTimer look;
-        look.setInterval(kLookMs);
-        QObject::connect(&look, &QTimer::timeout, &dialog, [&] { progress->Show(dialog); });
-        thread->start();
-        look.start();
-        QEventLoop loop;
-        while (!ended) {
-            // Until the dialog shows (and is modal), no input reaches the
-            // window; then the dialog takes it, its cancel too.
-            const QEventLoop::ProcessEventsFlags input =
-                dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-            loop.processEvents(input | QEventLoop::WaitForMoreEvents);
-        }
-        thread->wait();
-        dialog.EndProgress();
+        m_dialog->SetLoopRunsElsewhere(true);
+        m_dialog->BeginProgress(name, -1);
+        connect(m_thread.get(), &QThread::finished, this, &OffThreadWrite::Ended);
+        m_look.setInterval(kLookMs);
+        connect(&m_look, &QTimer::timeout, this, [this] {
+            if (m_dialog)
+                m_progress->Show(*m_dialog);
+        });
+        m_thread->start();
+        m_look.start();
     }
-    return Finish(parent, path, outcome->written, outcome->error);
+    ~OffThreadWrite() override {
+        m_progress->Cancel();
+        m_thread->wait();
+        // The parent's child too: gone already when the parent goes first.
+        delete m_dialog.data();
+        // A workbook its window did not live to open is not left behind.
+        if (m_written && !m_handedOver)
+            QFile::remove(m_path);
+    }
+    OffThreadWrite(const OffThreadWrite&) = delete;
+    OffThreadWrite& operator=(const OffThreadWrite&) = delete;
+
+private:
+    void Ended() {
+        m_look.stop();
+        if (m_dialog)
+            m_dialog->EndProgress();
+        // Told once this write has gone from its window, by the window's own
+        // loop; a window closed before that takes the write with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QWidget* parent = m_parent;
+                const QString path = m_path;
+                const bool written = m_written;
+                const QString error = m_error;
+                m_handedOver = true;
+                delete this;
+                Finish(parent, path, written, error);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QWidget* m_parent;
+    QString m_path;
+    std::shared_ptr<ThreadProgress> m_progress;
+    QPointer<CRepProgressDlg> m_dialog;
+    QTimer m_look;
+    std::unique_ptr<QThread> m_thread;
+    // Written by the thread, read once it has ended.
+    bool m_written = false;
+    QString m_error;
+    bool m_handedOver = false;
+};
+} // namespace
+
+void CxExportToExcelOffThread(QWidget* parent, const QString& name, CxXlsxWrite write) {
+    // One write of a window at a time: a second press before the dialog
+    // shows (and takes the input) is the same request.
+    if (parent &&
+        parent->findChild<QObject*>(QLatin1String(kOffThreadWrite), Qt::FindDirectChildrenOnly))
+        return;
+    new OffThreadWrite(parent, name, XlsxTempPath(name), std::move(write));
 }

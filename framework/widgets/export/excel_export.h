@@ -14,7 +14,9 @@ using CxXlsxWrite = std::function<bool(const QString& path, CvProgress* progress
 
 // Answers the file written and opened, or an empty string (cancelled or failed).
 QString CxExportToExcel(QWidget* parent, const QString& name, const CxXlsxWrite& write);
-// The same with the write on a thread of its own, the window answering
-// meanwhile (its dialog's progress and cancel); the write must touch
-// nothing of the window's.
-QString CxExportToExcelOffThread(QWidget* parent, const QString& name, CxXlsxWrite write);
+// The same with the write on a thread of its own: it returns at once, the
+// window answering meanwhile (the dialog's progress and cancel), and the end
+// (a failure told, the workbook opened) comes by the window's own loop. The
+// write must touch nothing of the window's. A parent that goes before the
+// write has ended stops it and waits for it.
+void CxExportToExcelOffThread(QWidget* parent, const QString& name, CxXlsxWrite write);

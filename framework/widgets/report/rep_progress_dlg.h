@@ -32,9 +32,13 @@ public:
     // new dialogs (tests show it at once).
     static void SetDefaultShowDelay(int ms);
     void SetShowDelay(int ms) { m_showDelay = ms; }
-    // For work on a thread of its own, while the caller runs the window's
-    // loop: the calls above then only show the dialog when it is due and
-    // let no window messages through themselves.
+    // For work on a thread of its own, while the window's own loop runs (a
+    // workbook written off the window): the calls above then only show the
+    // dialog when it is due and let no window messages through themselves.
+    // Without it they do, for the two callers whose work stays on the
+    // window's thread: a list's workbook, whose rows the list's model reads
+    // page by page over the window's connection, and a report's sheets,
+    // which the page's engine lays out on the window's thread.
     void SetLoopRunsElsewhere(bool elsewhere) { m_loopElsewhere = elsewhere; }
 
     QLabel* Caption() const { return m_caption; }

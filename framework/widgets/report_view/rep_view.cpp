@@ -530,7 +530,7 @@ bool CRepView::HasTables() const {
     return !m_shown.isEmpty() && !(doc && doc->IsErrorPage());
 }
 
-QString CRepView::ExportToExcel() {
+void CRepView::ExportToExcel() {
     if (!HasTables()) {
         // An error page holds no report: a workbook of it would only copy
         // the message.
@@ -538,12 +538,12 @@ QString CRepView::ExportToExcel() {
             CxMessage(
                 this, CxMessageIcon::Information,
                 Tr("На странице нет отчета, передавать в MS Excel нечего.", "CRepView::ToExcel"));
-        return QString();
+        return;
     }
     // The page as its HTML says, not as the pane lays it out; read on a
     // thread of its own, since a long report's page takes a while.
     const QString name = windowTitle().isEmpty() ? ExportFileName() : windowTitle();
-    return CxExportToExcelOffThread(
+    CxExportToExcelOffThread(
         this, name,
         [html = m_shown, name](const QString& path, CvProgress* progress, QString* error) {
             return WriteHtmlXlsx(html, name, path, progress, error);

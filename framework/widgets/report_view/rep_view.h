@@ -120,9 +120,9 @@ public:
     // paper.
     void OnPrint();
     void OnPrintPreview();
-    // «Передать в MS Excel»: the page's tables as a workbook, opened; answers
-    // its path, empty when cancelled or failed.
-    QString ExportToExcel();
+    // «Передать в MS Excel»: the page's tables as a workbook, written off the
+    // window's thread and opened when written.
+    void ExportToExcel();
 
     bool CanProcessCommand(unsigned id, CxCmdUI& ui) override;
     bool ProcessCommand(unsigned id) override;
