@@ -194,12 +194,19 @@ void TimeWorkbook(CRepView* view, const char* what) {
         sinceTick.restart();
     });
     // The workbook is not opened: the desktop's spreadsheet is no part of it.
-    SetExternalOpener([](const QUrl&) { return true; });
+    QString path;
+    SetExternalOpener([&path](const QUrl& url) {
+        path = url.toLocalFile();
+        return true;
+    });
     const double before = PeakMemoryMb();
     ticker.start();
     clock.start();
     sinceTick.start();
-    const QString path = view->ExportToExcel();
+    // The command returns at once; the write has ended once its end was told.
+    view->ExportToExcel();
+    while (view->findChild<QObject*>(QStringLiteral("xlsxWrite"), Qt::FindDirectChildrenOnly))
+        QTest::qWait(1);
     const double total = clock.nsecsElapsed() / 1e6;
     blocked = std::max(blocked, sinceTick.nsecsElapsed() / 1e6);
     ticker.stop();

@@ -163,6 +163,45 @@ private slots:
         QCOMPARE(Stored(m_fx->Db()), before);
     }
 
+    // A sheet with its header and no client row is asked about once its file
+    // is read, nothing running then: «Да» opens it as a report without
+    // visits, «Нет» leaves it out with a warning; the files after it load
+    // either way.
+    void emptySheetAskedBetweenFiles_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("forms");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("yes") << int(IDYES) << 2 << 0;
+        QTest::newRow("no") << int(IDNO) << 1 << 1;
+    }
+    void emptySheetAskedBetweenFiles() {
+        QFETCH(int, answer);
+        QFETCH(int, forms);
+        QFETCH(int, warnings);
+        QTemporaryDir dir;
+        Write(QDir(dir.path()).filePath("Report1empty.xml"), Sheet({}));
+        Write(QDir(dir.path()).filePath("Report2full.xml"), Sheet({"АБВ0190Ч|3"}));
+        const QString before = Stored(m_fx->Db());
+        m_fx->Answer(answer);
+        auto wizard = Wizard(0);
+        QVERIFY(Run(wizard.get(), dir.path(), true));
+        QCOMPARE(m_fx->Questions().size(), 1);
+        QVERIFY2(m_fx->Questions().first().startsWith(QStringLiteral("Report1empty.xml")) &&
+                     m_fx->Questions().first().contains(
+                         QStringLiteral("в ведомости нет ни одной строки клиента")),
+                 qPrintable(m_fx->Questions().first()));
+        QCOMPARE(wizard->OpenedForms().size(), forms);
+        QCOMPARE(m_fx->Windows(), forms);
+        auto* log = qobject_cast<CWizardPaneProcessor*>(wizard->GetProcessorPage());
+        QCOMPARE(log->WarningCount(), warnings);
+        QCOMPARE(log->GetLogText().count(QStringLiteral("- Анализ файла")), 2);
+        QCOMPARE(Stored(m_fx->Db()), before);
+        wizard->accept();
+        m_fx->Answer(IDNO);
+        m_fx->Frame()->MDIArea()->closeAllSubWindows();
+        QCoreApplication::processEvents();
+    }
+
     // "Отмена" pressed while the first file's form opens stops the run
     // there: no further file is read, no further form opens.
     void cancelBetweenFilesStopsTheRun() {
