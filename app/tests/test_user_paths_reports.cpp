@@ -1732,6 +1732,7 @@ void TestUserPathsReports::regularClientsListToWorkbook() {
     });
     const auto restore = qScopeGuard([] { SetExternalOpener({}); });
     QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
+    QVERIFY(WaitWritten(view));
     QCOMPARE(opened.size(), 1);
     const XlsxSheet sheet = ReadXlsxSheet(opened.first());
     QFile::remove(opened.first());
