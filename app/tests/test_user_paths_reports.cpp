@@ -27,11 +27,13 @@
 #include "framework/core/report/rep_screen_page.h"
 #include "framework/core/sql/sql_init.h"
 #include "framework/core/sql_writes.h"
+#include "framework/core/table/safe_sql.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/documents/welcome_form.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
+#include "framework/widgets/forms/sql_combo_list.h"
 #include "framework/widgets/lists/list_sel_order.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/open_external.h"
@@ -57,6 +59,7 @@
 #include "tests/support/xlsx_reader.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -414,6 +417,7 @@ private slots:
     void regularClientsListToWorkbook();
     void visitsVariantsOffWhileBuilding();
     void printSetupShapesThePdf();
+    void workerCompletedAsTyped();
 };
 
 void TestUserPathsReports::initTestCase() {
@@ -1872,6 +1876,43 @@ void TestUserPathsReports::printSetupShapesThePdf() {
                  qPrintable(m.captured(0)));
     }
     QVERIFY2(words > 0, qPrintable(boxes.left(500)));
+}
+
+// «Основной социальный работник» of a report window, as a manager fills it:
+// the window opens with the workers' drop-down list read; the completion
+// list, read once the beginning of a name is typed, offers that worker, and
+// the name typed whole chooses the worker.
+void TestUserPathsReports::workerCompletedAsTyped() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    auto* worker = view->findChild<CxSqlComboList*>(QStringLiteral("worker"));
+    QVERIFY(worker);
+    QVERIFY(worker->count() > 1);
+    const QString name = worker->itemText(1);
+    QVERIFY(name.size() > 3);
+    QAbstractItemModelTester tester(worker->completer()->model());
+    QTest::mouseClick(worker->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(worker->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    TypeText(worker->lineEdit(), name.left(3));
+    const QAbstractItemModel* offered = worker->completer()->model();
+    QStringList names;
+    for (int row = 0; row < offered->rowCount(); ++row)
+        names << offered->index(row, 0).data().toString();
+    QVERIFY2(names.contains(name), qPrintable(names.join(u'|')));
+    for (const QString& each : std::as_const(names))
+        QVERIFY2(each.startsWith(name.left(3), Qt::CaseInsensitive), qPrintable(each));
+    if (QWidget* popup = worker->completer()->popup())
+        popup->hide();
+    QTest::keyClick(worker->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    TypeText(worker->lineEdit(), name);
+    if (QWidget* popup = worker->completer()->popup())
+        popup->hide();
+    QCOMPARE(
+        worker->GetSelectedID(),
+        Scalar(QStringLiteral("SELECT MIN(ROWID) FROM dir WHERE cString=%1").arg(SafeSQL(name)))
+            .toLongLong());
+    worker->setEditText(QString());
+    CloseActiveWindow();
 }
 
 QTEST_MAIN(TestUserPathsReports)

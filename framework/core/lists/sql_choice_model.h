@@ -21,6 +21,7 @@ public:
 
     // What to list; null lists nothing. The model does not own it.
     void SetSource(const CSQLAutoComplete* source);
+    const CSQLAutoComplete* Source() const { return m_source; }
     void SetPrefix(const QString& prefix);
     const QString& Prefix() const { return m_prefix; }
     // Loads the first page again.

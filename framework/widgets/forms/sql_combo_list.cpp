@@ -54,7 +54,9 @@ void CxSqlComboList::SetControlInfo(CxTable* table, const QString& condition) {
     m_source = std::make_unique<CSQLAutoComplete>(table);
     m_source->SetSQLFilter(condition);
     m_list->SetSource(m_source.get());
-    m_matches->SetSource(m_source.get());
+    // The completion list is read once the user types (TextEdited): a
+    // window with list fields opens with one read of each.
+    m_matches->SetSource(nullptr);
     SetSelectedID(m_key);
 }
 
@@ -65,6 +67,8 @@ CxTable* CxSqlComboList::GetTable() const {
 void CxSqlComboList::TextEdited(const QString& text) {
     // The list of matches follows the typing; the popup opens with it.
     m_matches->SetPrefix(text.trimmed());
+    if (m_matches->Source() != m_source.get())
+        m_matches->SetSource(m_source.get());
 }
 
 bool CxSqlComboList::ResolveSelectedID(qint64* key, QString* error) const {

@@ -13,6 +13,8 @@
 #include "tests/support/schema_test_database.h"
 
 #include <QAbstractItemModelTester>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -174,6 +176,33 @@ private slots:
         QCOMPARE(combo.GetSelectedID(), qint64(301));
         combo.setEditText(QString());
         QCOMPARE(combo.GetSelectedID(), qint64(-1));
+    }
+
+    // A list field reads its table once as its window opens (the rows of its
+    // drop-down list); the completion list is read as the user types,
+    // narrowed to the text typed.
+    void comboReadsOnceAsItOpens() {
+        const auto selects = [] {
+            CxResult res = g_pBaseSQLConnection->Execute(
+                QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
+            return res.FetchRow() ? res.SFieldValue(1).toInt() : -1;
+        };
+        const int before = selects();
+        CxSqlComboList combo;
+        QAbstractItemModelTester tester(combo.completer()->model());
+        combo.SetControlInfo(m_table.get());
+        QCOMPARE(selects() - before, 1);
+        QCOMPARE(combo.count(), CxSQLChoiceModel::kPageSize);
+        // As typing ends: the text, and the edit's signal of it.
+        const QString typed = QStringLiteral("Материал 24");
+        combo.lineEdit()->setText(typed);
+        emit combo.lineEdit()->textEdited(typed);
+        QCOMPARE(selects() - before, 2);
+        const QAbstractItemModel* matches = combo.completer()->model();
+        QCOMPARE(matches->rowCount(), 10);
+        for (int row = 0; row < matches->rowCount(); ++row)
+            QVERIFY(
+                matches->index(row, 0).data().toString().startsWith(QStringLiteral("Материал 24")));
     }
 
     // A row added elsewhere reaches the drop-down list with the change
