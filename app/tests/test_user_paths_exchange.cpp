@@ -8,7 +8,6 @@
 #include "exchange/transfer/exchange_helper.h"
 #include "framework/core/exchange/sql_export_wizard.h"
 #include "framework/core/exchange/sql_import_wizard.h"
-#include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
 #include "framework/widgets/wizard/wizard_pane.h"
 #include "tests/support/schema_test_database.h"
@@ -74,16 +73,6 @@ private:
     std::unique_ptr<SchemaTestDatabase> m_other;
     QString m_otherPackage;
 
-    // Types the path into the wizard's chooser as a user does.
-    static void TypePath(CWizardDlg* wizard, const QString& path) {
-        auto* chooser = wizard->findChild<CxFileEdit*>();
-        QVERIFY(chooser);
-        QLineEdit* edit = chooser->findChild<QLineEdit*>();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        TypeText(edit, path);
-        Settle();
-    }
     static QString Summary(CWizardDlg* wizard) {
         auto* text =
             wizard->GetProcessorPage()->findChild<QTextBrowser*>(QStringLiteral("WizardSummary"));
@@ -108,7 +97,7 @@ private:
             auto* wizard = qobject_cast<CWizardDlg*>(dialog);
             if (!wizard)
                 return;
-            TypePath(wizard, own);
+            TypeWizardPath(wizard, own);
             sent = Press(wizard, QStringLiteral("Далее >")) &&
                    Press(wizard, QStringLiteral("Выгрузить")) && wizard->Succeeded();
             Press(wizard, QStringLiteral("Готово"));
@@ -152,7 +141,7 @@ private slots:
             auto* wizard = qobject_cast<CWizardDlg*>(dialog);
             if (!wizard)
                 return;
-            TypePath(wizard, package);
+            TypeWizardPath(wizard, package);
             // The page reads the package before it offers the load.
             loaded = Press(wizard, QStringLiteral("Далее >")) &&
                      WaitPressable(wizard, QStringLiteral("Загрузить")) &&
@@ -216,7 +205,7 @@ private slots:
             auto* wizard = qobject_cast<CWizardDlg*>(dialog);
             if (!wizard)
                 return;
-            TypePath(wizard, bad);
+            TypeWizardPath(wizard, bad);
             QVERIFY(Press(wizard, QStringLiteral("Далее >")));
             // The page reads the file, then tells what it found.
             QVERIFY(QTest::qWaitFor([&] { return Summary(wizard).contains(said); }, 30000));
@@ -231,13 +220,13 @@ private slots:
             // the user chooses again.
             QVERIFY(Press(wizard, QStringLiteral("< Назад")));
             QVERIFY(QFile::remove(bad) && QFile::copy(good, bad));
-            TypePath(wizard, bad);
+            TypeWizardPath(wizard, bad);
             QVERIFY(Press(wizard, QStringLiteral("Далее >")));
             copiedOffered = WaitPressable(wizard, QStringLiteral("Загрузить")) &&
                             Summary(wizard).contains(QStringLiteral("ORG-B"));
             // Another file.
             QVERIFY(Press(wizard, QStringLiteral("< Назад")));
-            TypePath(wizard, good);
+            TypeWizardPath(wizard, good);
             QVERIFY(Press(wizard, QStringLiteral("Далее >")));
             goodOffered = WaitPressable(wizard, QStringLiteral("Загрузить")) &&
                           Summary(wizard).contains(QStringLiteral("ORG-B"));

@@ -300,16 +300,6 @@ private:
         QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event,
                                                                 &result);
     }
-    // Types the path into the wizard's chooser as a user does.
-    static void TypePath(CWizardDlg* wizard, const QString& path) {
-        auto* chooser = wizard->findChild<CxFileEdit*>();
-        QVERIFY(chooser);
-        QLineEdit* edit = chooser->findChild<QLineEdit*>();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        TypeText(edit, path);
-        Settle();
-    }
     // Runs the menu item's wizard to its end as a user does: types the path
     // into its chooser, goes on with «Далее >», starts it with runText and
     // closes it with «Готово»; whether it succeeded.
@@ -319,7 +309,7 @@ private:
             auto* wizard = qobject_cast<CWizardDlg*>(dialog);
             if (!wizard)
                 return;
-            TypePath(wizard, path);
+            TypeWizardPath(wizard, path);
             done = Press(wizard, QStringLiteral("Далее >")) && Press(wizard, runText) &&
                    wizard->Succeeded();
             Press(wizard, QStringLiteral("Готово"));
@@ -391,7 +381,7 @@ private:
         if (!QDir().mkpath(folder))
             return false;
         auto typePath = [](const QString& path) {
-            return [path](CWizardDlg* wizard) { TypePath(wizard, path); };
+            return [path](CWizardDlg* wizard) { TypeWizardPath(wizard, path); };
         };
         auto menu = [this](const QStringList& item) {
             return [this, item] { return TriggerMenu(Frame(), item); };

@@ -8,6 +8,7 @@
 // appear, a guard that collects every Qt warning or critical message so the
 // test fails on it, and the test class every user path derives from.
 #include "app/tests/app_shell_fixture.h"
+#include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/mdi_child_wnd.h"
 #include "framework/widgets/mdi_frame_wnd.h"
 #include "framework/widgets/menu_resource.h"
@@ -213,6 +214,18 @@ inline void Click(QWidget* widget) {
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
     else
         QTest::mouseClick(widget, Qt::LeftButton);
+    Settle();
+}
+
+// Types a path into a wizard's file chooser as a user does: a click in the
+// field, the old text selected and typed over.
+inline void TypeWizardPath(CWizardDlg* wizard, const QString& path) {
+    auto* chooser = wizard->findChild<CxFileEdit*>();
+    QVERIFY(chooser);
+    QLineEdit* edit = chooser->findChild<QLineEdit*>();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    TypeText(edit, path);
     Settle();
 }
 
