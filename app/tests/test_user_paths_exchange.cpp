@@ -3,7 +3,8 @@
 // this installation's own rows the package carries back (they stay as they
 // are); a file that cannot be received is named on the page before the run,
 // «Загрузить» stays off while it is chosen, and comes on again once another
-// file is.
+// file is; the questions about data older than those held keep them when the
+// user presses Enter.
 #include "app/tests/user_paths.h"
 #include "exchange/transfer/exchange_helper.h"
 #include "framework/core/exchange/sql_export_wizard.h"
@@ -13,6 +14,7 @@
 #include "tests/support/schema_test_database.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTextBrowser>
 
 using namespace UserPath;
@@ -72,6 +74,8 @@ private:
     QTemporaryDir m_home;
     std::unique_ptr<SchemaTestDatabase> m_other;
     QString m_otherPackage;
+    std::unique_ptr<SchemaTestDatabase> m_third;
+    QString m_thirdPackage, m_passingOn;
 
     static QString Summary(CWizardDlg* wizard) {
         auto* text =
@@ -126,6 +130,47 @@ private:
         return path;
     }
 
+    // ORG-C's package, and ORG-B's that passes ORG-C's rows on: ORG-B
+    // received ORG-C's package before it sent its own.
+    bool PassingOn() {
+        if (!m_passingOn.isEmpty())
+            return true;
+        if (OtherPackage().isEmpty())
+            return false;
+        m_third = std::make_unique<SchemaTestDatabase>(QStringLiteral("upxchc"));
+        SeedOrg(*m_third, QStringLiteral("ORG-C"), 1);
+        CKeldaSQLImportWizard_Helper helper;
+        QString error;
+        const QString third = File(QStringLiteral("ORG-C.k2x"));
+        const QString passing = File(QStringLiteral("ORG-B-2.k2x"));
+        if (!CSQLExportWizard(&helper).Export(m_third->Connection(), third, nullptr, &error) ||
+            !CSQLImportWizard(&helper).Import(m_other->Connection(), third, nullptr, nullptr,
+                                              &error) ||
+            !CSQLExportWizard(&helper).Export(m_other->Connection(), passing, nullptr, &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        m_thirdPackage = third;
+        m_passingOn = passing;
+        return true;
+    }
+    // Receives a package here without the window, as an earlier load did.
+    bool Received(const QString& package) {
+        CKeldaSQLImportWizard_Helper helper;
+        QString error;
+        if (CSQLImportWizard(&helper).Import(Db().Connection(), package, nullptr, nullptr, &error))
+            return true;
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    // What this installation holds of an organisation's clients.
+    QString HeldOf(const QString& org) {
+        return Db().Rows(QStringLiteral("SELECT c.cClientCode,c.nBirthYear FROM clientdata c "
+                                        "JOIN orginf o ON o.ROWID=c.nRegionDataID WHERE "
+                                        "o.cOrgID='%1' ORDER BY c.cClientCode")
+                             .arg(org));
+    }
+
 private slots:
     // ORG-B's package carries this installation's clients back with its
     // own: they stay as they are, ORG-B's arrive, and the log counts only
@@ -165,6 +210,71 @@ private slots:
                                     QStringLiteral("Визиты клиентов: %1").arg(kOtherClients)})
             QVERIFY2(lines.contains(said), qPrintable(log));
         QCOMPARE(Answers().Take(), QStringList());
+    }
+
+    void olderDataKeptOnEnter_data() {
+        QTest::addColumn<bool>("passedOn");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("an older package of the sender")
+            << false << QStringLiteral("Более старый пакет заменил бы более новые данные");
+        QTest::newRow("older rows the sender passes on")
+            << true << QStringLiteral("Более старые данные заменили бы более новые");
+    }
+    // This installation holds newer data of an organisation than the package
+    // brings: the question whether to load them anyway comes up, and Enter,
+    // pressed by a user who does not read it, keeps the newer data.
+    void olderDataKeptOnEnter() {
+        QFETCH(bool, passedOn);
+        QFETCH(QString, asked);
+        QVERIFY(PassingOn());
+        const QString org = passedOn ? QStringLiteral("ORG-C") : QStringLiteral("ORG-B");
+        const QString package = passedOn ? m_passingOn : OtherPackage();
+        QVERIFY(Received(passedOn ? m_thirdPackage : package));
+        // What came after that package: the clients' data changed, the stamp
+        // of a later package.
+        Db().Exec(QStringLiteral("UPDATE clientdata c JOIN orginf o ON o.ROWID=c.nRegionDataID "
+                                 "SET c.nBirthYear=1991 WHERE o.cOrgID='%1'")
+                      .arg(org));
+        const QString variable = CSQLImportWizard::LastPackageVariable(org);
+        Db().Exec(QStringLiteral("REPLACE INTO dbsettings (cVariable,cValue) VALUES "
+                                 "('%1','2099-01-01T00:00:00.000Z')")
+                      .arg(variable));
+        const QString newer = HeldOf(org);
+        QVERIFY(newer.contains(QStringLiteral("1991")));
+        // The questions show as to a user, who presses Enter.
+        QStringList questions;
+        QTimer enter;
+        connect(&enter, &QTimer::timeout, this, [&questions] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            questions << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        enter.start(20);
+        Answers().Answering(false);
+        QString log;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            TypeWizardPath(wizard, package);
+            QVERIFY(Press(wizard, QStringLiteral("Далее >")));
+            QVERIFY(WaitPressable(wizard, QStringLiteral("Загрузить")));
+            QVERIFY(Press(wizard, QStringLiteral("Загрузить")));
+            log = wizard->GetProcessorPage()->GetLogText();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        const bool triggered = TriggerMenu(Frame(), kImportItem);
+        SetModalDriver({});
+        Answers().Answering(true);
+        enter.stop();
+        Db().Exec(QStringLiteral("DELETE FROM dbsettings WHERE cVariable='%1'").arg(variable));
+        QVERIFY(triggered);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.first().contains(asked), qPrintable(questions.first()));
+        QCOMPARE(HeldOf(org), newer);
+        QVERIFY2(!log.contains(QStringLiteral("подтверждена")), qPrintable(log));
     }
 
     void refusedFileOffersNoRun_data() {

@@ -403,7 +403,18 @@ inline QString TypeIntoFileDialog(QFileDialog* dialog, const QString& path) {
 // answered with the last button (its cancel or OK) and noted as unexpected.
 class MessageAnswers {
 public:
-    MessageAnswers() {
+    MessageAnswers() { Answering(true); }
+    ~MessageAnswers() { SetMessageButtonAnswerer({}); }
+    MessageAnswers(const MessageAnswers&) = delete;
+    MessageAnswers& operator=(const MessageAnswers&) = delete;
+
+    // While off, the boxes show as they do to a user, for the test to press
+    // their keys; on again, they are answered here.
+    void Answering(bool on) {
+        if (!on) {
+            SetMessageButtonAnswerer({});
+            return;
+        }
         SetMessageButtonAnswerer(
             [this](const QString&, const QString& text, const QStringList& buttons) {
                 m_texts << text;
@@ -416,9 +427,6 @@ public:
                 return m_answers.takeFirst();
             });
     }
-    ~MessageAnswers() { SetMessageButtonAnswerer({}); }
-    MessageAnswers(const MessageAnswers&) = delete;
-    MessageAnswers& operator=(const MessageAnswers&) = delete;
 
     void Answer(const QString& buttonText) { m_answers << buttonText; }
     // Runs while each box is up, before it is answered (another copy of the

@@ -158,7 +158,8 @@ int CxQuestionsWhileHeld() {
     return g_questionsWhileHeld.load();
 }
 
-int CxAsk(QWidget* parent, CxAskKind kind, const QString& asked, const QString& title) {
+int CxAsk(QWidget* parent, CxAskKind kind, const QString& asked, const QString& title,
+          CxAskDefault enter) {
     // The text may quote what a user typed: shown, not obeyed.
     const QString text = VisibleControls(asked);
     if (RefusedWhileHeld(text, kind != CxAskKind::Ok))
@@ -170,9 +171,12 @@ int CxAsk(QWidget* parent, CxAskKind kind, const QString& asked, const QString& 
         buttons = QMessageBox::Yes | QMessageBox::No;
     else if (kind == CxAskKind::YesNoCancel)
         buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    return Run(
+    auto* box =
         new QMessageBox(kind == CxAskKind::Ok ? QMessageBox::Information : QMessageBox::Question,
-                        Title(title), text, buttons, DefaultParent(parent)));
+                        Title(title), text, buttons, DefaultParent(parent));
+    if (enter == CxAskDefault::No && kind != CxAskKind::Ok)
+        box->setDefaultButton(QMessageBox::No);
+    return Run(box);
 }
 
 int Yes_NO_(const QString& text, const QString& title) {

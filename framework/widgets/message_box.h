@@ -27,8 +27,13 @@ enum : int {
 // Kinds of question.
 enum class CxAskKind { YesNo, YesNoCancel, Ok };
 
+// The answer Enter gives. A question whose yes would replace newer data
+// with older ones defaults to no: Enter pressed without reading keeps them.
+enum class CxAskDefault { Yes, No };
+
 // A question with the given kind: answers IDYES, IDNO, IDCANCEL or IDOK.
-int CxAsk(QWidget* parent, CxAskKind kind, const QString& text, const QString& title = QString());
+int CxAsk(QWidget* parent, CxAskKind kind, const QString& text, const QString& title = QString(),
+          CxAskDefault enter = CxAskDefault::Yes);
 // A question answered with yes or no (IDYES / IDNO).
 int Yes_NO_(const QString& text, const QString& title = QString());
 // The icon of a message, with the numbers that "messagebox:" addresses carry

@@ -317,7 +317,7 @@ public:
                       *error + QStringLiteral("\n\n") +
                           TrI("Загрузить этот пакет все равно? Данные организации станут "
                               "такими, какими они были в этом пакете."),
-                      m_wizard->GetWizardTitle()) == IDYES) {
+                      m_wizard->GetWizardTitle(), CxAskDefault::No) == IDYES) {
                 AddWarning(*error, 1);
                 AddInfoMessage(TrI("Загрузка более старого пакета подтверждена."));
                 m_engine->SetAcceptOlder(true);
@@ -335,7 +335,7 @@ public:
                           QStringLiteral("\n\n") +
                           TrI("Загрузить эти данные все равно? Данные организации станут "
                               "такими, какими они были в этом пакете."),
-                      m_wizard->GetWizardTitle()) == IDYES) {
+                      m_wizard->GetWizardTitle(), CxAskDefault::No) == IDYES) {
                 AddInfoMessage(TrI("Загрузка более старых данных подтверждена."));
                 m_older = std::make_unique<CSQLImportWizard>(m_wizard->GetHelper());
                 m_older->SetAcceptOlder(true);
