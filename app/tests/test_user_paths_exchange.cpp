@@ -1,10 +1,11 @@
 // «Прием данных» through the program's own main window, as a user receives
 // another organisation's package: the log counts what was taken in, never
 // this installation's own rows the package carries back (they stay as they
-// are); a file that cannot be received is named on the page before the run,
-// «Загрузить» stays off while it is chosen, and comes on again once another
-// file is; the questions about data older than those held keep them when the
-// user presses Enter.
+// are), and the page, which counts the package's rows, says so; a file
+// that cannot be received is named on the page before the run, «Загрузить»
+// stays off while it is chosen, and comes on again once another file is; the
+// questions about data older than those held keep them when the user
+// presses Enter.
 #include "app/tests/user_paths.h"
 #include "exchange/transfer/exchange_helper.h"
 #include "framework/core/exchange/sql_export_wizard.h"
@@ -15,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTextBrowser>
 
 using namespace UserPath;
@@ -180,7 +182,7 @@ private slots:
         QVERIFY(!package.isEmpty());
         const QString ownBefore = Db().Rows(QStringLiteral(
             "SELECT ROWID,cClientCode FROM clientdata WHERE nRegionDataID=0 ORDER BY ROWID"));
-        QString log;
+        QString log, summary;
         bool loaded = false;
         SetModalDriver([&](QDialog* dialog) {
             auto* wizard = qobject_cast<CWizardDlg*>(dialog);
@@ -189,8 +191,9 @@ private slots:
             TypeWizardPath(wizard, package);
             // The page reads the package before it offers the load.
             loaded = Press(wizard, QStringLiteral("Далее >")) &&
-                     WaitPressable(wizard, QStringLiteral("Загрузить")) &&
-                     Press(wizard, QStringLiteral("Загрузить")) && wizard->Succeeded();
+                     WaitPressable(wizard, QStringLiteral("Загрузить"));
+            summary = Summary(wizard);
+            loaded = loaded && Press(wizard, QStringLiteral("Загрузить")) && wizard->Succeeded();
             log = wizard->GetProcessorPage()->GetLogText();
             Press(wizard, QStringLiteral("Готово"));
         });
@@ -209,6 +212,19 @@ private slots:
         for (const QString& said : {QStringLiteral("Клиенты: %1").arg(kOtherClients),
                                     QStringLiteral("Визиты клиентов: %1").arg(kOtherClients)})
             QVERIFY2(lines.contains(said), qPrintable(log));
+        // The page counts the package's rows, the log those taken in, each
+        // saying which: the own rows sent back make the two differ.
+        const QRegularExpressionMatch inPackage =
+            QRegularExpression(QStringLiteral("Записей в пакете: (\\d+)")).match(summary);
+        QVERIFY2(inPackage.hasMatch(), qPrintable(summary));
+        const QRegularExpressionMatch taken =
+            QRegularExpression(QStringLiteral("^Всего принято записей: (\\d+) из (\\d+) в пакете$"),
+                               QRegularExpression::MultilineOption)
+                .match(lines.join(u'\n'));
+        QVERIFY2(taken.hasMatch(), qPrintable(log));
+        QCOMPARE(taken.captured(2), inPackage.captured(1));
+        QVERIFY2(taken.captured(1).toLongLong() < inPackage.captured(1).toLongLong(),
+                 qPrintable(log));
         QCOMPARE(Answers().Take(), QStringList());
     }
 

@@ -42,13 +42,14 @@ void RememberFolder(const QString& path) {
 
 // The rows per table under the tables' captions, for the log:
 // "Справочники: 12".
-void LogRows(CvRunLog* log, const QMap<QString, qint64>& rows) {
+// `total` words the sum, its number standing for %1.
+void LogRows(CvRunLog* log, const QMap<QString, qint64>& rows, const QString& total) {
     CxTableRowTally tally;
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         tally.Add(it.key(), it.value());
     for (const QString& line : tally.Lines())
         log->AddInfoMessage(QStringLiteral("    ") + line);
-    log->AddInfoMessage(TrE("Всего записей: [bold]%1[/bold]").arg(tally.Total()));
+    log->AddInfoMessage(total.arg(tally.Total()));
 }
 
 // The file page of both wizards.
@@ -138,7 +139,7 @@ public:
             log->AddInfoMessage(TrE("Выгружены данные организации [bold]%1[/bold]:")
                                     .arg(engine.Attributes().value(QStringLiteral("cOrgID"))),
                                 1);
-            LogRows(log, engine.RowCounts());
+            LogRows(log, engine.RowCounts(), TrE("Всего записей: [bold]%1[/bold]"));
             log->AddInfoMessage(
                 TrE("Пакет обмена записан. Передайте файл в вышестоящую организацию."), 1);
             return true;
@@ -251,7 +252,8 @@ public:
         const QString& org = m_facts.org;
         html += TrI("Отправитель: ") + QStringLiteral("<b>") + org.toHtmlEscaped() +
                 QStringLiteral("</b>\n") + TrI("Таблиц: ") + QString::number(m_facts.tables) +
-                u'\n' + TrI("Записей: ") + QString::number(m_facts.rows) + QStringLiteral("\n\n");
+                u'\n' + TrI("Записей в пакете: ") + QString::number(m_facts.rows) +
+                QStringLiteral("\n\n");
         // A package of this installation itself: the run would refuse it,
         // which the user learns before pressing for it.
         const QString own =
@@ -369,7 +371,14 @@ public:
         // load number's place.
         AddInfoMessage(TrI("Получены данные организации [bold]%1[/bold] (номер загрузки %2):")
                            .arg(m_engine->SenderOrgID(), QString::number(m_engine->LoadID())));
-        LogRows(this, m_engine->RowCounts());
+        // The page counted the package's rows; the log counts those taken
+        // in (not this installation's own sent back, nor rows kept as they
+        // are here), and says which is which.
+        LogRows(this, m_engine->RowCounts(),
+                m_facts.path == m_path
+                    ? TrI("Всего принято записей: [bold]%1[/bold] из %2 в пакете")
+                          .arg(QStringLiteral("%1"), QString::number(m_facts.rows))
+                    : TrI("Всего принято записей: [bold]%1[/bold]"));
         return {};
     }
     CxSQL* JobConnection() const override { return m_wizard->GetSQL(); }
