@@ -217,17 +217,10 @@ private slots:
     void journalToExcel() {
         QFETCH(QStringList, path);
         OpenJournal();
-        QList<QUrl> opened;
-        SetExternalOpener([&](const QUrl& url) {
-            opened << url;
-            return true;
+        const QString file = ExportedWorkbook([&] {
+            return path.size() == 1 ? TriggerToolBar(Frame(), path[0]) : TriggerMenu(Frame(), path);
         });
-        const bool triggered =
-            path.size() == 1 ? TriggerToolBar(Frame(), path[0]) : TriggerMenu(Frame(), path);
-        SetExternalOpener({});
-        QVERIFY(triggered);
-        QCOMPARE(opened.size(), 1);
-        const QString file = opened[0].toLocalFile();
+        QVERIFY(!file.isEmpty());
         QVERIFY(file.startsWith(QDir::tempPath()));
         const XlsxSheet sheet = ReadXlsxSheet(file);
         QFile::remove(file);
@@ -284,7 +277,7 @@ private slots:
         const QAbstractItemModel* list = visits->List()->Model();
         QTRY_COMPARE(list->rowCount(), 2);
         QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Передать в Excel")));
-        QCOMPARE(opened.size(), 1);
+        QTRY_COMPARE(opened.size(), 1);
         const XlsxSheet sheet = ReadXlsxSheet(opened[0].toLocalFile());
         QFile::remove(opened[0].toLocalFile());
         QVERIFY(sheet.ok);

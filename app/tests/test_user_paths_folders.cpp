@@ -115,17 +115,12 @@ private:
     // «Передать в Excel» from the tool bar, the workbook's rows (the caption
     // row first) as their cells joined by "|"; empty when nothing was written.
     QStringList Export() {
-        QList<QUrl> opened;
-        SetExternalOpener([&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-        const bool triggered = TriggerToolBar(Frame(), QStringLiteral("Передать в Excel"));
-        SetExternalOpener({});
-        if (!triggered || opened.size() != 1)
+        const QString file = ExportedWorkbook(
+            [this] { return TriggerToolBar(Frame(), QStringLiteral("Передать в Excel")); });
+        if (file.isEmpty())
             return {};
-        const XlsxSheet sheet = ReadXlsxSheet(opened[0].toLocalFile());
-        QFile::remove(opened[0].toLocalFile());
+        const XlsxSheet sheet = ReadXlsxSheet(file);
+        QFile::remove(file);
         int columns = 0;
         for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
             columns = qMax(columns, it.key().second + 1);

@@ -133,17 +133,11 @@ private slots:
         auto* list = ActiveView(Frame())->findChild<CxSQLListCtrl*>();
         QVERIFY(list);
         QTRY_COMPARE(Shown(list, found), found);
-        QList<QUrl> opened;
-        SetExternalOpener([&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-        const bool triggered = TriggerToolBar(Frame(), QStringLiteral("Передать в Excel"));
-        SetExternalOpener({});
-        QVERIFY(triggered);
-        QCOMPARE(opened.size(), 1);
-        const XlsxSheet sheet = ReadXlsxSheet(opened[0].toLocalFile());
-        QFile::remove(opened[0].toLocalFile());
+        const QString file = ExportedWorkbook(
+            [this] { return TriggerToolBar(Frame(), QStringLiteral("Передать в Excel")); });
+        QVERIFY(!file.isEmpty());
+        const XlsxSheet sheet = ReadXlsxSheet(file);
+        QFile::remove(file);
         QVERIFY(sheet.ok);
         QCOMPARE(sheet.Rows(), list->Model()->rowCount() + 1);
         QStringList cells;

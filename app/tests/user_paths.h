@@ -14,6 +14,7 @@
 #include "framework/widgets/menu_resource.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/mnemonics.h"
+#include "framework/widgets/open_external.h"
 #include "framework/widgets/report_view/rep_view.h"
 #include "model/config/configuration.h"
 #include "tests/support/typing.h"
@@ -36,6 +37,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -353,6 +355,22 @@ inline int WhileFileDialog(const std::function<void()>& run,
 // The name field of a file dialog (the name it offers).
 inline QLineEdit* FileDialogName(QFileDialog* dialog) {
     return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// «Передать в Excel» of a list: the command (trigger answers whether it
+// ran), then the wait for its job to hand the workbook to the desktop's
+// program, here a hook that only notes it. The workbook's path; empty when
+// the command did not run or opened no workbook.
+inline QString ExportedWorkbook(const std::function<bool()>& trigger) {
+    QStringList opened;
+    SetExternalOpener([&opened](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    const auto restore = qScopeGuard([] { SetExternalOpener({}); });
+    if (!trigger() || !QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 60000))
+        return QString();
+    return opened.size() == 1 ? opened.first() : QString();
 }
 
 // Types the path into the dialog's name field as a user does and takes it

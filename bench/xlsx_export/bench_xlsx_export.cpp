@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
         const QString path = dir.filePath(QStringLiteral("list.xlsx"));
         QElapsedTimer timer;
         timer.start();
-        if (!WriteListXlsx(model, QStringLiteral("Материалы"), path, nullptr, &error))
+        if (!WriteListXlsx(model.Connection(), model.ReadAllQuery(false),
+                           QStringLiteral("Материалы"), path, nullptr, &error))
             return BenchFail(error);
         listTimes << timer.nsecsElapsed() / 1e9;
         if (run == 0)

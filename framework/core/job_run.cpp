@@ -141,36 +141,40 @@ void CxJobRun::Start(Work work, const QString& noConnection) {
     if (base && base->GetConnectInfo())
         facts->Copy(*base->GetConnectInfo());
     ++g_running;
-    m_thread = QThread::create([this, base, facts, work = std::move(work), noConnection] {
-        bool ok = false;
-        QString error;
-        std::unique_ptr<CxSQL> own(base ? base->Clone(facts.get()) : nullptr);
-        if (!own || !own->IsConnected()) {
-            error = noConnection;
-        } else {
-            t_run = this;
-            AddSession(own.get());
-            try {
-                ok = work(own.get(), m_progress.get(), m_log.get(), &error);
-            } catch (...) {
-                // A job must turn its failures into its answer; one that did
-                // not has failed.
-                ok = false;
+    const bool withConnection = !m_noConnection;
+    m_thread =
+        QThread::create([this, base, facts, work = std::move(work), noConnection, withConnection] {
+            bool ok = false;
+            QString error;
+            std::unique_ptr<CxSQL> own(base && withConnection ? base->Clone(facts.get()) : nullptr);
+            if (withConnection && (!own || !own->IsConnected())) {
+                error = noConnection;
+            } else {
+                t_run = this;
+                if (own)
+                    AddSession(own.get());
+                try {
+                    ok = work(own.get(), m_progress.get(), m_log.get(), &error);
+                } catch (...) {
+                    // A job must turn its failures into its answer; one that did
+                    // not has failed.
+                    ok = false;
+                }
+                m_progress->Flush();
+                {
+                    // No stop is sent once the sessions close.
+                    QMutexLocker lock(&m_sessionLock);
+                    m_sessions.clear();
+                    m_endOnStop.clear();
+                }
+                t_run = nullptr;
+                if (own)
+                    own->Close();
             }
-            m_progress->Flush();
-            {
-                // No stop is sent once the sessions close.
-                QMutexLocker lock(&m_sessionLock);
-                m_sessions.clear();
-                m_endOnStop.clear();
-            }
-            t_run = nullptr;
-            own->Close();
-        }
-        m_ended.store(true);
-        --g_running;
-        emit finished(ok, error);
-    });
+            m_ended.store(true);
+            --g_running;
+            emit finished(ok, error);
+        });
     m_thread->setObjectName(QStringLiteral("long job"));
     auto* flushing = new QTimer(this);
     flushing->setInterval(int(kStepSignalMs));

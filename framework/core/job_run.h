@@ -77,6 +77,9 @@ public:
     // Starts the work on its own thread; finished() follows in any case (with
     // noConnection when the run's connection could not be opened).
     void Start(Work work, const QString& noConnection);
+    // Before Start: the work reads nothing of the database (a report page
+    // written to a file) and runs without a connection (sql null).
+    void SetNoConnection() { m_noConnection = true; }
     // The work's statement stops now, the work at its next step.
     void Cancel();
     bool IsCancelled() const;
@@ -161,4 +164,5 @@ private:
     // statements stopped nothing.
     QTimer* m_interrupting = nullptr;
     std::atomic<bool> m_ended{false};
+    bool m_noConnection = false;
 };

@@ -2,43 +2,17 @@
 
 #include "framework/core/notify/table_change_notifier.h"
 #include "framework/core/sql_connection.h"
-#include "framework/core/strings/cx_string.h"
 #include "framework/core/table/cx_table.h"
 #include "framework/core/table/safe_sql.h"
 #include "framework/core/translation.h"
 #include "sql_filter.h"
 
-#include <QDate>
 #include <QMap>
-#include <QSet>
 #include <QTimer>
 
 namespace {
-// The hidden items in front of the columns: the tie-break key, the row key,
-// the folder mark and the folder that holds the row.
-constexpr int kTieBreak = 0;
-constexpr int kRowKey = 1;
-constexpr int kMark = 2;
-constexpr int kParent = 3;
-constexpr int kFirstColumn = 4;
-
 constexpr CxTr Tr;
-
-// SQL NULL stays a null QString; an empty text is an empty, non-null one.
-QString CellText(const CxResult& res, int index) {
-    if (res.IsNull(index))
-        return QString();
-    QString text = res.SFieldValue(index);
-    if (text.isNull())
-        text = QStringLiteral("");
-    return text;
-}
 } // namespace
-
-void CxColumnData::SetColor(quint32 value) {
-    hasColor = true;
-    colorRef = value & 0xFFFFFF;
-}
 
 CxSQLListModel::CxSQLListModel(QObject* parent)
     : QAbstractTableModel(parent), m_reloadTimer(new QTimer(this)) {
@@ -137,100 +111,32 @@ CxSQL* CxSQLListModel::Connection() const {
     return m_sql ? m_sql : g_pBaseSQLConnection.get();
 }
 
-QString CxSQLListModel::TieBreakSQL() const {
-    if (!m_groupBy.isEmpty())
-        return m_table->ExpandSQL(m_groupBy.first());
-    if (const CxField* key = m_table->GetKeyField())
-        return m_table->GetFieldSQL(key);
-    return QString();
+CxListQuery CxSQLListModel::Query(bool deep) const {
+    CxListQuery query;
+    query.table = m_table;
+    query.columns = m_columns;
+    query.folderName = m_folderName;
+    query.folderMark = m_folderMark;
+    query.folderParent = m_folderParent;
+    if (m_table)
+        for (const CxSQLFilter* f : m_filters)
+            query.conditions << f->BuildCondition(m_table);
+    query.groupBy = m_groupBy;
+    query.folder = m_folder;
+    query.sortColumn = m_sortColumn;
+    query.ascending = m_sortOrder == Qt::AscendingOrder;
+    query.flat = m_subFolders;
+    query.uniqueSort = m_uniqueSort;
+    query.deep = deep;
+    query.tree = m_tree;
+    return query;
 }
 
-QString CxSQLListModel::ValueLiteral(const CxField* field, const QString& value) const {
-    if (field && (field->GetFlags() & (FF_INT | FF_REAL)) && !(field->GetFlags() & FF_TEXT)) {
-        bool ok = false;
-        value.toDouble(&ok);
-        if (ok)
-            return value;
-    }
-    return SafeSQL(value);
-}
-
-QList<CxSQLListModel::PartSpec> CxSQLListModel::Parts() const {
-    // Folders first, then the other rows. Where the sort column's values are
-    // unique (NULLs aside), the rows of each are read without the tie-break
-    // key, so that an index on the sort column gives their order: the rows
-    // without a value in one part (ordered by the key), those with one in
-    // another; NULLs come first when ascending, last when descending, as the
-    // server orders them.
-    QList<PartSpec> parts;
-    const QString mark = m_folderMark ? m_table->GetFieldSQL(m_folderMark) : QString();
-    QList<QPair<QString, bool>> folderParts;
-    // The flat view lists records only.
-    if (m_folderMark && !m_subFolders)
-        folderParts << qMakePair(mark + QStringLiteral("=1"), true);
-    if (m_folderMark)
-        folderParts << qMakePair(
-            u'(' + mark + QStringLiteral("=0 OR ") + mark + QStringLiteral(" IS NULL)"), false);
-    else
-        folderParts << qMakePair(QString(), false);
-    const CxField* sortField = ColumnField(m_sortColumn);
-    const QString sortSQL = sortField ? m_table->GetFieldSQL(sortField) : QString();
-    const bool asc = m_sortOrder == Qt::AscendingOrder;
-    for (const auto& [condition, folder] : folderParts) {
-        if (!m_uniqueSort) {
-            parts.append({condition, folder, PartSpec::Kind::Mixed});
-            continue;
-        }
-        const QString nulls = sortSQL + QStringLiteral(" IS NULL");
-        const QString values = sortSQL + QStringLiteral(" IS NOT NULL");
-        const auto join = [&where = condition](const QString& extra) {
-            return where.isEmpty() ? extra : where + QStringLiteral(" AND ") + extra;
-        };
-        PartSpec nullPart{join(nulls), folder, PartSpec::Kind::NullOnly};
-        PartSpec valuePart{join(values), folder, PartSpec::Kind::ValueOnly};
-        if (asc)
-            parts << nullPart << valuePart;
-        else
-            parts << valuePart << nullPart;
-    }
-    return parts;
-}
-
-QString CxSQLListModel::SortSQL(const PartSpec& part) const {
-    const QString dir =
-        m_sortOrder == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
-    QStringList terms;
-    const CxField* sortField = ColumnField(m_sortColumn);
-    if (sortField && part.kind != PartSpec::Kind::NullOnly)
-        terms << m_table->GetFieldSQL(sortField) + dir;
-    const QString tie = TieBreakSQL();
-    if (!tie.isEmpty() && part.kind != PartSpec::Kind::ValueOnly)
-        terms << tie + dir;
-    return terms.join(u',');
-}
-
-QString CxSQLListModel::KeysetCondition(const Row& last, const PartSpec& part) const {
-    // The rows after the last one within its part, in the list's order: by
-    // the sort value s (NULLs first when ascending, last when descending),
-    // then by the tie-break key t. Written so that a range on s can use an
-    // index.
-    const bool asc = m_sortOrder == Qt::AscendingOrder;
-    const QString t = TieBreakSQL();
-    const QString k = m_groupBy.isEmpty() ? last.tieBreak : SafeSQL(last.tieBreak);
-    const QString tAfter = t + (asc ? u'>' : u'<') + k;
-    const CxField* sortField = ColumnField(m_sortColumn);
-    if (!sortField || part.kind == PartSpec::Kind::NullOnly)
-        return tAfter;
-    const QString s = m_table->GetFieldSQL(sortField);
-    const QString value = last.texts.value(m_sortColumn);
-    const QString v = value.isNull() ? QString() : ValueLiteral(sortField, value);
-    if (part.kind == PartSpec::Kind::ValueOnly)
-        return s + (asc ? u'>' : u'<') + v;
-    if (value.isNull())
-        return asc ? QStringLiteral("((%1 IS NULL AND %2) OR %1 IS NOT NULL)").arg(s, tAfter)
-                   : QStringLiteral("(%1 IS NULL AND %2)").arg(s, tAfter);
-    return asc ? QStringLiteral("(%1>=%2 AND (%1>%2 OR %3))").arg(s, v, tAfter)
-               : QStringLiteral("((%1<=%2 AND (%1<%2 OR %3)) OR %1 IS NULL)").arg(s, v, tAfter);
+CxListQuery CxSQLListModel::ReadAllQuery(bool subFolders) const {
+    // The tree of folders is the read's own, read on its connection.
+    CxListQuery query = Query(IsDeep(subFolders || m_subFolders));
+    query.tree.clear();
+    return query;
 }
 
 QString CxSQLListModel::BuildPageQuery(int afterRow, int limit) const {
@@ -245,8 +151,8 @@ QString CxSQLListModel::BuildPartQuery(int partIndex, int afterRow, int limit) c
     if (continues)
         for (int i = 0; i <= afterRow; ++i)
             offset += m_rows[i].part == partIndex ? 1 : 0;
-    return BuildPartQueryAfter(partIndex, continues ? &m_rows[afterRow] : nullptr, offset, limit,
-                               m_deep);
+    return Query(m_deep).PartStatement(partIndex, continues ? &m_rows[afterRow] : nullptr, offset,
+                                       limit);
 }
 
 bool CxSQLListModel::IsDeep(bool subFolders) const {
@@ -260,66 +166,8 @@ bool CxSQLListModel::IsDeep(bool subFolders) const {
     return false;
 }
 
-QString CxSQLListModel::FolderCondition(bool deep) const {
-    if (!m_folderParent)
-        return QString();
-    const QString parent = m_table->GetFieldSQL(m_folderParent);
-    if (deep && m_folder == 0)
-        return QString(); // every row is below the root
-    if (m_folder == 0)
-        return u'(' + parent + QStringLiteral("=0 OR ") + parent + QStringLiteral(" IS NULL)");
-    if (!deep)
-        return parent + u'=' + QString::number(m_folder);
-    // The folder and the folders below it; a damaged tree that loops ends
-    // where it meets a folder already taken.
-    QStringList keys{QString::number(m_folder)};
-    QList<qint64> todo{m_folder};
-    QSet<qint64> seen{m_folder};
-    QHash<qint64, QList<qint64>> children;
-    for (auto it = m_tree.cbegin(); it != m_tree.cend(); ++it)
-        children[it->parent] << it.key();
-    while (!todo.isEmpty())
-        for (qint64 child : children.value(todo.takeFirst()))
-            if (!seen.contains(child)) {
-                seen.insert(child);
-                todo << child;
-                keys << QString::number(child);
-            }
-    return parent + QStringLiteral(" IN (") + keys.join(u',') + u')';
-}
-
 bool CxSQLListModel::LoadFolderTree() const {
-    m_tree.clear();
-    CxSQL* sql = Connection();
-    const CxField* key = m_table ? m_table->GetKeyField() : nullptr;
-    if (!sql || !key || !m_folderParent || !m_folderMark || !m_folderName)
-        return false;
-    CxSelectOptions options;
-    options.expressions << m_table->GetFieldSQL(key)
-                        << QStringLiteral("IFNULL(") + m_table->GetFieldSQL(m_folderParent) +
-                               QStringLiteral(",0)")
-                        << m_table->GetFieldSQL(m_folderName);
-    options.where = m_table->GetFieldSQL(m_folderMark) + QStringLiteral("=1");
-    options.defaultOrder = false;
-    CxResult res = sql->Execute(m_table->BuildSelect(options));
-    if (!res.isValid())
-        return false;
-    while (res.FetchRow())
-        m_tree.insert(res.LFieldValue(0), Folder{res.LFieldValue(1), res.SFieldValue(2)});
-    return true;
-}
-
-QString CxSQLListModel::FolderText(qint64 parent) const {
-    QStringList names;
-    // A damaged tree may loop; no real tree is this deep.
-    for (int depth = 0; parent > 0 && depth < 64; ++depth) {
-        const auto it = m_tree.constFind(parent);
-        if (it == m_tree.cend())
-            break;
-        names.prepend(it->name);
-        parent = it->parent;
-    }
-    return names.join(QStringLiteral(" / "));
+    return Query(false).ReadFolderTree(Connection(), &m_tree);
 }
 
 bool CxSQLListModel::ReadFolders(QHash<qint64, Folder>* folders) const {
@@ -342,60 +190,9 @@ QString CxSQLListModel::FolderColumnCaption() {
     return Tr(QStringLiteral("Папка"), "CxSQLListModel::FolderColumn");
 }
 
-QString CxSQLListModel::BuildPartQueryAfter(int partIndex, const Row* last, int offset, int limit,
-                                            bool deep) const {
-    const QList<PartSpec> parts = Parts();
-    if (!m_table || partIndex < 0 || partIndex >= parts.size())
-        return QString();
-    const PartSpec& part = parts[partIndex];
-    CxSelectOptions options;
-    const QString tie = TieBreakSQL();
-    const CxField* key = m_table->GetKeyField();
-    options.expressions << (tie.isEmpty() ? QStringLiteral("NULL") : tie) +
-                               QStringLiteral(" AS `_k`");
-    options.expressions << (key ? m_table->GetFieldSQL(key) : QStringLiteral("NULL")) +
-                               QStringLiteral(" AS `_id`");
-    options.expressions << (part.folder ? QStringLiteral("1") : QStringLiteral("0")) +
-                               QStringLiteral(" AS `_f`");
-    options.expressions << (m_folderParent
-                                ? QStringLiteral("IFNULL(") + m_table->GetFieldSQL(m_folderParent) +
-                                      QStringLiteral(",0)")
-                                : QStringLiteral("0")) +
-                               QStringLiteral(" AS `_p`");
-    for (const CxColumnData& c : m_columns)
-        options.fields << c.field;
-
-    QStringList where;
-    for (const CxSQLFilter* f : m_filters) {
-        const QString condition = f->BuildCondition(m_table);
-        if (!condition.isEmpty())
-            where << u'(' + condition + u')';
-    }
-    if (const QString folder = FolderCondition(deep); !folder.isEmpty())
-        where << folder;
-    if (!part.condition.isEmpty())
-        where << part.condition;
-    // A page continues after the last row of its own part; a part after it
-    // starts at its beginning.
-    const bool keyset = !tie.isEmpty();
-    if (last && keyset)
-        where << u'(' + KeysetCondition(*last, part) + u')';
-    options.where = where.join(QStringLiteral(" AND "));
-    options.groupBy = m_groupBy;
-    options.orderBy = SortSQL(part);
-    options.defaultOrder = false;
-    // Without a key to continue from, a page starts at its offset within
-    // its part.
-    if (!last || keyset)
-        offset = 0;
-    options.limit =
-        offset ? QStringLiteral("%1,%2").arg(offset).arg(limit) : QString::number(limit);
-    return m_table->BuildSelect(options);
-}
-
 bool CxSQLListModel::RunPage(const QString& statement, int part, QList<Row>& rows) {
     CxSQLError error;
-    if (!ReadRows(statement, part, rows, &error)) {
+    if (!Query(m_deep).ReadRows(Connection(), statement, part, rows, &error)) {
         m_error = error;
         emit loadFailed(m_error);
         return false;
@@ -404,95 +201,16 @@ bool CxSQLListModel::RunPage(const QString& statement, int part, QList<Row>& row
     return true;
 }
 
-bool CxSQLListModel::ReadRows(const QString& statement, int part, QList<Row>& rows,
-                              CxSQLError* error) const {
-    CxSQL* sql = Connection();
-    if (!sql || !m_table || statement.isEmpty())
-        return false;
-    CxResult res = sql->Execute(statement);
-    if (!res.isValid()) {
-        *error = res.Error();
-        return false;
-    }
-    rows.reserve(rows.size() + int(res.RowsCount()));
-    while (res.FetchRow()) {
-        Row row;
-        row.tieBreak = res.SFieldValue(kTieBreak);
-        bool ok = false;
-        row.key = res.SFieldValue(kRowKey).toLongLong(&ok);
-        if (!ok)
-            row.key = -1;
-        row.folder = res.LFieldValue(kMark) != 0;
-        row.parent = res.LFieldValue(kParent);
-        row.part = part;
-        row.texts.reserve(m_columns.size());
-        for (int c = 0; c < m_columns.size(); ++c)
-            row.texts << CellText(res, kFirstColumn + c);
-        rows << row;
-    }
-    return true;
-}
-
-bool CxSQLListModel::ReadAllRows(const std::function<bool(const QStringList& texts)>& row,
-                                 int pageSize, CxSQLError* error, bool subFolders) const {
-    // Pages of its own, each continuing after the last row read, so the rows
-    // the view holds stay as they are and memory holds one page.
-    *error = CxSQLError();
-    const bool deep = IsDeep(subFolders || m_subFolders);
-    if (deep && !LoadFolderTree()) {
-        error->text = Tr("Не удалось прочитать папки списка", "CxSQLListModel");
-        return false;
-    }
-    const int partCount = int(Parts().size());
-    pageSize = qMax(1, pageSize);
-    for (int part = 0; part < partCount; ++part) {
-        Row last;
-        bool hasLast = false;
-        int offset = 0;
-        for (;;) {
-            QList<Row> rows;
-            if (!ReadRows(
-                    BuildPartQueryAfter(part, hasLast ? &last : nullptr, offset, pageSize, deep),
-                    part, rows, error)) {
-                if (error->text.isEmpty() && error->serverCode == 0)
-                    error->text = Tr("Нет соединения с базой данных", "CxSQLListModel");
-                return false;
-            }
-            for (const Row& r : rows) {
-                QStringList texts;
-                texts.reserve(r.texts.size());
-                for (int c = 0; c < r.texts.size(); ++c)
-                    texts << DisplayText(c, r.texts[c]);
-                if (deep)
-                    texts << FolderText(r.parent);
-                if (!row(texts))
-                    return false;
-            }
-            if (rows.size() < pageSize)
-                break;
-            last = rows.last();
-            hasLast = true;
-            offset += int(rows.size());
-        }
-    }
-    return true;
-}
-
 QString CxSQLListModel::DisplayText(int column, const QString& text) const {
     if (column < 0 || column >= m_columns.size())
         return text;
-    if ((m_columns[column].flags & FF_DATE) && !text.isEmpty()) {
-        // Folders and old rows hold the column's default for no date.
-        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-        return IsNoneDate(date) ? QString() : DateToText(date);
-    }
-    return text;
+    return CxListQuery::DisplayText(m_columns[column], text);
 }
 
 bool CxSQLListModel::Fetch(int afterRow, int limit, QList<Row>& rows, bool* atEnd) {
     // The page continues the part of the last row, then takes the parts
     // after it until it is full.
-    const int partCount = int(Parts().size());
+    const int partCount = int(Query(m_deep).Parts().size());
     int part = afterRow >= 0 && afterRow < m_rows.size() ? m_rows[afterRow].part : 0;
     int after = afterRow;
     *atEnd = false;
@@ -518,7 +236,7 @@ int CxSQLListModel::FolderRowsUpTo(int cap, bool deep) const {
         return -1;
     CxSelectOptions options;
     options.expressions << QStringLiteral("1");
-    options.where = FolderCondition(deep);
+    options.where = Query(deep).FolderCondition();
     options.defaultOrder = false;
     options.limit = QString::number(cap);
     CxResult res = sql->Execute(QStringLiteral("SELECT COUNT(*) FROM (") +
@@ -659,7 +377,7 @@ QString CxSQLListModel::RowText(int row, int column) const {
     if (row < 0 || row >= m_rows.size())
         return QString();
     if (m_shownDeep && column == m_columns.size())
-        return FolderText(m_rows[row].parent);
+        return CxListQuery::FolderText(m_tree, m_rows[row].parent);
     return m_rows[row].texts.value(column);
 }
 
@@ -717,7 +435,7 @@ QVariant CxSQLListModel::data(const QModelIndex& index, int role) const {
     const Row& row = m_rows[index.row()];
     if (index.column() >= m_columns.size()) { // the folder column
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return FolderText(row.parent);
+            return CxListQuery::FolderText(m_tree, row.parent);
         if (role == KeyRole)
             return row.key;
         if (role == IsFolderRole)

@@ -23,6 +23,7 @@
 //
 // The list reloads when the change watcher announces its table or a table it
 // joins, once per burst of notices, keeping the rows loaded so far.
+#include "framework/core/lists/list_query.h"
 #include "framework/core/sql_result.h"
 
 #include <QAbstractTableModel>
@@ -38,18 +39,6 @@ class CxSQL;
 class CxSQLFilter;
 class CxTable;
 class QTimer;
-
-// One column of a list: its field, caption and look.
-struct CxColumnData {
-    const CxField* field = nullptr;
-    QString caption;
-    quint32 flags = 0;
-    bool hasColor = false;
-    quint32 colorRef = 0; // 0x00bbggrr
-
-    // The text colour of the column, as a COLORREF value (0x00bbggrr).
-    void SetColor(quint32 colorRef);
-};
 
 class CxSQLListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -90,6 +79,8 @@ public:
     // null: the application's base connection.
     void SetConnection(CxSQL* sql) { m_sql = sql; }
     CxSQL* GetConnection() const { return m_sql; }
+    // The connection the list reads over (the base one unless set).
+    CxSQL* Connection() const;
     void SetPageSize(int rows) {
         m_pageSize = qMax(1, rows);
         m_folderRows = -1;
@@ -137,10 +128,7 @@ public:
     static QString FolderColumnCaption();
     // A folder of the list's table (its own filter applied): the folder that
     // holds it and its name.
-    struct Folder {
-        qint64 parent = 0;
-        QString name;
-    };
+    using Folder = CxListQuery::Folder;
     // Every folder of the table by its key; false when they could not be
     // read.
     bool ReadFolders(QHash<qint64, Folder>* folders) const;
@@ -153,15 +141,12 @@ public:
     // key is not found (at most maxRows rows in all); -1 when not found.
     int FindRow(qint64 key, int maxRows = 10000);
 
-    // Reads every row of the current folder, filters and order from the
-    // start, pages of pageSize rows, apart from the rows loaded for the view;
-    // each row's texts, as the view shows them, go to `row`, which answers
-    // false to stop (then the answer is false and error stays empty). With
-    // subFolders, or when the list shows them, the rows of the folders below
-    // come too, each with its folder as the last text (see ReadsSubFolders).
-    bool ReadAllRows(const std::function<bool(const QStringList& texts)>& row, int pageSize,
-                     CxSQLError* error, bool subFolders = false) const;
-    bool ReadsSubFolders(bool subFolders) const { return IsDeep(subFolders || m_subFolders); }
+    // The statements of every row of the current folder, filters and order,
+    // as values, for a read apart from the rows loaded for the view (an
+    // export, on a connection of its own): with subFolders, or when the list
+    // shows them, the rows of the folders below come too, each with its
+    // folder as the last text (CxListQuery::deep).
+    CxListQuery ReadAllQuery(bool subFolders) const;
     // A cell's text as the view shows it (a date column's date in the
     // program's form, empty for no date).
     QString DisplayText(int column, const QString& text) const;
@@ -197,42 +182,16 @@ signals:
     void reloaded();
 
 private:
-    struct Row {
-        qint64 key = -1;
-        qint64 parent = 0; // the folder that holds it
-        bool folder = false;
-        int part = 0;      // the part of the list it was read in (see Parts)
-        QString tieBreak;  // the value of the tie-break key
-        QStringList texts; // one per column; a null QString is SQL NULL
-    };
+    using Row = CxListQuery::Row;
 
-    // The list is read in parts, one after the other, each continuing after
-    // its own last row: folders before the other rows, and, where the sort
-    // column's values are unique, the rows without a value apart from those
-    // with one.
-    struct PartSpec {
-        enum class Kind { Mixed, NullOnly, ValueOnly };
-        QString condition;
-        bool folder = false;
-        Kind kind = Kind::Mixed;
-    };
-    QList<PartSpec> Parts() const;
-    CxSQL* Connection() const;
+    // The statements as the list stands now (its filters' conditions read
+    // now), deep or not.
+    CxListQuery Query(bool deep) const;
     QString BuildPartQuery(int part, int afterRow, int limit) const;
-    // The page of a part after a row of it (null: from the part's start),
-    // that is the offset-th row of the part (used without a keyset).
-    QString BuildPartQueryAfter(int part, const Row* last, int offset, int limit, bool deep) const;
     // Whether a read goes through the folders below the current one.
     bool IsDeep(bool subFolders) const;
-    // The condition that keeps a read to the current folder (and, deep, the
-    // folders below it); empty for none.
-    QString FolderCondition(bool deep) const;
-    // Reads the folder rows (key → parent and name); false when they could
-    // not be read.
+    // Reads the folder rows into m_tree; false when they could not be read.
     bool LoadFolderTree() const;
-    // A row's folder as a path of names from the root, empty at the root.
-    QString FolderText(qint64 parent) const;
-    bool ReadRows(const QString& statement, int part, QList<Row>& rows, CxSQLError* error) const;
     bool RunPage(const QString& statement, int part, QList<Row>& rows);
     bool Fetch(int afterRow, int limit, QList<Row>& rows, bool* atEnd);
     void FindUniqueSort();
@@ -241,10 +200,6 @@ private:
     int MaxPageSize() const { return qMax(m_pageSize, m_maxPageSize); }
     bool LoadFromStart(int minRows);
     void OnTableChanged(const QString& table);
-    QString TieBreakSQL() const;
-    QString SortSQL(const PartSpec& part) const;
-    QString KeysetCondition(const Row& last, const PartSpec& part) const;
-    QString ValueLiteral(const CxField* field, const QString& value) const;
 
     CxTable* m_table = nullptr;
     QString m_name;
@@ -259,7 +214,7 @@ private:
     bool m_subFolders = false;
     bool m_deep = false;      // the reads go through the folders below
     bool m_shownDeep = false; // the rows shown came so (the folder column)
-    mutable QHash<qint64, Folder> m_tree;
+    mutable CxListQuery::FolderTree m_tree;
     QStringList m_groupBy;
     qint64 m_folder = 0;
     int m_sortColumn = -1;

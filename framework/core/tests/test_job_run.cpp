@@ -4,7 +4,8 @@
 // statement, not with the work's next step minutes later; the user's stop
 // ends the work's statement, or its session where the work asked, and is
 // sent again when it did not go out; a stop of a session already gone says
-// nothing; a test run stops at a job that reaches for the window's objects.
+// nothing; a test run stops at a job that reaches for the window's objects;
+// work that needs no database runs without a connection.
 #include "framework/core/job_run.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
@@ -50,6 +51,33 @@ private slots:
         run.Cancel();
         QVERIFY(WaitUntil([&] { return ended; }));
         QVERIFY2(reached, qPrintable(shown));
+    }
+
+    // Work that reads nothing of the database (a page's workbook) runs
+    // without a connection, so a lost server does not stop it; its stop is
+    // the flag alone.
+    void workWithoutAConnection() {
+        CxJobRun run(nullptr);
+        run.SetNoConnection();
+        std::atomic<bool> handedNone{false};
+        bool ended = false;
+        bool answer = false;
+        connect(&run, &CxJobRun::finished, this, [&](bool ok) {
+            ended = true;
+            answer = ok;
+        });
+        run.Start(
+            [&handedNone](CxSQL* sql, CvProgress* progress, CxJobLog*, QString*) {
+                handedNone = sql == nullptr;
+                while (!progress->IsCancelled())
+                    QThread::msleep(5);
+                return true;
+            },
+            QStringLiteral("нет соединения"));
+        run.Cancel();
+        QVERIFY(WaitUntil([&] { return ended; }));
+        QVERIFY(handedNone);
+        QVERIFY(answer);
     }
 
     // The user's stop during a statement: the statement alone, or, for work

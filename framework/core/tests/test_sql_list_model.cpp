@@ -141,7 +141,8 @@ private slots:
                 const int shown = model.rowCount();
                 QStringList all;
                 CxSQLError error;
-                QVERIFY(model.ReadAllRows(
+                QVERIFY(model.ReadAllQuery(false).ReadAll(
+                    model.Connection(),
                     [&](const QStringList& texts) {
                         all << texts.value(0);
                         return true;
@@ -278,7 +279,8 @@ private slots:
         QVERIFY(!model.BuildPageQuery(-1, 10).contains(QStringLiteral("dir.nGroupID IN")));
         QStringList written;
         CxSQLError error;
-        QVERIFY(model.ReadAllRows(
+        QVERIFY(model.ReadAllQuery(false).ReadAll(
+            model.Connection(),
             [&](const QStringList& texts) {
                 written << texts.first() + u':' + texts.last();
                 return true;
@@ -303,19 +305,21 @@ private slots:
         const auto count = [&](bool subFolders) {
             int rows = 0;
             CxSQLError readError;
-            return model.ReadAllRows(
-                       [&](const QStringList&) {
-                           ++rows;
-                           return true;
-                       },
-                       7, &readError, subFolders)
+            return model.ReadAllQuery(subFolders)
+                           .ReadAll(
+                               model.Connection(),
+                               [&](const QStringList&) {
+                                   ++rows;
+                                   return true;
+                               },
+                               7, &readError)
                        ? rows
                        : -1;
         };
         QCOMPARE(count(false), 61);
         QCOMPARE(count(true), 65);
-        QVERIFY(!model.ReadsSubFolders(false));
-        QVERIFY(model.ReadsSubFolders(true));
+        QVERIFY(!model.ReadAllQuery(false).deep);
+        QVERIFY(model.ReadAllQuery(true).deep);
 
         // The flat view: every record below the folder shown, without the
         // folders; the export writes the same.

@@ -1,90 +1,21 @@
 #include "framework/widgets/export/excel_export.h"
 
+#include "framework/core/job_run.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/export/xlsx_export.h"
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/report/rep_progress_dlg.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QPointer>
-#include <QThread>
-#include <QTimer>
 #include <QUrl>
 #include <atomic>
 #include <memory>
 
 namespace {
-// How often the window takes in the progress of a write on its own thread
-// (ms): the dialog follows it and the cancel reaches it at once.
-constexpr int kLookMs = 50;
-
-// The progress of a write on a thread of its own: the write notes it here,
-// and the window hands it to its dialog at each look; the dialog's cancel
-// comes back the same way.
-class ThreadProgress : public CvProgress {
-public:
-    void BeginProgress(const QString& title, int count) override {
-        const QMutexLocker lock(&m_mutex);
-        m_caption = title;
-        m_count = count;
-        m_done = 0;
-        m_newRange = true;
-    }
-    void SetRange(int count, const QString& caption) override {
-        const QMutexLocker lock(&m_mutex);
-        m_caption = caption;
-        m_count = count;
-        m_done = 0;
-        m_newRange = true;
-    }
-    void Step(const QString& text, int steps) override {
-        const QMutexLocker lock(&m_mutex);
-        if (!text.isEmpty())
-            m_text = text;
-        m_done += steps;
-    }
-    void EndProgress(const QString&) override {}
-    bool IsCancelled() const override { return m_cancelled.load(); }
-    void Cancel() { m_cancelled = true; }
-
-    // On the window's thread: what changed since the last look goes to the
-    // dialog, and its cancel to the write.
-    void Show(CRepProgressDlg& dialog) {
-        if (dialog.IsCancelled())
-            m_cancelled = true;
-        QString caption;
-        QString text;
-        int count = 0;
-        int steps = 0;
-        bool newRange = false;
-        {
-            const QMutexLocker lock(&m_mutex);
-            newRange = std::exchange(m_newRange, false);
-            caption = m_caption;
-            count = m_count;
-            text = std::exchange(m_text, QString());
-            steps = m_done - m_shown;
-            m_shown = m_done;
-        }
-        if (newRange)
-            dialog.SetRange(count, caption);
-        dialog.Step(text, steps);
-    }
-
-private:
-    QMutex m_mutex;
-    QString m_caption;
-    QString m_text;
-    int m_count = -1;
-    int m_done = 0;
-    int m_shown = 0;
-    bool m_newRange = false;
-    std::atomic<bool> m_cancelled = false;
-};
+constexpr CxTr Tr("CxExportToExcel");
 
 // Opens the workbook written, or says where it is when the desktop has no
 // program for it.
@@ -93,88 +24,83 @@ void OpenWritten(QWidget* parent, const QString& path) {
     CxOpenExternal(QUrl::fromLocalFile(path), parent, [window, path](bool opened) {
         if (!opened)
             CxMessage(window, CxMessageIcon::Warning,
-                      CxTr()("Файл «%1» записан, но открыть его не удалось: нет программы "
-                             "для файлов Excel.",
-                             "CxExportToExcel")
+                      Tr("Файл «%1» записан, но открыть его не удалось: нет программы для "
+                         "файлов Excel.")
                           .arg(QDir::toNativeSeparators(path)));
     });
 }
 
 // The end of a write: a failure told, a workbook written opened.
-QString Finish(QWidget* parent, const QString& path, bool written, const QString& error) {
+void Finish(QWidget* parent, const QString& path, bool written, const QString& error) {
     if (!written) {
         if (!error.isEmpty())
             CxMessage(parent, CxMessageIcon::Error, error);
-        return QString();
+        return;
     }
     OpenWritten(parent, path);
-    return path;
-}
-} // namespace
-
-QString CxExportToExcel(QWidget* parent, const QString& name, const CxXlsxWrite& write) {
-    const QString path = XlsxTempPath(name);
-    QString error;
-    bool written = false;
-    {
-        CRepProgressDlg progress(parent);
-        written = write(path, &progress, &error);
-    }
-    return Finish(parent, path, written, error);
 }
 
-namespace {
-constexpr char kOffThreadWrite[] = "xlsxWrite";
+constexpr char kWrite[] = "xlsxWrite";
 
-// A write on a thread of its own with its dialog, the parent's child: it
-// takes the thread's end as a notice and deletes itself then; a parent that
-// goes first stops the write and waits for it.
-class OffThreadWrite : public QObject {
+// A write as a job with its dialog, the parent's child: the dialog follows
+// the job's progress and its «Прервать» stops it; at the job's end the write
+// deletes itself. A parent that goes first stops the job and waits for it.
+class JobWrite : public QObject {
 public:
-    OffThreadWrite(QWidget* parent, const QString& name, const QString& path, CxXlsxWrite write)
-        : QObject(parent), m_parent(parent), m_path(path),
-          m_progress(std::make_shared<ThreadProgress>()), m_dialog(new CRepProgressDlg(parent)) {
-        setObjectName(QLatin1String(kOffThreadWrite));
-        m_thread.reset(QThread::create([this, write = std::move(write)] {
-            m_written = write(m_path, m_progress.get(), &m_error);
-        }));
+    JobWrite(QWidget* parent, const QString& name, CxSQL* base, CxXlsxWrite write)
+        : QObject(parent), m_parent(parent), m_path(XlsxTempPath(name)),
+          m_run(new CxJobRun(base, this)), m_dialog(new CRepProgressDlg(parent)) {
+        setObjectName(QLatin1String(kWrite));
+        if (!base)
+            m_run->SetNoConnection();
         m_dialog->SetLoopRunsElsewhere(true);
         m_dialog->BeginProgress(name, -1);
-        connect(m_thread.get(), &QThread::finished, this, &OffThreadWrite::Ended);
-        m_look.setInterval(kLookMs);
-        connect(&m_look, &QTimer::timeout, this, [this] {
+        connect(m_dialog, &CRepProgressDlg::cancelRequested, m_run, &CxJobRun::Cancel);
+        connect(m_run, &CxJobRun::progressBegun, this, [this](const QString& title, int count) {
             if (m_dialog)
-                m_progress->Show(*m_dialog);
+                m_dialog->SetRange(count, title);
         });
-        m_thread->start();
-        m_look.start();
+        connect(m_run, &CxJobRun::progressRange, this, [this](int count, const QString& caption) {
+            if (m_dialog)
+                m_dialog->SetRange(count, caption);
+        });
+        connect(m_run, &CxJobRun::progressStep, this, [this](const QString& text, int steps) {
+            if (m_dialog)
+                m_dialog->Step(text, steps);
+        });
+        connect(m_run, &CxJobRun::finished, this, &JobWrite::Ended);
+        m_run->Start(
+            [write = std::move(write), path = m_path,
+             written = m_written](CxSQL* sql, CvProgress* progress, CxJobLog*, QString* error) {
+                const bool ok = write(sql, path, progress, error);
+                written->store(ok);
+                return ok;
+            },
+            Tr("Не удалось открыть соединение с базой данных"));
     }
-    ~OffThreadWrite() override {
-        m_progress->Cancel();
-        m_thread->wait();
+    ~JobWrite() override {
+        // Stops the job and waits for its end.
+        delete m_run;
         // The parent's child too: gone already when the parent goes first.
         delete m_dialog.data();
         // A workbook its window did not live to open is not left behind.
-        if (m_written && !m_handedOver)
+        if (m_written->load() && !m_handedOver)
             QFile::remove(m_path);
     }
-    OffThreadWrite(const OffThreadWrite&) = delete;
-    OffThreadWrite& operator=(const OffThreadWrite&) = delete;
+    JobWrite(const JobWrite&) = delete;
+    JobWrite& operator=(const JobWrite&) = delete;
 
 private:
-    void Ended() {
-        m_look.stop();
+    void Ended(bool written, const QString& error) {
         if (m_dialog)
             m_dialog->EndProgress();
         // Told once this write has gone from its window, by the window's own
         // loop; a window closed before that takes the write with it.
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, written, error] {
                 QWidget* parent = m_parent;
                 const QString path = m_path;
-                const bool written = m_written;
-                const QString error = m_error;
                 m_handedOver = true;
                 delete this;
                 Finish(parent, path, written, error);
@@ -184,22 +110,18 @@ private:
 
     QWidget* m_parent;
     QString m_path;
-    std::shared_ptr<ThreadProgress> m_progress;
+    CxJobRun* m_run;
     QPointer<CRepProgressDlg> m_dialog;
-    QTimer m_look;
-    std::unique_ptr<QThread> m_thread;
-    // Written by the thread, read once it has ended.
-    bool m_written = false;
-    QString m_error;
+    // Set by the job: the workbook is whole in its place.
+    std::shared_ptr<std::atomic<bool>> m_written = std::make_shared<std::atomic<bool>>(false);
     bool m_handedOver = false;
 };
 } // namespace
 
-void CxExportToExcelOffThread(QWidget* parent, const QString& name, CxXlsxWrite write) {
+void CxExportToExcel(QWidget* parent, const QString& name, CxSQL* base, CxXlsxWrite write) {
     // One write of a window at a time: a second press before the dialog
     // shows (and takes the input) is the same request.
-    if (parent &&
-        parent->findChild<QObject*>(QLatin1String(kOffThreadWrite), Qt::FindDirectChildrenOnly))
+    if (parent && parent->findChild<QObject*>(QLatin1String(kWrite), Qt::FindDirectChildrenOnly))
         return;
-    new OffThreadWrite(parent, name, XlsxTempPath(name), std::move(write));
+    new JobWrite(parent, name, base, std::move(write));
 }

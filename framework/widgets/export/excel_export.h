@@ -1,22 +1,27 @@
 #pragma once
-// The windows' side of «Передать в MS Excel»: writes the workbook into the
-// user's temporary folder with a progress dialog that can cancel it, then
-// hands it to the desktop's program for .xlsx files (CxOpenExternal, which
-// tests replace), or says where it is when there is none. A failure is told
-// to the user in a message box.
+// The windows' side of «Передать в MS Excel»: the workbook is written into
+// the user's temporary folder as a job (CxJobRun: a thread and, for a write
+// that reads the database, a connection of its own) under a progress dialog
+// whose «Прервать» stops it, the window answering all the while. At its end,
+// by the window's own loop, the workbook goes to the desktop's program for
+// .xlsx files (CxOpenExternal, which tests replace), or the user is told
+// where it is when there is none; a failure is told in a message box. A
+// stopped or failed write leaves no file.
 #include <QString>
 #include <functional>
 
 class CvProgress;
+class CxSQL;
 class QWidget;
 
-using CxXlsxWrite = std::function<bool(const QString& path, CvProgress* progress, QString* error)>;
+// The write, on the job's thread: sql is the job's own connection (null for
+// a write that reads nothing of the database); it touches nothing of the
+// window's.
+using CxXlsxWrite =
+    std::function<bool(CxSQL* sql, const QString& path, CvProgress* progress, QString* error)>;
 
-// Answers the file written and opened, or an empty string (cancelled or failed).
-QString CxExportToExcel(QWidget* parent, const QString& name, const CxXlsxWrite& write);
-// The same with the write on a thread of its own: it returns at once, the
-// window answering meanwhile (the dialog's progress and cancel), and the end
-// (a failure told, the workbook opened) comes by the window's own loop. The
-// write must touch nothing of the window's. A parent that goes before the
-// write has ended stops it and waits for it.
-void CxExportToExcelOffThread(QWidget* parent, const QString& name, CxXlsxWrite write);
+// Starts the write of the workbook `name` and returns at once. base: the
+// connection the job's own is cloned from, null for a write that needs none.
+// One write of a window at a time; a parent that goes before the write has
+// ended stops it and waits for it.
+void CxExportToExcel(QWidget* parent, const QString& name, CxSQL* base, CxXlsxWrite write);

@@ -1,6 +1,7 @@
 #include "framework/widgets/export/xlsx_export.h"
 
 #include "framework/core/files/private_files.h"
+#include "framework/core/lists/list_query.h"
 #include "framework/core/lists/sql_list_model.h"
 #include "framework/core/progress.h"
 #include "framework/core/table/field_flags.h"
@@ -527,15 +528,15 @@ QString XlsxTempPath(const QString& name) {
                   QStringLiteral(".xlsx"));
 }
 
-bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const QString& path,
-                   CvProgress* progress, QString* error, bool subFolders) {
+bool WriteListXlsx(CxSQL* sql, const CxListQuery& query, const QString& sheetName,
+                   const QString& path, CvProgress* progress, QString* error) {
     Workbook book(path);
     if (!book.Open(sheetName, error))
         return false;
     book.KeepFirstRow();
     // Rows of the folders below come with their folder, a text column.
-    QList<CxColumnData> columns = model.Columns();
-    if (model.ReadsSubFolders(subFolders)) {
+    QList<CxColumnData> columns = query.columns;
+    if (query.deep) {
         CxColumnData folder;
         folder.caption = CxSQLListModel::FolderColumnCaption();
         folder.flags = FF_TEXT;
@@ -548,7 +549,8 @@ bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const 
     int row = 1;
     bool tooLong = false;
     CxSQLError sqlError;
-    const bool read = model.ReadAllRows(
+    const bool read = query.ReadAll(
+        sql,
         [&](const QStringList& texts) {
             if (row >= kMaxRows) {
                 tooLong = true;
@@ -586,16 +588,17 @@ bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const 
             }
             return true;
         },
-        kListPage, &sqlError, subFolders);
+        kListPage, &sqlError);
     if (progress)
         progress->EndProgress();
     if (!read) {
+        // A stop ends the statement under way: its failure is the stop.
         if (tooLong)
             *error = TooLong();
-        else if (sqlError.isSet())
-            *error = Tr("Не удалось прочитать строки списка: %1").arg(sqlError.text);
         else if (!Cancelled(progress, error))
-            *error = Tr("Не удалось прочитать строки списка.");
+            *error = sqlError.isSet()
+                         ? Tr("Не удалось прочитать строки списка: %1").arg(sqlError.text)
+                         : Tr("Не удалось прочитать строки списка.");
         return false;
     }
     return book.Close(error);

@@ -10,7 +10,8 @@
 #include <QString>
 
 class CvProgress;
-class CxSQLListModel;
+class CxListQuery;
+class CxSQL;
 
 // The commands that export the active window.
 enum : unsigned {
@@ -21,13 +22,13 @@ enum : unsigned {
 // A file in the user's temporary folder named after what is exported.
 QString XlsxTempPath(const QString& name);
 
-// Writes every row of the list's current folder under its captions, which
-// stay in sight and top every printed page; with subFolders (or when the list
-// shows them: a search) the rows of the folders below too, each with its
-// folder. A cancel from progress leaves no file and answers false with an
-// empty error.
-bool WriteListXlsx(const CxSQLListModel& model, const QString& sheetName, const QString& path,
-                   CvProgress* progress, QString* error, bool subFolders = false);
+// Writes every row a list's statements read (CxSQLListModel::ReadAllQuery)
+// over sql under the list's captions, which stay in sight and top every
+// printed page; a read through the folders below gives each row its folder.
+// A cancel from progress leaves no file and answers false with an empty
+// error. Touches nothing of the window's: it runs as a job.
+bool WriteListXlsx(CxSQL* sql, const CxListQuery& query, const QString& sheetName,
+                   const QString& path, CvProgress* progress, QString* error);
 
 // Writes the tables of a page's HTML, each after the texts that stand before
 // it (headings), cells spanning rows or columns merged, on a sheet that

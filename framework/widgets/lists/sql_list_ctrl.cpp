@@ -527,7 +527,7 @@ bool CxSQLListCtrl::OnCmdMsg(unsigned id, CxCmdUI* ui) {
         [this](unsigned c) { return ProcessCommand(c); });
 }
 
-QString CxSQLListCtrl::ExportToExcel() {
+void CxSQLListCtrl::ExportToExcel() {
     // The sheet is named as the window that shows the list.
     QString name;
     for (const QWidget* w = this; w && name.isEmpty(); w = w->parentWidget())
@@ -540,14 +540,16 @@ QString CxSQLListCtrl::ExportToExcel() {
                                  Tr(QStringLiteral("Передать в MS Excel и записи вложенных папок?"),
                                     "msgExportSubFolders"));
         if (answer == IDCANCEL)
-            return QString();
+            return;
         subFolders = answer == IDYES;
     }
-    return CxExportToExcel(
-        this, name,
-        [this, name, subFolders](const QString& path, CvProgress* progress, QString* error) {
-            return WriteListXlsx(*m_model, name, path, progress, error, subFolders);
-        });
+    // The rows are read by the job on a connection of its own, through the
+    // list's statements as they stand now.
+    CxExportToExcel(this, name, m_model->Connection(),
+                    [query = m_model->ReadAllQuery(subFolders),
+                     name](CxSQL* sql, const QString& path, CvProgress* progress, QString* error) {
+                        return WriteListXlsx(sql, query, name, path, progress, error);
+                    });
 }
 
 bool CxSQLListCtrl::CanProcessCommand(unsigned id, CxCmdUI& ui) {

@@ -127,9 +127,9 @@ public:
     void RestoreState();
 
     bool OnCmdMsg(unsigned id, CxCmdUI* ui) override;
-    // «Передать в MS Excel»: every row of the list as a workbook, opened;
-    // answers its path, empty when cancelled or failed.
-    QString ExportToExcel();
+    // «Передать в MS Excel»: every row of the list as a workbook, written by
+    // a job and opened at its end (CxExportToExcel); returns at once.
+    void ExportToExcel();
     virtual bool CanProcessCommand(unsigned id, CxCmdUI& ui);
     virtual bool ProcessCommand(unsigned id);
 

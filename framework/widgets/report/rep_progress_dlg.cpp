@@ -67,6 +67,7 @@ void CRepProgressDlg::Cancel() {
     m_cancel->setText(Tr("Прерывается...", "CRepProgressDlg::Cancel"));
     m_caption->setText(Tr("Формирование отчета прерывается, дождитесь окончания текущего шага",
                           "CRepProgressDlg::Cancel"));
+    emit cancelRequested();
 }
 
 void CRepProgressDlg::reject() {

@@ -33,18 +33,21 @@ public:
     static void SetDefaultShowDelay(int ms);
     void SetShowDelay(int ms) { m_showDelay = ms; }
     // For work on a thread of its own, while the window's own loop runs (a
-    // workbook written off the window): the calls above then only show the
-    // dialog when it is due and let no window messages through themselves.
-    // Without it they do, for the two callers whose work stays on the
-    // window's thread: a list's workbook, whose rows the list's model reads
-    // page by page over the window's connection, and a report's sheets,
-    // which the page's engine lays out on the window's thread.
+    // workbook's job): the calls above then only show the dialog when it is
+    // due and let no window messages through themselves. Without it they do,
+    // for the one caller whose wait stays on the window's thread: a report's
+    // sheets, which the page's engine lays out and prints in its own process
+    // while the window's thread waits for its answers.
     void SetLoopRunsElsewhere(bool elsewhere) { m_loopElsewhere = elsewhere; }
 
     QLabel* Caption() const { return m_caption; }
     QLabel* Detail() const { return m_detail; }
     QProgressBar* Bar() const { return m_bar; }
     QPushButton* CancelButton() const { return m_cancel; }
+
+signals:
+    // The user asked for the stop (once).
+    void cancelRequested();
 
 protected:
     // Esc and the window's close button stop the build; the dialog itself

@@ -543,9 +543,9 @@ void CRepView::ExportToExcel() {
     // The page as its HTML says, not as the pane lays it out; read on a
     // thread of its own, since a long report's page takes a while.
     const QString name = windowTitle().isEmpty() ? ExportFileName() : windowTitle();
-    CxExportToExcelOffThread(
-        this, name,
-        [html = m_shown, name](const QString& path, CvProgress* progress, QString* error) {
+    CxExportToExcel(
+        this, name, nullptr,
+        [html = m_shown, name](CxSQL*, const QString& path, CvProgress* progress, QString* error) {
             return WriteHtmlXlsx(html, name, path, progress, error);
         });
 }

@@ -6,11 +6,14 @@
 // breaks, widths that fit, printing, cancel and a write failure; LibreOffice
 // reads and shows the same cells.
 #include "db/mysql_connection.h"
+#include "framework/core/lists/sql_filter.h"
 #include "framework/core/lists/sql_list_model.h"
 #include "framework/core/progress.h"
 #include "framework/core/tests/test_dir_table.h"
+#include "framework/widgets/export/excel_export.h"
 #include "framework/widgets/export/xlsx_export.h"
 #include "framework/widgets/open_external.h"
+#include "framework/widgets/report/rep_progress_dlg.h"
 #include "tests/support/schema_test_database.h"
 #include "tests/support/xlsx_reader.h"
 
@@ -126,7 +129,8 @@ private slots:
         const int shown = model.rowCount();
         const QString path = m_dir.filePath(QStringLiteral("list.xlsx"));
         QString error;
-        QVERIFY2(WriteListXlsx(model, QStringLiteral("Материалы"), path, nullptr, &error),
+        QVERIFY2(WriteListXlsx(m_db->Connection(), model.ReadAllQuery(false),
+                               QStringLiteral("Материалы"), path, nullptr, &error),
                  qPrintable(error));
         QCOMPARE(model.rowCount(), shown);
         while (model.canFetchMore())
@@ -153,6 +157,85 @@ private slots:
         for (int r = 0; r <= last; ++r)
             longest = qMax(longest, int(sheet.Text(r, 1).size()));
         QVERIFY(sheet.widths.value(1) >= longest);
+    }
+
+    // The rows are those of the list as it stood when the user asked: a sort,
+    // a folder and a filter changed in the window before the read reach it
+    // not.
+    void theListAsItStoodWhenAsked() {
+        CxSQLListModel model;
+        Fill(model);
+        QVERIFY(model.End());
+        const CxListQuery asked = model.ReadAllQuery(false);
+        CxSQLFilter filter;
+        filter.AddSQLFilter(QStringLiteral("{TABLE}.ROWID=2"));
+        model.AddFilter(&filter);
+        model.sort(1, Qt::DescendingOrder);
+        QVERIFY(model.SetFolder(1));
+        QCOMPARE(model.rowCount(), 1);
+        const QString path = m_dir.filePath(QStringLiteral("asked.xlsx"));
+        QString error;
+        QVERIFY2(WriteListXlsx(m_db->Connection(), asked, QStringLiteral("Материалы"), path,
+                               nullptr, &error),
+                 qPrintable(error));
+        const XlsxSheet sheet = ReadXlsxSheet(path);
+        QVERIFY(sheet.ok);
+        // The root's folder and its 450 materials, by name, the folder first.
+        QCOMPARE(sheet.Rows(), 1 + 451);
+        QCOMPARE(sheet.Text(1, 1), QStringLiteral("Папка"));
+        QVERIFY(sheet.Text(2, 1) < sheet.Text(451, 1));
+    }
+
+    // The window's command: the write runs as a job and the call returns at
+    // once; its end opens the workbook. «Прервать» ends the statement under
+    // way (a job's stop), and a stopped write leaves no file and says
+    // nothing.
+    void writtenAsAJob() {
+        CRepProgressDlg::SetDefaultShowDelay(0);
+        QWidget window;
+        QList<QUrl> opened;
+        SetExternalOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { SetExternalOpener({}); });
+        CxSQLListModel model;
+        Fill(model);
+        QVERIFY(model.End());
+        const CxListQuery query = model.ReadAllQuery(false);
+        CxExportToExcel(
+            &window, QStringLiteral("Материалы"), m_db->Connection(),
+            [query](CxSQL* sql, const QString& path, CvProgress* progress, QString* error) {
+                return WriteListXlsx(sql, query, QStringLiteral("Материалы"), path, progress,
+                                     error);
+            });
+        QVERIFY(opened.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 60000);
+        const XlsxSheet sheet = ReadXlsxSheet(opened[0].toLocalFile());
+        QFile::remove(opened[0].toLocalFile());
+        QCOMPARE(sheet.Rows(), 1 + 451);
+
+        // A write held in a long statement until the stop ends it.
+        QString written;
+        CxExportToExcel(
+            &window, QStringLiteral("Долго"), m_db->Connection(),
+            [&written](CxSQL* sql, const QString& path, CvProgress* progress, QString* error) {
+                written = path;
+                static_cast<void>(sql->Execute(QStringLiteral("SELECT SLEEP(60)")));
+                if (progress->IsCancelled())
+                    return false;
+                *error = QStringLiteral("не остановлено");
+                return false;
+            });
+        CRepProgressDlg* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<CRepProgressDlg*>()) && dialog->isVisible());
+        QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !window.findChild<QObject*>(QStringLiteral("xlsxWrite"), Qt::FindDirectChildrenOnly),
+            30000);
+        QVERIFY(!written.isEmpty());
+        QVERIFY(!QFile::exists(written));
+        QCOMPARE(opened.size(), 1);
     }
 
     void pageTables() {
@@ -551,12 +634,14 @@ private slots:
         CancellingProgress cancel;
         QString error = QStringLiteral("x");
         const QString cancelled = m_dir.filePath(QStringLiteral("cancelled.xlsx"));
-        QVERIFY(!WriteListXlsx(model, QStringLiteral("Материалы"), cancelled, &cancel, &error));
+        QVERIFY(!WriteListXlsx(m_db->Connection(), model.ReadAllQuery(false),
+                               QStringLiteral("Материалы"), cancelled, &cancel, &error));
         QVERIFY(error.isEmpty());
         QVERIFY(!QFile::exists(cancelled));
         // A folder that does not exist: said in Russian, no file.
         const QString nowhere = m_dir.filePath(QStringLiteral("нет/папки/list.xlsx"));
-        QVERIFY(!WriteListXlsx(model, QStringLiteral("Материалы"), nowhere, nullptr, &error));
+        QVERIFY(!WriteListXlsx(m_db->Connection(), model.ReadAllQuery(false),
+                               QStringLiteral("Материалы"), nowhere, nullptr, &error));
         QVERIFY2(error.startsWith(QStringLiteral("Не удалось записать файл")), qPrintable(error));
         QVERIFY(!QFile::exists(nowhere));
         QVERIFY(!WriteHtmlXlsx(QString::fromUtf8(kPage), QStringLiteral("Отчет"), nowhere, nullptr,
