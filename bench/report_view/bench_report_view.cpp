@@ -2,8 +2,8 @@
 // timings: a report of visits and clients per service point and month is
 // built through the window over a year of a generated database, first with
 // every work table to make, then again over unchanged data; pictures of the
-// window, the grouped tree, the build's progress, the preset editor, the
-// chooser and the fast-tables window are saved with the page as HTML and PDF.
+// window, the grouped tree, the build's progress, the preset editor and the
+// chooser are saved with the page as HTML and PDF.
 //
 // Usage: bench_report_view OUTDIR [--socket PATH] [--database NAME]
 //                          [--generate VISITS]
@@ -30,7 +30,6 @@
 #include "model/tables/table_set.h"
 #include "reports/base/core/rep_base.h"
 #include "reports/base/core/rep_base_data.h"
-#include "reports/base/views/fast_tables_dlg.h"
 #include "reports/base/views/posh_list.h"
 #include "reports/base/views/preset_edit.h"
 #include "reports/base/views/preset_sel.h"
@@ -247,18 +246,6 @@ int main(int argc, char** argv) {
         chooser.show();
         chooser.List()->setCurrentIndex(chooser.List()->model()->index(0, 0));
         Save(&chooser, "preset_chooser.png");
-    }
-    {
-        DropCacheTables(sql);
-        CFastTablesDlg fast(&frame);
-        QElapsedTimer t;
-        t.start();
-        QEventLoop wait;
-        QObject::connect(&fast, &CFastTablesDlg::finished, &wait, &QEventLoop::quit);
-        if (fast.Start())
-            wait.exec();
-        std::printf("fast tables %.0f ms\n", t.nsecsElapsed() / 1e6);
-        Save(&fast, "fast_tables.png");
     }
     frame.MDIArea()->closeAllSubWindows();
     g_SelfTablesKelda.Init(0);

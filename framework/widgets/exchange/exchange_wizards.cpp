@@ -116,10 +116,6 @@ public:
     }
     QString GetRunText() const override { return TrE("Выгрузить"); }
 
-    bool Process() override {
-        // The export runs as a job of its own (MakeJob).
-        return false;
-    }
     // The package is written on a thread of its own, the window answering;
     // «Отмена» stops the statement that reads the database.
     CxJobRun::Work MakeJob() override {
@@ -287,10 +283,6 @@ public:
     // while the package is read, the page has told nothing yet.
     bool IsValid() const override { return !m_refused && ReadAlready(GetVar(kFileVar).toString()); }
 
-    bool Process() override {
-        // The import runs as jobs of its own (MakeJob, NextJob).
-        return false;
-    }
     // The package loads on a thread of its own, the window answering; the
     // questions about older data come between the loads, when none holds the
     // database's lock or its transaction.

@@ -105,7 +105,6 @@ QString Fingerprint(TestDatabase& db) {
 // page answers the second once it has ended, which logs what it found.
 class TwoSteps : public CWizardPaneProcessor {
 public:
-    bool Process() override { return false; }
     CxJobRun::Work MakeJob() override {
         return [](CxSQL* sql, CvProgress*, CxJobLog* log, QString* error) {
             log->AddInfoMessage(QStringLiteral("первый шаг"));
@@ -139,7 +138,6 @@ public:
 // A job that moves the bar and then steps until the user's stop reaches it.
 class SteppingJob : public CWizardPaneProcessor {
 public:
-    bool Process() override { return false; }
     CxJobRun::Work MakeJob() override {
         return [](CxSQL*, CvProgress* progress, CxJobLog*, QString*) {
             progress->BeginProgress(QStringLiteral("Работа"), -1);

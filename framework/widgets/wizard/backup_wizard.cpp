@@ -83,13 +83,6 @@ public:
     }
     QString GetRunText() const override { return Tr("Создать копию"); }
 
-    bool Process() override {
-        const QString path = GetVar(kFileVar).toString();
-        QString error;
-        const bool ok = CSQLBackup::Backup(m_wizard->GetSQL(), path, m_wizard, this, &error);
-        OnJobEnded(ok);
-        return ok;
-    }
     // The backup runs on a thread of its own, the window answering.
     CxJobRun::Work MakeJob() override {
         const QString path = GetVar(kFileVar).toString();

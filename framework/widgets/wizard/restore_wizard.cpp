@@ -41,7 +41,6 @@ public:
     QString GetSummary() const override { return m_wizard->RestoreWarning(); }
     QString GetRunText() const override { return Tr("Восстановить"); }
     bool IsDestructive() const override { return true; }
-    bool Process() override { return m_wizard->RunRestore(this); }
     // A backup of ours loads on a thread of its own, the window answering.
     CxJobRun::Work MakeJob() override { return m_wizard->MakeRestoreJob(); }
     CxSQL* JobConnection() const override { return m_wizard->GetSQL(); }
@@ -175,11 +174,6 @@ private:
     bool m_valid = false;
 };
 
-bool CSQLRestoreWizard_ConverterPane::Process() {
-    auto* wizard = qobject_cast<CSQLRestoreWizard*>(GetParent());
-    return wizard && wizard->RunRestore(this);
-}
-
 CxJobRun::Work CSQLRestoreWizard_ConverterPane::MakeJob() {
     auto* wizard = qobject_cast<CSQLRestoreWizard*>(GetParent());
     return wizard ? wizard->MakeRestoreJob() : CxJobRun::Work();
@@ -241,11 +235,6 @@ QString CSQLRestoreWizard::RestoreWarning() const {
               "закройте помощник и сначала создайте резервную копию текущей базы данных.\n\n"
               "Если восстановление не удастся или будет прервано, база данных останется "
               "прежней. После восстановления программа будет перезапущена.");
-}
-
-bool CSQLRestoreWizard::RunRestore(CWizardPaneProcessor* page) {
-    QString error;
-    return m_restore->Restore(m_sql, GetVar(kFileVar).toString(), this, page, &error);
 }
 
 CxJobRun::Work CSQLRestoreWizard::MakeRestoreJob() {

@@ -27,12 +27,11 @@ class CSQLRestoreWizard_ConverterPane : public CWizardPaneProcessor,
 public:
     using CWizardPaneProcessor::CWizardPaneProcessor;
     // The conversion (CSQLRestoreWizard_Converter::Process) stays the
-    // converter's; the page's run restores the chosen file through the
-    // wizard, which calls the conversion.
+    // converter's; the page's run is the wizard's restore job, which calls
+    // the conversion, on a thread and a connection of their own, the window
+    // answering.
     using CSQLRestoreWizard_Converter::Process;
-    bool Process() override;
-    // The conversion and the restore run on a thread and a connection of
-    // their own, the window answering (the wizard's restore job).
+    using CWizardPaneProcessor::Process;
     CxJobRun::Work MakeJob() override;
     CxSQL* JobConnection() const override;
     // Both checks are asked by name: the page's (may the wizard go on) and
@@ -59,10 +58,8 @@ public:
     // refused.
     void SetSchemaVersion(int version);
 
-    // Restores the chosen file ("filename"), the page given logging it.
-    bool RunRestore(CWizardPaneProcessor* page);
-    // The same restore as a job off the window's thread (CxJobRun): the
-    // wizard's engine is the job's until it ends.
+    // The restore of the chosen file ("filename") as a job off the window's
+    // thread (CxJobRun): the wizard's engine is the job's until it ends.
     CxJobRun::Work MakeRestoreJob();
     // The connection whose database is restored.
     CxSQL* GetSQL() const { return m_sql; }

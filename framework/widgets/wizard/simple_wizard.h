@@ -53,7 +53,7 @@ public:
     public:
         using CWizardPanePreStart::CWizardPanePreStart;
     };
-    // The page that runs the wizard's Process, titled with the wizard's
+    // The page that runs the wizard's job, titled with the wizard's
     // title. On its own (no page before it) it shows the description above
     // the summary.
     class CProcessor : public CWizardPaneProcessor {

@@ -88,11 +88,12 @@ public:
     explicit CWizardPaneProcessor(QWidget* parent = nullptr);
 
     QString GetPaneTitle() const override;
-    // The answer of a run with no job to start (MakeJob answers none), on
-    // the window's thread at once: true when that is success. It may write
-    // to the log; it runs nothing long, since nothing lets the window answer
-    // meanwhile.
-    virtual bool Process() = 0;
+    // The answer of a run with no job to start (MakeJob answers none: the
+    // sheet loading with no file left to read), on the window's thread at
+    // once: true when that is success. It may write to the log; it runs
+    // nothing long, since nothing lets the window answer meanwhile. Pages
+    // whose run is always a job leave it: such a run never comes here.
+    virtual bool Process() { return false; }
     // A job that runs off the window's thread instead of Process: asked on
     // the window's thread when the user starts it, it takes from the pages
     // and the program what it needs and answers the work, which then runs on

@@ -186,10 +186,9 @@ bool CFastTables::RunStep(int step, CvProgress* progress, QString* error) {
 }
 
 bool CFastTables::Process(CvProgress* progress, QString* error) {
-    // On the window's connection (the fast-tables window, whose progress
-    // lets the window's events through) the change watcher would run its
-    // statements between the steps', and a change it announced could drop
-    // the tables half made: it waits until the steps are done.
+    // The change watcher of the connection would run its statements between
+    // the steps', and a change it announced could drop the tables half made:
+    // it waits until the steps are done.
     struct WatcherWait {
         CxSQL* sql;
         explicit WatcherWait(CxSQL* s) : sql(s) { sql->SuspendWatchdog(0); }

@@ -5,7 +5,7 @@
 // as HTML (read back by a real browser where one is installed) and as PDF,
 // a second build reuses the work tables, a second window clones the report,
 // the choices outlive the window, and the preset commands go through the
-// real editor. The fast-tables window runs its steps.
+// real editor.
 #include "db/schema/cache_tables.h"
 #include "framework/core/app/record_commands.h"
 #include "framework/core/documents/doc_template.h"
@@ -29,7 +29,6 @@
 #include "reports/base/core/rep_base_data.h"
 #include "reports/base/core/tests/rep_test_support.h"
 #include "reports/base/core/tests/work_table_fixture.h"
-#include "reports/base/views/fast_tables_dlg.h"
 #include "reports/base/views/posh_list.h"
 #include "reports/base/views/preset_edit.h"
 #include "reports/base/views/preset_sel_list.h"
@@ -50,7 +49,6 @@
 #include <QMdiArea>
 #include <QMutex>
 #include <QProcess>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -60,7 +58,6 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
 #include <atomic>
 #include <functional>
 
@@ -234,7 +231,6 @@ private slots:
     void documentDisablesControls();
     void treeGroupingsAndMarks();
     void presetCommands();
-    void fastTablesWindow();
     void twoWindowsBuildAtOnce();
     void closedWhileBuilding();
     void fieldMissOnTheBuildThread();
@@ -891,35 +887,6 @@ void TestRepView::presetCommands() {
     xKDReportPresets2 after;
     QVERIFY(after.LoadFromProfile());
     QCOMPARE(after.GetCount(), 0);
-}
-
-void TestRepView::fastTablesWindow() {
-    CFastTablesDlg dialog;
-    QAbstractItemModelTester tester(dialog.Steps()->model(),
-                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy ended(&dialog, &CFastTablesDlg::finished);
-    QVERIFY(dialog.Start());
-    // The build runs off the window's thread: Start returns at once, a second
-    // start and closing the window are refused until it has ended.
-    QVERIFY(dialog.IsRunning());
-    QVERIFY(!dialog.Start());
-    QVERIFY(!dialog.close());
-    QVERIFY(dialog.isVisible());
-    QVERIFY(ended.wait(kBuildWaitMs));
-    QVERIFY2(ended.at(0).at(0).toBool(), qPrintable(ended.at(0).at(1).toString()));
-    QVERIFY(!dialog.IsRunning());
-    for (int step = 0; step < 4; ++step)
-        QCOMPARE(dialog.Steps()->topLevelItem(step)->checkState(0), Qt::Checked);
-    QVERIFY(dialog.Bar()->maximum() > 4);
-    QCOMPARE(dialog.Bar()->value(), dialog.Bar()->maximum());
-    QVERIFY(dialog.close());
-    // Everything stands now: one statement a step.
-    CFastTablesDlg again;
-    QSignalSpy endedAgain(&again, &CFastTablesDlg::finished);
-    QVERIFY(again.Start());
-    QVERIFY(endedAgain.wait(kBuildWaitMs));
-    QVERIFY(endedAgain.at(0).at(0).toBool());
-    QCOMPARE(again.Bar()->maximum(), 4);
 }
 
 // Two windows build at once, each with the points it handed over, each
