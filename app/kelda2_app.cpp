@@ -128,11 +128,11 @@ bool CKelda2App::InitInstance() {
         splash = std::make_unique<CKeldaSplash>(textRect);
         splash->show();
         g_splash = splash.get();
+        // The splash repaints itself at each message (QSplashScreen::repaint),
+        // before the program's loop runs.
         CxSQLDBUpdater::SetProgressHandler([](const QString& text) {
-            if (g_splash) {
+            if (g_splash)
                 g_splash->showMessage(text);
-                QCoreApplication::processEvents();
-            }
         });
     }
     const bool result = CPavoApp::InitInstance();
