@@ -23,6 +23,26 @@ class TestJobRun : public QObject {
     Q_OBJECT
     std::unique_ptr<SchemaTestDatabase> m_db;
 
+    // Holds the one row of table held on the test's connection until its
+    // ROLLBACK: a job's «SELECT * FROM held FOR UPDATE» waits until stopped.
+    void HoldTheRow() {
+        m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS held (n INT) ENGINE=InnoDB"));
+        m_db->Exec(QStringLiteral("INSERT INTO held SELECT 1 FROM DUAL WHERE NOT EXISTS "
+                                  "(SELECT * FROM held)"));
+        m_db->Exec(QStringLiteral("START TRANSACTION"));
+        m_db->Exec(QStringLiteral("SELECT * FROM held FOR UPDATE"));
+    }
+    // The server session's statement is the one waiting for the held row.
+    bool WaitsOnTheRow(qint64 session) {
+        return m_db->Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                           "WHERE ID=%1 AND INFO LIKE 'SELECT * FROM held%'")
+                                .arg(session)) == QStringLiteral("1");
+    }
+    static qint64 SessionOf(CxSQL* sql) {
+        CxResult id = sql->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
+        return id.FetchRow() ? id.SFieldValue(0).toLongLong() : 0;
+    }
+
 private slots:
     void initTestCase() { m_db = std::make_unique<SchemaTestDatabase>(QStringLiteral("jobrun")); }
     void cleanupTestCase() { m_db.reset(); }
@@ -93,13 +113,9 @@ private slots:
         QFETCH(bool, whole);
         m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS stopped (n INT) ENGINE=InnoDB"));
         m_db->Exec(QStringLiteral("DELETE FROM stopped"));
-        m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS held (n INT) ENGINE=InnoDB"));
-        m_db->Exec(QStringLiteral("INSERT INTO held SELECT 1 FROM DUAL WHERE NOT EXISTS "
-                                  "(SELECT * FROM held)"));
         // The work's statement waits for a row this connection holds, until
         // the stop.
-        m_db->Exec(QStringLiteral("START TRANSACTION"));
-        m_db->Exec(QStringLiteral("SELECT * FROM held FOR UPDATE"));
+        HoldTheRow();
         static_cast<void>(CTarvikApp::TakeErrorMessages());
         CxJobRun run(m_db->Connection());
         // Written by the work's thread, read by the window's.
@@ -108,9 +124,7 @@ private slots:
         connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
         run.Start(
             [&](CxSQL* sql, CvProgress* progress, CxJobLog*, QString*) {
-                CxResult id = sql->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
-                if (id.FetchRow())
-                    session = id.SFieldValue(0).toLongLong();
+                session = SessionOf(sql);
                 const CxSQLWrites writes(sql, {QStringLiteral("stopped")});
                 CxSQLTransaction transaction(sql);
                 static_cast<void>(sql->Execute(QStringLiteral("INSERT INTO stopped VALUES (1)")));
@@ -123,11 +137,8 @@ private slots:
                 return false;
             },
             QStringLiteral("нет соединения"));
-        const QString waits = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                             "WHERE ID=%1 AND INFO LIKE 'SELECT * FROM held%'");
-        const bool began = WaitUntil([&] {
-            return waiting.load() && m_db->Scalar(waits.arg(session.load())) == QStringLiteral("1");
-        });
+        const bool began =
+            WaitUntil([&] { return waiting.load() && WaitsOnTheRow(session.load()); });
         run.Cancel();
         const bool stopped = WaitUntil([&] { return ended.load(); });
         m_db->Exec(QStringLiteral("ROLLBACK"));
@@ -150,11 +161,7 @@ private slots:
     // by the user's stop as the run's own has; once it is told gone, the
     // stops that follow put nothing on the user's list.
     void attachedConnectionIsStoppedToo() {
-        m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS held (n INT) ENGINE=InnoDB"));
-        m_db->Exec(QStringLiteral("INSERT INTO held SELECT 1 FROM DUAL WHERE NOT EXISTS "
-                                  "(SELECT * FROM held)"));
-        m_db->Exec(QStringLiteral("START TRANSACTION"));
-        m_db->Exec(QStringLiteral("SELECT * FROM held FOR UPDATE"));
+        HoldTheRow();
         static_cast<void>(CTarvikApp::TakeErrorMessages());
         CxJobRun run(m_db->Connection());
         std::atomic<bool> waiting{false}, failed{false}, ended{false};
@@ -165,9 +172,7 @@ private slots:
                 std::unique_ptr<CxSQL> other(sql->Clone(nullptr));
                 if (!other)
                     return false;
-                CxResult id = other->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
-                if (id.FetchRow())
-                    session = id.SFieldValue(0).toLongLong();
+                session = SessionOf(other.get());
                 CxJobRun::Attach(progress, other.get());
                 waiting = true;
                 failed = !other->Execute(QStringLiteral("SELECT * FROM held FOR UPDATE")).isValid();
@@ -180,13 +185,10 @@ private slots:
                 return false;
             },
             QStringLiteral("нет соединения"));
-        const QString waits = QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                             "WHERE ID=%1 AND INFO LIKE 'SELECT * FROM held%'");
-        const bool began = QTest::qWaitFor([&] {
-            return waiting && m_db->Scalar(waits.arg(session.load())) == QStringLiteral("1");
-        });
+        const bool began =
+            WaitUntil([&] { return waiting.load() && WaitsOnTheRow(session.load()); });
         run.Cancel();
-        const bool stopped = QTest::qWaitFor([&] { return ended.load(); });
+        const bool stopped = WaitUntil([&] { return ended.load(); });
         m_db->Exec(QStringLiteral("ROLLBACK"));
         QVERIFY(began);
         QVERIFY(stopped);
@@ -204,9 +206,7 @@ private slots:
         connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
         run.Start(
             [&](CxSQL* sql, CvProgress* progress, CxJobLog*, QString*) {
-                CxResult id = sql->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
-                if (id.FetchRow())
-                    session = id.SFieldValue(0).toLongLong();
+                session = SessionOf(sql);
                 while (!lost && !progress->IsCancelled()) {
                     if (!sql->Execute(QStringLiteral("SELECT 1")).isValid())
                         lost = true;
@@ -231,17 +231,13 @@ private slots:
     // stop ends its session: the stop did not go out, and it goes out again
     // once the window's connection is back, so the job ends.
     void stopThatDidNotGoOutIsSentAgain() {
-        m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS held (n INT) ENGINE=InnoDB"));
-        m_db->Exec(QStringLiteral("INSERT INTO held SELECT 1 FROM DUAL WHERE NOT EXISTS "
-                                  "(SELECT * FROM held)"));
-        m_db->Exec(QStringLiteral("START TRANSACTION"));
-        m_db->Exec(QStringLiteral("SELECT * FROM held FOR UPDATE"));
+        HoldTheRow();
         // The window's connection: one that connects again by itself.
         CxMySQL window;
         const SQLConnectXML info = m_db->Info();
         QVERIFY(window.Connect(&info));
-        CxResult windowId = window.Execute(QStringLiteral("SELECT CONNECTION_ID()"));
-        QVERIFY(windowId.FetchRow());
+        const qint64 windowSession = SessionOf(&window);
+        QVERIFY(windowSession != 0);
         CxJobRun run(&window);
         std::atomic<bool> waiting{false}, ended{false};
         connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
@@ -254,7 +250,7 @@ private slots:
             },
             QStringLiteral("нет соединения"));
         QVERIFY(WaitUntil([&] { return waiting.load(); }));
-        m_db->Exec(QStringLiteral("KILL CONNECTION %1").arg(windowId.SFieldValue(0)));
+        m_db->Exec(QStringLiteral("KILL CONNECTION %1").arg(windowSession));
         run.Cancel();
         const bool stopped = WaitUntil([&] { return ended.load(); });
         m_db->Exec(QStringLiteral("ROLLBACK"));
