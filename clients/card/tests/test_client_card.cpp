@@ -93,6 +93,20 @@ class TestClientCard : public QObject {
                 return f->LastFailure().text;
         return QString();
     }
+    // A save refused because another copy stored the client's rows since
+    // the card read them: the refusal says so and offers to open the client
+    // again (declined here), and nothing is written.
+    void RefusedAsChangedMeanwhile(CDClients* card) {
+        const QString before = Everything();
+        m_fx->Questions().clear();
+        m_fx->Answer(IDNO);
+        QVERIFY(!card->Apply());
+        m_fx->Answer(IDYES);
+        QVERIFY2(FailureText(card).contains(CxRowsFingerprint::ChangedMeanwhileText()),
+                 qPrintable(FailureText(card)));
+        QCOMPARE(m_fx->Questions(), QStringList{CxRowsFingerprint::ReopenQuestion()});
+        QCOMPARE(Everything(), before);
+    }
     QWidget* TabWindow(CDClients* card, int tab) {
         return tab == kBase ? static_cast<QWidget*>(card->BaseTab()) : Tab<QWidget>(card, tab);
     }
@@ -456,14 +470,9 @@ private slots:
         QVERIFY(first->Apply());
         qobject_cast<QPlainTextEdit*>(second.BaseTab()->findChild<QWidget*>("cComment"))
             ->setPlainText(QStringLiteral("вторая копия"));
-        const QString before = Everything();
-        m_fx->Questions().clear();
-        m_fx->Answer(IDNO);
-        QVERIFY(!second.Apply());
-        m_fx->Answer(IDYES);
-        QVERIFY(second.LastFailure().text.contains("другом окне"));
-        QCOMPARE(m_fx->Questions(), QStringList{CxRowsFingerprint::ReopenQuestion()});
-        QCOMPARE(Everything(), before);
+        RefusedAsChangedMeanwhile(&second);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(Row("SELECT cComment FROM clientdata WHERE ROWID=10"), QString("первая копия"));
         // The first copy goes on saving: its own save is its new start.
         QVERIFY(first->Apply());
@@ -543,21 +552,14 @@ private slots:
             EditTab(theirs, tab, 2);
         qobject_cast<QPlainTextEdit*>(copy.BaseTab()->findChild<QWidget*>("cComment"))
             ->setPlainText(QStringLiteral("вторая копия"));
-        const QString before = Everything();
         if (second == 0) {
             QVERIFY2(copy.Apply(), qPrintable(FailureText(&copy)));
             QCOMPARE(Row("SELECT cComment FROM clientdata WHERE ROWID=10"),
                      QString("вторая копия"));
         } else {
-            m_fx->Questions().clear();
-            m_fx->Answer(IDNO);
-            QVERIFY(!copy.Apply());
-            m_fx->Answer(IDYES);
-            QVERIFY2(FailureText(&copy).contains(CxRowsFingerprint::ChangedMeanwhileText()),
-                     qPrintable(FailureText(&copy)));
-            // The refusal offers to open the client again.
-            QCOMPARE(m_fx->Questions(), QStringList{CxRowsFingerprint::ReopenQuestion()});
-            QCOMPARE(Everything(), before);
+            RefusedAsChangedMeanwhile(&copy);
+            if (QTest::currentTestFailed())
+                return;
         }
         QCOMPARE(Row(stored), expected);
         copy.close();
@@ -627,15 +629,9 @@ private slots:
             second.close();
             return;
         }
-        const QString before = Everything();
-        m_fx->Questions().clear();
-        m_fx->Answer(IDNO);
-        QVERIFY(!second.Apply());
-        m_fx->Answer(IDYES);
-        QVERIFY2(FailureText(&second).contains(CxRowsFingerprint::ChangedMeanwhileText()),
-                 qPrintable(FailureText(&second)));
-        QCOMPARE(m_fx->Questions(), QStringList{CxRowsFingerprint::ReopenQuestion()});
-        QCOMPARE(Everything(), before);
+        RefusedAsChangedMeanwhile(&second);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(stored(firstPart), firstChange);
         second.close();
     }
