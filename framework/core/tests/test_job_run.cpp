@@ -38,6 +38,22 @@ class TestJobRun : public QObject {
                                            "WHERE ID=%1 AND INFO LIKE 'SELECT * FROM held%'")
                                 .arg(session)) == QStringLiteral("1");
     }
+    // The user's stop pressed once the job's statement waits for the held
+    // row (the row let go after), and what came of it: whether the
+    // statement began waiting, and whether the job ended.
+    struct Stop {
+        bool began = false;
+        bool ended = false;
+    };
+    Stop StopOnceWaiting(CxJobRun& run, const std::atomic<bool>& waiting,
+                         const std::atomic<qint64>& session, const std::atomic<bool>& ended) {
+        Stop stop;
+        stop.began = WaitUntil([&] { return waiting.load() && WaitsOnTheRow(session.load()); });
+        run.Cancel();
+        stop.ended = WaitUntil([&] { return ended.load(); });
+        m_db->Exec(QStringLiteral("ROLLBACK"));
+        return stop;
+    }
     static qint64 SessionOf(CxSQL* sql) {
         CxResult id = sql->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
         return id.FetchRow() ? id.SFieldValue(0).toLongLong() : 0;
@@ -137,13 +153,9 @@ private slots:
                 return false;
             },
             QStringLiteral("нет соединения"));
-        const bool began =
-            WaitUntil([&] { return waiting.load() && WaitsOnTheRow(session.load()); });
-        run.Cancel();
-        const bool stopped = WaitUntil([&] { return ended.load(); });
-        m_db->Exec(QStringLiteral("ROLLBACK"));
-        QVERIFY(began);
-        QVERIFY(stopped);
+        const Stop stop = StopOnceWaiting(run, waiting, session, ended);
+        QVERIFY(stop.began);
+        QVERIFY(stop.ended);
         QVERIFY(failed);
         QCOMPARE(connected.load(), !whole);
         QVERIFY(WaitUntil([&] {
@@ -185,13 +197,9 @@ private slots:
                 return false;
             },
             QStringLiteral("нет соединения"));
-        const bool began =
-            WaitUntil([&] { return waiting.load() && WaitsOnTheRow(session.load()); });
-        run.Cancel();
-        const bool stopped = WaitUntil([&] { return ended.load(); });
-        m_db->Exec(QStringLiteral("ROLLBACK"));
-        QVERIFY(began);
-        QVERIFY(stopped);
+        const Stop stop = StopOnceWaiting(run, waiting, session, ended);
+        QVERIFY(stop.began);
+        QVERIFY(stop.ended);
         QVERIFY(failed);
         QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
     }
