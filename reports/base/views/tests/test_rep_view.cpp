@@ -60,6 +60,7 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 const QString kPresets =
@@ -974,9 +975,10 @@ void TestRepView::fieldMissOnTheBuildThread() {
 }
 
 // The program quits while the build of a window just closed is deaf to its
-// stop for a long step (10 s): the end waits for the build before the
-// connection, the dictionary and the settings it reads go, however long the
-// step; the statements it runs meanwhile are stopped.
+// stop for a long step (one that ends only when the test lets it): the end
+// waits for the build before the connection, the dictionary and the
+// settings it reads go, however long the step; the statements it runs
+// meanwhile are stopped.
 void TestRepView::quitWaitsForAClosedWindowsBuild() {
     CRepBaseView* view = Open();
     Choose(view, {1});
@@ -984,19 +986,33 @@ void TestRepView::quitWaitsForAClosedWindowsBuild() {
     std::atomic<bool> ended = false;
     ViewTestReport::hook = [&](ViewTestReport*, CRepBaseData* run) {
         gate.reached.release();
-        QThread::sleep(10);
+        gate.go.acquire();
         // What a build reads after its step.
         static_cast<void>(run->GetSQL()->Execute(QStringLiteral("SELECT 1")));
         static_cast<void>(CxTr()("Проверка", "quitWaitsForAClosedWindowsBuild"));
         static_cast<void>(CTarvikApp::GetConfig());
         ended = true;
     };
+    // A test that fails on the way still lets the step end, and waits
+    // for the build before what it reads goes.
+    auto unblock = qScopeGuard([&gate] {
+        gate.go.release();
+        CRepRun::WaitAbandoned();
+    });
     QVERIFY(view->StartBuild());
     QVERIFY(gate.WaitReached());
     CloseAll();
     QVERIFY(CxDocManager::Instance()->Views().isEmpty());
     QVERIFY(!ended);
+    // The step ends a moment into the wait for it; how long the moment is
+    // only makes the wait longer.
+    std::thread step([&gate] {
+        QThread::msleep(200);
+        gate.go.release();
+    });
     CRepRun::WaitAbandoned();
+    step.join();
+    unblock.dismiss();
     QVERIFY(ended);
     QVERIFY(!m_db->HoldsDbLock());
 }
