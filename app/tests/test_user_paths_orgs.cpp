@@ -63,8 +63,7 @@ void Seed(SchemaTestDatabase& db) {
         "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,nRegionDataID) VALUES "
         "(1,1,30,3,1,0),(2,2,31,3,2,5),(3,2,32,3,3,5)",
     };
-    for (const char* statement : statements)
-        db.Exec(QString::fromUtf8(statement));
+    db.ExecAll(statements);
 }
 
 const QStringList kMerge = {QStringLiteral("Услуги"), QStringLiteral("Обслуживание базы данных"),

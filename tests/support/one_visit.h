@@ -18,6 +18,5 @@ inline void SeedOneVisit(TestDatabase& db) {
         "INSERT INTO dailyvisits (ROWID,nReportID,nClientID,nItem,nCount,NPP,nVedID) VALUES "
         "(1,1,1,4,5,1,0)",
     };
-    for (const char* statement : statements)
-        db.Exec(QString::fromUtf8(statement));
+    db.ExecAll(statements);
 }

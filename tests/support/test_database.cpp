@@ -104,6 +104,11 @@ CxResult TestDatabase::Exec(const QString& statement) const {
     return res;
 }
 
+void TestDatabase::ExecAll(std::span<const char* const> statements) const {
+    for (const char* statement : statements)
+        Exec(QString::fromUtf8(statement));
+}
+
 QString TestDatabase::Scalar(const QString& statement) const {
     CxResult res = Exec(statement);
     return res.FetchRow() ? res.SFieldValue(0) : QString();

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <span>
 
 class TestDatabase {
 public:
@@ -30,6 +31,8 @@ public:
     std::unique_ptr<CxMySQL> OpenConnection(bool readCommitted = false) const;
     // Runs a statement and fails loudly when it does not work.
     CxResult Exec(const QString& statement) const;
+    // Runs a seed's statements (UTF-8 text) in order, each as Exec does.
+    void ExecAll(std::span<const char* const> statements) const;
     // Every row of a statement as "cell|cell;cell|cell", NULL as "NULL".
     QString Rows(const QString& statement) const { return ResultRows(Exec(statement)); }
     static QString ResultRows(CxResult res);

@@ -75,8 +75,7 @@ void Fill(TestDatabase& db) {
         "INSERT INTO _cache_clients VALUES (1,'АБВ0190Ч`01',NULL,1,1,3,'2021-03-04',0,1990,1,0,1),"
         "(2,'ГДЕ0285Ж','Г\"Д,Е',2,1,3,NULL,5,NULL,2,1,0)",
     };
-    for (const char* s : statements)
-        db.Exec(QString::fromUtf8(s));
+    db.ExecAll(statements);
 }
 
 QByteArray ReadAll(const QString& path) {

@@ -49,8 +49,7 @@ void Fill(TestDatabase& db) {
         "CREATE TABLE _cache_fast (nRegionDataID INT) ENGINE=MyISAM",
         "INSERT INTO _cache_fast VALUES (5)",
     };
-    for (const char* s : statements)
-        db.Exec(QString::fromUtf8(s));
+    db.ExecAll(statements);
 }
 
 QMap<QString, QString> Checksums(TestDatabase& db) {
@@ -183,8 +182,7 @@ private slots:
             "(8,0,0,REPEAT('ы',230),1,1,0,0,0),(9,0,0,CONCAT(REPEAT('ы',230),'`6.9'),1,1,0,0,6),"
             "(10,0,0,'Игла',3,65537,0,0,0),(11,0,0,'Игла`6.11',3,65537,0,0,6)",
         };
-        for (const char* statement : statements)
-            db.Exec(QString::fromUtf8(statement));
+        db.ExecAll(statements);
 
         CMergePlan plan;
         QString error;
@@ -259,8 +257,7 @@ private slots:
             "nRelCount,nRegionDataID) VALUES (1,'АБВ0190Ч','АБВ0190Ч',0,0,0,0,0),"
             "(2,'АБВ0190Ч`5.2','АБВ0190Ч`5.2',0,0,0,0,0)",
         };
-        for (const char* statement : statements)
-            db.Exec(QString::fromUtf8(statement));
+        db.ExecAll(statements);
         CMergePlan plan;
         QString error;
         QVERIFY2(PlanMerge(db.Connection(), &plan, &error), qPrintable(error));

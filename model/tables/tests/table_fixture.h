@@ -51,6 +51,5 @@ inline void FillDescribedTables(TestDatabase& db) {
         "(1,2,2,6,5,0,1),(2,2,2,7,5,0,1),(3,2,2,5,5,0,1),(4,2,2,6,0,0,1)",
         "INSERT INTO strtoid VALUES (1,3,'Строка',7)",
     };
-    for (const char* s : statements)
-        db.Exec(QString::fromUtf8(s));
+    db.ExecAll(statements);
 }

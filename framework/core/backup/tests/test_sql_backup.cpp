@@ -91,8 +91,7 @@ void Fill(TestDatabase& db) {
         "CREATE TABLE _cache_fast (n INT) ENGINE=MyISAM",
         "INSERT INTO _cache_fast VALUES (1)",
     };
-    for (const char* s : statements)
-        db.Exec(QString::fromUtf8(s));
+    db.ExecAll(statements);
 }
 
 // Every base table's definition and row checksum, and the database's default
