@@ -151,6 +151,34 @@ private:
                  QStringList{QStringLiteral("Данные изменены. Сохранить изменения?")});
     }
     QString Rows(const QString& statement) { return Db().Rows(statement); }
+    // A new card from the journal with the code, the male sex and the birth
+    // year typed as a user types them; the card's window, null when none
+    // opened.
+    QWidget* TypeNewCard(const QString& code, const QString& birth) {
+        if (!NewCard())
+            return nullptr;
+        QWidget* window = Frame().MDIArea()->activeSubWindow();
+        Type(code);
+        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
+        Click(window->findChild<QLineEdit*>(QStringLiteral("nBirthYear")));
+        Type(birth);
+        return window;
+    }
+    // The age options as they are now, set back when the guard goes.
+    static auto AgeOptionsBackAtTheEnd() {
+        COption_ClientData* options = g_pOption_ClientData;
+        return qScopeGuard(
+            [options, minAge = options->m_MinAge.Get(), maxAge = options->m_MaxAge.Get()] {
+                options->m_MinAge.Set(minAge);
+                options->m_MaxAge.Set(maxAge);
+            });
+    }
+    // Removes a client a test stored, with his groups' pages.
+    void ForgetClient(const QString& code) {
+        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE cClientCode='%1'").arg(code));
+        Db().Exec(QStringLiteral("DELETE FROM clientdatachanges WHERE nClientID NOT IN "
+                                 "(SELECT ROWID FROM clientdata)"));
+    }
 
 private slots:
     // A drug typed into «Основной наркотик» or «Вторичный наркотик» that the
@@ -276,21 +304,14 @@ private slots:
                           "SELECT nBirthYear,dBirthDate FROM clientdata WHERE cClientCode='%1'")
                           .arg(code)),
                  QStringLiteral("1990|1990-01-01"));
-        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE cClientCode='%1'").arg(code));
-        Db().Exec(QStringLiteral("DELETE FROM clientdatachanges WHERE nClientID NOT IN "
-                                 "(SELECT ROWID FROM clientdata)"));
+        ForgetClient(code);
     }
 
     // A birth date left unfinished: the field says what it takes, Enter
     // saves nothing and says at the field what is wrong; the typed text stays.
     void unfinishedBirthDateRefusedAtItsField() {
-        CDClients* card = NewCard();
-        QVERIFY(card);
-        QWidget* window = Frame().MDIArea()->activeSubWindow();
-        Type(QStringLiteral("НЕД0590ч"));
-        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
-        Click(window->findChild<QLineEdit*>(QStringLiteral("nBirthYear")));
-        Type(QStringLiteral("05.03."));
+        QWidget* window = TypeNewCard(QStringLiteral("НЕД0590ч"), QStringLiteral("05.03."));
+        QVERIFY(window);
         auto* age = window->findChild<QLabel*>(QStringLiteral("ageText"));
         QVERIFY2(age->text().contains(QStringLiteral("05.03.1990")), qPrintable(age->text()));
         Key(Qt::Key_Return);
@@ -330,21 +351,11 @@ private slots:
         QFETCH(int, minAge);
         QFETCH(int, maxAge);
         QFETCH(QString, said);
-        COption_ClientData* options = g_pOption_ClientData;
-        const int minBefore = options->m_MinAge.Get();
-        const int maxBefore = options->m_MaxAge.Get();
-        QVERIFY(options->m_MinAge.Set(minAge) && options->m_MaxAge.Set(maxAge));
-        const auto restore = qScopeGuard([&] {
-            options->m_MinAge.Set(minBefore);
-            options->m_MaxAge.Set(maxBefore);
-        });
-        CDClients* card = NewCard();
-        QVERIFY(card);
-        QWidget* window = Frame().MDIArea()->activeSubWindow();
-        Type(QStringLiteral("ВОЗ0589ч"));
-        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
-        Click(window->findChild<QLineEdit*>(QStringLiteral("nBirthYear")));
-        Type(QStringLiteral("1989"));
+        const auto restore = AgeOptionsBackAtTheEnd();
+        QVERIFY(g_pOption_ClientData->m_MinAge.Set(minAge) &&
+                g_pOption_ClientData->m_MaxAge.Set(maxAge));
+        QWidget* window = TypeNewCard(QStringLiteral("ВОЗ0589ч"), QStringLiteral("1989"));
+        QVERIFY(window);
         QVERIFY(Press(window, QStringLiteral("ОК")));
         QCOMPARE(Frame().MDIArea()->activeSubWindow(), window);
         const QString tips = ErrorTips(window);
@@ -386,31 +397,19 @@ private slots:
         QFETCH(int, maxAge);
         QFETCH(int, age);
         QFETCH(QString, said);
-        COption_ClientData* options = g_pOption_ClientData;
-        const int minBefore = options->m_MinAge.Get();
-        const int maxBefore = options->m_MaxAge.Get();
-        QVERIFY(options->m_MinAge.Set(minAge) && options->m_MaxAge.Set(maxAge));
-        const auto restore = qScopeGuard([&] {
-            options->m_MinAge.Set(minBefore);
-            options->m_MaxAge.Set(maxBefore);
-        });
+        const auto restore = AgeOptionsBackAtTheEnd();
+        QVERIFY(g_pOption_ClientData->m_MinAge.Set(minAge) &&
+                g_pOption_ClientData->m_MaxAge.Set(maxAge));
         const int year = QDate::currentDate().year() - age;
         const QString code = QStringLiteral("ФИК05%1ч").arg(year % 100, 2, 10, QLatin1Char('0'));
-        CDClients* card = NewCard();
-        QVERIFY(card);
-        QWidget* window = Frame().MDIArea()->activeSubWindow();
-        Type(code);
-        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
-        Click(window->findChild<QLineEdit*>(QStringLiteral("nBirthYear")));
-        Type(QString::number(year));
+        QWidget* window = TypeNewCard(code, QString::number(year));
+        QVERIFY(window);
         QVERIFY(Press(window, QStringLiteral("ОК")));
         const QString stored =
             QStringLiteral("SELECT COUNT(*) FROM clientdata WHERE cClientCode='%1'").arg(code);
         if (said.isEmpty()) {
             QCOMPARE(Rows(stored), QStringLiteral("1"));
-            Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE cClientCode='%1'").arg(code));
-            Db().Exec(QStringLiteral("DELETE FROM clientdatachanges WHERE nClientID NOT IN "
-                                     "(SELECT ROWID FROM clientdata)"));
+            ForgetClient(code);
             return;
         }
         QCOMPARE(Frame().MDIArea()->activeSubWindow(), window);
@@ -459,9 +458,7 @@ private slots:
         QVERIFY(Press(window, QStringLiteral("ОК")));
         QCOMPARE(Answers().Take(), QStringList{question});
         QCOMPARE(Rows(stored), QStringLiteral("1991|1990-03-05"));
-        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE cClientCode='%1'").arg(code));
-        Db().Exec(QStringLiteral("DELETE FROM clientdatachanges WHERE nClientID NOT IN "
-                                 "(SELECT ROWID FROM clientdata)"));
+        ForgetClient(code);
     }
 
     // A code another client has: the warning blinks where it stands, and the
@@ -835,13 +832,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(options->m_MaxAge.Get(), 30, 10000);
         QCOMPARE(options->m_MinAge.Get(), 10);
 
-        CDClients* card = NewCard();
-        QVERIFY(card);
-        QWidget* window = Frame().MDIArea()->activeSubWindow();
-        Type(QStringLiteral("ВОЗ0589ч"));
-        Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
-        Click(window->findChild<QLineEdit*>(QStringLiteral("nBirthYear")));
-        Type(QStringLiteral("1989"));
+        QWidget* window = TypeNewCard(QStringLiteral("ВОЗ0589ч"), QStringLiteral("1989"));
+        QVERIFY(window);
         // The other copy's build, on a thread of its own; held past any
         // wait this test makes, so a window that waited for it is seen.
         std::atomic<int> held = 0; // 1 holding, -1 could not
