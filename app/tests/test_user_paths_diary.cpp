@@ -94,31 +94,6 @@ private:
         return -1;
     }
     QString Cells(qint64 report) { return diarytest::Cells(Db(), int(report), 0); }
-    // A report of yesterday at the first point, its sheet with the syringes'
-    // column and one client who received 5.
-    qint64 StoredReport() {
-        const qint64 id = Db().Scalar(QStringLiteral("SELECT IFNULL(MAX(ROWID),0)+1 FROM "
-                                                     "dailyreport"))
-                              .toLongLong();
-        Db().Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,"
-                                 "nGroupID,bIsFolder,nRegionDataID,nProject) VALUES "
-                                 "(%1,'%2',%3,%4,0,0,0,1)")
-                      .arg(id)
-                      .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate))
-                      .arg(kPlace)
-                      .arg(kWorker));
-        Db().Exec(QStringLiteral("INSERT INTO dailyvisitssubhdr (nReportID,nVedID,nKeyFirst,"
-                                 "nKeySecond,nWidth,nPos) VALUES (%1,0,-1,-1,150,0),"
-                                 "(%1,0,%2,-1,100,1)")
-                      .arg(id)
-                      .arg(kSyringe));
-        Db().Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,"
-                                 "nCount) VALUES (%1,0,0,%2,%3,5)")
-                      .arg(id)
-                      .arg(kClientA)
-                      .arg(kSyringe));
-        return id;
-    }
     // A new training for clients from the menu and the tool bar, its name,
     // topic and date typed and the count typed as 25; null when the form
     // did not open.
@@ -368,7 +343,7 @@ private slots:
     // anything is written: «Нет» keeps the form, «Да» saves.
     void countsAsTyped() {
         Answers().Take();
-        const qint64 report = StoredReport();
+        const qint64 report = AddYesterdaysReport(Db());
         CDDiary* form = OpenReport(report);
         QVERIFY(form);
         auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
@@ -436,7 +411,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, refusal);
         Answers().Take();
-        const qint64 report = StoredReport();
+        const qint64 report = AddYesterdaysReport(Db());
         CDDiary* form = nullptr;
         QTableView* grid = OpenSheet(report, &form);
         QVERIFY(form && grid);
@@ -583,7 +558,7 @@ private slots:
     // removed. The row for a new client is no row to remove.
     void deleteRow() {
         Answers().Take();
-        const qint64 report = StoredReport();
+        const qint64 report = AddYesterdaysReport(Db());
         Db().Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,"
                                  "nCount) VALUES (%1,0,1,%2,%3,3)")
                       .arg(report)
@@ -632,7 +607,7 @@ private slots:
     // stores both rows as typed.
     void sameClientTwice() {
         Answers().Take();
-        const qint64 report = StoredReport();
+        const qint64 report = AddYesterdaysReport(Db());
         CDDiary* form = nullptr;
         CDDiaryVisitsGrid* grid = OpenSheet(report, &form);
         QVERIFY(grid);
@@ -674,7 +649,7 @@ private slots:
     // it holds; a date yet to come is asked about, «Нет» shows the date.
     void dateAndCommentAsTyped() {
         Answers().Take();
-        const qint64 report = StoredReport();
+        const qint64 report = AddYesterdaysReport(Db());
         CDDiary* form = OpenReport(report);
         QVERIFY(form);
         auto* comment = form->findChild<QLineEdit*>(QStringLiteral("cComment"));
@@ -734,7 +709,7 @@ private slots:
         Db().Exec(QStringLiteral("UPDATE dir SET cOtherInfo=%1 WHERE ROWID=%2")
                       .arg(SafeSQL(CDDirMatPackArray({kMeal}).SaveToString()))
                       .arg(kPackage));
-        CDDiary* form = OpenReport(StoredReport());
+        CDDiary* form = OpenReport(AddYesterdaysReport(Db()));
         QVERIFY(form);
         auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
         QVERIFY(page);
@@ -786,7 +761,7 @@ private slots:
         QFETCH(QString, way);
         QFETCH(int, daysBack);
         Answers().Take();
-        const qint64 report = StoredReport();
+        const qint64 report = AddYesterdaysReport(Db());
         Db().Exec(QStringLiteral("UPDATE dailyreport SET cComment='Выезд',nWorker2=%1 WHERE "
                                  "ROWID=%2")
                       .arg(kOtherWorker)
@@ -853,7 +828,7 @@ private slots:
     // says why; the other copy's count stays.
     void deleteWhileAnotherCopySaves() {
         Answers().Take();
-        const qint64 report = StoredReport();
+        const qint64 report = AddYesterdaysReport(Db());
         CJDiary* list = JournalAt(report);
         QVERIFY(list);
         CxMySQL other;

@@ -116,26 +116,7 @@ private:
     // day's sheet has a column too whose caption of several lines makes its
     // header tall.
     qint64 StoredReport(int more = 0) {
-        const qint64 id = Db().Scalar(QStringLiteral("SELECT IFNULL(MAX(ROWID),0)+1 FROM "
-                                                     "dailyreport"))
-                              .toLongLong();
-        Db().Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,"
-                                 "nGroupID,bIsFolder,nRegionDataID,nProject,cComment) VALUES "
-                                 "(%1,'%2',%3,%4,0,0,0,1,'день %1')")
-                      .arg(id)
-                      .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate))
-                      .arg(kPlace)
-                      .arg(kWorker));
-        Db().Exec(QStringLiteral("INSERT INTO dailyvisitssubhdr (nReportID,nVedID,nKeyFirst,"
-                                 "nKeySecond,nWidth,nPos) VALUES (%1,0,-1,-1,150,0),"
-                                 "(%1,0,%2,-1,100,1)")
-                      .arg(id)
-                      .arg(kSyringe));
-        Db().Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,"
-                                 "nCount) VALUES (%1,0,0,%2,%3,5)")
-                      .arg(id)
-                      .arg(kClientA)
-                      .arg(kSyringe));
+        const qint64 id = AddYesterdaysReport(Db(), true);
         if (more > 0) {
             Db().Exec(QStringLiteral("INSERT INTO dailyvisitssubhdr (nReportID,nVedID,nKeyFirst,"
                                      "nKeySecond,nWidth,nPos) VALUES (%1,0,%2,-1,100,2)")

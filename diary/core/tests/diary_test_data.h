@@ -6,6 +6,7 @@
 #include "diary/core/visits_sheet.h"
 #include "tests/support/schema_test_database.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +58,32 @@ inline int AddReport(const TestDatabase& db, int id, const char* date = "2024-03
                 .arg(place)
                 .arg(worker)
                 .arg(region));
+    return id;
+}
+
+// A report of yesterday at the first point, under the next ROWID, with the
+// syringes' column and client A, who received 5 of them; with `named` its
+// comment is «день N», N its ROWID. Returns its ROWID.
+inline qint64 AddYesterdaysReport(const TestDatabase& db, bool named = false) {
+    const qint64 id =
+        db.Scalar(QStringLiteral("SELECT IFNULL(MAX(ROWID),0)+1 FROM dailyreport")).toLongLong();
+    db.Exec(QStringLiteral("INSERT INTO dailyreport (ROWID,dDate,nWorkPlace,nWorker1,nGroupID,"
+                           "bIsFolder,nRegionDataID,nProject,cComment) VALUES "
+                           "(%1,'%2',%3,%4,0,0,0,1,%5)")
+                .arg(id)
+                .arg(QDate::currentDate().addDays(-1).toString(Qt::ISODate))
+                .arg(kPlace)
+                .arg(kWorker)
+                .arg(named ? QStringLiteral("'день %1'").arg(id) : QStringLiteral("NULL")));
+    db.Exec(QStringLiteral("INSERT INTO dailyvisitssubhdr (nReportID,nVedID,nKeyFirst,nKeySecond,"
+                           "nWidth,nPos) VALUES (%1,0,-1,-1,150,0),(%1,0,%2,-1,100,1)")
+                .arg(id)
+                .arg(kSyringe));
+    db.Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nVedID,NPP,nClientID,nItem,nCount) "
+                           "VALUES (%1,0,0,%2,%3,5)")
+                .arg(id)
+                .arg(kClientA)
+                .arg(kSyringe));
     return id;
 }
 
