@@ -298,6 +298,7 @@ bool CxMySQL::Connect(const SQLConnectXML* info) {
         m_info.Copy(*info);
     Close();
     m_endExpected = false;
+    m_stopExpected = false;
     unsigned code = 0;
     QString text;
     MYSQL* handle = OpenSession(m_info, m_timeouts, &code, &text);
@@ -608,8 +609,11 @@ CxResult CxMySQL::Run(const QByteArray& utf8, const QString& statement, qint64* 
 
     if (!ok) {
         // A session ended on purpose (a stopped job's) fails its statements
-        // without that being news.
-        if (!(m_endExpected.load() && IsConnectionLoss(error.serverCode)))
+        // without that being news, and so does a statement stopped in its
+        // COMMIT (a restore's bulk fill spends most of its time there).
+        const bool ended = m_endExpected.load() && IsConnectionLoss(error.serverCode);
+        const bool stopped = m_stopExpected.load() && error.serverCode == ER_ERROR_DURING_COMMIT;
+        if (!ended && !stopped)
             ReportFailedStatement(statement, error, retried);
         if (insertId)
             *insertId = -1;

@@ -71,6 +71,7 @@ public:
     void Close() override;
     [[nodiscard]] bool Abandon() override;
     void ExpectEnd() override { m_endExpected = true; }
+    void ExpectStop() override { m_stopExpected = true; }
     int GetErrorCode() override;
     QString GetSqlErrorString() override;
     [[nodiscard]] CxResult Execute(const QString& statement, qint64* insertId = nullptr) override;
@@ -175,6 +176,8 @@ private:
     std::atomic<quint64> m_victims{0};
     // The session is being ended on purpose (ExpectEnd).
     std::atomic<bool> m_endExpected{false};
+    // A statement of the session is being stopped on purpose (ExpectStop).
+    std::atomic<bool> m_stopExpected{false};
     std::unique_ptr<QTimer> m_reconnectTimer;
     std::unique_ptr<Attempt> m_attempt;
 };

@@ -794,6 +794,66 @@ private slots:
         QVERIFY(Answers().AllUsed());
     }
 
+    // A restore stopped while it fills its staging tables: the statement the
+    // stop reaches (most often in its COMMIT, where the server's bulk fill of
+    // an empty table does its work) puts nothing on the user's error list,
+    // the server's English least of all, and the database stays as it was.
+    void restoreStoppedWhileLoading() {
+        // Enough clients for the fill of their table to take a while.
+        constexpr int kClients = 100000;
+        const QString path = m_home.filePath(QStringLiteral("stopped while loading.k2backup"));
+        Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,nBirthYear,nSex,"
+                                 "bIsFolder,nGroupID,nEthnicity,nRelCount) SELECT 1000000+seq,"
+                                 "CONCAT('ТСТ',seq),1990,1,0,0,0,0 FROM seq_1_to_%1")
+                      .arg(kClients));
+        const bool backedUp = Backup(path);
+        const QString before = ExchangedChecksum();
+        const quint64 mark = CTarvikApp::ErrorMessageMark();
+        bool stopped = false, succeeded = true;
+        QString log;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            TypeWizardPath(wizard, path);
+            Press(wizard, QStringLiteral("Далее >"));
+            QTimer watch;
+            watch.setInterval(20);
+            // The stop is pressed once the fill of the clients' staging
+            // table has come to its COMMIT.
+            const QString inCommit = QStringLiteral(
+                "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB=DATABASE() AND "
+                "STATE='Commit' AND INFO LIKE 'INSERT INTO `\\_krs\\_new\\_%'");
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (stopped || wizard->GetState() != CWizardDlg::State::Running ||
+                    Db().Scalar(inCommit) == QLatin1String("0"))
+                    return;
+                stopped = true;
+                Press(wizard, QStringLiteral("Отмена"));
+            });
+            watch.start();
+            Press(wizard, QStringLiteral("Восстановить"));
+            watch.stop();
+            succeeded = wizard->Succeeded();
+            log = wizard->GetProcessorPage()->GetLogText();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        const bool triggered = TriggerMenu(Frame(), kRestoreItem);
+        SetModalDriver({});
+        CSQLRestore::WaitForStoppedDrops();
+        const QString after = ExchangedChecksum();
+        const QStringList errors = CTarvikApp::ErrorMessagesSince(mark);
+        Frame().CloseAllWindows();
+        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID>1000000"));
+        QVERIFY(backedUp);
+        QVERIFY(triggered);
+        QVERIFY2(stopped, qPrintable(log));
+        QVERIFY(!succeeded);
+        QVERIFY2(log.contains(QStringLiteral("прервано пользователем")), qPrintable(log));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(after, before);
+    }
+
     // The wizards that ask for a file take it typed as soon as they open,
     // Enter going on from the field. On the last page before the run a
     // stray Enter starts nothing where the run cannot be undone: the

@@ -213,10 +213,12 @@ void CxJobRun::Interrupt() {
             ++it;
             continue;
         }
-        // Before the stop can land: the job's connection then takes its end
-        // for no news.
+        // Before the stop can land: the job's connection then takes its end,
+        // or its statement's, for no news.
         if (whole)
             it.key()->ExpectEnd();
+        else
+            it.key()->ExpectStop();
         const CxResult sent = m_base->Execute(
             (whole ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL QUERY %1"))
                 .arg(it.value()));

@@ -88,6 +88,11 @@ public:
     // what it had done): its loss is then no news on the error list, and
     // the connection stays closed.
     virtual void ExpectEnd() {}
+    // From any thread, just before a statement of the session is stopped
+    // from outside on purpose (KILL QUERY of a job the user stopped): a
+    // statement the stop reaches in its COMMIT fails as an error during
+    // COMMIT, which is then the stop, no failure for the error list.
+    virtual void ExpectStop() {}
     // The framework's code for the last failure (SQLErrorCode), -1 for others.
     virtual int GetErrorCode() = 0;
     // The user's text for the last failure.
