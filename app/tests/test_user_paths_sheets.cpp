@@ -80,6 +80,32 @@ private:
         return triggered && dialogs == 1;
     }
     QString Path(const QString& name) { return m_files.filePath(name); }
+    // Loads the file through Услуги → Ведомости → «Загрузить ведомости» as a
+    // user does; the forms it opened.
+    QList<CDDiary*> LoadSheet(const QString& path) {
+        QList<CDDiary*> forms;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CXMLLoad*>(dialog);
+            auto* chooser = wizard ? wizard->findChild<CxFileEdit*>() : nullptr;
+            auto* field = chooser ? chooser->findChild<QLineEdit*>() : nullptr;
+            if (!field)
+                return;
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Delete);
+            TypeText(field, path);
+            if (!Press(wizard, QStringLiteral("Далее >")) ||
+                !Press(wizard, wizard->RunButton()->text()) || !WaitWizardJob(wizard))
+                return;
+            forms = wizard->OpenedForms();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        const bool triggered =
+            TriggerMenu(Frame(), {QStringLiteral("Услуги"), QStringLiteral("Ведомости"),
+                                  QStringLiteral("Загрузить ведомости")});
+        SetModalDriver({});
+        return triggered ? forms : QList<CDDiary*>();
+    }
 
     QTemporaryDir m_files;
     QStringList m_opened;
@@ -204,26 +230,7 @@ private slots:
         }
         if (CxErrorListWnd* list = CxErrorListWnd::Get())
             list->Clear();
-        QList<CDDiary*> forms;
-        SetModalDriver([&](QDialog* dialog) {
-            auto* wizard = qobject_cast<CXMLLoad*>(dialog);
-            auto* chooser = wizard ? wizard->findChild<CxFileEdit*>() : nullptr;
-            auto* field = chooser ? chooser->findChild<QLineEdit*>() : nullptr;
-            if (!field)
-                return;
-            field->setFocus();
-            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(field, Qt::Key_Delete);
-            TypeText(field, path);
-            if (!Press(wizard, QStringLiteral("Далее >")) ||
-                !Press(wizard, wizard->RunButton()->text()) || !WaitWizardJob(wizard))
-                return;
-            forms = wizard->OpenedForms();
-            Press(wizard, QStringLiteral("Готово"));
-        });
-        QVERIFY(TriggerMenu(Frame(), {QStringLiteral("Услуги"), QStringLiteral("Ведомости"),
-                                      QStringLiteral("Загрузить ведомости")}));
-        SetModalDriver({});
+        const QList<CDDiary*> forms = LoadSheet(path);
         QCOMPARE(forms.size(), 1);
         QPointer<CDDiary> form = forms.first();
         QVERIFY(form);
@@ -271,6 +278,70 @@ private slots:
         Settle();
         Answers().Clear();
         QCOMPARE(Db().Scalar(stored), QStringLiteral("0"));
+    }
+
+    // A service's column of a loaded sheet holds marks, read as the report's
+    // form reads them: a count or a word of assent ticks it, 0 or «нет»
+    // leaves it empty, anything else stands red in its cell.
+    void loadedServiceMarksReadAsTheFormReadsThem() {
+        Db().Exec(QStringLiteral("INSERT INTO dir (ROWID,nGroupID,bIsFolder,cString,nDirType,"
+                                 "nType,bHidden,nSpecFlags) VALUES (102,0,0,'Горячее питание',3,"
+                                 "262145,0,0)"));
+        const struct {
+            const char* typed;
+            const char* shown;
+            bool refused;
+        } cases[] = {{"да", "1", false},
+                     {"+", "1", false},
+                     {"✓", "1", false},
+                     {"5", "1", false},
+                     {"нет", "", false},
+                     {"0", "", false},
+                     {"может быть", "может быть", true}};
+        QStringList cells = {"1,3=" + QDate::currentDate().addDays(-2).toString(Qt::ISODate),
+                             "2,3=Пункт 1", "3,3=Иванова", "7,2=Шприц", "7,3=Горячее питание"};
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,"
+                                     "nGroupID,nEthnicity,nRelCount) VALUES (%1,'МРК01%2Ч',0,0,"
+                                     "0,0)")
+                          .arg(400 + i)
+                          .arg(10 + i));
+            cells << QStringLiteral("%1,1=МРК01%2Ч").arg(9 + i).arg(10 + i)
+                  << QStringLiteral("%1,2=1").arg(9 + i)
+                  << QStringLiteral("%1,3=%2").arg(9 + i).arg(QString::fromUtf8(cases[i].typed));
+        }
+        const QString path = Path(QStringLiteral("ReportServices.xml"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(SheetFile(cells));
+        }
+        const QList<CDDiary*> forms = LoadSheet(path);
+        QCOMPARE(forms.size(), 1);
+        QPointer<CDDiary> form = forms.first();
+        auto* page = form ? qobject_cast<CDDiaryVisits*>(form->Page(0)) : nullptr;
+        QVERIFY(page);
+        QAbstractItemModel* model = page->Grid()->model();
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString().contains(QStringLiteral("Горячее")))
+                column = c;
+        QVERIFY(column > 0);
+        QStringList shown, expected;
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            const QModelIndex cell = model->index(i, column);
+            const bool red = cell.data(Qt::ForegroundRole).value<QColor>() == QColor(Qt::red);
+            shown << cell.data().toString() + (red ? QStringLiteral(" (red)") : QString());
+            expected << QString::fromUtf8(cases[i].shown) +
+                            (cases[i].refused ? QStringLiteral(" (red)") : QString());
+        }
+        Answers().Answer(QStringLiteral("Нет"));
+        Frame().MDIArea()->closeAllSubWindows();
+        Settle();
+        Answers().Clear();
+        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID>=400"));
+        Db().Exec(QStringLiteral("DELETE FROM dir WHERE ROWID=102"));
+        QCOMPARE(shown, expected);
     }
 
     // The loading wizard's chooser shows every .xml, whatever its name, and

@@ -1296,6 +1296,8 @@ bool CSheetImport::ReadMaterialColumns(const CExcelXML& sheet, int at, int mater
             if (column.item <= 0 || column.flag >= 0)
                 continue;
             const auto m = materials.constFind(column.item);
+            if (m != materials.constEnd() && m->IsService())
+                column.service = true;
             if (m == materials.constEnd() || !m->IsConsultation())
                 continue;
             QList<qint32> kinds;
@@ -1467,11 +1469,13 @@ bool CSheetImport::ReadClientRows(const ClientRows& rows, QList<Column>* columns
             qint32 count = 0;
             // A count is a number or a text of one; a truth value, a date or
             // time, an error is none, whatever its stored text reads. A
-            // truth value marks a consultation's kind.
+            // truth value marks a consultation's kind or a service, whose
+            // cells are marks: «да» ticks one as the form does.
             const CExcelXML::ECellType type = rows.sheet->CellType(r, column.column, rows.at);
-            QString reason = TypeRefusal(type, column.flag >= 0);
+            const bool marks = column.flag >= 0 || column.service;
+            QString reason = TypeRefusal(type, marks);
             if (!reason.isEmpty()) {
-            } else if (column.flag < 0) {
+            } else if (!marks) {
                 reason = CountRefusal(ReadCellCount(*text, &count,
                                                     type == CExcelXML::ECellType::Number
                                                         ? ECellText::StoredNumber

@@ -194,6 +194,8 @@ private:
         QString name;
         QString refusal;     // why a named column takes no value
         QStringList refused; // of such a column: "row — value"
+        // A service: its cells are marks, read as the sheet's form reads them.
+        bool service = false;
     };
 
     bool LoadConsultationNames(QString* error);
