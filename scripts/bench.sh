@@ -170,18 +170,23 @@ if wanted window; then
     # Report windows built by a click: the longest the window could not
     # answer during the build and how soon the user saw it working.
     run window "$bin/bench_report_window" --socket "$socket" --database "$database"
-    while IFS=$'\t' read -r _ name blocked progress total _; do
+    while IFS=$'\t' read -r _ name blocked progress total _ median p95 _; do
         row "window, $name: longest block, ms" "$blocked" - "<= 100"
+        row "  typical block (median of those over 16 ms), ms" "$median" - "-"
+        row "  95th percentile of the blocks over 16 ms, ms" "$p95" - "-"
         row "  first sign of progress after the click, ms" "$progress" - "<= 300"
         row "  the build, ms" "$total" - "-"
     done < <(grep $'^window\t' "$logs/window.log")
     while IFS=$'\t' read -r _ name took; do
         row "window, $name: «Прервать» to the build's end, ms" "$took" - "<= 1000"
     done < <(grep $'^stop\t' "$logs/window.log")
-    while IFS=$'\t' read -r _ name blocked took memory _; do
+    while IFS=$'\t' read -r _ name blocked took memory _ _ median p95 _ peak; do
         row "window, workbook of the $name: longest block, ms" "$blocked" - "<= 100"
+        row "  typical block (median of those over 16 ms), ms" "$median" - "-"
+        row "  95th percentile of the blocks over 16 ms, ms" "$p95" - "-"
         row "  the workbook written, ms" "$took" - "-"
         row "  memory taken by it, MB" "$memory" - "flat"
+        row "  the program's peak memory, MB" "$peak" - "-"
     done < <(grep $'^workbook\t' "$logs/window.log")
     # Long jobs of the wizards (exports, backup, restores, package import,
     # database tests): the longest the window could not answer during the
@@ -190,8 +195,10 @@ if wanted window; then
     # The old archive it restores holds as many visit cells as the database.
     run jobs "$bin/bench_job_window" --socket "$socket" --database "$database" \
         --archive-visits "$visits"
-    while IFS=$'\t' read -r _ name blocked total stoppedBlocked afterStop _; do
+    while IFS=$'\t' read -r _ name blocked total stoppedBlocked afterStop _ _ _ _ median p95; do
         row "job, $name: longest block, ms" "$blocked" - "<= 100"
+        row "  typical block (median of those over 16 ms), ms" "$median" - "-"
+        row "  95th percentile of the blocks over 16 ms, ms" "$p95" - "-"
         row "  the job, ms" "$total" - "-"
         row "  stopped at 1/4, 1/2, 3/4: longest block, ms" "$stoppedBlocked" - "<= 100"
         row "  stopped at 1/4, 1/2, 3/4: latest end after «Отмена», ms" "$afterStop" - "<= 1000"

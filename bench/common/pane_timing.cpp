@@ -1,11 +1,11 @@
 #include "pane_timing.h"
 
+#include "bench/common/block_watch.h"
 #include "framework/widgets/report_view/rep_view.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QtTest/QTest>
@@ -40,37 +40,20 @@ QVariant Ask(CRepPane* pane, const QString& script) {
     return answer->value_or(QVariant());
 }
 
-// The longest gap between turns of the event loop while it is watched.
-class BlockWatch {
-public:
-    BlockWatch() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_since.nsecsElapsed() / 1e6);
-            m_since.restart();
-        });
-        m_since.start();
-        m_timer.start();
-    }
-    // The longest gap since the watch began or was last asked.
-    double TakeLongest() {
-        m_longest = std::max(m_longest, m_since.nsecsElapsed() / 1e6);
-        const double longest = std::max(0.0, m_longest - 5);
-        m_longest = 0;
-        return longest;
-    }
+// The watch's tick (ms): a gap is counted beyond one tick.
+constexpr int kWatchTickMs = 5;
 
-private:
-    QTimer m_timer;
-    QElapsedTimer m_since;
-    double m_longest = 0;
-};
+// The longest block since the watch began or was last asked.
+double TakeLongest(BlockWatch& watch) {
+    return std::max(0.0, watch.Take().longest - kWatchTickMs);
+}
 } // namespace
 
 PaneTiming TimePane(CRepView* view) {
     PaneTiming t;
     CRepPane* pane = view->HTMLCtrl();
-    BlockWatch watch;
+    BlockWatch watch(kWatchTickMs);
+    watch.Start();
     QElapsedTimer clock;
     const double start = NowMs();
     clock.start();
@@ -85,7 +68,7 @@ PaneTiming TimePane(CRepView* view) {
                                  "})()"))
             .toList();
     t.whole = clock.nsecsElapsed() / 1e6;
-    t.loadBlock = watch.TakeLongest();
+    t.loadBlock = TakeLongest(watch);
     if (figures.size() == 3 && figures[1].toDouble() >= 0)
         t.firstScreenful = figures[0].toDouble() + figures[1].toDouble() - start;
 
@@ -96,7 +79,7 @@ PaneTiming TimePane(CRepView* view) {
     const bool scrolled = QTest::qWaitFor(
         [&] { return pane->ScrollPosition().y() > bottom / 2 || bottom < 2000; }, 600000);
     t.scroll = scrolled ? clock.nsecsElapsed() / 1e6 : -1;
-    t.scrollBlock = watch.TakeLongest();
+    t.scrollBlock = TakeLongest(watch);
 
     clock.restart();
     QWidget* window = view->window();
@@ -106,7 +89,7 @@ PaneTiming TimePane(CRepView* view) {
     t.resize = clock.nsecsElapsed() / 1e6;
     window->resize(window->width() + 200, window->height());
 
-    t.resizeBlock = watch.TakeLongest();
+    t.resizeBlock = TakeLongest(watch);
     t.longestBlock = std::max({t.loadBlock, t.scrollBlock, t.resizeBlock});
     t.rendererMb = ResidentMb(pane->page()->renderProcessPid());
     t.programMb = ResidentMb(0);

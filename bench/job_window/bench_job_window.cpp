@@ -5,7 +5,8 @@
 // «Объединение организаций» wizards run their jobs on a generated database
 // (build/bin/kelda_datagen), and the program measures the longest time the
 // window's event loop could not run during the job (a timer ticking every
-// 10 ms; its longest gap) and the job's length; then each job runs again and
+// 10 ms; its longest gap), a typical block (the median and 95th percentile of
+// the gaps a user notices, BlockWatch) and the job's length; then each job runs again and
 // is stopped («Отмена») at a quarter, half and three quarters of that
 // length, and the program gives the latest end after a stop (the removal and
 // the merge, which change the data for good, are stopped after 1, 3, 9...
@@ -30,6 +31,7 @@
 // Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
 #include "bench/common/bench_support.h"
 #include "bench/common/block_probe.h"
+#include "bench/common/block_watch.h"
 #include "db/mysql_connection.h"
 #include "db/schema/schema_steps.h"
 #include "exchange/transfer/exchange_helper.h"
@@ -72,6 +74,8 @@ constexpr int kPageLimitMs = 5 * 60 * 1000;
 struct JobFigures {
     double blocked = 0;    // ms, the longest gap between two ticks
     double blockedAt = 0;  // ms from the job's start to the end of that gap
+    double typical = 0;    // ms, the median of the blocks a user notices
+    double typical95 = 0;  // ms, their 95th percentile
     double total = 0;      // ms, the job
     double afterStop = -1; // ms from the stop to the job's end
     bool ok = false;
@@ -95,43 +99,15 @@ void WaitForQuietServer() {
     }
 }
 
-// The window's longest block while it is watched: a timer ticking every
-// kTickMs, whose longest gap between two ticks is the longest time a user's
-// click waited.
-class BlockWatch {
-public:
-    explicit BlockWatch(JobFigures* figures) : m_figures(figures) {
-        m_ticker.setInterval(kTickMs);
-        m_ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start() {
-        m_ticker.start();
-        m_clock.start();
-        m_sinceTick.start();
-    }
-    // The gap up to now counts too; the figures' total is the watch's length.
-    void Stop() {
-        Tick();
-        m_figures->total = m_clock.nsecsElapsed() / 1e6;
-        m_ticker.stop();
-    }
-
-private:
-    void Tick() {
-        const double gap = m_sinceTick.nsecsElapsed() / 1e6;
-        if (gap > m_figures->blocked) {
-            m_figures->blocked = gap;
-            m_figures->blockedAt = m_clock.nsecsElapsed() / 1e6;
-        }
-        m_sinceTick.restart();
-    }
-
-    JobFigures* m_figures;
-    QTimer m_ticker;
-    QElapsedTimer m_clock;
-    QElapsedTimer m_sinceTick;
-};
+// The watch's figures into the job's; its length is the watch's.
+void TakeBlocks(BlockWatch& watch, JobFigures* f) {
+    f->total = watch.Elapsed();
+    const BlockFigures b = watch.Stop();
+    f->blocked = b.longest;
+    f->blockedAt = b.longestAt;
+    f->typical = b.median;
+    f->typical95 = b.p95;
+}
 
 // Runs the wizard's job (its path chooser set to `path` first), stopping it
 // after `stopAfterMs` when that is not negative.
@@ -148,7 +124,7 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
     // offers the run once it has.
     if (!QTest::qWaitFor([&wizard] { return wizard.GetProcessorPage()->IsValid(); }, kPageLimitMs))
         return f;
-    BlockWatch watch(&f);
+    BlockWatch watch(kTickMs);
     QElapsedTimer sinceStop;
     QTimer stop;
     stop.setSingleShot(true);
@@ -160,7 +136,7 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
         stop.start(int(stopAfterMs));
     watch.Start();
     f.ok = RunWizard(wizard);
-    watch.Stop();
+    TakeBlocks(watch, &f);
     if (sinceStop.isValid())
         f.afterStop = sinceStop.nsecsElapsed() / 1e6;
     stop.stop();
@@ -196,10 +172,10 @@ struct StoppedFigures {
 };
 
 void Print(const char* what, const JobFigures& whole, const StoppedFigures& stopped) {
-    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%.2f\n", what, whole.blocked,
-                whole.total, stopped.blocked, stopped.afterStop,
+    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%.2f\t%.0f\t%.0f\n", what,
+                whole.blocked, whole.total, stopped.blocked, stopped.afterStop,
                 whole.ok && stopped.allStopped ? "ok" : "not as expected", whole.blockedAt,
-                stopped.blockedAt, stopped.worstStop);
+                stopped.blockedAt, stopped.worstStop, whole.typical, whole.typical95);
     std::fflush(stdout);
 }
 
@@ -226,7 +202,7 @@ void BenchMergeSummary(const std::function<std::unique_ptr<CMergeOrgsWizard>()>&
     std::unique_ptr<CMergeOrgsWizard> wizard = make();
     wizard->show();
     JobFigures f;
-    BlockWatch watch(&f);
+    BlockWatch watch(kTickMs);
     QEventLoop loop;
     QObject::connect(wizard.get(), &CMergeOrgsWizard::planRead, &loop, &QEventLoop::quit);
     watch.Start();
@@ -235,7 +211,7 @@ void BenchMergeSummary(const std::function<std::unique_ptr<CMergeOrgsWizard>()>&
             return;
     if (wizard->IsReadingPlan())
         loop.exec();
-    watch.Stop();
+    TakeBlocks(watch, &f);
     f.ok = wizard->CanRun();
     wizard->hide();
     // Nothing to stop: the stopped columns stay empty.
@@ -314,7 +290,9 @@ int main(int argc, char** argv) {
         beat.start(kTickMs);
     std::printf("what\tlongest block ms\tjob ms\tlongest block stopped ms\tlatest end after a "
                 "stop ms\toutcome\tlongest block at ms\tlongest block stopped at ms\tthat "
-                "latest stop at part\n");
+                "latest stop at part\ttypical block: median ms\t95th percentile ms (of the "
+                "blocks over %.0f ms)\n",
+                kNoticedBlockMs);
 
     const auto wanted = [&only](const char* job) {
         return only.isEmpty() || only.contains(QLatin1String(job));

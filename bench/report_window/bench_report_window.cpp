@@ -2,8 +2,9 @@
 // «Формировать» button is clicked in real report windows on a generated
 // database (build/bin/kelda_datagen) and the program measures the longest
 // time the window's event loop could not run during the build (a timer
-// ticking every 10 ms; its longest gap), the time from the click to the first
-// sign of progress (a progress bar shown) and the time until the build has
+// ticking every 10 ms; its longest gap) and a typical block (BlockWatch: the
+// median and 95th percentile of the gaps a user notices), the time from the
+// click to the first sign of progress (a progress bar shown) and the time until the build has
 // ended. «Итоги по визитам за период» over the last year of data is built
 // with its work tables dropped and again with them found; «Охват за период»
 // and «Отчет за период по материалам» over the last three years; and a cold
@@ -20,6 +21,7 @@
 // Run it with QT_QPA_PLATFORM=offscreen (scripts/bench.sh --only window).
 #include "bench/common/bench_support.h"
 #include "bench/common/block_probe.h"
+#include "bench/common/block_watch.h"
 #include "db/mysql_connection.h"
 #include "db/schema/cache_tables.h"
 #include "db/schema/watched_tables.h"
@@ -79,7 +81,7 @@ private:
 };
 
 struct WindowFigures {
-    double blocked = 0;   // ms, the longest gap between two ticks
+    BlockFigures blocks;  // the window's blocks, ms
     double progress = -1; // ms from the click to the first progress bar shown
     double total = 0;     // ms from the click to the end of the build
     bool built = false;
@@ -93,14 +95,7 @@ bool BuildOver(CRepView* view) {
 WindowFigures TimeBuild(CRepView* view) {
     WindowFigures f;
     QElapsedTimer clock;
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setInterval(kTickMs);
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        f.blocked = std::max(f.blocked, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
+    BlockWatch blocks(kTickMs);
     ProgressWatch watch(clock);
     qApp->installEventFilter(&watch);
     int pages = 0;
@@ -112,17 +107,15 @@ WindowFigures TimeBuild(CRepView* view) {
         static_cast<void>(
             CTarvikApp::GetProfileString(QStringLiteral("Settings"), QStringLiteral("Bench")));
     });
-    ticker.start();
+    blocks.Start();
     settings.start();
     clock.start();
-    sinceTick.start();
     QTest::mouseClick(view->BuildButton(), Qt::LeftButton);
     while (!BuildOver(view) && clock.elapsed() < kBuildLimitMs)
         QTest::qWait(1);
     f.total = clock.nsecsElapsed() / 1e6;
-    // The last gap, up to the end of the build.
-    f.blocked = std::max(f.blocked, sinceTick.nsecsElapsed() / 1e6);
-    ticker.stop();
+    // The last gap, up to the end of the build, counts too.
+    f.blocks = blocks.Stop();
     settings.stop();
     qApp->removeEventFilter(&watch);
     f.progress = watch.shownAt;
@@ -184,15 +177,7 @@ bool TickVariant(CRepParamsView* view, const QString& title) {
 // block while the workbook is written, and the write's length.
 void TimeWorkbook(CRepView* view, const char* what) {
     QElapsedTimer clock;
-    QElapsedTimer sinceTick;
-    double blocked = 0;
-    QTimer ticker;
-    ticker.setInterval(kTickMs);
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        blocked = std::max(blocked, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
+    BlockWatch blocks(kTickMs);
     // The workbook is not opened: the desktop's spreadsheet is no part of it.
     QString path;
     SetExternalOpener([&path](const QUrl& url) {
@@ -200,28 +185,29 @@ void TimeWorkbook(CRepView* view, const char* what) {
         return true;
     });
     const double before = PeakMemoryMb();
-    ticker.start();
+    blocks.Start();
     clock.start();
-    sinceTick.start();
     // The command returns at once; the write has ended once its end was told.
     view->ExportToExcel();
     while (view->findChild<QObject*>(QStringLiteral("xlsxWrite"), Qt::FindDirectChildrenOnly))
         QTest::qWait(1);
     const double total = clock.nsecsElapsed() / 1e6;
-    blocked = std::max(blocked, sinceTick.nsecsElapsed() / 1e6);
-    ticker.stop();
+    const BlockFigures b = blocks.Stop();
     SetExternalOpener({});
     const qint64 size = QFileInfo(path).size();
-    std::printf("workbook\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\n", what, blocked, total,
-                PeakMemoryMb() - before, size / 1e6, path.isEmpty() ? "not written" : "written");
+    const double peak = PeakMemoryMb();
+    std::printf("workbook\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%d\t%.0f\n", what, b.longest,
+                total, peak - before, size / 1e6, path.isEmpty() ? "not written" : "written",
+                b.median, b.p95, b.noticed, peak);
     std::fflush(stdout);
     if (!path.isEmpty())
         QFile::remove(path);
 }
 
 void Print(const char* what, const WindowFigures& f) {
-    std::printf("window\t%s\t%.0f\t%.0f\t%.0f\t%s\n", what, f.blocked, f.progress, f.total,
-                f.built ? "built" : "not built");
+    std::printf("window\t%s\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%d\n", what, f.blocks.longest,
+                f.progress, f.total, f.built ? "built" : "not built", f.blocks.median, f.blocks.p95,
+                f.blocks.noticed);
     std::fflush(stdout);
 }
 } // namespace
@@ -282,7 +268,13 @@ int main(int argc, char** argv) {
     QObject::connect(&beat, &QTimer::timeout, [&probe] { probe.Beat(); });
     if (probe.IsOn())
         beat.start(kTickMs);
-    std::printf("what\tlongest block ms\tprogress after ms\ttotal ms\n");
+    std::printf("what\tlongest block ms\tprogress after ms\ttotal ms\toutcome\ttypical block: "
+                "median ms\t95th percentile ms\tblocks over %.0f ms\n",
+                kNoticedBlockMs);
+    std::printf("workbook lines: what\tlongest block ms\twrite ms\tmemory taken MB\tfile MB\t"
+                "outcome\ttypical block: median ms\t95th percentile ms\tblocks over %.0f ms\t"
+                "program's peak memory MB\n",
+                kNoticedBlockMs);
 
     CRepParamsView* summary = open("CRep_Kelda_VisSummary", last.addYears(-1).addDays(1));
     if (!summary)
