@@ -170,8 +170,9 @@ if wanted window; then
     # Report windows built by a click: the longest the window could not
     # answer during the build and how soon the user saw it working.
     run window "$bin/bench_report_window" --socket "$socket" --database "$database"
-    while IFS=$'\t' read -r _ name blocked progress total _ median p95 _; do
+    while IFS=$'\t' read -r _ name blocked progress total _ median p95 _ own; do
         row "window, $name: longest block, ms" "$blocked" - "<= 100"
+        row "  the same less its waits for a processor, ms" "$own" - "<= 100"
         row "  typical block (median of those over 16 ms), ms" "$median" - "-"
         row "  95th percentile of the blocks over 16 ms, ms" "$p95" - "-"
         row "  first sign of progress after the click, ms" "$progress" - "<= 300"
@@ -180,8 +181,9 @@ if wanted window; then
     while IFS=$'\t' read -r _ name took; do
         row "window, $name: «Прервать» to the build's end, ms" "$took" - "<= 1000"
     done < <(grep $'^stop\t' "$logs/window.log")
-    while IFS=$'\t' read -r _ name blocked took memory _ _ median p95 _ peak; do
+    while IFS=$'\t' read -r _ name blocked took memory _ _ median p95 _ peak own; do
         row "window, workbook of the $name: longest block, ms" "$blocked" - "<= 100"
+        row "  the same less its waits for a processor, ms" "$own" - "<= 100"
         row "  typical block (median of those over 16 ms), ms" "$median" - "-"
         row "  95th percentile of the blocks over 16 ms, ms" "$p95" - "-"
         row "  the workbook written, ms" "$took" - "-"
@@ -195,8 +197,9 @@ if wanted window; then
     # The old archive it restores holds as many visit cells as the database.
     run jobs "$bin/bench_job_window" --socket "$socket" --database "$database" \
         --archive-visits "$visits"
-    while IFS=$'\t' read -r _ name blocked total stoppedBlocked afterStop _ _ _ _ median p95; do
+    while IFS=$'\t' read -r _ name blocked total stoppedBlocked afterStop _ _ _ _ median p95 own; do
         row "job, $name: longest block, ms" "$blocked" - "<= 100"
+        row "  the same less its waits for a processor, ms" "$own" - "<= 100"
         row "  typical block (median of those over 16 ms), ms" "$median" - "-"
         row "  95th percentile of the blocks over 16 ms, ms" "$p95" - "-"
         row "  the job, ms" "$total" - "-"

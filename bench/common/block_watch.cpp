@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 // The value below which `part` of the sorted values lie (nearest rank).
@@ -13,6 +14,20 @@ double Percentile(const QList<double>& sorted, double part) {
 }
 } // namespace
 
+ThreadRunTimes ReadThreadRunTimes() {
+    ThreadRunTimes t;
+    if (FILE* file = std::fopen("/proc/thread-self/schedstat", "r")) {
+        unsigned long long onCpu = 0;
+        unsigned long long waiting = 0;
+        if (std::fscanf(file, "%llu %llu", &onCpu, &waiting) == 2) {
+            t.onCpu = double(onCpu) / 1e6;
+            t.waiting = double(waiting) / 1e6;
+        }
+        std::fclose(file);
+    }
+    return t;
+}
+
 BlockWatch::BlockWatch(int tickMs) {
     m_ticker.setInterval(tickMs);
     m_ticker.setTimerType(Qt::PreciseTimer);
@@ -23,6 +38,8 @@ void BlockWatch::Start() {
     m_noticed.clear();
     m_longest = 0;
     m_longestAt = 0;
+    m_longestOwn = 0;
+    m_waitedAtTick = ReadThreadRunTimes().waiting;
     m_clock.start();
     m_sinceTick.start();
     m_ticker.start();
@@ -31,6 +48,9 @@ void BlockWatch::Start() {
 void BlockWatch::Tick() {
     const double gap = m_sinceTick.nsecsElapsed() / 1e6;
     m_sinceTick.restart();
+    const double waited = ReadThreadRunTimes().waiting;
+    m_longestOwn = std::max(m_longestOwn, gap - (waited - m_waitedAtTick));
+    m_waitedAtTick = waited;
     if (gap > m_longest) {
         m_longest = gap;
         m_longestAt = Elapsed();
@@ -48,9 +68,11 @@ BlockFigures BlockWatch::Take() {
     f.median = Percentile(m_noticed, 0.5);
     f.p95 = Percentile(m_noticed, 0.95);
     f.noticed = int(m_noticed.size());
+    f.longestOwn = m_longestOwn;
     m_noticed.clear();
     m_longest = 0;
     m_longestAt = 0;
+    m_longestOwn = 0;
     return f;
 }
 

@@ -4,20 +4,33 @@
 // ticks is the time a user's click waited (a block). Gives the longest gap and
 // a typical block: the median and the 95th percentile of the gaps over
 // kNoticedBlockMs, a frame missed at 60 frames a second, so that the many
-// gaps of a free window (one tick each) do not hide the blocks a user sees.
+// gaps of a free window (one tick each) do not hide the blocks a user sees;
+// and the longest gap less the time the thread waited for a processor in it,
+// the part of the program's own.
 #include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
+
+// A thread's time on a processor and its time runnable but waiting for one,
+// ms, as the kernel counts them (a wait is counted once it has ended). A block
+// mostly waiting for a processor is the machine's load, not the program's.
+struct ThreadRunTimes {
+    double onCpu = 0;
+    double waiting = 0;
+};
+// Of the calling thread.
+ThreadRunTimes ReadThreadRunTimes();
 
 // A gap longer than this is a block a user can notice (ms).
 constexpr double kNoticedBlockMs = 16;
 
 struct BlockFigures {
-    double longest = 0;   // ms, the longest gap
-    double longestAt = 0; // ms from the watch's start to the end of that gap
-    double median = 0;    // ms, the median of the gaps over kNoticedBlockMs (0: none)
-    double p95 = 0;       // ms, their 95th percentile (0: none)
-    int noticed = 0;      // how many gaps were over kNoticedBlockMs
+    double longest = 0;    // ms, the longest gap
+    double longestAt = 0;  // ms from the watch's start to the end of that gap
+    double median = 0;     // ms, the median of the gaps over kNoticedBlockMs (0: none)
+    double p95 = 0;        // ms, their 95th percentile (0: none)
+    int noticed = 0;       // how many gaps were over kNoticedBlockMs
+    double longestOwn = 0; // ms, the longest gap less its waits for a processor
 };
 
 class BlockWatch {
@@ -42,4 +55,6 @@ private:
     QList<double> m_noticed;
     double m_longest = 0;
     double m_longestAt = 0;
+    double m_longestOwn = 0;
+    double m_waitedAtTick = 0;
 };

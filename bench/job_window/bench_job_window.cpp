@@ -76,6 +76,7 @@ struct JobFigures {
     double blockedAt = 0;  // ms from the job's start to the end of that gap
     double typical = 0;    // ms, the median of the blocks a user notices
     double typical95 = 0;  // ms, their 95th percentile
+    double own = 0;        // ms, the longest block less its waits for a processor
     double total = 0;      // ms, the job
     double afterStop = -1; // ms from the stop to the job's end
     bool ok = false;
@@ -107,6 +108,7 @@ void TakeBlocks(BlockWatch& watch, JobFigures* f) {
     f->blockedAt = b.longestAt;
     f->typical = b.median;
     f->typical95 = b.p95;
+    f->own = b.longestOwn;
 }
 
 // Runs the wizard's job (its path chooser set to `path` first), stopping it
@@ -172,10 +174,10 @@ struct StoppedFigures {
 };
 
 void Print(const char* what, const JobFigures& whole, const StoppedFigures& stopped) {
-    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%.2f\t%.0f\t%.0f\n", what,
+    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%.2f\t%.0f\t%.0f\t%.0f\n", what,
                 whole.blocked, whole.total, stopped.blocked, stopped.afterStop,
                 whole.ok && stopped.allStopped ? "ok" : "not as expected", whole.blockedAt,
-                stopped.blockedAt, stopped.worstStop, whole.typical, whole.typical95);
+                stopped.blockedAt, stopped.worstStop, whole.typical, whole.typical95, whole.own);
     std::fflush(stdout);
 }
 
@@ -291,7 +293,7 @@ int main(int argc, char** argv) {
     std::printf("what\tlongest block ms\tjob ms\tlongest block stopped ms\tlatest end after a "
                 "stop ms\toutcome\tlongest block at ms\tlongest block stopped at ms\tthat "
                 "latest stop at part\ttypical block: median ms\t95th percentile ms (of the "
-                "blocks over %.0f ms)\n",
+                "blocks over %.0f ms)\tlongest block less its waits for a processor ms\n",
                 kNoticedBlockMs);
 
     const auto wanted = [&only](const char* job) {

@@ -196,18 +196,19 @@ void TimeWorkbook(CRepView* view, const char* what) {
     SetExternalOpener({});
     const qint64 size = QFileInfo(path).size();
     const double peak = PeakMemoryMb();
-    std::printf("workbook\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%d\t%.0f\n", what, b.longest,
-                total, peak - before, size / 1e6, path.isEmpty() ? "not written" : "written",
-                b.median, b.p95, b.noticed, peak);
+    std::printf("workbook\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%d\t%.0f\t%.0f\n", what,
+                b.longest, total, peak - before, size / 1e6,
+                path.isEmpty() ? "not written" : "written", b.median, b.p95, b.noticed, peak,
+                b.longestOwn);
     std::fflush(stdout);
     if (!path.isEmpty())
         QFile::remove(path);
 }
 
 void Print(const char* what, const WindowFigures& f) {
-    std::printf("window\t%s\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%d\n", what, f.blocks.longest,
+    std::printf("window\t%s\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%d\t%.0f\n", what, f.blocks.longest,
                 f.progress, f.total, f.built ? "built" : "not built", f.blocks.median, f.blocks.p95,
-                f.blocks.noticed);
+                f.blocks.noticed, f.blocks.longestOwn);
     std::fflush(stdout);
 }
 } // namespace
@@ -269,11 +270,12 @@ int main(int argc, char** argv) {
     if (probe.IsOn())
         beat.start(kTickMs);
     std::printf("what\tlongest block ms\tprogress after ms\ttotal ms\toutcome\ttypical block: "
-                "median ms\t95th percentile ms\tblocks over %.0f ms\n",
+                "median ms\t95th percentile ms\tblocks over %.0f ms\tlongest block less its "
+                "waits for a processor ms\n",
                 kNoticedBlockMs);
     std::printf("workbook lines: what\tlongest block ms\twrite ms\tmemory taken MB\tfile MB\t"
                 "outcome\ttypical block: median ms\t95th percentile ms\tblocks over %.0f ms\t"
-                "program's peak memory MB\n",
+                "program's peak memory MB\tlongest block less its waits for a processor ms\n",
                 kNoticedBlockMs);
 
     CRepParamsView* summary = open("CRep_Kelda_VisSummary", last.addYears(-1).addDays(1));
