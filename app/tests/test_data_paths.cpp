@@ -21,6 +21,7 @@
 #include "framework/widgets/wizard/wizard_dlg.h"
 #include "framework/widgets/wizard/wizard_pane.h"
 #include "model/options/kelda_options.h"
+#include "tests/support/wait.h"
 #include "tests/support/wizard_run.h"
 
 #include <QFileDialog>
@@ -198,18 +199,24 @@ class TestDataPaths : public QObject {
     bool CountersSettled(QString* counters) {
         SchemaTestDatabase& db = m_shell.Db();
         const QString town = QStringLiteral("SELECT nChangeID FROM watchdog WHERE cTable='TOWNS'");
-        const QString before = db.Scalar(town);
-        {
-            CxSQL* sql = g_pBaseSQLConnection.get();
-            const CxSQLWrites writes(sql, {QStringLiteral("towns")});
-            if (!sql->Execute(QStringLiteral("INSERT INTO towns (ROWID,nGroupID,cShortName) "
-                                             "VALUES (9999,0,'Проба')"))
-                     .isValid() ||
-                !sql->Execute(QStringLiteral("DELETE FROM towns WHERE ROWID=9999")).isValid())
+        // The watcher's thread counts the tables of one flush one by one, so
+        // the probe's count can move before another table's of the same
+        // flush. A second probe, written once the first is counted, goes to a
+        // later flush, which starts only when that one has ended.
+        for (int probe = 0; probe < 2; ++probe) {
+            const QString before = db.Scalar(town);
+            {
+                CxSQL* sql = g_pBaseSQLConnection.get();
+                const CxSQLWrites writes(sql, {QStringLiteral("towns")});
+                if (!sql->Execute(QStringLiteral("INSERT INTO towns (ROWID,nGroupID,cShortName) "
+                                                 "VALUES (9999,0,'Проба')"))
+                         .isValid() ||
+                    !sql->Execute(QStringLiteral("DELETE FROM towns WHERE ROWID=9999")).isValid())
+                    return false;
+            }
+            if (!WaitUntil([&] { return db.Scalar(town) != before; }))
                 return false;
         }
-        if (!QTest::qWaitFor([&] { return db.Scalar(town) != before; }, 10000))
-            return false;
         *counters =
             db.Rows(QStringLiteral("SELECT cTable,nChangeID FROM watchdog ORDER BY cTable"));
         return true;
