@@ -1,14 +1,12 @@
 #include "change_watcher.h"
 #include "framework/core/table/safe_sql.h"
 
+#include "framework/core/sql/session_thread.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <utility>
 
 namespace {
@@ -16,90 +14,6 @@ namespace {
 // (to the watch table) come back through AddChanges and are not counted.
 thread_local bool t_ticking = false;
 } // namespace
-
-// The timed ticks' thread and its session. The session is opened on that
-// thread at the first tick, from the facts of the watcher's connection the
-// window copied, and again after it was lost or those facts changed.
-class CxMySQLWatchdog::Worker {
-public:
-    Worker() : m_context(new QObject) {
-        m_thread.setObjectName(QStringLiteral("change watcher"));
-        m_context->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-        m_thread.start();
-    }
-    ~Worker() {
-        // Only an ended thread's worker is destroyed (see Stop).
-        m_thread.wait();
-    }
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
-
-    // On the window's thread: the tick runs on the worker's thread. `base`
-    // is read there only to open the session, before Stop can return.
-    void Post(CxSQL* base, const SQLConnectXML& facts, TickWork work) {
-        QMetaObject::invokeMethod(
-            m_context,
-            [this, base, facts, work = std::move(work)]() mutable {
-                MySQLWatchdog().RunTick(Own(base, facts), std::move(work));
-            },
-            Qt::QueuedConnection);
-    }
-
-    // Closes the session and ends the thread after the tick under way; a
-    // statement that still waits is ended through `base`. False when the
-    // thread did not end even then.
-    bool End(CxSQL* base) {
-        QMetaObject::invokeMethod(
-            m_context,
-            [this] {
-                m_own.reset();
-                QThread::currentThread()->quit();
-            },
-            Qt::QueuedConnection);
-        if (m_thread.wait(QDeadlineTimer(kEndWaitMs)))
-            return true;
-        const qint64 session = m_session.load();
-        if (base && session > 0 && base->IsConnected())
-            static_cast<void>(base->Execute(QStringLiteral("KILL CONNECTION %1").arg(session)));
-        return m_thread.wait(QDeadlineTimer(kEndWaitMs));
-    }
-
-private:
-    static bool Same(const SQLConnectXML& a, const SQLConnectXML& b) {
-        return a.get_Server() == b.get_Server() && a.get_User() == b.get_User() &&
-               a.get_Pass() == b.get_Pass() && a.get_Database() == b.get_Database() &&
-               a.get_Port() == b.get_Port() && a.get_Socket() == b.get_Socket() &&
-               a.get_Ssl() == b.get_Ssl() && a.get_SslCa() == b.get_SslCa();
-    }
-
-    // The session, opened when there is none that answers for these facts;
-    // null when none opens (the tick then counts nothing).
-    CxSQL* Own(CxSQL* base, const SQLConnectXML& facts) {
-        if (m_own && m_own->IsConnected() && Same(m_facts, facts))
-            return m_own.get();
-        m_session = 0;
-        m_own.reset(base ? base->Clone(&facts) : nullptr);
-        if (!m_own)
-            return nullptr;
-        // Its loss is no news to the user: the window's connection tells
-        // of the server's, and the next tick opens the session again.
-        m_own->ExpectEnd();
-        m_facts.Copy(facts);
-        CxResult session = m_own->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
-        if (session.FetchRow())
-            m_session = session.SFieldValue(0).toLongLong();
-        return m_own.get();
-    }
-
-    QThread m_thread;
-    QObject* m_context;
-    // The worker's thread's alone.
-    std::unique_ptr<CxSQL> m_own;
-    SQLConnectXML m_facts;
-    // Read by End on the window's thread.
-    std::atomic<qint64> m_session{0};
-};
 
 CxMySQLWatchdog& MySQLWatchdog() {
     // Never destroyed: connections that close during program exit still reach it.
@@ -120,7 +34,7 @@ void CxMySQLWatchdog::Start(CxSQL* connection) {
     m_pollCountdown = m_timing.pollTicks;
     if (m_timing.tickMs <= 0)
         return;
-    m_worker = std::make_unique<Worker>();
+    m_worker = std::make_unique<CxSessionThread>(QStringLiteral("change watcher"));
     m_timer = std::make_unique<QTimer>();
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { OnTimer(); });
     m_timer->start(m_timing.tickMs);
@@ -136,7 +50,7 @@ void CxMySQLWatchdog::Stop(CxSQL* connection) {
     if (connection && connection != m_connection)
         return;
     CxSQL* stopped = m_connection;
-    std::unique_ptr<Worker> worker = std::move(m_worker);
+    std::unique_ptr<CxSessionThread> worker = std::move(m_worker);
     m_timer.reset();
     m_connection = nullptr;
     ++m_generation;
@@ -211,7 +125,9 @@ void CxMySQLWatchdog::OnTimer() {
         SQLConnectXML facts;
         if (const SQLConnectXML* info = m_connection->GetConnectInfo())
             facts.Copy(*info);
-        m_worker->Post(m_connection, facts, std::move(work));
+        m_worker->Post(m_connection, facts, [work = std::move(work)](CxSQL* session) {
+            MySQLWatchdog().RunTick(session, work);
+        });
         return;
     }
     CxSQL* connection = m_connection;

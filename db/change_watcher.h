@@ -31,6 +31,7 @@
 #include <memory>
 
 class CxSQL;
+class CxSessionThread;
 class QTimer;
 
 // The watcher's clock, in ticks of tickMs: a change is counted flushTicks
@@ -55,8 +56,8 @@ public:
     void SetTiming(const CxWatchdogTiming& timing);
     // Forgets the connection (it is closing) and everything queued; nullptr
     // stops whatever connection it runs on. The watcher's thread ends: a
-    // statement of it still waiting after kEndWaitMs is ended through the
-    // connection (KILL), which must still be open.
+    // statement of it still waiting is ended through the connection (KILL,
+    // see CxSessionThread::End), which must still be open.
     void Stop(CxSQL* connection = nullptr);
     bool IsStarted() const { return m_connection != nullptr; }
 
@@ -68,8 +69,6 @@ public:
 
     // One tick of the timer.
     void OnTimer();
-
-    static constexpr int kEndWaitMs = 300;
 
 private:
     // The counters as the tick read them (upper-case name -> counter), and
@@ -87,7 +86,6 @@ private:
         TickState state;
         quint64 generation = 0;
     };
-    class Worker;
     // Runs the tick's statements on `connection` (null: none could be
     // opened) and keeps what they read, on the thread that runs the tick.
     void RunTick(CxSQL* connection, TickWork work);
@@ -104,7 +102,7 @@ private:
     CxSQL* m_connection = nullptr;
     std::unique_ptr<QTimer> m_timer;
     // The thread and the session of the timed ticks' statements.
-    std::unique_ptr<Worker> m_worker;
+    std::unique_ptr<CxSessionThread> m_worker;
     int m_flushCountdown = 0;
     int m_pollCountdown = 0;
     QHash<QString, long> m_known; // upper-case name -> last known counter, -1 unread

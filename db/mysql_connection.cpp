@@ -3,6 +3,7 @@
 #include "change_watcher.h"
 #include "encrypted_login.h"
 #include "framework/core/job_run.h"
+#include "framework/core/lists/choice_reader.h"
 #include "framework/core/sql/data_changes.h"
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_writes.h"
@@ -289,6 +290,7 @@ CxMySQL::CxMySQL() {
 
 CxMySQL::~CxMySQL() {
     MySQLWatchdog().Stop(this); // the watcher must not run statements on a dead connection
+    CxChoiceReader::Forget(this);
     Close();
     m_reconnectTimer.reset();
 }

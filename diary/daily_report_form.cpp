@@ -472,7 +472,9 @@ bool CDDiary::Apply() {
     if (save.action != EDailyReportAction::Delete) {
         // The header's refusals come before the doubts: nobody is asked about
         // a date of a report that cannot be saved anyway.
-        const CDailyReportChoices offered{m_place->count() > 0, m_worker1->count() > 0};
+        // A list whose rows are still on their way may well offer some.
+        const CDailyReportChoices offered{m_place->count() > 0 || m_place->IsReadingRows(),
+                                          m_worker1->count() > 0 || m_worker1->IsReadingRows()};
         if (const CDiaryVerdict verdict = CheckDailyReportHeader(save.header, offered);
             !verdict.ok) {
             ShowRefusal(verdict);

@@ -60,7 +60,7 @@ private:
                 Click(target);
             } else if (part[0] == QLatin1String("choose")) {
                 auto* combo = qobject_cast<QComboBox*>(target);
-                QVERIFY(combo && combo->count() > 0);
+                QVERIFY(combo && RowsArrived(combo->model()) && combo->count() > 0);
                 // The arrow key on the closed list takes the next entry.
                 QTest::keyClick(combo, Qt::Key_Down);
                 if (combo->currentIndex() < 0 || combo->currentText().isEmpty())

@@ -150,7 +150,7 @@ public:
         Type(name);
         if (!choose.isEmpty()) {
             auto* combo = form->findChild<QComboBox*>(choose);
-            if (!combo || combo->count() == 0)
+            if (!combo || !RowsArrived(combo->model()) || combo->count() == 0)
                 return QStringLiteral("nothing to choose in ") + choose;
             QTest::keyClick(combo, Qt::Key_Down);
             if (combo->currentText().isEmpty())
@@ -330,7 +330,9 @@ private slots:
         QVERIFY(TriggerToolBar(Frame(), kNew));
         auto* form = qobject_cast<CDDiary*>(ActiveView(Frame()));
         QVERIFY(form);
-        QCOMPARE(form->findChild<QComboBox*>(QStringLiteral("nWorkPlace"))->count(), 0);
+        auto* points = form->findChild<QComboBox*>(QStringLiteral("nWorkPlace"));
+        QVERIFY(points && RowsArrived(points->model()));
+        QCOMPARE(points->count(), 0);
         auto* date = form->findChild<CDateTimeEditCtrl*>(QStringLiteral("dDate"));
         QVERIFY(date);
         QTest::mouseClick(date->Editor(), Qt::LeftButton);

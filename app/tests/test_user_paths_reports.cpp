@@ -23,6 +23,7 @@
 #include "db/schema/cache_tables.h"
 #include "db/schema/sql_db_updater.h"
 #include "framework/core/app/profile_manager.h"
+#include "framework/core/lists/sql_choice_model.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/report/rep_screen_page.h"
 #include "framework/core/sql/sql_init.h"
@@ -418,6 +419,7 @@ private slots:
     void visitsVariantsOffWhileBuilding();
     void printSetupShapesThePdf();
     void workerCompletedAsTyped();
+    void workerPickedFromItsList();
 };
 
 void TestUserPathsReports::initTestCase() {
@@ -1887,6 +1889,7 @@ void TestUserPathsReports::workerCompletedAsTyped() {
     QVERIFY(view);
     auto* worker = view->findChild<CxSqlComboList*>(QStringLiteral("worker"));
     QVERIFY(worker);
+    QVERIFY(UserPath::RowsArrived(worker->model()));
     QVERIFY(worker->count() > 1);
     const QString name = worker->itemText(1);
     QVERIFY(name.size() > 3);
@@ -1895,6 +1898,7 @@ void TestUserPathsReports::workerCompletedAsTyped() {
     QTest::keyClick(worker->lineEdit(), Qt::Key_A, Qt::ControlModifier);
     TypeText(worker->lineEdit(), name.left(3));
     const QAbstractItemModel* offered = worker->completer()->model();
+    QVERIFY(UserPath::RowsArrived(offered));
     QStringList names;
     for (int row = 0; row < offered->rowCount(); ++row)
         names << offered->index(row, 0).data().toString();
@@ -1911,6 +1915,50 @@ void TestUserPathsReports::workerCompletedAsTyped() {
         worker->GetSelectedID(),
         Scalar(QStringLiteral("SELECT MIN(ROWID) FROM dir WHERE cString=%1").arg(SafeSQL(name)))
             .toLongLong());
+    worker->setEditText(QString());
+    CloseActiveWindow();
+}
+
+// The same field picked from its open list: the window is there at once
+// with the field showing the worker chosen last, the list of workers fills in
+// under it (read off the window's thread), and the worker clicked in the
+// open list is the one the window keeps for the next time.
+void TestUserPathsReports::workerPickedFromItsList() {
+    const auto field = [this] {
+        CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+        return view ? view->findChild<CxSqlComboList*>(QStringLiteral("worker")) : nullptr;
+    };
+    CxSqlComboList* worker = field();
+    QVERIFY(worker);
+    QAbstractItemModelTester tester(worker->model());
+    QVERIFY(UserPath::RowsArrived(worker->model()));
+    QVERIFY(worker->count() > 2);
+    // The arrow opens the list; the third worker in it is taken with the
+    // arrow keys and Enter.
+    QTest::mouseClick(worker, Qt::LeftButton, {},
+                      QPoint(worker->width() - 6, worker->height() / 2));
+    QAbstractItemView* list = worker->view();
+    QTRY_VERIFY(list->isVisible());
+    for (int i = 0; i < 5 && list->currentIndex().row() < 2; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    const QModelIndex third = list->currentIndex();
+    QCOMPARE(third.row(), 2);
+    const QString name = third.data().toString();
+    const qint64 key = third.data(CxSQLChoiceModel::KeyRole).toLongLong();
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(worker->currentText(), name);
+    QCOMPARE(worker->GetSelectedID(), key);
+    CloseActiveWindow();
+
+    worker = field();
+    QVERIFY(worker);
+    QCOMPARE(worker->currentText(), name);
+    QCOMPARE(worker->GetSelectedID(), key);
+    QVERIFY(UserPath::RowsArrived(worker->model()));
+    QCOMPARE(worker->currentText(), name);
+    QCOMPARE(worker->currentIndex(), 2);
+    // The next tests build for every worker.
     worker->setEditText(QString());
     CloseActiveWindow();
 }

@@ -8,6 +8,7 @@
 // appear, a guard that collects every Qt warning or critical message so the
 // test fails on it, and the test class every user path derives from.
 #include "app/tests/app_shell_fixture.h"
+#include "framework/core/lists/sql_choice_model.h"
 #include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/mdi_child_wnd.h"
 #include "framework/widgets/mdi_frame_wnd.h"
@@ -107,6 +108,15 @@ inline void Settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+// Waits, as a user waits for a list to fill, until the rows a list field
+// reads off the window's thread (its drop-down's or its completion list's)
+// have come; false when they did not within the test's wait. Other models
+// have their rows at once.
+inline bool RowsArrived(const QAbstractItemModel* model) {
+    const auto* choices = qobject_cast<const CxSQLChoiceModel*>(model);
+    return !choices || QTest::qWaitFor([choices] { return !choices->IsReading(); });
 }
 
 // Clicks a menu item or tool-bar button as a user does: the states are

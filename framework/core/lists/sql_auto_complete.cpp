@@ -39,10 +39,21 @@ QList<QPair<qint64, QString>> CSQLAutoComplete::Match(const QString& prefix, int
                                                       const QPair<qint64, QString>* after) const {
     QList<QPair<qint64, QString>> rows;
     CxSQL* sql = Connection();
+    const QString statement = MatchSQL(prefix, limit, after);
+    if (!sql || statement.isEmpty())
+        return rows;
+    CxResult res = sql->Execute(statement);
+    while (res.FetchRow())
+        rows.append({res.SFieldValue(0).toLongLong(), res.SFieldValue(1)});
+    return rows;
+}
+
+QString CSQLAutoComplete::MatchSQL(const QString& prefix, int limit,
+                                   const QPair<qint64, QString>* after) const {
     const CxField* key = m_table ? m_table->GetKeyField() : nullptr;
     const CxField* name = m_table ? m_table->GetNameField() : nullptr;
-    if (!sql || !key || !name)
-        return rows;
+    if (!key || !name)
+        return QString();
     const QString keySQL = m_table->GetFieldSQL(key);
     const QString nameSQL = m_table->GetFieldSQL(name);
     QStringList where{BaseCondition(true)};
@@ -57,10 +68,7 @@ QList<QPair<qint64, QString>> CSQLAutoComplete::Match(const QString& prefix, int
     options.where = where.join(QStringLiteral(" AND "));
     options.orderBy = nameSQL + u',' + keySQL;
     options.limit = QString::number(limit);
-    CxResult res = sql->Execute(m_table->BuildSelect(options));
-    while (res.FetchRow())
-        rows.append({res.SFieldValue(0).toLongLong(), res.SFieldValue(1)});
-    return rows;
+    return m_table->BuildSelect(options);
 }
 
 bool CSQLAutoComplete::KeyOfText(const QString& text, qint64* key, QString* error) const {

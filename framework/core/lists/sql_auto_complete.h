@@ -27,6 +27,12 @@ public:
     // regard to case), in name order; after (key, name) continues a list.
     QList<QPair<qint64, QString>> Match(const QString& prefix, int limit,
                                         const QPair<qint64, QString>* after = nullptr) const;
+    // The statement Match runs (key, name), for a reader of its own; empty
+    // when the table names no key or name column.
+    QString MatchSQL(const QString& prefix, int limit,
+                     const QPair<qint64, QString>* after = nullptr) const;
+    // The connection the look-ups run on.
+    CxSQL* Connection() const;
     // The key of the row with exactly that name (without regard to case) in
     // *key, -1 when none (or several: then the first by key). Folders are not
     // found; hidden rows are. False with *error when the look-up failed: the
@@ -41,7 +47,6 @@ public:
 
 private:
     QString BaseCondition(bool pickable) const;
-    CxSQL* Connection() const;
 
     CxTable* m_table;
     CxSQL* m_sql;

@@ -1,12 +1,15 @@
 #include "sql_choice_model.h"
 
+#include "choice_reader.h"
 #include "framework/core/notify/table_change_notifier.h"
+#include "framework/core/sql_connection.h"
+#include "framework/core/sql_result.h"
 #include "framework/core/table/cx_table.h"
 
 #include <QTimer>
 
-CxSQLChoiceModel::CxSQLChoiceModel(QObject* parent)
-    : QAbstractListModel(parent), m_reloadTimer(new QTimer(this)) {
+CxSQLChoiceModel::CxSQLChoiceModel(Reading reading, QObject* parent)
+    : QAbstractListModel(parent), m_readingMode(reading), m_reloadTimer(new QTimer(this)) {
     m_reloadTimer->setSingleShot(true);
     m_reloadTimer->setInterval(0);
     connect(m_reloadTimer, &QTimer::timeout, this, [this] { ReadAgain(int(m_rows.size())); });
@@ -21,6 +24,13 @@ void CxSQLChoiceModel::OnTableChanged(const QString& table) {
 }
 
 void CxSQLChoiceModel::SetSource(const CSQLAutoComplete* source) {
+    if (source != m_source && !m_rows.isEmpty()) {
+        // Another table's rows are no choice while this one's are read.
+        beginResetModel();
+        m_rows.clear();
+        m_atEnd = true;
+        endResetModel();
+    }
     m_source = source;
     Reload();
 }
@@ -38,17 +48,57 @@ void CxSQLChoiceModel::Reload() {
 
 void CxSQLChoiceModel::ReadAgain(int atLeast) {
     m_reloadTimer->stop();
+    ++m_generation;
     // Whole pages, so that the list goes on after them as before.
     const int limit = qMax(kPageSize, (atLeast + kPageSize - 1) / kPageSize * kPageSize);
-    QList<QPair<qint64, QString>> rows;
-    if (m_source)
-        rows = m_source->Match(m_prefix, limit);
+    const QString statement = m_source ? m_source->MatchSQL(m_prefix, limit) : QString();
+    if (statement.isEmpty()) {
+        m_reading = false;
+        TakeRows({}, limit, false);
+        return;
+    }
+    Read(statement, limit, false);
+}
+
+void CxSQLChoiceModel::Read(const QString& statement, int limit, bool page) {
+    if (m_readingMode == Reading::AsTyped) {
+        CxChoiceReader::Rows rows;
+        CxResult res = m_source->Connection()->Execute(statement);
+        while (res.FetchRow())
+            rows.append({res.SFieldValue(0).toLongLong(), res.SFieldValue(1)});
+        m_reading = false;
+        TakeRows(rows, limit, page);
+        return;
+    }
+    m_reading = true;
+    const quint64 generation = m_generation;
+    CxChoiceReader::Read(m_source->Connection(), statement, this,
+                         [this, generation, limit, page](const CxChoiceReader::Rows& rows, bool) {
+                             if (generation != m_generation)
+                                 return;
+                             m_reading = false;
+                             TakeRows(rows, limit, page);
+                         });
+}
+
+void CxSQLChoiceModel::TakeRows(const QList<QPair<qint64, QString>>& rows, int limit, bool page) {
     m_changing = true;
-    beginResetModel();
-    m_rows = rows;
-    m_atEnd = rows.size() < limit;
-    endResetModel();
+    if (page) {
+        m_atEnd = rows.size() < limit;
+        if (!rows.isEmpty()) {
+            beginInsertRows(QModelIndex(), int(m_rows.size()),
+                            int(m_rows.size() + rows.size()) - 1);
+            m_rows.append(rows);
+            endInsertRows();
+        }
+    } else {
+        beginResetModel();
+        m_rows = rows;
+        m_atEnd = rows.size() < limit;
+        endResetModel();
+    }
     m_changing = false;
+    emit rowsRead();
 }
 
 qint64 CxSQLChoiceModel::KeyAt(int row) const {
@@ -85,20 +135,14 @@ QVariant CxSQLChoiceModel::data(const QModelIndex& index, int role) const {
 }
 
 bool CxSQLChoiceModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_source && !m_atEnd && !m_changing;
+    return !parent.isValid() && m_source && !m_atEnd && !m_changing && !m_reading;
 }
 
 void CxSQLChoiceModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent) || m_rows.isEmpty())
         return;
     const auto last = m_rows.last();
-    const auto rows = m_source->Match(m_prefix, kPageSize, &last);
-    m_atEnd = rows.size() < kPageSize;
-    if (rows.isEmpty())
-        return;
-    m_changing = true;
-    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-    m_rows.append(rows);
-    endInsertRows();
-    m_changing = false;
+    const QString statement = m_source->MatchSQL(m_prefix, kPageSize, &last);
+    if (!statement.isEmpty())
+        Read(statement, kPageSize, true);
 }

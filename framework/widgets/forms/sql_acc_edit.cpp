@@ -1,27 +1,24 @@
 #include "sql_acc_edit.h"
 
+#include "choice_completer.h"
 #include "framework/core/lists/sql_auto_complete.h"
 #include "framework/core/lists/sql_choice_model.h"
 
-#include <QCompleter>
-
 CxOldEditSQLAcc::CxOldEditSQLAcc(QWidget* parent)
-    : QLineEdit(parent), m_matches(new CxSQLChoiceModel(this)), m_completer(new QCompleter(this)) {
-    m_completer->setModel(m_matches);
-    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    : QLineEdit(parent), m_completer(new CxChoiceCompleter(this)) {
     setCompleter(m_completer);
+    // The matches are read as the user types.
     connect(this, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_matches->SetPrefix(text.trimmed()); });
+            [this](const QString& text) { m_completer->Typed(m_source.get(), text); });
 }
 
 CxOldEditSQLAcc::~CxOldEditSQLAcc() = default;
 
 void CxOldEditSQLAcc::SetAutoCompleteTable(CxTable* table) {
-    // The completion list lets go of the old source before it goes.
-    m_matches->SetSource(nullptr);
+    // The completion list lets go of the old source before it goes; the new
+    // one's matches are read once the user types.
+    m_completer->Matches()->SetSource(nullptr);
     m_source = table ? std::make_unique<CSQLAutoComplete>(table) : nullptr;
-    m_matches->SetSource(m_source.get());
 }
 
 CxTable* CxOldEditSQLAcc::GetAutoCompleteTable() const {

@@ -7,9 +7,8 @@
 #include <memory>
 
 class CSQLAutoComplete;
-class CxSQLChoiceModel;
+class CxChoiceCompleter;
 class CxTable;
-class QCompleter;
 
 class CxOldEditSQLAcc : public QLineEdit {
     Q_OBJECT
@@ -35,6 +34,5 @@ public:
 
 private:
     std::unique_ptr<CSQLAutoComplete> m_source;
-    CxSQLChoiceModel* m_matches;
-    QCompleter* m_completer;
+    CxChoiceCompleter* m_completer;
 };

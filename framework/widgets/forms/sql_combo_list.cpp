@@ -1,5 +1,6 @@
 #include "sql_combo_list.h"
 
+#include "choice_completer.h"
 #include "dxx.h"
 #include "framework/core/lists/sql_auto_complete.h"
 #include "framework/core/lists/sql_choice_model.h"
@@ -7,21 +8,17 @@
 #include "framework/core/translation.h"
 
 #include <QAbstractItemView>
-#include <QCompleter>
 #include <QLineEdit>
 
 CxSqlComboList::CxSqlComboList(QWidget* parent)
-    : QComboBox(parent), m_list(new CxSQLChoiceModel(this)), m_matches(new CxSQLChoiceModel(this)),
-      m_completer(new QCompleter(this)) {
+    : QComboBox(parent), m_list(new CxSQLChoiceModel(CxSQLChoiceModel::Reading::OffWindow, this)),
+      m_completer(new CxChoiceCompleter(this)) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(16);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setModel(m_list);
-    m_completer->setModel(m_matches);
-    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     setCompleter(m_completer);
     connect(lineEdit(), &QLineEdit::textEdited, this, &CxSqlComboList::TextEdited);
     // The list reads its rows again when its table changes (see
@@ -53,10 +50,11 @@ CxSqlComboList::~CxSqlComboList() = default;
 void CxSqlComboList::SetControlInfo(CxTable* table, const QString& condition) {
     m_source = std::make_unique<CSQLAutoComplete>(table);
     m_source->SetSQLFilter(condition);
+    // The drop-down's rows are read off the window's thread; the field shows
+    // its value at once. The completion list is read once the user types
+    // (TextEdited).
     m_list->SetSource(m_source.get());
-    // The completion list is read once the user types (TextEdited): a
-    // window with list fields opens with one read of each.
-    m_matches->SetSource(nullptr);
+    m_completer->Matches()->SetSource(nullptr);
     SetSelectedID(m_key);
 }
 
@@ -66,9 +64,7 @@ CxTable* CxSqlComboList::GetTable() const {
 
 void CxSqlComboList::TextEdited(const QString& text) {
     // The list of matches follows the typing; the popup opens with it.
-    m_matches->SetPrefix(text.trimmed());
-    if (m_matches->Source() != m_source.get())
-        m_matches->SetSource(m_source.get());
+    m_completer->Typed(m_source.get(), text);
 }
 
 bool CxSqlComboList::ResolveSelectedID(qint64* key, QString* error) const {
@@ -115,6 +111,10 @@ void CxSqlComboList::SetSelectedID(qint64 key) {
         m_keyText = CxTr()("(нет записи %1)", "msgNoRow").arg(key);
     setCurrentIndex(m_list->RowOfKey(key));
     setEditText(m_keyText);
+}
+
+bool CxSqlComboList::IsReadingRows() const {
+    return m_list->IsReading();
 }
 
 void CxSqlComboList::DX(CDXX& dx, const CxField* field, int flags) {

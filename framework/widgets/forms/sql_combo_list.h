@@ -5,15 +5,17 @@
 // and hidden rows are not offered, but a stored key of such a row still
 // shows its name. The drop-down list follows its table: a row added or
 // renamed in another window is offered as soon as the change is announced.
+// The drop-down's rows are read off the window's thread: the field is
+// usable, showing its value, before they arrive.
 #include <QComboBox>
 #include <memory>
 
 class CDXX;
 class CSQLAutoComplete;
+class CxChoiceCompleter;
 class CxField;
 class CxSQLChoiceModel;
 class CxTable;
-class QCompleter;
 
 class CxSqlComboList : public QComboBox {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
     QString NotInListText() const;
     // Shows the row of the key (-1: none).
     void SetSelectedID(qint64 key);
+    // Whether the drop-down's rows are still on their way: an empty list
+    // then says nothing of the table.
+    bool IsReadingRows() const;
 
     // Binds the list to a field (flags: DXF_REQUIRED).
     void DX(CDXX& dx, const CxField* field, int flags = 0);
@@ -46,8 +51,7 @@ private:
 
     std::unique_ptr<CSQLAutoComplete> m_source;
     CxSQLChoiceModel* m_list;
-    CxSQLChoiceModel* m_matches;
-    QCompleter* m_completer;
+    CxChoiceCompleter* m_completer;
     qint64 m_key = -1;
     QString m_keyText;
     // What the combo showed while its list was read again.

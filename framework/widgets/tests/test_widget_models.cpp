@@ -11,13 +11,22 @@
 #include "framework/widgets/grid/grid_ctrl.h"
 #include "framework/widgets/lists/list_sel_order.h"
 #include "tests/support/schema_test_database.h"
+#include "tests/support/typing.h"
 
 #include <QAbstractItemModelTester>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+namespace {
+// Waits until the model's read has come back.
+bool Settled(const CxSQLChoiceModel& model) {
+    return QTest::qWaitFor([&model] { return !model.IsReading(); });
+}
+} // namespace
 
 class TestWidgetModels : public QObject {
     Q_OBJECT
@@ -140,25 +149,41 @@ private slots:
         QCOMPARE(edit.GetValueAsROWID(&value), int(CxOldEditSQLAcc::VALUE_NOT_FOUND));
     }
 
+    // The rows to pick from come off the window's thread, page by page; a
+    // read asked for later wins over one still on its way.
     void sqlChoices() {
         CSQLAutoComplete source(m_table.get());
-        CxSQLChoiceModel model;
+        CxSQLChoiceModel model(CxSQLChoiceModel::Reading::OffWindow);
         QAbstractItemModelTester tester(&model);
         model.SetSource(&source);
+        QVERIFY(model.IsReading());
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(Settled(model));
         QCOMPARE(model.rowCount(), CxSQLChoiceModel::kPageSize);
-        while (model.canFetchMore())
+        while (model.canFetchMore()) {
             model.fetchMore();
+            QVERIFY(!model.canFetchMore());
+            QVERIFY(Settled(model));
+        }
         // Folders and hidden rows are not offered.
         QCOMPARE(model.rowCount(), 251);
         QCOMPARE(model.RowOfKey(300), -1);
         QCOMPARE(model.RowOfKey(301), -1);
         // A prefix with LIKE's own characters matches them literally.
-        model.SetPrefix(QStringLiteral("Шприц 50%_"));
-        QCOMPARE(model.rowCount(), 1);
-        model.SetPrefix(QStringLiteral("шприц 50_"));
-        QCOMPARE(model.rowCount(), 0);
-        model.SetPrefix(QStringLiteral("материал 24"));
+        const QList<QPair<QString, int>> prefixes{{QStringLiteral("Шприц 50%_"), 1},
+                                                  {QStringLiteral("шприц 50_"), 0},
+                                                  {QStringLiteral("материал 24"), 10}};
+        for (const auto& [prefix, rows] : prefixes) {
+            model.SetPrefix(prefix);
+            QVERIFY(Settled(model));
+            QCOMPARE(model.rowCount(), rows);
+        }
+        // Typed on before the first read came back: only the last counts.
+        model.SetPrefix(QStringLiteral("Шприц"));
+        model.SetPrefix(QStringLiteral("материал 00"));
+        QVERIFY(Settled(model));
         QCOMPARE(model.rowCount(), 10);
+        QCOMPARE(model.index(0).data().toString(), QStringLiteral("Материал 000"));
 
         CxSqlComboList combo;
         combo.SetControlInfo(m_table.get());
@@ -178,31 +203,72 @@ private slots:
         QCOMPARE(combo.GetSelectedID(), qint64(-1));
     }
 
-    // A list field reads its table once as its window opens (the rows of its
-    // drop-down list); the completion list is read as the user types,
-    // narrowed to the text typed.
-    void comboReadsOnceAsItOpens() {
+    // A list field reads none of its drop-down's rows on the window's
+    // connection: it shows its value at once, takes what the user types
+    // before its rows arrive, and the rows come in under it. The completion
+    // list is read as the user types, narrowed to the text typed.
+    void comboReadsOffTheWindow() {
         const auto selects = [] {
             CxResult res = g_pBaseSQLConnection->Execute(
                 QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
             return res.FetchRow() ? res.SFieldValue(1).toInt() : -1;
         };
         const int before = selects();
-        CxSqlComboList combo;
+        CxSqlComboList combo, typing;
         QAbstractItemModelTester tester(combo.completer()->model());
+        QAbstractItemModelTester listTester(combo.model());
         combo.SetControlInfo(m_table.get());
+        typing.SetControlInfo(m_table.get());
+        QCOMPARE(selects() - before, 0);
+        // The stored value's name: the one read of the window's own.
+        combo.SetSelectedID(42);
         QCOMPARE(selects() - before, 1);
-        QCOMPARE(combo.count(), CxSQLChoiceModel::kPageSize);
+        QCOMPARE(combo.currentText(), QStringLiteral("Материал 041"));
+        typing.setEditText(QStringLiteral("Мат"));
+        QCOMPARE(combo.count(), 0);
+        QTRY_COMPARE(combo.count(), CxSQLChoiceModel::kPageSize);
+        QTRY_COMPARE(typing.count(), CxSQLChoiceModel::kPageSize);
+        QCOMPARE(combo.currentIndex(), 41);
+        QCOMPARE(combo.currentText(), QStringLiteral("Материал 041"));
+        QCOMPARE(combo.GetSelectedID(), qint64(42));
+        QCOMPARE(typing.currentText(), QStringLiteral("Мат"));
         // As typing ends: the text, and the edit's signal of it.
         const QString typed = QStringLiteral("Материал 24");
         combo.lineEdit()->setText(typed);
         emit combo.lineEdit()->textEdited(typed);
-        QCOMPARE(selects() - before, 2);
         const QAbstractItemModel* matches = combo.completer()->model();
-        QCOMPARE(matches->rowCount(), 10);
+        QTRY_COMPARE(matches->rowCount(), 10);
         for (int row = 0; row < matches->rowCount(); ++row)
             QVERIFY(
                 matches->index(row, 0).data().toString().startsWith(QStringLiteral("Материал 24")));
+        QCOMPARE(selects() - before, 2);
+    }
+
+    // The completion list opens as the user types; a change of the table
+    // that reads it again while the user is elsewhere opens nothing.
+    void completionOpensAsTyped() {
+        CxSqlComboList combo;
+        combo.SetControlInfo(m_table.get());
+        combo.show();
+        combo.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&combo));
+        combo.lineEdit()->setFocus();
+        // The offscreen platform says, once, what it cannot do for a popup.
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+        TypeText(combo.lineEdit(), QStringLiteral("Материал 12"));
+        QWidget* popup = combo.completer()->popup();
+        QVERIFY(popup->isVisible());
+        QCOMPARE(combo.completer()->model()->rowCount(), 10);
+        popup->hide();
+        auto* matches = qobject_cast<CxSQLChoiceModel*>(combo.completer()->model());
+        QVERIFY(matches);
+        QSignalSpy read(matches, &CxSQLChoiceModel::rowsRead);
+        CTarvikApp::SendForNotify(QStringLiteral("SQL"), QStringLiteral("DIR"));
+        CxTableChangeNotifier::Instance()->Flush();
+        QVERIFY(read.wait());
+        QCoreApplication::processEvents();
+        QVERIFY(!popup->isVisible());
     }
 
     // A row added elsewhere reaches the drop-down list with the change
@@ -245,6 +311,8 @@ private slots:
     void comboLookupFails() {
         CxSqlComboList combo;
         combo.SetControlInfo(m_table.get());
+        // The list's own read is done before the table goes away.
+        QVERIFY(Settled(*qobject_cast<CxSQLChoiceModel*>(combo.model())));
         combo.setEditText(QStringLiteral("материал 007"));
         QCOMPARE(combo.NotInListText(), QString());
         m_db->Exec(QStringLiteral("RENAME TABLE dir TO dir_away"));

@@ -1,0 +1,63 @@
+#include "session_thread.h"
+
+#include "framework/core/sql_result.h"
+
+#include <QDeadlineTimer>
+#include <utility>
+
+namespace {
+bool SameFacts(const SQLConnectXML& a, const SQLConnectXML& b) {
+    return a.get_Server() == b.get_Server() && a.get_User() == b.get_User() &&
+           a.get_Pass() == b.get_Pass() && a.get_Database() == b.get_Database() &&
+           a.get_Port() == b.get_Port() && a.get_Socket() == b.get_Socket() &&
+           a.get_Ssl() == b.get_Ssl() && a.get_SslCa() == b.get_SslCa();
+}
+} // namespace
+
+CxSessionThread::CxSessionThread(const QString& name) : m_context(new QObject) {
+    m_thread.setObjectName(name);
+    m_context->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+    m_thread.start();
+}
+
+CxSessionThread::~CxSessionThread() {
+    m_thread.wait();
+}
+
+void CxSessionThread::Post(CxSQL* base, const SQLConnectXML& facts, Work work) {
+    QMetaObject::invokeMethod(
+        m_context, [this, base, facts, work = std::move(work)] { work(Own(base, facts)); },
+        Qt::QueuedConnection);
+}
+
+bool CxSessionThread::End(CxSQL* base) {
+    QMetaObject::invokeMethod(
+        m_context,
+        [this] {
+            m_own.reset();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    if (m_thread.wait(QDeadlineTimer(kEndWaitMs)))
+        return true;
+    const qint64 session = m_session.load();
+    if (base && session > 0 && base->IsConnected())
+        static_cast<void>(base->Execute(QStringLiteral("KILL CONNECTION %1").arg(session)));
+    return m_thread.wait(QDeadlineTimer(kEndWaitMs));
+}
+
+CxSQL* CxSessionThread::Own(CxSQL* base, const SQLConnectXML& facts) {
+    if (m_own && m_own->IsConnected() && SameFacts(m_facts, facts))
+        return m_own.get();
+    m_session = 0;
+    m_own.reset(base ? base->Clone(&facts) : nullptr);
+    if (!m_own)
+        return nullptr;
+    m_own->ExpectEnd();
+    m_facts.Copy(facts);
+    CxResult session = m_own->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
+    if (session.FetchRow())
+        m_session = session.SFieldValue(0).toLongLong();
+    return m_own.get();
+}
