@@ -9,6 +9,7 @@
 #include <execinfo.h>
 #include <pthread.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -28,10 +29,23 @@ qint64 NowMs() {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// The processor time a thread has run, in ms; -1 when it cannot be read.
+qint64 RanMs(clockid_t clock) {
+    timespec ts{};
+    if (clock_gettime(clock, &ts) != 0)
+        return -1;
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 } // namespace
 
 struct CBlockProbe::State {
     std::atomic<qint64> lastBeat{0};
+    // The window's thread's processor time at the last beat: a block in
+    // which it ran little is the machine's (the thread not scheduled), not
+    // the window's work.
+    std::atomic<qint64> ranAtBeat{0};
+    clockid_t windowClock{};
     std::atomic<bool> stop{false};
     pthread_t window{};
     std::thread watcher;
@@ -43,7 +57,10 @@ CBlockProbe::CBlockProbe() {
         return;
     m_state = new State;
     m_state->window = pthread_self();
+    if (pthread_getcpuclockid(m_state->window, &m_state->windowClock) != 0)
+        m_state->windowClock = CLOCK_THREAD_CPUTIME_ID;
     m_state->lastBeat = NowMs();
+    m_state->ranAtBeat = RanMs(CLOCK_THREAD_CPUTIME_ID);
     std::signal(SIGUSR2, PrintStack);
     m_state->watcher = std::thread([state = m_state, limit = m_limitMs] {
         qint64 held = -1; // the beat the window is held after
@@ -60,7 +77,9 @@ CBlockProbe::CBlockProbe() {
             const qint64 since = NowMs() - beat;
             if (since > limit * (told + 1)) {
                 ++told;
-                std::fprintf(stderr, "--- held %lld ms\n", static_cast<long long>(since));
+                const qint64 ran = RanMs(state->windowClock) - state->ranAtBeat;
+                std::fprintf(stderr, "--- held %lld ms, the window's thread ran %lld ms of it\n",
+                             static_cast<long long>(since), static_cast<long long>(ran));
                 pthread_kill(state->window, SIGUSR2);
             }
         }
@@ -76,6 +95,8 @@ CBlockProbe::~CBlockProbe() {
 }
 
 void CBlockProbe::Beat() {
-    if (m_state)
-        m_state->lastBeat = NowMs();
+    if (!m_state)
+        return;
+    m_state->ranAtBeat = RanMs(CLOCK_THREAD_CPUTIME_ID);
+    m_state->lastBeat = NowMs();
 }

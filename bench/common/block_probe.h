@@ -3,7 +3,9 @@
 // watches a heartbeat that the window's thread beats from its event loop, and
 // when the window has not beaten for longer than the limit, it has the
 // window's thread print its own stack to stderr (again at every further
-// limit while the block lasts). Started only
+// limit while the block lasts), with how much of the block the window's
+// thread ran: little of it means the thread was not scheduled (a loaded
+// machine), not that the window worked. Started only
 // when KELDA_BENCH_PROBE_MS names the limit in ms, so the figures of an
 // ordinary run are the window's alone.
 class CBlockProbe {
