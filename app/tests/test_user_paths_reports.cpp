@@ -32,6 +32,7 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/documents/welcome_form.h"
+#include "framework/widgets/export/xlsx_export.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
 #include "framework/widgets/forms/sql_combo_list.h"
@@ -51,6 +52,7 @@
 #include "reports/base/views/preset_sel.h"
 #include "reports/base/views/preset_sel_list.h"
 #include "reports/base/views/rep_params_view.h"
+#include "reports/visits/core/rep_visits_base_doc.h"
 #include "tests/support/pane_text.h"
 #include "tests/support/profile_reads.h"
 #include "tests/support/schema_test_database.h"
@@ -415,6 +417,7 @@ private slots:
     void deletedVariantIsAsked();
     void visitsSummaryMakesNoVariant();
     void visitsVariantWithDetails();
+    void listTooLongToHold();
     void regularClientsListToWorkbook();
     void visitsVariantsOffWhileBuilding();
     void printSetupShapesThePdf();
@@ -1699,6 +1702,76 @@ void TestUserPathsReports::visitsVariantWithDetails() {
         TickVariant(view,
                     view->findChild<CRepPresetSelListBase*>()->Model()->List()->Title(before));
     CloseActiveWindow();
+}
+
+// A client list too long to hold (three years of all points make one of
+// 250,000 rows; here the build may hold almost nothing, so that the list of
+// the test's data is one): the window shows the page's beginning with the
+// word that the rest is in the saved file and the workbook, and the workbook
+// from the tool bar, written from the page's file, is the workbook of the
+// whole page cell for cell, its last client included.
+void TestUserPathsReports::listTooLongToHold() {
+    CRepParamsView* view = Open(QStringLiteral("Итоги по визитам за период"));
+    QVERIFY(view);
+    const int before = TickVariant(view, QStringLiteral("Список клиентов"));
+    QVERIFY(before >= -1);
+    const auto untick = qScopeGuard([&] {
+        if (before >= 0)
+            TickVariant(view,
+                        view->findChild<CRepPresetSelListBase*>()->Model()->List()->Title(before));
+        CloseActiveWindow();
+    });
+    auto* doc = qobject_cast<CRepVisitsBaseDoc*>(view->GetRepDoc());
+    QVERIFY(doc);
+    QStringList messages;
+    Build(view, &messages);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    const QString whole = doc->GetHTML();
+    QVERIFY(!doc->PageFile());
+    QVERIFY(doc->Figures()->detailRows > 2);
+    QString error;
+    const QString wholeBook = m_dir->filePath(QStringLiteral("whole.xlsx"));
+    QVERIFY2(WriteHtmlXlsx(whole, view->windowTitle(), wholeBook, nullptr, &error),
+             qPrintable(error));
+    const XlsxSheet expected = ReadXlsxSheet(wholeBook);
+    QVERIFY(expected.ok);
+    static const QRegularExpression client(
+        QStringLiteral("href=\"sqledit:CDClients:[^\"]*\">([^<]+)</a>"));
+    QString lastClient;
+    for (auto it = client.globalMatch(whole); it.hasNext();)
+        lastClient = it.next().captured(1);
+    QVERIFY(!lastClient.isEmpty());
+
+    doc->SetListMemoryChars(1);
+    Build(view, &messages);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QVERIFY(doc->PageFile());
+    const QString shown = doc->GetHTML();
+    QVERIFY(CRepScreenPage::IsCut(shown));
+    QVERIFY(view->findChild<CRepPane*>()->WaitLoaded());
+    QVERIFY(PaneText(view->findChild<CRepPane*>())
+                .contains(QStringLiteral("Отчет слишком велик, чтобы показать его здесь целиком")));
+
+    QStringList opened;
+    SetExternalOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    const auto restore = qScopeGuard([] { SetExternalOpener({}); });
+    QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
+    QVERIFY(WaitWritten(view));
+    QCOMPARE(opened.size(), 1);
+    const XlsxSheet sheet = ReadXlsxSheet(opened.first());
+    QFile::remove(opened.first());
+    QVERIFY(sheet.ok);
+    QCOMPARE(sheet.Rows(), expected.Rows());
+    QCOMPARE(sheet.cells.keys(), expected.cells.keys());
+    for (auto it = expected.cells.cbegin(); it != expected.cells.cend(); ++it)
+        QCOMPARE(sheet.Text(it.key().first, it.key().second),
+                 expected.Text(it.key().first, it.key().second));
+    QCOMPARE(sheet.merges, expected.merges);
+    // The window holds the beginning only.
+    QVERIFY(!shown.contains(lastClient));
 }
 
 // «Регулярные клиенты», variant «Список клиентов», from the tool bar: the

@@ -4,6 +4,8 @@
 #include "framework/core/translation.h"
 
 #include "framework/core/progress.h"
+#include "framework/core/report/rep_long_page.h"
+#include "framework/core/report/rep_screen_page.h"
 #include "framework/core/sql/data_moment.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
@@ -22,6 +24,8 @@ namespace {
 // they change. A build that no save reached forgets it.
 QMutex busyMutex;
 QHash<const CRepDoc*, CxDataMoment::Office> busyOffices;
+// How much of a page kept in a file is read at once when it is saved.
+constexpr qint64 kCopyBytes = 1 << 20;
 } // namespace
 
 CRepDoc::CRepDoc(QObject* parent) : CxFormDocument(parent) {}
@@ -55,8 +59,7 @@ void CRepDoc::RunBuild(CvProgress* progress) {
     m_checkText.clear();
     m_stopped = false;
     // The page before this build, for a build that ends without one.
-    const QString before = GetHTML();
-    const bool beforeError = m_errorPage;
+    const PageCopy before = CopyPage();
     // The progress belongs to the caller: it is forgotten however the build
     // ends.
     struct Running {
@@ -100,6 +103,7 @@ void CRepDoc::RunBuild(CvProgress* progress) {
     for (int attempt = 1;; ++attempt) {
         m_errorPage = false;
         m_html.Empty();
+        m_pageFile.reset();
         m_textMade = false;
         QString why;
         bool still = true;
@@ -123,8 +127,7 @@ void CRepDoc::RunBuild(CvProgress* progress) {
         // by a check that only says why: the same.
         m_stopped = progress && progress->IsCancelled();
         if (m_stopped || (!m_checkText.isEmpty() && m_html.GetLength() == 0)) {
-            SetHTML(before);
-            m_errorPage = beforeError;
+            RestorePage(before);
             return;
         }
         if (!known) {
@@ -168,6 +171,7 @@ void CRepDoc::RefuseBuild(const QString& message, const QString& reason) {
     m_checkText.clear();
     m_stopped = false;
     m_html.Empty();
+    m_pageFile.reset();
     m_textMade = false;
     OnBuildRefused(message, reason);
     m_errorPage = true;
@@ -190,10 +194,34 @@ QString CRepDoc::GetHTML() const {
 
 void CRepDoc::SetHTML(const QString& html) {
     m_errorPage = false;
+    m_pageFile.reset();
     m_html.Empty();
     m_html.Add(html);
     m_text = html;
     m_textMade = true;
+}
+
+void CRepDoc::RestorePage(const PageCopy& page) {
+    SetHTML(page.text);
+    m_pageFile = page.file;
+    m_errorPage = page.error;
+}
+
+bool CRepDoc::SetLongPage(const QString& head, CRepLongText& body, const QString& tail,
+                          QString* error) {
+    m_html.Empty();
+    m_textMade = false;
+    m_pageFile.reset();
+    if (!body.InFile()) {
+        m_html.Add(head + body.Beginning() + tail);
+        return true;
+    }
+    std::shared_ptr<const CRepPageFile> file = CRepPageFile::Make(head, body, tail, error);
+    if (!file)
+        return false;
+    m_html.Add(CRepScreenPage::BeginningOf(head + body.Beginning(), file->Rows()));
+    m_pageFile = std::move(file);
+    return true;
 }
 
 int CRepDoc::RepCheckTrue(bool condition, const QString& text, const QString& title) {
@@ -249,20 +277,32 @@ QString CRepDoc::StandalonePage(const QString& html) {
 bool CRepDoc::SaveHTML(const QString& path, QString* error) const {
     // A saved page holds clients' data: the owner's alone.
     CxPrivateSaveFile file(path);
+    QString why;
     if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = CxTr()("Не удалось записать файл {file}: {error}", "CRepDoc::SaveHTML")
-                         .replace(QLatin1String("{file}"), path)
-                         .replace(QLatin1String("{error}"), file.errorString());
-        return false;
+        why = file.errorString();
+    } else if (m_pageFile) {
+        // The report's own page declares its encoding.
+        QFile page(m_pageFile->Path());
+        if (!page.open(QIODevice::ReadOnly))
+            why = page.errorString();
+        while (why.isEmpty() && !page.atEnd()) {
+            const QByteArray bytes = page.read(kCopyBytes);
+            if (bytes.isEmpty())
+                why = page.errorString();
+            else if (file.write(bytes) != bytes.size())
+                why = file.errorString();
+        }
+    } else {
+        file.write(StandalonePage(GetHTML()).toUtf8());
     }
-    file.write(StandalonePage(GetHTML()).toUtf8());
-    if (!file.commit()) {
-        if (error)
-            *error = CxTr()("Не удалось записать файл {file}: {error}", "CRepDoc::SaveHTML")
-                         .replace(QLatin1String("{file}"), path)
-                         .replace(QLatin1String("{error}"), file.errorString());
-        return false;
-    }
-    return true;
+    if (why.isEmpty() && !file.commit())
+        why = file.errorString();
+    if (why.isEmpty())
+        return true;
+    file.cancelWriting();
+    if (error)
+        *error = CxTr()("Не удалось записать файл {file}: {error}", "CRepDoc::SaveHTML")
+                     .replace(QLatin1String("{file}"), path)
+                     .replace(QLatin1String("{error}"), why);
+    return false;
 }

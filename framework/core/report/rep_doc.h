@@ -15,7 +15,10 @@
 #include <QDate>
 #include <QString>
 #include <atomic>
+#include <memory>
 
+class CRepLongText;
+class CRepPageFile;
 class CvProgress;
 class CxSQL;
 class QThread;
@@ -105,6 +108,26 @@ public:
 
     // Replaces the page (a link that only rewrites it, such as a pivot's).
     void SetHTML(const QString& html);
+    // Makes the build's page of the parts of a page that may be too long to
+    // hold: `head`, the long part, `tail`. A long part still in memory gives
+    // the page as text; one that went to its file gives a page kept in a
+    // file (PageFile), and the text is its beginning (CRepScreenPage::
+    // BeginningOf). False, with the system's reason, when the file could not
+    // be written.
+    [[nodiscard]] bool SetLongPage(const QString& head, CRepLongText& body, const QString& tail,
+                                   QString* error);
+    // The whole page when it is kept in a file; null when GetHTML() is the
+    // whole page.
+    std::shared_ptr<const CRepPageFile> PageFile() const { return m_pageFile; }
+    // The page as it stands, to be put back (a build stopped or lost, a
+    // window cloned).
+    struct PageCopy {
+        QString text;
+        std::shared_ptr<const CRepPageFile> file;
+        bool error = false;
+    };
+    PageCopy CopyPage() const { return {GetHTML(), m_pageFile, m_errorPage}; }
+    void RestorePage(const PageCopy& page);
     // The page says why there is no report (an error page): it holds none
     // of the report's tables. A new page or a build clears the mark.
     bool IsErrorPage() const { return m_errorPage; }
@@ -132,7 +155,8 @@ public:
     void AttachRunConnection(CxSQL* sql);
 
     // Writes the page to a file in UTF-8 that declares its encoding, so a
-    // browser shows it as it is shown here.
+    // browser shows it as it is shown here; a page kept in a file is copied
+    // whole.
     [[nodiscard]] bool SaveHTML(const QString& path, QString* error = nullptr) const;
     // The page as a complete document: a charset declaration is added when
     // the page has none.
@@ -140,7 +164,8 @@ public:
 
 private:
     CAccStringT<wchar_t> m_html;
-    mutable QString m_text; // the page as text, when made
+    std::shared_ptr<const CRepPageFile> m_pageFile; // the whole page, when too long to hold
+    mutable QString m_text;                         // the page as text, when made
     mutable bool m_textMade = false;
     CRepViewLink* m_view = nullptr;
     CvProgress* m_progress = nullptr;

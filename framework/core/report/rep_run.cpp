@@ -19,8 +19,7 @@ void CRepRun::Start() {
     CxJobRun::Start(
         [doc](CxSQL* own, CvProgress* progress, CxJobLog*, QString* error) {
             // The page before the build, for a build whose connection is lost.
-            const QString before = doc->GetHTML();
-            const bool beforeError = doc->IsErrorPage();
+            const CRepDoc::PageCopy before = doc->CopyPage();
             QString refused;
             if (!PrepareBuildSession(own, &refused) && own->IsConnected()) {
                 // A build at another isolation would lock what it reads and
@@ -49,9 +48,7 @@ void CRepRun::Start() {
             if (!own->IsConnected() && !progress->IsCancelled()) {
                 // What the build wrote on its way out (the statement that
                 // failed) is no report.
-                doc->SetHTML(before);
-                if (beforeError)
-                    doc->MarkErrorPage();
+                doc->RestorePage(before);
                 *error = Tr("Соединение с сервером базы данных прервалось во время формирования "
                             "отчета, и отчет не сформирован. Сформируйте его снова, когда "
                             "соединение восстановится.",

@@ -424,33 +424,38 @@ void AddGrouped(Pieces& out, const QString& html, const Table& table) {
 // The word that a page is shown cut: how many of its rows are shown, and
 // where the whole report is.
 QString CutNotice(qsizetype shown, qsizetype rows) {
-    return QStringLiteral("<p class=\"%1\" style=\"border:1px solid #c00;padding:4px 8px;"
-                          "background:#fff4f4\"><b>%2</b> %3</p>")
-        .arg(QLatin1String(CRepScreenPage::kCutNoticeClass),
-             CxTr()("Отчет слишком велик, чтобы показать его здесь целиком: показано его "
-                    "начало (строк таблиц: {shown} из {rows}).",
-                    "CRepScreenPage::Cut")
-                 .replace(QLatin1String("{shown}"), QString::number(shown))
-                 .replace(QLatin1String("{rows}"), QString::number(rows)),
-             CxTr()("Весь отчет записывается кнопкой «Сохранить» (страница HTML) и передается в "
-                    "книгу MS Excel.",
-                    "CRepScreenPage::Cut"));
+    return QLatin1String(CRepScreenPage::kCutNoticeStart) +
+           QStringLiteral(" style=\"border:1px solid #c00;padding:4px 8px;"
+                          "background:#fff4f4\"><b>%1</b> %2</p>")
+               .arg(
+                   CxTr()("Отчет слишком велик, чтобы показать его здесь целиком: показано его "
+                          "начало (строк таблиц: {shown} из {rows}).",
+                          "CRepScreenPage::Cut")
+                       .replace(QLatin1String("{shown}"), QString::number(shown))
+                       .replace(QLatin1String("{rows}"), QString::number(rows)),
+                   CxTr()(
+                       "Весь отчет записывается кнопкой «Сохранить» (страница HTML) и передается в "
+                       "книгу MS Excel.",
+                       "CRepScreenPage::Cut"));
 }
 
 // The beginning of a page longer than `maxChars`: cut after the last whole
 // table row that fits (or before the last tag that does), the tables left
 // open closed, with the notice at the top of its body and at its end.
-QString Beginning(const QString& page, qsizetype maxChars) {
+QString Beginning(const QString& page, qsizetype maxChars, qint64 wholeRows) {
     const QLatin1String rowEnd("</tr>");
-    qsizetype cut = page.lastIndexOf(rowEnd, maxChars - rowEnd.size(), Qt::CaseInsensitive);
-    cut = cut >= 0 ? cut + rowEnd.size() : page.lastIndexOf(u'<', maxChars);
+    // A long page's beginning (BeginningOf) may end before maxChars.
+    const qsizetype end = std::min(maxChars, page.size());
+    qsizetype cut = page.lastIndexOf(rowEnd, end - rowEnd.size(), Qt::CaseInsensitive);
+    cut = cut >= 0 ? cut + rowEnd.size() : page.lastIndexOf(u'<', end - 1);
     QString shown = page.left(std::max<qsizetype>(cut, 0));
     static const QRegularExpression openTag(QStringLiteral("<table\\b"), kNoCase);
     static const QRegularExpression closeTag(QStringLiteral("</table\\s*>"), kNoCase);
     for (qsizetype n = shown.count(openTag) - shown.count(closeTag); n > 0; --n)
         shown += QStringLiteral("</table>");
-    const QString notice = CutNotice(shown.count(rowEnd, Qt::CaseInsensitive),
-                                     page.count(rowEnd, Qt::CaseInsensitive));
+    const QString notice =
+        CutNotice(shown.count(rowEnd, Qt::CaseInsensitive),
+                  wholeRows >= 0 ? wholeRows : page.count(rowEnd, Qt::CaseInsensitive));
     static const QRegularExpression body(QStringLiteral("<body[^>]*>"), kNoCase);
     if (const QRegularExpressionMatch b = body.match(shown); b.hasMatch())
         shown.insert(b.capturedEnd(), notice);
@@ -458,9 +463,19 @@ QString Beginning(const QString& page, qsizetype maxChars) {
 }
 } // namespace
 
+QString CRepScreenPage::BeginningOf(const QString& beginning, qint64 wholeRows) {
+    return Beginning(CRepDoc::StandalonePage(beginning), kMaxChars, wholeRows);
+}
+
+bool CRepScreenPage::IsShownCut(const QString& html) {
+    return html.contains(QLatin1String(kCutNoticeStart));
+}
+
 QByteArray CRepScreenPage::Make(const QString& html, qsizetype maxChars) {
     const QString whole = CRepDoc::StandalonePage(html);
-    const QString page = whole.size() > maxChars ? Beginning(whole, maxChars) : whole;
+    // A long page's beginning comes cut already (BeginningOf).
+    const QString page =
+        whole.size() > maxChars && !IsShownCut(whole) ? Beginning(whole, maxChars, -1) : whole;
     // The pane's style goes at the end of the head.
     static const QRegularExpression headEnd(QStringLiteral("</head\\s*>"), kNoCase);
     static const QRegularExpression body(QStringLiteral("<body[^>]*>"), kNoCase);

@@ -41,8 +41,10 @@ public:
     static constexpr const char* kGroupClass = "kelda-rows";
     static constexpr const char* kCutClass = "kelda-cut";
     static constexpr const char* kSizerClass = "kelda-sizer";
-    // The word above and below a page shown cut.
+    // The word above and below a page shown cut, and how it begins (no
+    // report's text can: its own "<" are written as "&lt;").
     static constexpr const char* kCutNoticeClass = "kelda-cut-notice";
+    static constexpr const char* kCutNoticeStart = "<p class=\"kelda-cut-notice\"";
 
     // The screen's page of a report's HTML, in UTF-8: the bytes of the file
     // the pane shows; only its beginning when it is longer than `maxChars`.
@@ -56,6 +58,15 @@ public:
     // needed some 25 GB. This length keeps it near 1.4 GB, which an office
     // computer has to spare.
     static constexpr qsizetype kMaxChars = 8 * 1024 * 1024;
-    // Whether the screen shows only the beginning of the page.
-    static bool IsCut(const QString& html) { return html.size() > kMaxChars; }
+    // Whether the screen shows only the beginning of the page: a page too
+    // long, or the beginning of one kept in a file (BeginningOf).
+    static bool IsCut(const QString& html) { return html.size() > kMaxChars || IsShownCut(html); }
+    // The page that stands for a long page kept in a file (CRepPageFile):
+    // `beginning`, the start of its text (longer than kMaxChars), cut as
+    // Make cuts a page too long, its notice counting the page's
+    // `wholeRows`.
+    static QString BeginningOf(const QString& beginning, qint64 wholeRows);
+
+private:
+    static bool IsShownCut(const QString& html);
 };

@@ -1,5 +1,6 @@
 #include "page_pieces.h"
 
+#include <QIODevice>
 #include <QStringView>
 
 namespace {
@@ -31,14 +32,67 @@ bool OnlySpace(QStringView text) {
 
 CxPagePieces::CxPagePieces(const QString& html, int pieceRows)
     : m_html(html), m_pieceRows(qMax(1, pieceRows)) {
-    // The head, with the page's style, up to the body's start tag.
+    FindHead();
+}
+
+CxPagePieces::CxPagePieces(QIODevice* page, int pieceRows, qint64 readBytes)
+    : m_device(page), m_readBytes(qMax<qint64>(1, readBytes)), m_pieceRows(qMax(1, pieceRows)) {
+    // The head, with the page's style, is near the start.
+    while (!BodyStart().hasMatch() && Refill()) {
+    }
+    FindHead();
+}
+
+QRegularExpressionMatch CxPagePieces::BodyStart() const {
     static const QRegularExpression body(QStringLiteral("<body\\b[^>]*>"), kNoCase);
-    const QRegularExpressionMatch start = body.match(m_html);
+    return body.match(m_html);
+}
+
+void CxPagePieces::FindHead() {
+    // The head, with the page's style, up to the body's start tag.
+    const QRegularExpressionMatch start = BodyStart();
     const qsizetype from = start.hasMatch() ? start.capturedEnd() : 0;
     m_head = m_html.left(from);
     m_textFrom = from;
     m_position = from;
+    m_scan = from;
     m_tags = Tags().globalMatch(m_html, from);
+}
+
+bool CxPagePieces::Refill() {
+    if (!m_device || (m_device->atEnd() && m_pending.isEmpty()))
+        return false;
+    // What the pieces still need: the text after the last table, or the
+    // table's part not yet given.
+    const qsizetype keep = qMin(m_scan, m_depth > 0 ? qMin(m_partFrom, m_textFrom) : m_textFrom);
+    m_html.remove(0, keep);
+    m_dropped += keep;
+    m_scan -= keep;
+    m_textFrom -= keep;
+    m_partFrom -= keep;
+    m_html += m_pending;
+    m_pending.clear();
+    if (!m_device->atEnd()) {
+        const QByteArray bytes = m_device->read(m_readBytes);
+        if (bytes.isEmpty()) {
+            m_error = m_device->errorString();
+            m_device = nullptr;
+        } else {
+            m_html += m_decoder.decode(bytes);
+        }
+    }
+    // The tags are read up to the last whole one, and not into a comment
+    // whose end has not come; the rest waits for the next part.
+    if (m_device && !m_device->atEnd()) {
+        qsizetype whole = m_html.lastIndexOf(u'>') + 1;
+        const qsizetype comment = m_html.lastIndexOf(QLatin1String("<!--"));
+        if (comment >= 0 && m_html.indexOf(QLatin1String("-->"), comment + 4) < 0)
+            whole = qMin(whole, comment);
+        m_pending = m_html.mid(whole);
+        m_html.truncate(whole);
+    }
+    m_tags = Tags().globalMatch(m_html, m_scan);
+    return true;
 }
 
 qsizetype CxPagePieces::CountRows(const QString& html) {
@@ -62,15 +116,18 @@ void CxPagePieces::Make(Piece* piece, qsizetype from, qsizetype to, bool tablePa
     piece->html += QStringView(m_html).mid(from, to - from);
     if (tablePart)
         piece->html += QStringLiteral("</table>");
-    m_position = to;
+    m_position = m_dropped + to;
 }
 
 bool CxPagePieces::Next(Piece* piece) {
     if (m_ended)
         return false;
-    qsizetype end = m_html.size();
-    while (m_tags.hasNext()) {
+    qsizetype end = -1;
+    while (m_tags.hasNext() || Refill()) {
+        if (!m_tags.hasNext())
+            continue;
         const QRegularExpressionMatch tag = m_tags.next();
+        m_scan = tag.capturedEnd();
         if (tag.capturedLength(2) == 0)
             continue; // a comment
         const bool closing = tag.capturedLength(1) > 0;
@@ -130,16 +187,18 @@ bool CxPagePieces::Next(Piece* piece) {
         }
     }
     m_ended = true;
+    if (end < 0)
+        end = m_html.size();
     if (m_depth > 0) { // a table the page never ended
         m_depth = 0;
         Make(piece, m_partFrom, m_html.size(), true, !m_firstPart);
         return true;
     }
     const qsizetype text = m_textFrom;
-    m_position = m_html.size();
+    m_position = m_dropped + m_html.size();
     if (OnlySpace(QStringView(m_html).mid(text, end - text)))
         return false;
     Make(piece, text, end, false, false);
-    m_position = m_html.size();
+    m_position = m_dropped + m_html.size();
     return true;
 }

@@ -9,6 +9,9 @@
 // table's next rows, not a table of their own.
 #include <QRegularExpression>
 #include <QString>
+#include <QStringDecoder>
+
+class QIODevice;
 
 class CxPagePieces {
 public:
@@ -16,6 +19,11 @@ public:
     static constexpr int kPieceRows = 500;
 
     explicit CxPagePieces(const QString& html, int pieceRows = kPieceRows);
+    // The page read from a device (UTF-8, open for reading) as the pieces
+    // need it: only the piece being made and the page's head are in memory.
+    // A device that fails to read ends the page there (Failed()).
+    explicit CxPagePieces(QIODevice* page, int pieceRows = kPieceRows,
+                          qint64 readBytes = kReadBytes);
 
     struct Piece {
         QString html;
@@ -25,6 +33,11 @@ public:
     bool Next(Piece* piece);
     // How far into the page the pieces given so far reach (characters).
     qsizetype Position() const { return m_position; }
+    // Whether the device failed to read (its reason in Error()).
+    bool Failed() const { return !m_error.isEmpty(); }
+    QString Error() const { return m_error; }
+    // How much of a device is read at once.
+    static constexpr qint64 kReadBytes = 1 << 20;
 
     // The rows of the page's tables (every <tr>), read fast: a page with
     // more rows than a sheet holds is refused before anything is written.
@@ -35,7 +48,23 @@ private:
     // and, for a table's part, the table's start and end around its rows.
     void Make(Piece* piece, qsizetype from, qsizetype to, bool tablePart, bool continues);
 
-    const QString m_html;
+    QRegularExpressionMatch BodyStart() const;
+    void FindHead();
+    // Reads the device's next part after the text (of the last part read)
+    // that the pieces need no more; false at the device's end.
+    bool Refill();
+
+    // The page's text from the first the pieces still need (m_dropped
+    // characters into the page) up to a tag's end; the rest read in
+    // m_pending.
+    QString m_html;
+    QIODevice* m_device = nullptr;
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    QString m_pending;
+    QString m_error;
+    qint64 m_readBytes = kReadBytes;
+    qsizetype m_dropped = 0;
+    qsizetype m_scan = 0; // where the tags are read on from
     const int m_pieceRows;
     QString m_head;
     QRegularExpressionMatchIterator m_tags;

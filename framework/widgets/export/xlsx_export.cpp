@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -831,11 +832,11 @@ private:
     bool m_gap = false;       // the last row is the empty one after a table
     bool m_inHeader = false;  // the last table's rows were all captions
 };
-} // namespace
 
-bool WriteHtmlXlsx(const QString& html, const QString& sheetName, const QString& path,
-                   CvProgress* progress, QString* error, int pieceRows) {
-    if (CxPagePieces::CountRows(html) > kMaxRows) {
+// The page's pieces to the sheet; `rows` and `chars` are the page's.
+bool WritePieces(CxPagePieces& pieces, qsizetype rows, qsizetype chars, const QString& sheetName,
+                 const QString& path, CvProgress* progress, QString* error) {
+    if (rows > kMaxRows) {
         *error = Tr("Отчет не помещается на лист Excel: в нем больше строк, чем вмещает лист "
                     "(%1). Сформируйте его за меньший период или по меньшему числу пунктов.")
                      .arg(kMaxRows);
@@ -845,12 +846,11 @@ bool WriteHtmlXlsx(const QString& html, const QString& sheetName, const QString&
     if (!book.Open(sheetName, error))
         return false;
     book.PrintAcross();
-    const qsizetype units = html.size() / kProgressChars + 1;
+    const qsizetype units = chars / kProgressChars + 1;
     if (progress)
         progress->BeginProgress(sheetName, int(units));
     // The page is read a piece at a time, each as a document of its own:
     // the whole page read at once would take many times its size.
-    CxPagePieces pieces(html, pieceRows);
     HtmlSheetWriter writer(book, progress, error);
     CxPagePieces::Piece piece;
     qsizetype shown = 0;
@@ -866,7 +866,51 @@ bool WriteHtmlXlsx(const QString& html, const QString& sheetName, const QString&
             ok = !Cancelled(progress, error);
         }
     }
+    if (ok && pieces.Failed()) {
+        *error = Tr("Не удалось прочитать страницу отчета: %1").arg(pieces.Error());
+        ok = false;
+    }
     if (progress)
         progress->EndProgress();
     return ok && book.Close(error);
+}
+} // namespace
+
+bool WriteHtmlXlsx(const QString& html, const QString& sheetName, const QString& path,
+                   CvProgress* progress, QString* error, int pieceRows) {
+    CxPagePieces pieces(html, pieceRows);
+    return WritePieces(pieces, CxPagePieces::CountRows(html), html.size(), sheetName, path,
+                       progress, error);
+}
+
+bool WriteHtmlFileXlsx(const QString& pagePath, const QString& sheetName, const QString& path,
+                       CvProgress* progress, QString* error, int pieceRows, qint64 readBytes) {
+    QFile page(pagePath);
+    const auto unread = [&page, error] {
+        *error = Tr("Не удалось прочитать страницу отчета: %1").arg(page.errorString());
+        return false;
+    };
+    if (!page.open(QIODevice::ReadOnly))
+        return unread();
+    // The rows and the length first, a part at a time: a page with more
+    // rows than a sheet holds is refused before anything is written.
+    qsizetype rows = 0;
+    qsizetype chars = 0;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text;
+    while (!page.atEnd()) {
+        const QByteArray bytes = page.read(readBytes);
+        if (bytes.isEmpty())
+            return unread();
+        text += decoder.decode(bytes);
+        // A row's start tag is never cut: the part counted ends after a tag.
+        const qsizetype counted = page.atEnd() ? text.size() : text.lastIndexOf(u'>') + 1;
+        rows += CxPagePieces::CountRows(text.left(counted));
+        chars += counted;
+        text.remove(0, counted);
+    }
+    if (!page.seek(0))
+        return unread();
+    CxPagePieces pieces(&page, pieceRows, readBytes);
+    return WritePieces(pieces, rows, chars, sheetName, path, progress, error);
 }

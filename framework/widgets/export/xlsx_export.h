@@ -39,3 +39,9 @@ bool WriteListXlsx(CxSQL* sql, const CxListQuery& query, const QString& sheetNam
 // thread of its own.
 bool WriteHtmlXlsx(const QString& html, const QString& sheetName, const QString& path,
                    CvProgress* progress, QString* error, int pieceRows = CxPagePieces::kPieceRows);
+// The same of a page kept in a file (UTF-8), read from it readBytes at a
+// time (CxPagePieces).
+bool WriteHtmlFileXlsx(const QString& pagePath, const QString& sheetName, const QString& path,
+                       CvProgress* progress, QString* error,
+                       int pieceRows = CxPagePieces::kPieceRows,
+                       qint64 readBytes = CxPagePieces::kReadBytes);

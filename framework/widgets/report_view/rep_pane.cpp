@@ -338,7 +338,7 @@ QString CRepPane::TemporaryFileTemplate(const QString& kind, const QString& suff
 
 QStringList CRepPane::RemoveLeftovers() {
     static const QRegularExpression pattern(
-        QStringLiteral("^kelda-(report|print|sheets)-(?<pid>[1-9][0-9]{0,9})-[A-Za-z0-9]{6}\\."
+        QStringLiteral("^kelda-(report|print|sheets|page)-(?<pid>[1-9][0-9]{0,9})-[A-Za-z0-9]{6}\\."
                        "(html|pdf)$"));
     return CxLeftovers::Remove(QDir::tempPath(), pattern);
 }

@@ -2,6 +2,7 @@
 
 #include "framework/core/documents/doc_template.h"
 #include "framework/core/files/user_folders.h"
+#include "framework/core/report/rep_long_page.h"
 #include "framework/core/report/rep_run.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -360,9 +361,7 @@ CRepView* CRepView::OnCloneReport() {
         return nullptr;
     clone->OnCloned(this);
     if (CRepDoc* copy = clone->GetRepDoc()) {
-        copy->SetHTML(doc->GetHTML());
-        if (doc->IsErrorPage())
-            copy->MarkErrorPage();
+        copy->RestorePage(doc->CopyPage());
         clone->m_shown = copy->GetHTML();
         clone->m_exportName = m_exportName;
         clone->m_html->ShowPage(clone->m_shown, m_html->ScrollPosition());
@@ -543,6 +542,16 @@ void CRepView::ExportToExcel() {
     // The page as its HTML says, not as the pane lays it out; read on a
     // thread of its own, since a long report's page takes a while.
     const QString name = windowTitle().isEmpty() ? ExportFileName() : windowTitle();
+    if (auto file = GetRepDoc()->PageFile()) {
+        // A page too long to hold is read from its file; the write holds it
+        // until the end.
+        CxExportToExcel(
+            this, name, nullptr,
+            [file, name](CxSQL*, const QString& path, CvProgress* progress, QString* error) {
+                return WriteHtmlFileXlsx(file->Path(), name, path, progress, error);
+            });
+        return;
+    }
     CxExportToExcel(
         this, name, nullptr,
         [html = m_shown, name](CxSQL*, const QString& path, CvProgress* progress, QString* error) {

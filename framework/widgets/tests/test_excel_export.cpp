@@ -583,26 +583,41 @@ private slots:
     }
     void piecesMakeTheWholeSheet() {
         QFETCH(QString, page);
-        const auto write = [&](int pieceRows, const QString& name) {
+        // The page kept in a file, as a page too long to hold is: read a few
+        // bytes at a time, tags, comments and letters fall across the reads.
+        const QString pageFile = m_dir.filePath(QStringLiteral("page.html"));
+        {
+            QFile file(pageFile);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(page.toUtf8()) >= 0);
+        }
+        // pieceRows, and the bytes read at once from the file (0: the text).
+        const auto write = [&](int pieceRows, qint64 readBytes, const QString& name) {
             const QString path = m_dir.filePath(name);
             QString error;
-            if (!WriteHtmlXlsx(page, QStringLiteral("Отчет"), path, nullptr, &error, pieceRows))
+            if (!(readBytes == 0 ? WriteHtmlXlsx(page, QStringLiteral("Отчет"), path, nullptr,
+                                                 &error, pieceRows)
+                                 : WriteHtmlFileXlsx(pageFile, QStringLiteral("Отчет"), path,
+                                                     nullptr, &error, pieceRows, readBytes)))
                 qWarning("%s", qPrintable(error));
             return ReadXlsxSheet(path);
         };
-        const XlsxSheet whole = write(1000000, QStringLiteral("whole.xlsx"));
+        const XlsxSheet whole = write(1000000, 0, QStringLiteral("whole.xlsx"));
         QVERIFY(whole.ok);
         QVERIFY(whole.Rows() > 3);
-        for (const int rows : {1, 2, 3}) {
-            const XlsxSheet cut = write(rows, QStringLiteral("cut%1.xlsx").arg(rows));
+        for (const auto& [rows, readBytes] :
+             {std::pair(1, 0), std::pair(2, 0), std::pair(3, 0), std::pair(1000000, 5),
+              std::pair(2, 7), std::pair(3, 64)}) {
+            const XlsxSheet cut =
+                write(rows, readBytes, QStringLiteral("cut%1-%2.xlsx").arg(rows).arg(readBytes));
             QVERIFY(cut.ok);
             QCOMPARE(cut.merges, whole.merges);
             QCOMPARE(cut.cells.keys(), whole.cells.keys());
             for (auto it = whole.cells.cbegin(); it != whole.cells.cend(); ++it) {
                 const XlsxCell& a = it.value();
                 const XlsxCell& b = cut.cells.value(it.key());
-                const QString at = QStringLiteral("%1 rows, cell %2:%3")
+                const QString at = QStringLiteral("%1 rows, %2 bytes, cell %3:%4")
                                        .arg(rows)
+                                       .arg(readBytes)
                                        .arg(it.key().first)
                                        .arg(it.key().second);
                 QVERIFY2(a.kind == b.kind && a.text == b.text && a.raised == b.raised &&
@@ -622,6 +637,18 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("toolong.xlsx"));
         QString error;
         QVERIFY(!WriteHtmlXlsx(page, QStringLiteral("Отчет"), path, nullptr, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Отчет не помещается на лист Excel")),
+                 qPrintable(error));
+        QVERIFY(!QFile::exists(path));
+        // The same of a page kept in a file, its rows counted a part at a time.
+        const QString pageFile = m_dir.filePath(QStringLiteral("toolong.html"));
+        {
+            QFile file(pageFile);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(page.toUtf8()) >= 0);
+        }
+        error.clear();
+        QVERIFY(!WriteHtmlFileXlsx(pageFile, QStringLiteral("Отчет"), path, nullptr, &error,
+                                   CxPagePieces::kPieceRows, 1000));
         QVERIFY2(error.startsWith(QStringLiteral("Отчет не помещается на лист Excel")),
                  qPrintable(error));
         QVERIFY(!QFile::exists(path));

@@ -2,6 +2,8 @@
 
 #include "framework/core/progress.h"
 #include "framework/core/report/rep_doc.h"
+#include "framework/core/report/rep_long_page.h"
+#include "framework/core/report/rep_screen_page.h"
 #include "framework/core/select/simple_select.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/strings/cx_string.h"
@@ -14,6 +16,7 @@
 #include "visits_templates.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -29,9 +32,16 @@ const QString kUniqueTriple =
 // A list of unique counts past this size is more than one statement should
 // carry: the counts are then left out.
 constexpr int kUniqueListLimit = 0x80000;
+// Where the detail list's rows stand in the page as it is put together: no
+// text of a report's data can hold it, its own "<" being "&lt;".
+const QString kDetailPlace = QStringLiteral("<kelda-detail-rows>");
+// The rows' numbers in page order, and how many rows are read at once.
+const QString kRowNumber = QStringLiteral("kelda_row");
+constexpr int kWalkRows = 5000;
 } // namespace
 
-CRepVisitsBaseDoc::CRepVisitsBaseDoc(QObject* parent) : CRepBase(parent) {
+CRepVisitsBaseDoc::CRepVisitsBaseDoc(QObject* parent)
+    : CRepBase(parent), m_listMemoryChars(CRepScreenPage::kMaxChars) {
     InitVisitsTemplates();
 }
 CRepVisitsBaseDoc::~CRepVisitsBaseDoc() = default;
@@ -229,7 +239,8 @@ struct CRepVisitsBaseDoc::Gathering {
     int detail = 0;       // the number of detail ids: non-zero lists clients
     QString points;       // the chosen service points' table
     QString resultTable;
-    QString uniqueList; // the items of the unique-count query
+    QString orderedTable; // the result's rows numbered in page order
+    QString uniqueList;   // the items of the unique-count query
     // (table, line id) -> the line's alias in the unique-count query.
     QHash<QPair<int, long>, QString> uniqueAliases;
     long nextLine = 1;
@@ -238,11 +249,30 @@ struct CRepVisitsBaseDoc::Gathering {
 void CRepVisitsBaseDoc::OnGenerateReport(CAccStringT<wchar_t>& html) {
     m_figures.reset();
     m_rows = nullptr;
+    m_list.reset();
+    // The list's text goes with the build, however it ends.
+    struct ListEnd {
+        std::unique_ptr<CRepLongText>& list;
+        ~ListEnd() { list.reset(); }
+    } listEnd{m_list};
     std::unique_ptr<CVisitsFigures> figures = Gather();
     if (!figures)
         return;
     m_figures = std::move(figures);
-    html.Add(Page(*m_figures));
+    const QString page = Page(*m_figures);
+    if (!m_list) {
+        html.Add(page);
+    } else {
+        // A list too long to hold makes a page kept in a file.
+        const qsizetype at = page.indexOf(kDetailPlace);
+        QString error;
+        if (!SetLongPage(page.left(at), *m_list, page.mid(at + kDetailPlace.size()), &error))
+            throw CRepError{QStringLiteral("<p>") +
+                            SafeHTML(Tr("Не удалось записать временный файл отчета: %1",
+                                        "CRepVisitsBaseDoc::OnInitHTML")
+                                         .arg(error)) +
+                            QStringLiteral("</p>")};
+    }
     Progress(Tr("Загрузка отчета", "CRepVisitsBaseDoc::OnInitHTML"));
 }
 
@@ -294,15 +324,8 @@ std::unique_ptr<CVisitsFigures> CRepVisitsBaseDoc::Gather() {
     for (Cxrp* column : std::as_const(run->valueColumns))
         f.valueTitles << column->GetTitle();
 
-    CxResult rows = QueryRows(g);
-    WalkRows(g, rows);
-    // The result goes with this function: no column may read it later.
-    m_rows = nullptr;
-    for (const auto& column : m_columns)
-        column->Bind(nullptr);
-    for (const QList<Cxrp*>* list : {&run->selectColumns, &run->valueColumns, &run->detailColumns})
-        for (Cxrp* column : *list)
-            column->Bind(nullptr);
+    QueryRows(g);
+    WalkRows(g);
     if (g.uniqueList.size() > kUniqueListLimit)
         f.unique = false;
     if (f.unique)
@@ -403,7 +426,7 @@ void CRepVisitsBaseDoc::MakeTables(Gathering& g) {
     }
 }
 
-CxResult CRepVisitsBaseDoc::QueryRows(Gathering& g) {
+void CRepVisitsBaseDoc::QueryRows(Gathering& g) {
     CRepVisitsRunData* run = Run();
     CxSQL* sql = run->GetSQL();
     CSimpleSelect select;
@@ -442,48 +465,89 @@ CxResult CRepVisitsBaseDoc::QueryRows(Gathering& g) {
         column->PreQuery(g.detail, second, run);
     if (!second.ExecPreQuery(sql, &error))
         ThrowSQL(error);
-    const QString secondSql = second.Build(g.resultTable);
-    CxResult rows = sql->Execute(secondSql);
-    if (!rows.isValid())
-        ThrowSQL(rows.Error());
-    return rows;
+    // Numbered in page order, the rows are read a part at a time by their
+    // numbers, each part as cheap as the first.
+    g.orderedTable =
+        run->CreateTempTable(QStringLiteral("CREATE TEMPORARY TABLE $$$ (") + kRowNumber +
+                             QStringLiteral(" INT UNSIGNED AUTO_INCREMENT PRIMARY "
+                                            "KEY) AS ") +
+                             second.Build(g.resultTable));
 }
 
-void CRepVisitsBaseDoc::WalkRows(Gathering& g, CxResult& rows) {
+void CRepVisitsBaseDoc::WalkRows(Gathering& g) {
     CRepVisitsRunData* run = Run();
     CVisitsFigures& f = *g.figures;
-    m_rows = &rows;
-    for (Cxrp* column : std::as_const(run->selectColumns))
-        column->Bind(&rows);
-    for (Cxrp* column : std::as_const(run->valueColumns))
-        column->Bind(&rows);
-    for (Cxrp* column : std::as_const(run->detailColumns))
-        column->Bind(&rows);
+    CxResult rows;
+    // The columns read the part being walked, and nothing once it is gone.
+    const auto bind = [this, run](CxResult* to) {
+        m_rows = to;
+        for (const auto& column : m_columns)
+            column->Bind(to);
+        for (const QList<Cxrp*>* list :
+             {&run->selectColumns, &run->valueColumns, &run->detailColumns})
+            for (Cxrp* column : *list)
+                column->Bind(to);
+    };
+    const auto unbind = qScopeGuard([&bind] { bind(nullptr); });
 
     g.uniqueList = QStringLiteral("COUNT(DISTINCT gROWID,IFNULL(nSex,-1),IFNULL(nBirthYear,"
                                   "-1)) AS un_total");
+    // The list's rows go into its text as they are read: its footnotes
+    // (numbered after the unique count's, before the summaries') with the
+    // header first.
+    QString error;
+    const auto addToList = [this, &error](const QString& text) {
+        if (!m_list->Add(text, &error))
+            throw CRepError{QStringLiteral("<p>") +
+                            SafeHTML(Tr("Не удалось записать временный файл отчета: %1",
+                                        "CRepVisitsBaseDoc::OnInitHTML")
+                                         .arg(error)) +
+                            QStringLiteral("</p>")};
+    };
+    if (f.detailList) {
+        m_list = std::make_unique<CRepLongText>(m_listMemoryChars);
+        QString header;
+        OnDetailHeaderHTML(header);
+        addToList(header);
+    }
     bool lastConsumed = false;
     CDoubleArr values;
     qint64 counter = 0;
-    while (rows.FetchRow()) {
-        if (counter++ % 100 == 0)
-            Progress(Tr("Формирование отчета", "CRepVisitsBaseDoc::OnInitHTML"));
-        if (g.detail) {
-            QStringList cells;
-            cells.reserve(run->detailColumns.size());
-            for (Cxrp* column : std::as_const(run->detailColumns))
-                cells << column->GetDetValue();
-            f.detailRows << cells;
+    QStringList cells;
+    QString rowText;
+    qint64 after = 0; // the number of the last row walked
+    for (bool more = true; more;) {
+        rows = run->GetSQL()->Execute(
+            QStringLiteral("SELECT * FROM ") + g.orderedTable + QStringLiteral(" WHERE ") +
+            kRowNumber + u'>' + QString::number(after) + QStringLiteral(" ORDER BY ") + kRowNumber +
+            QStringLiteral(" LIMIT ") + QString::number(kWalkRows));
+        if (!rows.isValid())
+            ThrowSQL(rows.Error());
+        bind(&rows);
+        more = rows.RowsCount() == kWalkRows;
+        while (rows.FetchRow()) {
+            after = rows.LFieldValue(kRowNumber);
+            if (counter++ % 100 == 0)
+                Progress(Tr("Формирование отчета", "CRepVisitsBaseDoc::OnInitHTML"));
+            if (g.detail) {
+                cells.clear();
+                for (Cxrp* column : std::as_const(run->detailColumns))
+                    cells << column->GetDetValue();
+                rowText.clear();
+                OnDetailRowHTML(rowText, cells);
+                addToList(rowText);
+                ++f.detailRows;
+            }
+            lastConsumed = OnResultRow();
+            if (lastConsumed)
+                continue;
+            values.RemoveAll();
+            values.SetSize(int(run->valueColumns.size()));
+            for (int j = 0; j < run->valueColumns.size(); ++j)
+                values[j] = run->valueColumns.at(j)->GetValue();
+            for (int t = 0; t < int(f.tables.size()); ++t)
+                f.tables[size_t(t)]->AddValues(LineOf(g, t), values);
         }
-        lastConsumed = OnResultRow();
-        if (lastConsumed)
-            continue;
-        values.RemoveAll();
-        values.SetSize(int(run->valueColumns.size()));
-        for (int j = 0; j < run->valueColumns.size(); ++j)
-            values[j] = run->valueColumns.at(j)->GetValue();
-        for (int t = 0; t < int(f.tables.size()); ++t)
-            f.tables[size_t(t)]->AddValues(LineOf(g, t), values);
     }
     f.summaries = !lastConsumed;
 }
@@ -555,12 +619,6 @@ QString CRepVisitsBaseDoc::Page(const CVisitsFigures& f) {
     // Footnotes are numbered in the order the page meets them: the detail
     // header's, the summary header's, then the report's own, to which the
     // title points.
-    QString detailText;
-    if (f.detailList) {
-        OnDetailHeaderHTML(detailText);
-        for (const QStringList& cells : f.detailRows)
-            OnDetailRowHTML(detailText, cells);
-    }
     QString summaryText;
     if (f.summaries)
         summaryText = SummaryHTML(f);
@@ -589,7 +647,7 @@ QString CRepVisitsBaseDoc::Page(const CVisitsFigures& f) {
          {QStringLiteral("%TO%"), SafeHTML(DateToText(run->To()))},
          {QStringLiteral("%COMMENT%"), FootnotesHTML(run->GetReportTemplate(), run->Comments())},
          {QStringLiteral("%SUMMARY%"), part("SM.REPORT", summaryText)},
-         {QStringLiteral("%DETAIL%"), part("DT.REPORT", detailText)}});
+         {QStringLiteral("%DETAIL%"), f.detailList ? part("DT.REPORT", kDetailPlace) : QString()}});
 }
 
 QString CRepVisitsBaseDoc::SummaryHTML(const CVisitsFigures& f) {

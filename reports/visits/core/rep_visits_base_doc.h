@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+class CRepLongText;
 class Cxrp;
 class CSimpleSelect;
 class CxResult;
@@ -82,9 +83,9 @@ struct CVisitsFigures {
     // The preset lists clients: the page has a detail table (its header also
     // when no row came).
     bool detailList = false;
-    // The cells of each detail row (one per client, in page order) as their
-    // columns give them: escaped texts and links.
-    QList<QStringList> detailRows;
+    // The detail rows (one per client); their cells go into the page as
+    // they are read, never kept.
+    qint64 detailRows = 0;
 };
 
 class CRepVisitsBaseDoc : public CRepBase {
@@ -125,6 +126,9 @@ public:
     CRepVisitsRunData* Run() const { return static_cast<CRepVisitsRunData*>(GetRunData()); }
     // The figures of the last build that reached its page; null before one.
     const CVisitsFigures* Figures() const { return m_figures.get(); }
+    // How much of a client list the build holds in memory: past it, the list
+    // goes on in a file and the page is kept in one (CRepDoc::SetLongPage).
+    void SetListMemoryChars(qsizetype chars) { m_listMemoryChars = chars; }
 
     // ---- the hooks ----
     virtual bool UsesPreset() const { return true; }
@@ -166,17 +170,21 @@ private:
     bool ChooseColumns(Gathering& g);
     // The grouping columns of each summary table.
     void MakeTables(Gathering& g);
-    // The main select into a temporary table, then its rows in page order.
-    CxResult QueryRows(Gathering& g);
-    // Binds the columns to the rows and reads each into the detail rows and
-    // the summary tables.
-    void WalkRows(Gathering& g, CxResult& rows);
+    // The main select into a temporary table, then its rows in page order
+    // into another, numbered in that order (kRowNumber).
+    void QueryRows(Gathering& g);
+    // Binds the columns to the rows and reads each into the detail list's
+    // text and the summary tables.
+    // The rows are read kWalkRows at a time: a list of any length takes
+    // the same memory.
+    void WalkRows(Gathering& g);
     // The line of the current row in table t, made (with its unique-count
     // term) when new.
     long LineOf(Gathering& g, int t);
     void CountUnique(Gathering& g);
 
-    // The page of the figures.
+    // The page of the figures, kDetailPlace standing for the detail list's
+    // rows.
     QString Page(const CVisitsFigures& figures);
     QString SummaryHTML(const CVisitsFigures& figures);
     void RenderLine(const CVisitsFigures& figures, CSummaryLine<CDoubleArr>* line, QString& out,
@@ -191,4 +199,7 @@ private:
     PresetChooser m_presetChooser;
     CxResult* m_rows = nullptr;
     std::unique_ptr<CVisitsFigures> m_figures;
+    qsizetype m_listMemoryChars;
+    // The detail list's header and rows of the running build.
+    std::unique_ptr<CRepLongText> m_list;
 };

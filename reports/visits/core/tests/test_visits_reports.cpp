@@ -4,7 +4,9 @@
 // report, read back from their HTML; links; failures; repeated builds.
 #include "db/schema/cache_tables.h"
 #include "framework/core/progress.h"
+#include "framework/core/report/rep_long_page.h"
 #include "framework/core/report/rep_run.h"
+#include "framework/core/report/rep_screen_page.h"
 #include "framework/core/select/simple_select.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
@@ -24,8 +26,10 @@
 #include "tests/support/schema_test_database.h"
 #include "visits_fixture.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -152,6 +156,8 @@ private slots:
     void figuresWithoutThePage_data();
     void figuresWithoutThePage();
     void everyColumnInOnePreset();
+    void longListInAFile_data();
+    void longListInAFile();
     void stateAtPeriodEnd_data();
     void stateAtPeriodEnd();
     void joinsOfOneTableUnderTwoAliases();
@@ -465,7 +471,8 @@ void TestVisitsReports::figuresWithoutThePage() {
     CRepVisitsDoc doc;
     Prepare(doc, preset, QDate(year, 1, 1), QDate(year, 12, 31));
     QVERIFY(!doc.Figures());
-    QVERIFY(!Build(doc).isEmpty());
+    const QString page = Build(doc);
+    QVERIFY(!page.isEmpty());
     const CVisitsFigures* f = doc.Figures();
     QVERIFY(f);
     QCOMPARE(f->valueTitles, (QStringList{"Уникальных клиентов", "Клиентов", "Визитов", "Шприцы",
@@ -481,9 +488,72 @@ void TestVisitsReports::figuresWithoutThePage() {
     // for a preset without details.
     const bool details = preset != QLatin1String("P7");
     QCOMPARE(f->detailList, details);
-    QCOMPARE(f->detailRows.size(), details ? 6 : 0);
+    QCOMPARE(f->detailRows, details ? 6 : 0);
     if (details)
-        QVERIFY(f->detailRows.first().first().contains(QStringLiteral(">AAA0180M<")));
+        QVERIFY(DetailRows(page).value(0).value(0).contains(QStringLiteral("AAA0180M")));
+}
+
+// A client list longer than the build may hold in memory: the page is kept
+// in a file, byte for byte the page the list held in memory makes, and the
+// document holds only its beginning (the header and whole rows up to the
+// limit, cut with the notice that counts the whole page's rows), never the
+// whole page's text. A stopped build keeps the file with the page it had.
+void TestVisitsReports::longListInAFile_data() {
+    QTest::addColumn<int>("memoryChars");
+    QTest::addColumn<int>("shownRows"); // the list's rows the beginning shows
+    QTest::newRow("held in memory") << int(CRepScreenPage::kMaxChars) << 6;
+    QTest::newRow("to the file from the header") << 1 << 0;
+    QTest::newRow("to the file after two rows") << 0 << 2;
+}
+
+void TestVisitsReports::longListInAFile() {
+    QFETCH(int, memoryChars);
+    QFETCH(int, shownRows);
+    CRepVisitsDoc whole;
+    Prepare(whole, QStringLiteral("P1"), QDate(2012, 1, 1), QDate(2012, 12, 31));
+    const QString page = Build(whole);
+    QVERIFY(!whole.PageFile());
+    const QList<QStringList> rows = DetailRows(page);
+    QCOMPARE(rows.size(), 6);
+
+    CRepVisitsDoc doc;
+    Prepare(doc, QStringLiteral("P1"), QDate(2012, 1, 1), QDate(2012, 12, 31));
+    if (memoryChars == 0) {
+        // Just the header and two rows: the third goes to the file.
+        const qsizetype from = page.indexOf(QLatin1String("<tr>"),
+                                            page.indexOf(QLatin1String("<table class=\"rep\"")));
+        qsizetype to = from;
+        for (int r = 0; r < 3; ++r)
+            to = page.indexOf(QLatin1String("<tr><td class=\"Dcl\">"), to + 1);
+        memoryChars = int(to - from);
+    }
+    doc.SetListMemoryChars(memoryChars);
+    const QString shown = Build(doc);
+    QCOMPARE(doc.Figures()->detailRows, 6);
+    const auto file = doc.PageFile();
+    QCOMPARE(bool(file), shownRows < 6);
+    QCOMPARE(DetailRows(shown), rows.first(shownRows));
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.html"));
+    QVERIFY(doc.SaveHTML(saved));
+    QFile savedFile(saved);
+    QVERIFY(savedFile.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(savedFile.readAll()), CRepDoc::StandalonePage(page));
+    if (!file) {
+        QCOMPARE(shown, page);
+        return;
+    }
+    // The beginning: the last client is nowhere in what the document holds.
+    QVERIFY(!shown.contains(rows.last().first()));
+    QVERIFY(CRepScreenPage::IsCut(shown));
+    QVERIFY(shown.contains(QStringLiteral("строк таблиц: %1 из %2")
+                               .arg(CountClosedRows(shown))
+                               .arg(CountClosedRows(page))));
+    StopNow stop;
+    doc.Build(&stop);
+    QVERIFY(doc.BuildStopped());
+    QCOMPARE(doc.PageFile(), file);
+    QCOMPARE(doc.GetHTML(), shown);
 }
 
 // Every column a preset may name, in the detail list and as groupings: one
