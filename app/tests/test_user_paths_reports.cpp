@@ -393,6 +393,8 @@ private slots:
     void noVariantChosen();
     void periodTypedAndKept();
     void dateTypedOverAfterAClick();
+    void reversedKeptPeriodNotOpened_data();
+    void reversedKeptPeriodNotOpened();
     void savedFilesOfferTitleAndPeriod();
     void printPreviewAndPDF();
     void stoppedPreviewShowsNothing();
@@ -757,6 +759,63 @@ void TestUserPathsReports::periodTypedAndKept() {
     QTest::mouseClick(again->findChild<QToolButton*>(QStringLiteral("unmarkPosh")), Qt::LeftButton);
     again->MarkByType(-1);
     CloseActiveWindow();
+}
+
+void TestUserPathsReports::reversedKeptPeriodNotOpened_data() {
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QDate>("typed");
+    // The quarterly summary keeps only its end, the distribution only its
+    // start: each typed before (after) the period the coverage kept.
+    QTest::newRow("quarterly end before the start kept")
+        << QStringLiteral("Сводные данные для квартального отчета в Велмар")
+        << QStringLiteral("toDate") << m_from.addMonths(-12).addDays(-1);
+    QTest::newRow("distribution start after the end kept")
+        << QStringLiteral("Распределение визитов") << QStringLiteral("fromDate")
+        << m_from.addMonths(1);
+}
+
+// The report windows share their period, and a window that takes one date
+// keeps that date alone: the coverage then opens on the last full month,
+// never on a period that ends before it begins. Such a period typed by hand
+// is refused at «Формировать» in words, the start field taking the focus.
+void TestUserPathsReports::reversedKeptPeriodNotOpened() {
+    QFETCH(QString, other);
+    QFETCH(QString, field);
+    QFETCH(QDate, typed);
+    const auto type = [](CRepParamsView* view, const QString& name, const QDate& date) {
+        QLineEdit* edit = view->findChild<CTypedDateEdit*>(name)->Editor();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, date.toString(QStringLiteral("dd.MM.yyyy")));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    const QString coverage = QStringLiteral("Охват за период");
+    CRepParamsView* view = Open(coverage);
+    QVERIFY(view);
+    type(view, QStringLiteral("fromDate"), m_from.addMonths(-3));
+    type(view, QStringLiteral("toDate"), m_from.addMonths(-2).addDays(-1));
+    CloseActiveWindow();
+    CRepParamsView* one = Open(other);
+    QVERIFY(one);
+    type(one, field, typed);
+    CloseActiveWindow();
+    view = Open(coverage);
+    QVERIFY(view);
+    const auto restore = qScopeGuard([&] {
+        view->SetPeriod(m_from, m_to);
+        CloseActiveWindow();
+    });
+    QCOMPARE(view->GetFrom(), m_from);
+    QCOMPARE(view->GetTo(), m_to);
+    type(view, QStringLiteral("fromDate"), m_to.addDays(1));
+    const QString page = view->GetRepDoc()->GetHTML();
+    QStringList messages;
+    Build(view, &messages);
+    QCOMPARE(messages, QStringList{QStringLiteral("Начало периода позже его окончания")});
+    QCOMPARE(view->window()->focusWidget(),
+             view->findChild<CTypedDateEdit*>(QStringLiteral("fromDate"))->Editor());
+    QCOMPARE(view->GetRepDoc()->GetHTML(), page);
 }
 
 // A click into the start field that shows the period's first day, then the

@@ -46,6 +46,13 @@ QString IdList(const QSet<long>& ids) {
     return parts.join(u',');
 }
 
+// A fresh window's period: the last full month.
+QPair<QDate, QDate> LastFullMonth() {
+    const QDate today = QDate::currentDate();
+    const QDate thisMonth = today.addDays(1 - today.day());
+    return {thisMonth.addMonths(-1), thisMonth.addDays(-1)};
+}
+
 const QString kWorker = QStringLiteral("Worker");
 const QString kPosh = QStringLiteral("Posh");
 } // namespace
@@ -76,10 +83,8 @@ void CRepParamsView::AddPeriod(const QString& caption) {
     RegisterControl(kRepCtlFrom, m_from);
     RegisterControl(kRepCtlTo, m_to);
     connect(m_to, &CTypedDateEdit::dateChanged, this, [this] { FollowEnd(); });
-    // A fresh window: the last full month.
-    const QDate today = QDate::currentDate();
-    const QDate thisMonth = today.addDays(1 - today.day());
-    SetPeriod(thisMonth.addMonths(-1), thisMonth.addDays(-1));
+    const auto [from, to] = LastFullMonth();
+    SetPeriod(from, to);
 }
 
 QLabel* CRepParamsView::AddPoshTree() {
@@ -253,6 +258,14 @@ void CRepParamsView::RestoreState() {
     if (m_to->isEnabled())
         if (const QDate to = QDate::fromString(read(m_toKey), Qt::ISODate); to.isValid())
             m_to->setDate(to);
+    // The windows share the period, and one whose start follows its end (or
+    // that has no end) keeps only the date the user chose in it: the start
+    // kept may then be after the end kept. Neither is known to be the one
+    // wanted, and a window never opens on a period it would refuse.
+    if (m_from->isEnabled() && m_to->isEnabled() && m_from->date() > m_to->date()) {
+        const auto [from, to] = LastFullMonth();
+        SetPeriod(from, to);
+    }
     FollowEnd();
     bool ok = false;
     if (const qint64 worker = read(kWorker).toLongLong(&ok); m_worker && ok && worker > 0)

@@ -34,7 +34,8 @@ public:
     bool OnPreBuild() override;
     // The dates, the worker (when enabled) and the ticked points; the
     // points, when the window has none stored, as the last build chose them
-    // (every point when none has chosen any yet).
+    // (every point when none has chosen any yet). A kept period that would
+    // end before it begins opens as the last full month.
     void StoreState() override;
     void RestoreState() override;
     // The ticks of the source window, as they stand.

@@ -275,7 +275,9 @@ void TestVisitsViews::marksAddByType() {
 
 void TestVisitsViews::unusedPeriodEndIsNotKept() {
     // The coverage window keeps its period; the distribution, which does not
-    // use the end, neither saves nor loads it.
+    // use the end, neither saves nor loads it. A start it kept after the
+    // coverage's end does not open the coverage on a reversed period: that
+    // opens on the last full month.
     auto* coverage = Open("CRepVisitsDoc");
     Date(coverage, "fromDate")->setDate(QDate(2012, 2, 1));
     Date(coverage, "toDate")->setDate(QDate(2012, 2, 29));
@@ -284,11 +286,18 @@ void TestVisitsViews::unusedPeriodEndIsNotKept() {
     QCOMPARE(distribution->GetFrom(), QDate(2012, 2, 1));
     QVERIFY(distribution->GetTo() != QDate(2012, 2, 29));
     Date(distribution, "toDate")->setDate(QDate(2013, 3, 31));
-    Date(distribution, "fromDate")->setDate(QDate(2013, 3, 1));
+    Date(distribution, "fromDate")->setDate(QDate(2012, 1, 1));
     distribution->StoreState();
     auto* again = Open("CRepVisitsDoc");
-    QCOMPARE(again->GetFrom(), QDate(2013, 3, 1));
+    QCOMPARE(again->GetFrom(), QDate(2012, 1, 1));
     QCOMPARE(again->GetTo(), QDate(2012, 2, 29));
+    Date(distribution, "fromDate")->setDate(QDate(2013, 3, 1));
+    distribution->StoreState();
+    const QDate today = QDate::currentDate();
+    const QDate lastMonthEnd = today.addDays(-today.day());
+    auto* reversed = Open("CRepVisitsDoc");
+    QCOMPARE(reversed->GetFrom(), lastMonthEnd.addDays(1 - lastMonthEnd.day()));
+    QCOMPARE(reversed->GetTo(), lastMonthEnd);
 }
 
 void TestVisitsViews::models() {
