@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -857,9 +858,10 @@ private slots:
     // The wizards that ask for a file take it typed as soon as they open,
     // Enter going on from the field. On the last page before the run a
     // stray Enter starts nothing where the run cannot be undone: the
-    // restore's page (headed by what it replaces, no button by default) and
-    // «Прием данных» of this installation's own package (refused on the page
-    // itself, «Загрузить» disabled).
+    // restore's page (headed by what it replaces, no button by default),
+    // «Прием данных» of another installation's package (no button by
+    // default: the load replaces that organisation's data) and of this
+    // installation's own (refused on the page itself, «Загрузить» disabled).
     void fileTypedAndEnter_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("paneTitle");
@@ -868,6 +870,8 @@ private slots:
         QTest::newRow("restore") << QStringLiteral("restore")
                                  << QStringLiteral("Замена данных базы данных")
                                  << QStringLiteral("Все данные базы данных будут заменены") << true;
+        QTest::newRow("package") << QStringLiteral("package") << QStringLiteral("Выполнение")
+                                 << QStringLiteral("будут заменены данными пакета") << true;
         QTest::newRow("own package")
             << QStringLiteral("own package") << QStringLiteral("Выполнение")
             << QStringLiteral("свои данные повторно не загружаются") << false;
@@ -892,7 +896,13 @@ private slots:
             QVERIFY(Complete(kPackageExportItem, path, QStringLiteral("Выгрузить")));
             item = {QStringLiteral("Услуги"), QStringLiteral("Обмен данными"),
                     QStringLiteral("Прием данных")};
+            // This installation takes a name of its own: the package is then
+            // another organisation's.
+            if (kind == QLatin1String("package"))
+                Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='HQ' WHERE ROWID=0"));
         }
+        const auto ownName = qScopeGuard(
+            [this] { Db().Exec(QStringLiteral("UPDATE orginf SET cOrgID='OWN' WHERE ROWID=0")); });
         const QString before = ClientsChecksum() + u';' + Tables() + ExchangedChecksum();
         bool typedInField = false;
         QString shownTitle, shownSummary;

@@ -277,6 +277,9 @@ public:
                           "изменений.");
     }
     QString GetRunText() const override { return TrI("Загрузить"); }
+    // The load replaces the sender's data here: Enter pressed once too often
+    // after the file was typed must not start it.
+    bool IsDestructive() const override { return true; }
     // A stopped load leaves the database as it was, which the page says.
     bool StaysOnStop() const override { return true; }
     // Under a refusal the summary told, the run would only refuse again;
