@@ -6,7 +6,8 @@
 // is, also when no program opens it. A cancelled dialog writes nothing, a
 // stencil that cannot be written is reported and nothing is opened. The
 // loading wizard's chooser shows every .xml; a loaded sheet's refusals stand
-// in the message list beside its report, each naming its cell.
+// in the message list beside its report, each naming its cell, and a sheet
+// whose date does not read opens with the date for the user to type.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "diary/daily_report_form.h"
@@ -20,6 +21,7 @@
 #include "framework/core/files/user_folders.h"
 #include "framework/widgets/dialog.h"
 #include "framework/widgets/errors/error_list.h"
+#include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/file_edit.h"
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
@@ -278,6 +280,64 @@ private slots:
         Settle();
         Answers().Clear();
         QCOMPARE(Db().Scalar(stored), QStringLiteral("0"));
+    }
+
+    // A sheet whose date cell does not read as a day, loaded through the
+    // menu: its report still opens with everything else the sheet holds, the
+    // date left empty and the message list naming the file, the sheet, the
+    // cell and what it held; OK stores nothing until the user types the
+    // date, then the report is stored on that day.
+    void loadedSheetWithUnreadableDateAsksForIt() {
+        Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID,"
+                                 "nEthnicity,nRelCount) VALUES (302,'ДАТ0190Ч',0,0,0,0)"));
+        const QString path = Path(QStringLiteral("Report2nodate.xml"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(SheetFile({"1,3=32.13.2024", "2,3=Пункт 1", "3,3=Иванова",
+                                  "4,3=Основной проект", "7,2=Шприц", "9,1=ДАТ0190Ч", "9,2=3"}));
+        }
+        if (CxErrorListWnd* list = CxErrorListWnd::Get())
+            list->Clear();
+        const QList<CDDiary*> forms = LoadSheet(path);
+        QCOMPARE(forms.size(), 1);
+        QPointer<CDDiary> form = forms.first();
+        QVERIFY(form);
+        const QStringList lines = CxErrorListWnd::Get()->Lines();
+        QVERIFY2(lines.contains(QStringLiteral("Поле дата не заполнено или заполнено с ошибками: "
+                                               "Report2nodate.xml, лист «Лист», строка 5, "
+                                               "столбец D: «32.13.2024»")),
+                 qPrintable(lines.join(u'\n')));
+        auto* date = form->findChild<CDateTimeEditCtrl*>(QStringLiteral("dDate"));
+        QVERIFY(date && date->IsEmpty());
+        auto* page = qobject_cast<CDDiaryVisits*>(form->Page(0));
+        QVERIFY(page);
+        QCOMPARE(page->Grid()->model()->index(0, 1).data().toString(), QStringLiteral("3"));
+
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM dailyreport WHERE bIsFolder=0");
+        QCOMPARE(Db().Scalar(stored), QStringLiteral("0"));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        QVERIFY(form);
+        QCOMPARE(Db().Scalar(stored), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget(), date->Editor());
+        QVERIFY2(ErrorTips(form).contains(QStringLiteral("Дата предоставления услуг")),
+                 qPrintable(ErrorTips(form)));
+
+        // A recent day: the form asks nothing more about it.
+        const QDate day = QDate::currentDate().addDays(-2);
+        Type(day.toString(QStringLiteral("dd.MM.yyyy")));
+        QVERIFY(Press(form, QStringLiteral("ОК")));
+        Settle();
+        QVERIFY2(!form, qPrintable(form ? ErrorTips(form) : QString()));
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT GROUP_CONCAT(dDate) FROM dailyreport WHERE "
+                                            "bIsFolder=0")),
+                 day.toString(Qt::ISODate));
+        QCOMPARE(Db().Scalar(QStringLiteral("SELECT SUM(nCount) FROM dailyvisits")),
+                 QStringLiteral("3"));
+        Db().Exec(QStringLiteral("DELETE FROM dailyvisits"));
+        Db().Exec(QStringLiteral("DELETE FROM dailyvisitssubhdr"));
+        Db().Exec(QStringLiteral("DELETE FROM dailyreport WHERE bIsFolder=0"));
+        Db().Exec(QStringLiteral("DELETE FROM clientdata WHERE ROWID=302"));
     }
 
     // A service's column of a loaded sheet holds marks, read as the report's

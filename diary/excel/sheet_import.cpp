@@ -754,52 +754,54 @@ bool CSheetImport::FindEntry(const CExcelXML& sheet, int at, int top, const char
 }
 
 bool CSheetImport::ReadHeader(const CExcelXML& sheet, int at, int top, const SheetPlace& place,
-                              CvRunLog* log, CDailyReportHeader* header, bool* made,
-                              QString* error) {
+                              CvRunLog* log, CDailyReportHeader* header, QString* error) {
     using namespace StencilLayout;
     QString entry;
     bool found = false;
     if (!FindEntry(sheet, at, top, "msgData", kDateRow, kDateColumn, place, log, &entry, &found))
         return false;
-    if (!found) {
-        *made = false;
-        return true;
-    }
-    // A date cell holds its date as the file stores it, whatever it shows.
-    const auto [entryRow, entryColumn] = m_entryCell;
-    const QString* stored = sheet.GetCellText(entryRow, entryColumn, at);
-    header->date = ReadSheetDate(stored && sheet.CellType(entryRow, entryColumn, at) ==
-                                               CExcelXML::ECellType::DateTime
-                                     ? *stored
-                                     : entry);
-    // A date cell that lost its date format holds the date's serial number
-    // (days since 30.12.1899), as the spreadsheet programs count dates.
-    if (!header->date.isValid() && sheet.IsNumberCell(entryRow, entryColumn, at)) {
-        bool number = false;
-        const double serial = entry.trimmed().toDouble(&number);
-        if (number && serial == std::floor(serial) && serial > 0 && serial < 2958466) {
-            const QDate date = QDate(1899, 12, 30).addDays(qint64(serial));
-            if (date.year() >= 1950)
-                header->date = date;
-        }
-    }
-    if (!header->date.isValid()) {
-        // What the cell holds, as the worker sees it, and where it is.
-        WarnEntry(log, place,
-                  DiaryText("Поле дата не заполнено или заполнено с ошибками", "msgDataNeZapoln"),
-                  &entry);
-        *made = false;
-        return true;
-    }
-    if (log)
-        log->AddInfoMessage(DiaryText("--> дата: {data}", "msgDataDT")
-                                .replace(QStringLiteral("{data}"), DateToText(header->date)));
+    // A date that cannot be read is left empty, never guessed: the report is
+    // still made with all the sheet holds, and the form does not save it
+    // until the worker types the date the warning sends them to look for.
+    if (found)
+        ReadDate(sheet, at, place, log, entry, &header->date);
     if (!ReadHeaderNames(sheet, at, top, place, log, header, error))
         return false;
     ReadComment(sheet, at, top, place, log, header);
     header->groupId = m_folder;
-    *made = true;
     return true;
+}
+
+void CSheetImport::ReadDate(const CExcelXML& sheet, int at, const SheetPlace& place, CvRunLog* log,
+                            const QString& entry, QDate* date) {
+    // A date cell holds its date as the file stores it, whatever it shows.
+    const auto [entryRow, entryColumn] = m_entryCell;
+    const QString* stored = sheet.GetCellText(entryRow, entryColumn, at);
+    *date = ReadSheetDate(stored && sheet.CellType(entryRow, entryColumn, at) ==
+                                        CExcelXML::ECellType::DateTime
+                              ? *stored
+                              : entry);
+    // A date cell that lost its date format holds the date's serial number
+    // (days since 30.12.1899), as the spreadsheet programs count dates.
+    if (!date->isValid() && sheet.IsNumberCell(entryRow, entryColumn, at)) {
+        bool number = false;
+        const double serial = entry.trimmed().toDouble(&number);
+        if (number && serial == std::floor(serial) && serial > 0 && serial < 2958466) {
+            const QDate day = QDate(1899, 12, 30).addDays(qint64(serial));
+            if (day.year() >= 1950)
+                *date = day;
+        }
+    }
+    if (!date->isValid()) {
+        // What the cell holds, as the worker sees it, and where it is.
+        WarnEntry(log, place,
+                  DiaryText("Поле дата не заполнено или заполнено с ошибками", "msgDataNeZapoln"),
+                  &entry);
+        return;
+    }
+    if (log)
+        log->AddInfoMessage(DiaryText("--> дата: {data}", "msgDataDT")
+                                .replace(QStringLiteral("{data}"), DateToText(*date)));
 }
 
 // The point, the workers and the project: each looked up by the name typed,
@@ -1146,11 +1148,8 @@ bool CSheetImport::ReadSheet(const CExcelXML& sheet, const Block& block, const S
     *draft = CDailyReportDraft();
     draft->source = place.path;
     draft->sheet = place.sheet;
-    bool headerRead = false;
-    if (!ReadHeader(sheet, block.at, block.top, place, log, &draft->header, &headerRead, error))
+    if (!ReadHeader(sheet, block.at, block.top, place, log, &draft->header, error))
         return false;
-    if (!headerRead)
-        return true;
     if (rows.codeColumn < 0) {
         const QString caption = CxTr()("msgCliCode");
         Warn(log,

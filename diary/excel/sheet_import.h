@@ -15,8 +15,9 @@
 // A file is skipped, with its warning and without a draft, when it cannot be
 // a sheet (ReadSheetFile: too large, empty, binary, packed, not a workbook),
 // when no worksheet holds the header signature, when its client rows reach
-// past the stencil's, or when its date is empty or unreadable (a report is
-// never given a guessed date). Every block of a worksheet under a signature
+// past the stencil's. A date that is empty or unreadable is left empty,
+// never guessed, and refused at its cell: the form does not save the report
+// until the user types it. Every block of a worksheet under a signature
 // is a day's report, and so is a day's header pasted below client rows
 // without its signature row: its rows are never read as the day above's.
 //
@@ -209,8 +210,14 @@ private:
                         CvRunLog* log, ClientRows* rows);
     // Merged ranges over the client rows: none of their cells is taken.
     void NoteMergedCells(ClientRows* rows, CvRunLog* log);
+    // The header's entries; one that cannot be taken stays unset, with its
+    // warning. False when the database cannot answer.
     bool ReadHeader(const CExcelXML& sheet, int at, int top, const SheetPlace& place, CvRunLog* log,
-                    CDailyReportHeader* header, bool* made, QString* error);
+                    CDailyReportHeader* header, QString* error);
+    // The date entry; *date stays invalid (with the warning naming the cell
+    // and what it holds) when it does not read as one day.
+    void ReadDate(const CExcelXML& sheet, int at, const SheetPlace& place, CvRunLog* log,
+                  const QString& entry, QDate* date);
     bool ReadHeaderNames(const CExcelXML& sheet, int at, int top, const SheetPlace& place,
                          CvRunLog* log, CDailyReportHeader* header, QString* error);
     void ReadComment(const CExcelXML& sheet, int at, int top, const SheetPlace& place,

@@ -258,16 +258,18 @@ void TestSheetImport::cleanupTestCase() {
     g_SelfTablesKelda.Init(0);
 }
 
-// Two good files give two drafts, in name order; a damaged file, a foreign
-// one (no signature) and one without a readable date each give their message
-// and no draft, and the run goes on past them. Nothing reaches the database.
+// Good files give drafts, in name order; a damaged file and a foreign one (no
+// signature) each give their message and no draft, and the run goes on past
+// them. A file without a readable date gives its message and a draft with
+// the date left empty. Nothing reaches the database.
 void TestSheetImport::folderOfGoodAndBadFiles() {
     QTemporaryDir dir;
     const QString good = QStringLiteral("7,2=Шприц 2 мл & игла");
     WriteFile(dir.filePath("Report2a.xml"), SheetFile(Cells({good, "9,1=АБВ0190Ч", "9,2=1"})));
     WriteFile(dir.filePath("Report2b.xml"), SheetFile({}).replace("{HdrStart}", "Итого"));
     WriteFile(dir.filePath("Report2c.xml"), SheetFile(Cells({good})).left(200));
-    WriteFile(dir.filePath("Report2d.xml"), SheetFile(Cells({"1,3=32.13.2024", good})));
+    WriteFile(dir.filePath("Report2d.xml"),
+              SheetFile(Cells({"1,3=32.13.2024", good, "9,1=АБВ0190Ч", "9,2=3"})));
     WriteFile(dir.filePath("Report2e.XML"), SheetFile(Cells({good, "9,1=ГДЕ0285Ж", "9,2=2"})));
     WriteFile(dir.filePath("notes.txt"), "not a sheet");
 
@@ -285,11 +287,13 @@ void TestSheetImport::folderOfGoodAndBadFiles() {
     QVERIFY2(import.Run(files, &log, nullptr, &drafts, &error,
                         [&](const CDailyReportDraft& d) { handed << d.source; }),
              qPrintable(error));
-    QCOMPARE(drafts.size(), 2);
-    QCOMPARE(handed, (QStringList{files[0], files[4]}));
+    QCOMPARE(drafts.size(), 3);
+    QCOMPARE(handed, (QStringList{files[0], files[3], files[4]}));
     QCOMPARE(VisitsText(drafts[0].visits), QStringLiteral("1:201:9:1"));
-    QCOMPARE(VisitsText(drafts[1].visits), QStringLiteral("1:202:9:2"));
-    QCOMPARE(drafts[1].header.groupId, 77);
+    QCOMPARE(HeaderText(drafts[1].header), QStringLiteral("|2|5|6|-1|2|77"));
+    QCOMPARE(VisitsText(drafts[1].visits), QStringLiteral("1:201:9:3"));
+    QCOMPARE(VisitsText(drafts[2].visits), QStringLiteral("1:202:9:2"));
+    QCOMPARE(drafts[2].header.groupId, 77);
     const QStringList warnings = Warnings(log.lines);
     QCOMPARE(warnings.size(), 3);
     QCOMPARE(warnings[0],
@@ -407,11 +411,13 @@ void TestSheetImport::sheets_data() {
     QTest::newRow("date typed in the user's form")
         << QStringList{"1,3=05.03.2024"} << 3 << header << QString() << QStringList();
     // The message quotes what the date cell holds, and says where it is.
+    // The date is left empty, never guessed; the rest of the sheet is read.
+    const QString undated = QStringLiteral("|2|5|6|-1|2|0");
     for (const char* date : {"", "32.13.2024", "завтра", "05.03.24"})
-        QTest::addRow("date '%s' skips the file", date)
+        QTest::addRow("date '%s' left empty", date)
             << QStringList{QStringLiteral("1,3=") + QString::fromUtf8(date), syringe,
                            "9,1=АБВ0190Ч", "9,2=4"}
-            << 3 << QString() << QString()
+            << 3 << undated << QStringLiteral("1:201:9:4")
             << QStringList{QStringLiteral("warning: Поле дата не заполнено или заполнено с "
                                           "ошибками: Report2one.xml, лист «Лист», строка 5, "
                                           "столбец D: ") +
@@ -423,8 +429,8 @@ void TestSheetImport::sheets_data() {
         << QStringList{"1,3=", "1,4=2024-03-05", syringe, "9,1=АБВ0190Ч", "9,2=4"} << 3 << header
         << QStringLiteral("1:201:9:4") << QStringList();
     QTest::newRow("a date moved right, unreadable")
-        << QStringList{"1,3=", "1,4=32.13.2024", syringe, "9,1=АБВ0190Ч", "9,2=4"} << 3 << QString()
-        << QString()
+        << QStringList{"1,3=", "1,4=32.13.2024", syringe, "9,1=АБВ0190Ч", "9,2=4"} << 3 << undated
+        << QStringLiteral("1:201:9:4")
         << QStringList{"warning: Поле дата не заполнено или заполнено с ошибками: Report2one.xml, "
                        "лист «Лист», строка 5, столбец E: «32.13.2024»"};
     QTest::newRow("names with quotes and backslashes")
@@ -903,8 +909,10 @@ void TestSheetImport::calcLayouts_data() {
                        "warning: ЯЯA0101Ч не найден в базе клиентов (в коде латинские буквы: A "
                        "(3-я)): layout_latin_code.xml, лист «Sheet1», строка 14, столбец B"}
         << 0;
+    // A date that does not read as one day is left empty for the form.
+    const QString undated = QStringLiteral("|2|5|6|-1|2|0|Вечер|Sheet1|");
     QTest::newRow("a date typed as text in another form")
-        << "layout_date_text.xml" << true << QStringList{}
+        << "layout_date_text.xml" << true << QStringList{undated + "1:201:9:1"}
         << QStringList{"warning: Поле дата не заполнено или заполнено с ошибками: "
                        "layout_date_text.xml, лист «Sheet1», строка 4, столбец D: «5 марта 2024»"}
         << 0;
@@ -995,12 +1003,10 @@ void TestSheetImport::calcLayouts_data() {
         << QStringList{evening(day), "2024-03-06|2|5|6|-1|2|0|Вечер|Sheet1|" + nextDay}
         << QStringList{} << 0;
     QTest::newRow("the copied block without its date")
-        << "layout_two_blocks_undated.xml" << true << QStringList{evening(day)}
+        << "layout_two_blocks_undated.xml" << true << QStringList{evening(day), undated + nextDay}
         << QStringList{"warning: Поле дата не заполнено или заполнено с ошибками: "
                        "layout_two_blocks_undated.xml, лист «Sheet1», бланк со строки 23, строка "
-                       "24, столбец D: ячейка пуста",
-                       "warning: layout_two_blocks_undated.xml: не загружены: лист «Sheet1», "
-                       "бланк со строки 23"}
+                       "24, столбец D: ячейка пуста"}
         << 0;
     // A count followed by words that name what was given or its pieces is
     // the count; a sign or a word that may change the number is refused at
@@ -1125,9 +1131,10 @@ void TestSheetImport::calcLayouts_data() {
                                    "дата или время, а не количество", file, sheet)}
             << 0;
     }
-    // The date cell holds one date: two days typed into it give no report.
+    // The date cell holds one date: two days typed into it are not read as
+    // either.
     QTest::newRow("a range of dates in the date cell")
-        << "layout_date_range.xml" << true << QStringList{}
+        << "layout_date_range.xml" << true << QStringList{undated + "1:201:9:1"}
         << QStringList{"warning: Поле дата не заполнено или заполнено с ошибками: "
                        "layout_date_range.xml, лист «Sheet1», строка 4, столбец D: "
                        "«21.02.2028–22.02.2028»"}
