@@ -3,8 +3,8 @@
 #include "change_watcher.h"
 #include "encrypted_login.h"
 #include "framework/core/job_run.h"
-#include "framework/core/lists/choice_reader.h"
 #include "framework/core/sql/data_changes.h"
+#include "framework/core/sql/session_thread.h"
 #include "framework/core/sql/sql_lexer.h"
 #include "framework/core/sql_writes.h"
 #include "framework/core/table/safe_sql.h"
@@ -289,8 +289,8 @@ CxMySQL::CxMySQL() {
 }
 
 CxMySQL::~CxMySQL() {
-    MySQLWatchdog().Stop(this); // the watcher must not run statements on a dead connection
-    CxChoiceReader::Forget(this);
+    MySQLWatchdog().Stop(this);    // the watcher must not run statements on a dead connection
+    CxSessionThread::Forget(this); // the list fields' and the job stops' threads
     Close();
     m_reconnectTimer.reset();
 }

@@ -1,9 +1,12 @@
 #include "job_run.h"
 
+#include "framework/core/sql/session_thread.h"
 #include "framework/core/sql_connection.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -101,6 +104,61 @@ private:
     int m_steps = 0;
 };
 
+// The sessions of the run's connections while they are open (their server
+// ids), as the stops see them: the stops thread sends a stop after the run
+// may have gone.
+struct CxJobRun::Sessions {
+    QMutex lock;
+    QHash<CxSQL*, qint64> open;
+    // Those of them a stop ends whole (EndSessionOnStop), and the sessions
+    // it has ended.
+    QSet<CxSQL*> endOnStop;
+    QSet<qint64> ended;
+    // A stop waits on the stops thread: one asked meanwhile would send the
+    // same.
+    std::atomic<bool> stopPosted{false};
+
+    // On the stops thread, over its session (null when none could be
+    // opened: nothing goes out, and the next stop tries again).
+    void Stop(CxSQL* stopper) {
+        // Held while the stop is sent: the run closes a session only after it.
+        QMutexLocker hold(&lock);
+        if (!stopper)
+            return;
+        for (auto it = open.begin(); it != open.end();) {
+            const bool whole = endOnStop.contains(it.key());
+            // A session is ended once: asked again, the server would answer
+            // that it knows no such session.
+            if (whole && ended.contains(it.value())) {
+                ++it;
+                continue;
+            }
+            // Before the stop can land: the job's connection then takes its
+            // end, or its statement's, for no news.
+            if (whole)
+                it.key()->ExpectEnd();
+            else
+                it.key()->ExpectStop();
+            const CxResult sent = stopper->Execute(
+                (whole ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL QUERY %1"))
+                    .arg(it.value()));
+            if (sent.isValid()) {
+                if (whole)
+                    ended.insert(it.value());
+            } else if (sent.Error().IsSessionGone()) {
+                // Its connection was lost (or an earlier stop ended it):
+                // there is nothing of it left to stop, now or later.
+                endOnStop.remove(it.key());
+                it = open.erase(it);
+                continue;
+            }
+            // Otherwise the stop did not go out (the stops session lost
+            // meanwhile): the next one sends it again.
+            ++it;
+        }
+    }
+};
+
 // The log as the work's thread sees it: each line a queued signal, after the
 // steps that came before it.
 class CxJobRun::Log : public CxJobLog {
@@ -122,7 +180,8 @@ private:
 
 CxJobRun::CxJobRun(CxSQL* base, QObject* parent)
     : QObject(parent), m_progress(std::make_unique<Progress>(this)),
-      m_log(std::make_unique<Log>(this, m_progress.get())), m_base(base) {}
+      m_log(std::make_unique<Log>(this, m_progress.get())), m_base(base),
+      m_sessions(std::make_shared<Sessions>()) {}
 
 CxJobRun::~CxJobRun() {
     m_progress->Cancel();
@@ -163,9 +222,9 @@ void CxJobRun::Start(Work work, const QString& noConnection) {
                 m_progress->Flush();
                 {
                     // No stop is sent once the sessions close.
-                    QMutexLocker lock(&m_sessionLock);
-                    m_sessions.clear();
-                    m_endOnStop.clear();
+                    QMutexLocker lock(&m_sessions->lock);
+                    m_sessions->open.clear();
+                    m_sessions->endOnStop.clear();
                 }
                 t_run = nullptr;
                 if (own)
@@ -201,41 +260,18 @@ void CxJobRun::Cancel() {
 }
 
 void CxJobRun::Interrupt() {
-    // Held while the stop is sent: the run closes a session only after it.
-    QMutexLocker lock(&m_sessionLock);
-    if (!m_base)
+    // Nothing to stop before the work begins or once it has ended.
+    if (!m_base || !m_thread || m_ended.load() || m_sessions->stopPosted.exchange(true))
         return;
-    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
-        const bool whole = m_endOnStop.contains(it.key());
-        // A session is ended once: asked again, the server would answer
-        // that it knows no such session.
-        if (whole && m_sessionsEnded.contains(it.value())) {
-            ++it;
-            continue;
-        }
-        // Before the stop can land: the job's connection then takes its end,
-        // or its statement's, for no news.
-        if (whole)
-            it.key()->ExpectEnd();
-        else
-            it.key()->ExpectStop();
-        const CxResult sent = m_base->Execute(
-            (whole ? QStringLiteral("KILL CONNECTION %1") : QStringLiteral("KILL QUERY %1"))
-                .arg(it.value()));
-        if (sent.isValid()) {
-            if (whole)
-                m_sessionsEnded.insert(it.value());
-        } else if (sent.Error().IsSessionGone()) {
-            // Its connection was lost (or an earlier stop ended it): there
-            // is nothing of it left to stop, now or later.
-            m_endOnStop.remove(it.key());
-            it = m_sessions.erase(it);
-            continue;
-        }
-        // Otherwise the stop did not go out (the window's connection lost
-        // meanwhile): the next one sends it again.
-        ++it;
-    }
+    // The base connection's facts are read here, on the thread that uses it.
+    SQLConnectXML facts;
+    if (const SQLConnectXML* info = m_base->GetConnectInfo())
+        facts.Copy(*info);
+    CxSessionThread::Of(m_base, QStringLiteral("job stops"))
+        ->Post(m_base, facts, [sessions = m_sessions](CxSQL* stopper) {
+            sessions->stopPosted = false;
+            sessions->Stop(stopper);
+        });
 }
 
 void CxJobRun::AddSession(CxSQL* sql) {
@@ -243,14 +279,14 @@ void CxJobRun::AddSession(CxSQL* sql) {
     if (!session.FetchRow())
         return;
     const qint64 id = session.SFieldValue(0).toLongLong();
-    QMutexLocker lock(&m_sessionLock);
-    m_sessions.insert(sql, id);
+    QMutexLocker lock(&m_sessions->lock);
+    m_sessions->open.insert(sql, id);
 }
 
 void CxJobRun::RemoveSession(CxSQL* sql) {
-    QMutexLocker lock(&m_sessionLock);
-    m_sessions.remove(sql);
-    m_endOnStop.remove(sql);
+    QMutexLocker lock(&m_sessions->lock);
+    m_sessions->open.remove(sql);
+    m_sessions->endOnStop.remove(sql);
 }
 
 CxJobRun* CxJobRun::RunOf(CvProgress* progress) {
@@ -272,9 +308,10 @@ void CxJobRun::EndSessionOnStop(CvProgress* progress, CxSQL* sql) {
     CxJobRun* run = RunOf(progress);
     if (!run || !sql)
         return;
-    QMutexLocker lock(&run->m_sessionLock);
-    if (run->m_sessions.contains(sql))
-        run->m_endOnStop.insert(sql);
+    Sessions& sessions = *run->m_sessions;
+    QMutexLocker lock(&sessions.lock);
+    if (sessions.open.contains(sql))
+        sessions.endOnStop.insert(sql);
 }
 
 bool CxJobRun::OnJobThread() {
@@ -307,16 +344,20 @@ void CxJobRun::Wait() {
 void CxJobRun::Abandon(QObject* keep) {
     disconnect();
     Cancel();
-    if (!m_thread || m_thread->wait(QDeadlineTimer(kAbandonWaitMs))) {
+    if (!m_thread || m_thread->isFinished()) {
         delete this;
         return;
     }
-    // The thread still reads `keep`: it stays with the run.
+    // The run no longer goes with its window (it may be the window's
+    // child), and the thread may still read `keep`: it stays with the run.
+    setParent(nullptr);
     if (keep)
         keep->setParent(this);
     Abandoned().insert(this);
-    connect(this, &CxJobRun::finished, this, &QObject::deleteLater);
-    if (m_ended.load())
+    // Asked before the look below, so an end between the two is not missed
+    // (a second deleteLater changes nothing).
+    connect(m_thread, &QThread::finished, this, &QObject::deleteLater);
+    if (m_thread->isFinished())
         deleteLater();
 }
 
@@ -326,7 +367,7 @@ void CxJobRun::WaitStopped() {
     // No event loop turns the stop's timer while this waits: the stop is
     // sent again here, so a statement begun after the last stop ends too.
     Interrupt();
-    while (!m_thread->wait(QDeadlineTimer(kInterruptAgainMs)))
+    while (!m_thread->wait(QDeadlineTimer(m_ended.load() ? -1 : kInterruptAgainMs)))
         Interrupt();
 }
 

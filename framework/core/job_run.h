@@ -10,9 +10,12 @@
 //
 // The run hands its progress and its log lines out as queued signals and takes
 // the user's stop (Cancel): the statement the work runs is stopped on the
-// server at once (sent over the base connection from the window's thread)
-// and again every kInterruptAgainMs until the work ends at its next look at
-// IsCancelled; finished() says how it ended. Two kinds of stop:
+// server at once and again every kInterruptAgainMs until the work ends at its
+// next look at IsCancelled; finished() says how it ended. The stop is sent by
+// the base connection's stops thread over a session of its own
+// (CxSessionThread::Of), so the window never waits for a busy server to take
+// it, and a stop that did not go out (that session lost) goes out the next
+// time. Two kinds of stop:
 // KILL QUERY for a job whose session tidies up after it (drops what it half-built);
 // KILL CONNECTION (EndSessionOnStop) for a COMMIT a stop may meet: the server undoes it whole.
 //
@@ -27,19 +30,16 @@
 // objects and at a change of the shared ones while a job runs.
 //
 // A window that goes while its job runs gives the run up (Abandon): the run is
-// stopped, and one that has not ended within a moment keeps what its work
-// reads and deletes itself with it once it has, so a closed window never
-// waits for a statement; the program's end waits for such runs
-// (WaitAbandoned), stopping their statements again and again, before its
-// connection closes.
+// stopped, keeps what its work reads and deletes itself with it once its
+// thread has ended, so a closed window never waits for a statement nor for a
+// thread; the program's end waits for such runs (WaitAbandoned), stopping
+// their statements again and again, before its connection closes. A run
+// whose work has ended is let go the same way.
 #include "framework/core/exchange/wizard_log.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
 
-#include <QHash>
-#include <QMutex>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -88,11 +88,10 @@ public:
     bool HasEnded() const { return m_ended.load(); }
     // Waits for the run's thread to end.
     void Wait();
-    // Gives the run up: cancels it, and either deletes it now or, when its
-    // thread has not ended within kAbandonWaitMs, takes `keep` (what the
+    // Gives the run up without waiting: cancels it, takes `keep` (what the
     // work still reads; may be null) over and deletes both once the thread
-    // has ended. No signal of the run comes after this call; the run may be
-    // gone when it returns.
+    // has ended (now, if it has). No signal of the run comes after this
+    // call; the run may be gone when it returns.
     void Abandon(QObject* keep = nullptr);
     // At the program's end, before its connection closes and what the runs
     // read is destroyed: stops the runs given up and waits until each has
@@ -121,7 +120,6 @@ public:
     // a fault of the program, at which a test run stops.
     static void CheckSharedChange(const char* what);
 
-    static constexpr int kAbandonWaitMs = 300;
     // How often a stopped run's statement is stopped again until the run ends.
     static constexpr int kInterruptAgainMs = 200;
 
@@ -139,7 +137,9 @@ signals:
 private:
     class Progress;
     class Log;
-    // Stops the statements the run's sessions run, if they have one open.
+    struct Sessions;
+    // Has the statements the run's sessions run stopped, if they have one
+    // open: the stop goes out on the stops thread.
     void Interrupt();
     // Waits for the thread to end, stopping its statements meanwhile.
     void WaitStopped();
@@ -152,14 +152,8 @@ private:
     std::unique_ptr<Log> m_log;
     QThread* m_thread = nullptr;
     CxSQL* m_base = nullptr;
-    // The sessions of the run's connections while they are open (their
-    // server ids).
-    QMutex m_sessionLock;
-    QHash<CxSQL*, qint64> m_sessions;
-    // Those of them a stop ends whole (EndSessionOnStop), and the sessions
-    // it has ended.
-    QSet<CxSQL*> m_endOnStop;
-    QSet<qint64> m_sessionsEnded;
+    // Shared with the stops on their way, which may outlive the run.
+    std::shared_ptr<Sessions> m_sessions;
     // Stops again while the run goes on: a stop that came between two
     // statements stopped nothing.
     QTimer* m_interrupting = nullptr;

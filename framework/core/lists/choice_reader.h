@@ -1,8 +1,8 @@
 #pragma once
 // Reads the rows of the list fields' drop-down and completion lists (key,
 // name) off the window's thread: the statement runs on a thread and a
-// session of the reader's own (CxSessionThread), one for the connection the
-// lists read through, and the rows come back queued to the window's thread.
+// session of the reader's own (CxSessionThread::Of), one for the connection
+// the lists read through, and the rows come back queued to the window's thread.
 // A window that opens with list fields, and a user who types into one, never
 // wait for the server: the field is there at once, its rows follow.
 // Reads run one after the other in the order asked.
@@ -25,7 +25,4 @@ public:
     // its second the name) over a session cloned from `base`; `done` follows
     // on the window's thread unless `receiver` is gone by then.
     static void Read(CxSQL* base, const QString& statement, QObject* receiver, Done done);
-    // The connection goes (called as it is destroyed, from any thread): the
-    // reader of it ends, its statement still waiting ended through it.
-    static void Forget(CxSQL* base);
 };

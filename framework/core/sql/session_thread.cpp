@@ -3,6 +3,8 @@
 #include "framework/core/sql_result.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
+#include <QMutex>
 #include <utility>
 
 namespace {
@@ -11,6 +13,19 @@ bool SameFacts(const SQLConnectXML& a, const SQLConnectXML& b) {
            a.get_Pass() == b.get_Pass() && a.get_Database() == b.get_Database() &&
            a.get_Port() == b.get_Port() && a.get_Socket() == b.get_Socket() &&
            a.get_Ssl() == b.get_Ssl() && a.get_SslCa() == b.get_SslCa();
+}
+
+// The threads of each connection (Of), by their names.
+struct Registry {
+    QMutex lock;
+    QHash<CxSQL*, QHash<QString, CxSessionThread*>> threads;
+};
+
+Registry& Threads() {
+    // Never destroyed: connections that go during the program's exit still
+    // reach it.
+    static auto* registry = new Registry;
+    return *registry;
 }
 } // namespace
 
@@ -60,4 +75,25 @@ CxSQL* CxSessionThread::Own(CxSQL* base, const SQLConnectXML& facts) {
     if (session.FetchRow())
         m_session = session.SFieldValue(0).toLongLong();
     return m_own.get();
+}
+
+CxSessionThread* CxSessionThread::Of(CxSQL* base, const QString& name) {
+    Registry& registry = Threads();
+    QMutexLocker lock(&registry.lock);
+    CxSessionThread*& thread = registry.threads[base][name];
+    if (!thread)
+        thread = new CxSessionThread(name);
+    return thread;
+}
+
+void CxSessionThread::Forget(CxSQL* base) {
+    Registry& registry = Threads();
+    QMutexLocker lock(&registry.lock);
+    const QHash<QString, CxSessionThread*> threads = registry.threads.take(base);
+    lock.unlock();
+    for (CxSessionThread* thread : threads)
+        // A statement the server would not end even so keeps its thread
+        // until it does; the program's end does not wait for it.
+        if (thread->End(base))
+            delete thread;
 }

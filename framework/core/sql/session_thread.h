@@ -1,8 +1,8 @@
 #pragma once
 // A thread with a database session of its own, for the short statements the
 // window must never wait for (the change watcher's ticks, the list fields'
-// rows): a busy server, or another copy's lock, holds up this thread and
-// never the window. The window posts work with the facts of its connection;
+// rows, a job's stop): a busy server, or another copy's lock, holds up this
+// thread and never the window. The window posts work with the facts of its connection;
 // the work runs on the thread over a session opened there from those facts (a
 // clone of the connection), opened again after it was lost or when the facts
 // changed. The session's loss is no news to the user: the window's
@@ -35,6 +35,14 @@ public:
     // then: the caller then lets the object go (it keeps its thread until the
     // statement ends; the program's end does not wait for it).
     bool End(CxSQL* base);
+
+    // The thread named `name` of the connection `base`, made at the first
+    // call: work of one kind for one connection, one after the other. It
+    // lives as long as the connection (Forget).
+    static CxSessionThread* Of(CxSQL* base, const QString& name);
+    // The connection goes (called as it is destroyed, from any thread): its
+    // threads end, as End says.
+    static void Forget(CxSQL* base);
 
     static constexpr int kEndWaitMs = 300;
 

@@ -2,10 +2,11 @@
 // came right after another (and so was held back, the window needing no more
 // than the eye follows) reaches the window while the work waits in a long
 // statement, not with the work's next step minutes later; the user's stop
-// ends the work's statement, or its session where the work asked, and is
-// sent again when it did not go out; a stop of a session already gone says
-// nothing; a test run stops at a job that reaches for the window's objects;
-// work that needs no database runs without a connection.
+// ends the work's statement, or its session where the work asked, on a
+// session of its own (the window's connection may be busy), and is sent again
+// when it did not go out; a stop of a session already gone says nothing; a test run stops at a job
+// that reaches for the window's objects; work that needs no database runs without a connection.
+#include "db/mysql_connection.h"
 #include "framework/core/job_run.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
@@ -14,10 +15,12 @@
 #include "tests/support/test_child.h"
 #include "tests/support/wait.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 class TestJobRun : public QObject {
     Q_OBJECT
@@ -235,36 +238,134 @@ private slots:
         QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
     }
 
-    // The window's connection was lost when the user stopped a job whose
-    // stop ends its session: the stop did not go out, and it goes out again
-    // once the window's connection is back, so the job ends.
-    void stopThatDidNotGoOutIsSentAgain() {
+    // The stop goes out on a session of its own: the user's stop ends the
+    // job while the window's connection is busy with a statement of its own
+    // (a busy server), which it would otherwise wait for.
+    void stopNeedsNothingOfTheWindowsConnection() {
         HoldTheRow();
-        // The window's connection: one that connects again by itself.
         CxMySQL window;
         const SQLConnectXML info = m_db->Info();
         QVERIFY(window.Connect(&info));
-        const qint64 windowSession = SessionOf(&window);
-        QVERIFY(windowSession != 0);
+        // The window's connection waits for a named lock the test holds.
+        CxMySQL holder;
+        QVERIFY(holder.Connect(&info));
+        QVERIFY(holder.Execute(QStringLiteral("SELECT GET_LOCK('busy window', 0)")).isValid());
+        std::atomic<bool> windowBusy{false}, windowFree{false};
+        std::thread busy([&] {
+            windowBusy = true;
+            static_cast<void>(window.Execute(QStringLiteral("SELECT GET_LOCK('busy window', 60)")));
+            windowFree = true;
+        });
         CxJobRun run(&window);
         std::atomic<bool> waiting{false}, ended{false};
+        std::atomic<qint64> session{0};
         connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
         run.Start(
-            [&](CxSQL* sql, CvProgress* progress, CxJobLog*, QString*) {
-                CxJobRun::EndSessionOnStop(progress, sql);
+            [&](CxSQL* sql, CvProgress*, CxJobLog*, QString*) {
+                session = SessionOf(sql);
                 waiting = true;
                 static_cast<void>(sql->Execute(QStringLiteral("SELECT * FROM held FOR UPDATE")));
                 return false;
             },
             QStringLiteral("нет соединения"));
-        QVERIFY(WaitUntil([&] { return waiting.load(); }));
-        m_db->Exec(QStringLiteral("KILL CONNECTION %1").arg(windowSession));
-        run.Cancel();
-        const bool stopped = WaitUntil([&] { return ended.load(); });
-        m_db->Exec(QStringLiteral("ROLLBACK"));
-        QVERIFY(stopped);
-        QVERIFY(window.IsConnected());
-        static_cast<void>(CTarvikApp::TakeErrorMessages());
+        QVERIFY(WaitUntil([&] {
+            return windowBusy.load() &&
+                   m_db->Scalar(
+                       QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                      "WHERE INFO LIKE 'SELECT GET_LOCK(''busy window''%'")) ==
+                       QStringLiteral("1");
+        }));
+        const Stop stop = StopOnceWaiting(run, waiting, session, ended);
+        const bool endedWhileBusy = !windowFree.load();
+        static_cast<void>(holder.Execute(QStringLiteral("SELECT RELEASE_LOCK('busy window')")));
+        busy.join();
+        QVERIFY(stop.began);
+        QVERIFY(stop.ended);
+        QVERIFY(endedWhileBusy);
+    }
+
+    // The session the stops go out on was lost before the user's stop of a
+    // job whose stop ends its session: that stop did not go out, and it goes
+    // out again on a session opened anew, so the job ends; the lost session
+    // puts nothing on the user's list.
+    void stopWhoseSessionWasLostGoesOutAgain() {
+        CxMySQL window;
+        const SQLConnectXML info = m_db->Info();
+        QVERIFY(window.Connect(&info));
+        const auto stopped = [&](bool loseTheStopsSession) {
+            HoldTheRow();
+            CxJobRun run(&window);
+            std::atomic<bool> waiting{false}, ended{false};
+            std::atomic<qint64> session{0};
+            connect(&run, &CxJobRun::finished, this, [&] { ended = true; });
+            run.Start(
+                [&](CxSQL* sql, CvProgress* progress, CxJobLog*, QString*) {
+                    session = SessionOf(sql);
+                    CxJobRun::EndSessionOnStop(progress, sql);
+                    waiting = true;
+                    static_cast<void>(
+                        sql->Execute(QStringLiteral("SELECT * FROM held FOR UPDATE")));
+                    return false;
+                },
+                QStringLiteral("нет соединения"));
+            if (loseTheStopsSession) {
+                // Every other session of the database: the stops' one.
+                QVERIFY(WaitUntil([&] { return session.load() != 0; }));
+                const QString others = m_db->Scalar(
+                    QStringLiteral("SELECT GROUP_CONCAT(ID) FROM information_schema.PROCESSLIST "
+                                   "WHERE DB=DATABASE() AND ID NOT IN (CONNECTION_ID(),%1,%2)")
+                        .arg(SessionOf(&window))
+                        .arg(session.load()));
+                QVERIFY(!others.isEmpty());
+                // One may have gone meanwhile: its stop finds nothing.
+                for (const QString& other : others.split(u','))
+                    static_cast<void>(m_db->Connection()->Execute(
+                        QStringLiteral("KILL CONNECTION %1").arg(other)));
+            }
+            static_cast<void>(CTarvikApp::TakeErrorMessages());
+            const Stop stop = StopOnceWaiting(run, waiting, session, ended);
+            QVERIFY(stop.began);
+            QVERIFY(stop.ended);
+            QCOMPARE(CTarvikApp::TakeErrorMessages(), QString());
+        };
+        // The first stop opens the stops' session, the second finds it lost.
+        stopped(false);
+        stopped(true);
+    }
+
+    // A window that goes gives its run up, or lets go of a run whose work
+    // has ended: the call never waits for the run's thread, which may still
+    // be running (a statement the server has not ended yet), and the run
+    // goes on its own once its thread has ended.
+    void runGivenUpGoesOnceItsThreadHasEnded_data() {
+        QTest::addColumn<bool>("workEnded");
+        QTest::newRow("its work running") << false;
+        QTest::newRow("its work ended") << true;
+    }
+    void runGivenUpGoesOnceItsThreadHasEnded() {
+        QFETCH(bool, workEnded);
+        auto* run = new CxJobRun(m_db->Connection());
+        const QPointer<CxJobRun> watched(run);
+        std::atomic<bool> release{false}, ended{false};
+        connect(run, &CxJobRun::finished, this, [&] { ended = true; });
+        run->Start(
+            [&](CxSQL*, CvProgress*, CxJobLog*, QString*) {
+                while (!release)
+                    QThread::msleep(5);
+                return true;
+            },
+            QStringLiteral("нет соединения"));
+        if (workEnded) {
+            release = true;
+            QVERIFY(WaitUntil([&] { return ended.load(); }));
+        }
+        run->Abandon();
+        if (!workEnded) {
+            // Returned with the work still running.
+            QVERIFY(watched);
+            release = true;
+        }
+        QVERIFY(WaitUntil([&] { return watched.isNull(); }));
     }
 
     // A job's work that reaches for the window's objects, or a change of the

@@ -309,10 +309,9 @@ void CWizardDlg::OnStepEnded(bool ok, const QString& reason) {
         m_endedMeanwhile.emplace(ok, reason);
         return;
     }
-    // The step's thread has ended (finished is its last word).
-    std::unique_ptr<CxJobRun> ended(std::exchange(m_job, nullptr));
-    ended->Wait();
-    ended.reset();
+    // The step's work has ended (finished is its last word): its thread ends
+    // on its own, and the run goes with it, the window not waiting for it.
+    std::exchange(m_job, nullptr)->Abandon();
     QString error = reason;
     // The page answers the next step, if any, once this one has ended.
     if (CxJobRun::Work next = m_processor->NextJob(&ok, &error)) {
