@@ -238,18 +238,11 @@ class TestDataPaths : public QObject {
         if (!field || !field->isVisible())
             return false;
         TypeOver(field->findChild<QLineEdit*>(), path);
-        if (!UserPath::Press(wizard, QStringLiteral("Далее >")))
-            return false;
-        // A package is read off the window: the user waits until the page
-        // tells what it holds.
-        return QTest::qWaitFor(
-            [wizard] {
-                for (QTextBrowser* text : wizard->findChildren<QTextBrowser*>())
-                    if (text->toPlainText().contains(QStringLiteral("Проверка файла пакета…")))
-                        return false;
-                return true;
-            },
-            30000);
+        // A backup or a package is read off the window: the user waits until
+        // the page tells what it holds, the file's page or the next.
+        auto* steps = qobject_cast<CWizardDlg*>(wizard);
+        return steps && WaitFileChecked(*steps) &&
+               UserPath::Press(wizard, QStringLiteral("Далее >")) && WaitFileChecked(*steps);
     }
     // Presses the wizard's run button (its text, which says what it does)
     // and answers the log once the job is over and "Готово" is there.

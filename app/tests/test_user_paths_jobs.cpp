@@ -920,6 +920,9 @@ private slots:
             if (!typedInField)
                 return;
             Type(path);
+            // A backup is read off the window: the user presses Enter once
+            // the page has told what it holds.
+            QVERIFY(WaitFileChecked(*wizard));
             Key(Qt::Key_Return);
             if (wizard->CurrentPage() != wizard->GetProcessorPage())
                 return;
@@ -953,6 +956,47 @@ private slots:
         QCOMPARE(runOn, runEnabled);
         QCOMPARE(after, CWizardDlg::State::Pages);
         QCOMPARE(ClientsChecksum() + u';' + Tables() + ExchangedChecksum(), before);
+        QCOMPARE(Answers().Take(), QStringList());
+    }
+
+    // The restore's file page reads the backup off the window and tells
+    // what it found: a damaged backup is refused on the page, in the user's
+    // words, and «Далее» stays off; nothing changes.
+    void restoreRefusesADamagedBackupOnItsPage() {
+        const QString folder = m_home.filePath(QStringLiteral("повреждена %1").arg(++m_runs));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("копия.k2backup"));
+        QVERIFY(Backup(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 middle = file.size() / 2;
+        QVERIFY(file.seek(middle));
+        const char byte = file.read(1).at(0);
+        QVERIFY(file.seek(middle) && file.write(QByteArray(1, char(byte ^ 0x10))) == 1);
+        file.close();
+        const QString before = ClientsChecksum() + u';' + Tables();
+        QString shown;
+        bool nextOn = true;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            TypeWizardPath(wizard, path);
+            shown =
+                wizard->findChild<QTextBrowser*>(QStringLiteral("RestoreFileInfo"))->toPlainText();
+            nextOn = wizard->NextButton()->isEnabled();
+            Key(Qt::Key_Return);
+            nextOn = nextOn || wizard->CurrentPage() != wizard->Pages().constFirst();
+            Key(Qt::Key_Escape);
+        });
+        QVERIFY(TriggerMenu(Frame(), kRestoreItem));
+        SetModalDriver({});
+        Settle();
+        QVERIFY2(shown.startsWith(QStringLiteral("Файл нельзя восстановить")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("поврежден")), qPrintable(shown));
+        QCOMPARE(UserTextFault(shown, {}), QString());
+        QVERIFY(!nextOn);
+        QCOMPARE(ClientsChecksum() + u';' + Tables(), before);
         QCOMPARE(Answers().Take(), QStringList());
     }
 };

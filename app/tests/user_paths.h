@@ -230,7 +230,8 @@ inline void Click(QWidget* widget) {
 }
 
 // Types a path into a wizard's file chooser as a user does: a click in the
-// field, the old text selected and typed over.
+// field, the old text selected and typed over; a page that checks the file
+// (off the window) is waited for until it has told what the file holds.
 inline void TypeWizardPath(CWizardDlg* wizard, const QString& path) {
     auto* chooser = wizard->findChild<CxFileEdit*>();
     QVERIFY(chooser);
@@ -239,6 +240,7 @@ inline void TypeWizardPath(CWizardDlg* wizard, const QString& path) {
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     TypeText(edit, path);
     Settle();
+    QVERIFY(WaitFileChecked(*wizard));
 }
 
 // The longest a report's build may take in a test.

@@ -18,7 +18,8 @@
 // the restore's database. The folder an export opens at its end is not
 // opened (the desktop's file manager is no part of the job). The merge's
 // page before its run, which reads what the merge would do, is timed too:
-// the window's longest block until its plan shows.
+// the window's longest block until its plan shows, and so is the restore's
+// file page, which reads the whole backup to tell what it holds.
 //
 // Usage: bench_job_window [--socket PATH] [--database NAME] [--archive-visits N]
 //                         [--only JOB[,JOB...]] [--stops PART[,PART...]]
@@ -119,6 +120,10 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
     wizard.show();
     if (auto* chooser = wizard.findChild<CxFileEdit*>())
         chooser->SetPath(path);
+    // A page that reads the file chosen (a backup's whole checksum) tells
+    // what it holds before it lets the user on.
+    if (!WaitFileChecked(wizard, kPageLimitMs))
+        return f;
     while (wizard.CurrentPage() != wizard.GetProcessorPage())
         if (!wizard.Next())
             return f;
@@ -218,6 +223,26 @@ void BenchMergeSummary(const std::function<std::unique_ptr<CMergeOrgsWizard>()>&
     wizard->hide();
     // Nothing to stop: the stopped columns stay empty.
     Print("organisations merge: the page's plan", f, StoppedFigures());
+}
+
+// The restore's file page: the window's longest block from the choice of the
+// file until the page has told what it holds (it reads the whole backup to
+// say so) and the user has gone on.
+void BenchFilePage(const char* what, const std::function<std::unique_ptr<CWizardDlg>()>& make,
+                   const QString& path) {
+    WaitForQuietServer();
+    std::unique_ptr<CWizardDlg> wizard = make();
+    wizard->show();
+    JobFigures f;
+    BlockWatch watch(kTickMs);
+    watch.Start();
+    if (auto* chooser = wizard->findChild<CxFileEdit*>())
+        chooser->SetPath(path);
+    f.ok = WaitFileChecked(*wizard, kPageLimitMs) && wizard->Next();
+    TakeBlocks(watch, &f);
+    wizard->hide();
+    // Nothing to stop: the stopped columns stay empty.
+    Print(what, f, StoppedFigures());
 }
 
 // A job that changes the data for good once it ends (the removal and the
@@ -338,15 +363,15 @@ int main(int argc, char** argv) {
     SQLConnectXML info = BenchServerInfo(bench.socket, target);
     if (!restored.Connect(&info))
         return BenchFail(QStringLiteral("the restore's database does not open"));
-    if (wanted("restore"))
-        Bench(
-            "restore",
-            [&restored] {
-                auto wizard = std::make_unique<CSQLRestoreWizard>(&restored);
-                wizard->SetSchemaVersion(kCurrentSchemaVersion);
-                return wizard;
-            },
-            backup);
+    const auto makeRestore = [&restored] {
+        auto wizard = std::make_unique<CSQLRestoreWizard>(&restored);
+        wizard->SetSchemaVersion(kCurrentSchemaVersion);
+        return wizard;
+    };
+    if (wanted("restore")) {
+        BenchFilePage("restore: the file page's check", makeRestore, backup);
+        Bench("restore", makeRestore, backup);
+    }
 
     // The package exported above, received by another organisation: a
     // database of its own, made anew for each run.

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QTextBrowser>
 
 // Waits until the wizard's job has ended (its wizard may close then); false
 // when it has not ended within timeoutMs: a job that does not end is a
@@ -25,4 +26,25 @@ inline bool WaitWizardJob(CWizardDlg* wizard, int timeoutMs = 300000) {
 // Whether the job started, ended and succeeded.
 inline bool RunWizard(CWizardDlg& wizard) {
     return wizard.Run() && WaitWizardJob(&wizard) && wizard.Succeeded();
+}
+
+// Waits while a page of the wizard says it is checking the file chosen (it
+// reads the file on a thread of its own, «Проверка файла…»): true once it has
+// told what the file holds.
+inline bool WaitFileChecked(CWizardDlg& wizard, int timeoutMs = 60000) {
+    const auto checking = [&wizard] {
+        for (QTextBrowser* text : wizard.findChildren<QTextBrowser*>())
+            if (text->isVisible() && text->toPlainText().contains(QStringLiteral("Проверка файла")))
+                return true;
+        return false;
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    while (checking()) {
+        if (deadline.hasExpired())
+            return false;
+        // The page looks at its read on a timer, whose ticks keep this
+        // turning.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }

@@ -55,6 +55,7 @@ private slots:
         Run run(db.Connection(), Mapping(QStringLiteral("map1.txt"), kMapping), archive);
         QVERIFY(CxFileEdit::DialogFilter(run.page->GetFileFilter())
                     .contains(QStringLiteral("(kldbkp.*.bkz)")));
+        QVERIFY(WaitFileChecked(run.wizard));
         QVERIFY(run.wizard.Next());
         QCOMPARE(run.wizard.CurrentPage(), run.page);
         QCOMPARE(run.wizard.GetProcessorPage(), run.page);
@@ -80,6 +81,7 @@ private slots:
         missing.replace("6:Программа\t196608+5\r\n", "");
         const QString mapping = Mapping(QStringLiteral("map2.txt"), missing);
         Run run(db.Connection(), mapping, Archive(QStringLiteral("kldbkp.2.bkz")));
+        QVERIFY(WaitFileChecked(run.wizard));
         QVERIFY(run.wizard.Next());
         QVERIFY(!RunWizard(run.wizard));
         QVERIFY(!run.wizard.NeedRestart());
@@ -114,6 +116,7 @@ private slots:
             m_dir.filePath(QStringLiteral("kldbkp.m%1.bkz").arg(QTest::currentDataTag()[0]));
         QVERIFY(WriteBytes(path, BackupArchive(101, tables)));
         Run run(db.Connection(), Mapping(QStringLiteral("map4.txt"), kMapping), path);
+        QVERIFY(WaitFileChecked(run.wizard));
         QVERIFY(run.wizard.Next());
         bool stopped = false;
         QTimer watch;
@@ -155,6 +158,7 @@ private slots:
         const QString before = TableFingerprint(db);
         Run run(db.Connection(), Mapping(QStringLiteral("map3.txt"), kMapping),
                 Archive(QStringLiteral("kldbkp.3.bkz")));
+        QVERIFY(WaitFileChecked(run.wizard));
         QVERIFY(run.wizard.Next());
         CxMySQL other;
         SQLConnectXML info = db.Info();

@@ -677,24 +677,44 @@ QString CSQLRestore::GetFileFilter() const {
     return filters.join(u'|');
 }
 
-bool CSQLRestore::Inspect(const QString& path, CSQLBackupInfo* info,
-                          CSQLRestoreWizard_Converter** converter, QString* error) {
-    *converter = nullptr;
+CSQLRestore::BackupLook CSQLRestore::LookAtBackup(const QString& path) {
+    BackupLook look;
     CIndexedFile file;
     kbackup::Header header;
-    QString why;
-    switch (OpenBackup(path, file, &header, &why)) {
+    switch (OpenBackup(path, file, &header, &look.why)) {
     case OpenResult::Ok:
-        *info = InfoOf(header);
-        return true;
+        look.kind = BackupLook::Kind::Ours;
+        look.info = InfoOf(header);
+        break;
     case OpenResult::Damaged:
-        if (error)
-            *error = why;
-        return false;
+        look.kind = BackupLook::Kind::Damaged;
+        break;
     case OpenResult::NotOurs:
+        look.kind = BackupLook::Kind::NotOurs;
         break;
     }
-    file.Close();
+    return look;
+}
+
+bool CSQLRestore::Inspect(const QString& path, CSQLBackupInfo* info,
+                          CSQLRestoreWizard_Converter** converter, QString* error) {
+    return Inspect(path, LookAtBackup(path), info, converter, error);
+}
+
+bool CSQLRestore::Inspect(const QString& path, const BackupLook& look, CSQLBackupInfo* info,
+                          CSQLRestoreWizard_Converter** converter, QString* error) {
+    *converter = nullptr;
+    switch (look.kind) {
+    case BackupLook::Kind::Ours:
+        *info = look.info;
+        return true;
+    case BackupLook::Kind::Damaged:
+        if (error)
+            *error = look.why;
+        return false;
+    case BackupLook::Kind::NotOurs:
+        break;
+    }
     for (const auto& candidate : m_converters) {
         if (candidate->IsValid(path)) {
             *converter = candidate.get();
@@ -710,7 +730,7 @@ bool CSQLRestore::Inspect(const QString& path, CSQLBackupInfo* info,
         }
     }
     if (error)
-        *error = why;
+        *error = look.why;
     return false;
 }
 

@@ -36,6 +36,18 @@ public:
     // cannot take it).
     bool Inspect(const QString& path, CSQLBackupInfo* info, CSQLRestoreWizard_Converter** converter,
                  QString* error);
+    // The part of Inspect that reads the file whole (a backup of ours, its
+    // checksum checked), touching nothing of the engine's: for a thread of
+    // its own. Inspect with it read already asks only the converters.
+    struct BackupLook {
+        enum class Kind { Ours, Damaged, NotOurs };
+        Kind kind = Kind::NotOurs;
+        CSQLBackupInfo info;
+        QString why; // damaged, or not ours: why
+    };
+    static BackupLook LookAtBackup(const QString& path);
+    bool Inspect(const QString& path, const BackupLook& look, CSQLBackupInfo* info,
+                 CSQLRestoreWizard_Converter** converter, QString* error);
     // Restores the file into sql's database (see above); false with the
     // reason when the live database was left alone.
     bool Restore(CxSQL* sql, const QString& path, CvProgress* progress, CvRunLog* log,

@@ -3,6 +3,7 @@
 #include "framework/core/exchange/exchange_package.h"
 #include "framework/core/exchange/sql_export_wizard.h"
 #include "framework/core/exchange/sql_import_wizard.h"
+#include "framework/core/files/file_look.h"
 #include "framework/core/files/user_folders.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/table/table_captions.h"
@@ -12,16 +13,12 @@
 #include "framework/widgets/wizard/wizard_file_pane.h"
 #include "framework/widgets/wizard/wizard_pane.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBrowser>
-#include <QTimer>
 
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
 constexpr CxTr TrE("CSQLExportWizardDlg");
@@ -177,11 +174,9 @@ protected:
 };
 
 // What the package file holds, as its page tells it: read (its whole
-// checksum checked) on a thread of its own, since a package of a large
-// database takes seconds to read, and the window answers meanwhile.
+// checksum checked) on a thread of its own (CxFileLook), since a package of a
+// large database takes seconds to read, and the window answers meanwhile.
 struct CPackageFacts {
-    QString path;
-    QString stamp; // the file's size and time of change when it was read
     bool opened = false;
     QString error; // why it cannot be read
     QString org;
@@ -189,46 +184,32 @@ struct CPackageFacts {
     qint64 rows = 0;
 };
 
+CPackageFacts ReadPackage(const QString& path) {
+    CPackageFacts facts;
+    CSQLExchangePackageReader reader;
+    facts.opened = reader.Open(path, &facts.error);
+    if (facts.opened) {
+        for (const CSQLExchangeTableInfo& t : reader.Tables())
+            facts.rows += t.rows;
+        facts.tables = reader.Tables().size();
+        facts.org = reader.Attributes().value(QStringLiteral("cOrgID"));
+    }
+    return facts;
+}
+
 class CImportProcessor : public CWizardPaneProcessor {
 public:
-    explicit CImportProcessor(CSQLImportWizardDlg* wizard) : m_wizard(wizard) {
-        m_look.setInterval(kLookMs);
-        QObject::connect(&m_look, &QTimer::timeout, this, [this] { TakeFacts(); });
-    }
-    ~CImportProcessor() override {
-        // A read still going ends on its own; nothing of this page is left
-        // for it to touch.
-        if (m_reading.joinable())
-            m_reading.detach();
-    }
+    explicit CImportProcessor(CSQLImportWizardDlg* wizard)
+        : m_wizard(wizard), m_look(&ReadPackage, [this] {
+              // The summary tells what was read.
+              OnSetActive();
+              UpdateButtons();
+          }) {}
 
     // The package is read as the page comes into view, once per file (and
     // again once the file changed).
     void OnSetActive() override {
-        const QString path = GetVar(kFileVar).toString();
-        if (!m_reading.joinable() && !ReadAlready(path)) {
-            m_facts = CPackageFacts();
-            const QString stamp = FileStamp(path);
-            auto read = std::make_shared<Reading>();
-            m_read = read;
-            m_reading = std::thread([read, path, stamp] {
-                CPackageFacts facts;
-                facts.path = path;
-                facts.stamp = stamp;
-                CSQLExchangePackageReader reader;
-                facts.opened = reader.Open(path, &facts.error);
-                if (facts.opened) {
-                    for (const CSQLExchangeTableInfo& t : reader.Tables())
-                        facts.rows += t.rows;
-                    facts.tables = reader.Tables().size();
-                    facts.org = reader.Attributes().value(QStringLiteral("cOrgID"));
-                }
-                const std::lock_guard lock(read->mutex);
-                read->facts = std::move(facts);
-                read->done = true;
-            });
-            m_look.start();
-        }
+        m_look.Look(GetVar(kFileVar).toString());
         CWizardPaneProcessor::OnSetActive();
     }
 
@@ -239,17 +220,17 @@ public:
         const QString path = GetVar(kFileVar).toString();
         QString html = TrI("Файл пакета обмена:") + u'\n' + QStringLiteral("<b>") +
                        QDir::toNativeSeparators(path).toHtmlEscaped() + QStringLiteral("</b>\n\n");
-        if (!ReadAlready(path))
+        if (!m_look.IsRead(path))
             return html + TrI("Проверка файла пакета…");
-        m_refused = !m_facts.opened;
+        const CPackageFacts& facts = m_look.Last();
+        m_refused = !facts.opened;
         if (m_refused)
-            return html + QStringLiteral("<warning>") + m_facts.error.toHtmlEscaped() +
+            return html + QStringLiteral("<warning>") + facts.error.toHtmlEscaped() +
                    QStringLiteral("</warning>");
-        const QString& org = m_facts.org;
+        const QString& org = facts.org;
         html += TrI("Отправитель: ") + QStringLiteral("<b>") + org.toHtmlEscaped() +
-                QStringLiteral("</b>\n") + TrI("Таблиц: ") + QString::number(m_facts.tables) +
-                u'\n' + TrI("Записей в пакете: ") + QString::number(m_facts.rows) +
-                QStringLiteral("\n\n");
+                QStringLiteral("</b>\n") + TrI("Таблиц: ") + QString::number(facts.tables) + u'\n' +
+                TrI("Записей в пакете: ") + QString::number(facts.rows) + QStringLiteral("\n\n");
         // A package of this installation itself: the run would refuse it,
         // which the user learns before pressing for it.
         const QString own =
@@ -284,7 +265,9 @@ public:
     bool StaysOnStop() const override { return true; }
     // Under a refusal the summary told, the run would only refuse again;
     // while the package is read, the page has told nothing yet.
-    bool IsValid() const override { return !m_refused && ReadAlready(GetVar(kFileVar).toString()); }
+    bool IsValid() const override {
+        return !m_refused && m_look.IsRead(GetVar(kFileVar).toString());
+    }
 
     // The package loads on a thread of its own, the window answering; the
     // questions about older data come between the loads, when none holds the
@@ -370,49 +353,15 @@ public:
         // in (not this installation's own sent back, nor rows kept as they
         // are here), and says which is which.
         LogRows(this, m_engine->RowCounts(),
-                m_facts.path == m_path
+                m_look.LastPath() == m_path
                     ? TrI("Всего принято записей: [bold]%1[/bold] из %2 в пакете")
-                          .arg(QStringLiteral("%1"), QString::number(m_facts.rows))
+                          .arg(QStringLiteral("%1"), QString::number(m_look.Last().rows))
                     : TrI("Всего принято записей: [bold]%1[/bold]"));
         return {};
     }
     CxSQL* JobConnection() const override { return m_wizard->GetSQL(); }
 
 private:
-    // How often the page looks whether the package has been read (ms).
-    static constexpr int kLookMs = 50;
-    struct Reading {
-        std::mutex mutex;
-        bool done = false;
-        CPackageFacts facts;
-    };
-
-    // The package read: the page tells what it holds and offers the run.
-    // A file is known by its size and time of change besides its path: a
-    // package copied anew over one the page called damaged is read again.
-    static QString FileStamp(const QString& path) {
-        const QFileInfo info(path);
-        return QString::number(info.size()) + u' ' +
-               QString::number(info.lastModified().toMSecsSinceEpoch());
-    }
-    bool ReadAlready(const QString& path) const {
-        return m_facts.path == path && m_facts.stamp == FileStamp(path);
-    }
-    void TakeFacts() {
-        {
-            const std::lock_guard lock(m_read->mutex);
-            if (!m_read->done)
-                return;
-            m_facts = std::move(m_read->facts);
-        }
-        m_look.stop();
-        m_reading.join();
-        m_read.reset();
-        // Another file chosen meanwhile is read in turn.
-        OnSetActive();
-        UpdateButtons();
-    }
-
     enum class Step { First, Again, Older };
 
     // One load of the package, on the job's connection.
@@ -433,10 +382,7 @@ private:
     std::unique_ptr<CSQLImportWizard> m_engine;
     std::unique_ptr<CSQLImportWizard> m_older;
     Step m_step = Step::First;
-    CPackageFacts m_facts; // the package read last
-    std::shared_ptr<Reading> m_read;
-    std::thread m_reading;
-    QTimer m_look;
+    CxFileLook<CPackageFacts> m_look;
 };
 
 CxSQL* BaseIfNull(CxSQL* sql) {

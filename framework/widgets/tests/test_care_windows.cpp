@@ -1,7 +1,8 @@
 // The database care windows on the private server, driven as a user drives
 // them: a backup through its wizard (and the backup reminder it resets), the
 // restore wizard with a good file, a damaged one it refuses before touching
-// the database and one whose damage shows only while loading, the database
+// the database (the file read off the window) and one whose damage shows
+// only while loading, the database
 // test window with a repair the server refuses, the change journal read page
 // by page, and the optimisation window.
 #include "framework/core/app/program_marks.h"
@@ -32,7 +33,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 // Moves rows whose parent folder is gone to the root, journalled.
@@ -255,6 +262,7 @@ private slots:
             CSQLRestoreWizard wizard(m_db->Connection());
             wizard.show();
             wizard.findChild<CxFileEdit*>()->SetPath(flippedPath);
+            QVERIFY(WaitFileChecked(wizard));
             QVERIFY(!wizard.Next());
             QVERIFY(wizard.findChild<QTextBrowser*>(QStringLiteral("RestoreFileInfo"))
                         ->toPlainText()
@@ -282,6 +290,7 @@ private slots:
             CSQLRestoreWizard wizard(m_db->Connection());
             wizard.show();
             wizard.findChild<CxFileEdit*>()->SetPath(partPath);
+            QVERIFY(WaitFileChecked(wizard));
             QVERIFY(wizard.Next());
             QVERIFY(!RunWizard(wizard));
             QVERIFY(!wizard.NeedRestart());
@@ -289,6 +298,49 @@ private slots:
             QVERIFY(wizard.GetProcessorPage()->GetLogText().contains(QStringLiteral("поврежден")));
         }
         QCOMPARE(Fingerprint(*m_db), before);
+    }
+
+    // The file page reads the chosen file off the window: while the file
+    // does not answer (a pipe whose writer sends nothing yet), the window
+    // answers, the page says it is checking and «Далее» is off; once the
+    // file has answered, the page tells what it holds (here: nothing of a
+    // backup).
+    void restoreChecksTheFileOffTheWindow() {
+        const QString path = m_dir.filePath(QStringLiteral("pipe.k2backup"));
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        std::atomic<bool> release{false};
+        std::thread writer([&] {
+            // Bounded, so a read on the window's thread (the fault) ends and
+            // the checks below fail instead of waiting for ever.
+            const QDeadlineTimer limit(30000);
+            while (!release && !limit.hasExpired())
+                QThread::msleep(5);
+            // The page's read opens the pipe once a writer has: it goes on.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        CSQLRestoreWizard wizard(m_db->Connection());
+        wizard.show();
+        wizard.findChild<CxFileEdit*>()->SetPath(path);
+        const auto info = [&wizard] {
+            return wizard.findChild<QTextBrowser*>(QStringLiteral("RestoreFileInfo"))
+                ->toPlainText();
+        };
+        // The window's loop turns while the read waits for the file.
+        bool answered = false;
+        QTimer::singleShot(0, &wizard, [&] { answered = true; });
+        const bool turned = QTest::qWaitFor([&] { return answered; });
+        const QString whileReading = info();
+        const bool nextWhileReading = wizard.NextButton()->isEnabled() || wizard.Next();
+        release = true;
+        writer.join();
+        QVERIFY(turned);
+        QCOMPARE(whileReading, QStringLiteral("Проверка файла резервной копии…"));
+        QVERIFY(!nextWhileReading);
+        QVERIFY(WaitFileChecked(wizard));
+        QVERIFY2(info().startsWith(QStringLiteral("Файл нельзя восстановить")), qPrintable(info()));
+        QVERIFY(!wizard.NextButton()->isEnabled());
     }
 
     // A file that nobody takes is refused on the page with the reason: the
@@ -313,6 +365,7 @@ private slots:
         wizard.AddConverter(new UnloadableConverter);
         wizard.show();
         wizard.findChild<CxFileEdit*>()->SetPath(path);
+        QVERIFY(WaitFileChecked(wizard));
         QVERIFY(!wizard.Next());
         const QString info =
             wizard.findChild<QTextBrowser*>(QStringLiteral("RestoreFileInfo"))->toPlainText();
@@ -328,6 +381,7 @@ private slots:
         CSQLRestoreWizard wizard(m_db->Connection());
         wizard.show();
         wizard.findChild<CxFileEdit*>()->SetPath(m_backup);
+        QVERIFY(WaitFileChecked(wizard));
         QVERIFY(wizard.Next());
         const QString info =
             wizard.findChild<QTextBrowser*>(QStringLiteral("RestoreFileInfo"))->toPlainText();
@@ -495,14 +549,21 @@ private slots:
                 .arg(m_db->Name());
         const bool waiting =
             QTest::qWaitFor([&] { return m_db->Scalar(waits) == QStringLiteral("1"); }, 30000);
-        if (how == QLatin1String("stop"))
+        bool stopped = true;
+        if (how == QLatin1String("stop")) {
             wizard->Cancel();
+            // The stop goes out on a thread of its own: the wait ends soon
+            // after «Отмена», before the row is let go.
+            stopped =
+                QTest::qWaitFor([&] { return m_db->Scalar(waits) == QStringLiteral("0"); }, 30000);
+        }
         if (how == QLatin1String("delete"))
             wizard.reset();
         const QString stillWaiting = m_db->Scalar(waits);
         m_db->Exec(QStringLiteral("ROLLBACK"));
         QVERIFY(runningAfterRun);
         QVERIFY(waiting);
+        QVERIFY(stopped);
         if (!wizard) {
             // The job had ended when the wizard was gone: its wait was
             // stopped, not let go.

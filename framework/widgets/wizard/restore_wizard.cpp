@@ -2,6 +2,7 @@
 
 #include "backup_wizard.h"
 #include "framework/core/backup/sql_restore.h"
+#include "framework/core/files/file_look.h"
 #include "framework/core/files/user_folders.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,10 +68,17 @@ QString BackupInfoHtml(const CSQLBackupInfo& info) {
 }
 } // namespace
 
-// The choice of the file: what it holds, or why it cannot be restored.
+// The choice of the file: what it holds, or why it cannot be restored. A
+// backup of ours is read whole to say so (its checksum checked), on a thread
+// of its own (CxFileLook): the page says it is checking, and the wizard goes
+// on once it has told what the file holds.
 class CRestoreFilePane : public CWizardPane {
 public:
-    explicit CRestoreFilePane(CSQLRestoreWizard* wizard) : m_wizard(wizard) {
+    explicit CRestoreFilePane(CSQLRestoreWizard* wizard)
+        : m_wizard(wizard), m_look(&CSQLRestore::LookAtBackup, [this] {
+              Show();
+              UpdateButtons();
+          }) {
         auto* layout = new QVBoxLayout(this);
         auto* intro = new QLabel(Tr("Выберите файл резервной копии:"), this);
         layout->addWidget(intro);
@@ -81,16 +88,11 @@ public:
         m_info->setObjectName(QStringLiteral("RestoreFileInfo"));
         m_info->setOpenLinks(false);
         layout->addWidget(m_info, 1);
-        // Looking at a file reads it whole: not at every key typed.
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(400);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            Inspect();
-            UpdateButtons();
-        });
+        // Each path is looked at as it comes, a typed one at every key: off
+        // the window, one file at a time, the last one chosen read last.
         connect(m_file, &CxFileEdit::pathChanged, this, [this](const QString& path) {
             SetVar(kFileVar, path);
-            m_timer.start();
+            Inspect();
             UpdateButtons();
         });
     }
@@ -102,15 +104,14 @@ public:
         m_file->SetStartFolder(CxUserFolders::Last(QLatin1String(CSQLBackupWizard::kFolderSection),
                                                    QLatin1String(CSQLBackupWizard::kFolderEntry)));
     }
-    // Until the file was looked at, going on is allowed: leaving the page
-    // looks at it first.
+    // Once the page has told what the file holds, and only a file that can
+    // be restored.
     bool IsValid() const override {
         const QString path = GetVar(kFileVar).toString();
-        return !path.isEmpty() && (path != m_inspected || m_valid);
+        return m_valid && !path.isEmpty() && path == m_shown && m_look.IsRead(path);
     }
     bool OnKillActive() override {
-        Inspect();
-        if (!m_valid)
+        if (!IsValid())
             return false;
         // Whoever takes the file runs it.
         CWizardPaneProcessor* page = m_wizard->m_ownProcessor;
@@ -121,22 +122,34 @@ public:
     }
 
 private:
+    // Starts reading the chosen file, unless it was read as it is now; until
+    // it has been, the page says it is checking.
     void Inspect() {
-        const QString path = GetVar(kFileVar).toString();
-        if (path == m_inspected)
-            return;
-        m_timer.stop();
-        m_inspected = path;
-        m_converter = nullptr;
+        m_shown.clear();
         m_valid = false;
+        const QString path = GetVar(kFileVar).toString();
         if (path.isEmpty()) {
             m_info->clear();
             return;
         }
+        m_look.Look(path);
+        if (m_look.IsRead(path))
+            Show();
+        else
+            m_info->setPlainText(Tr("Проверка файла резервной копии…"));
+    }
+
+    // Tells what the file read holds, when it is still the chosen one.
+    void Show() {
+        const QString path = GetVar(kFileVar).toString();
+        if (!m_look.IsRead(path))
+            return;
+        m_shown = path;
+        m_converter = nullptr;
         CSQLBackupInfo info;
         CSQLRestoreWizard_Converter* converter = nullptr;
         QString error;
-        m_valid = m_wizard->m_restore->Inspect(path, &info, &converter, &error);
+        m_valid = m_wizard->m_restore->Inspect(path, m_look.Last(), &info, &converter, &error);
         if (m_valid && !converter && m_wizard->m_schemaVersion >= 0 &&
             info.schemaVersion > m_wizard->m_schemaVersion) {
             m_valid = false;
@@ -168,8 +181,9 @@ private:
     CSQLRestoreWizard* m_wizard;
     CxFileEdit* m_file;
     QTextBrowser* m_info;
-    QTimer m_timer;
-    QString m_inspected;
+    CxFileLook<CSQLRestore::BackupLook> m_look;
+    // The file the page has told about.
+    QString m_shown;
     CSQLRestoreWizard_Converter* m_converter = nullptr;
     bool m_valid = false;
 };
