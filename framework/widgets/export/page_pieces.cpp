@@ -62,9 +62,10 @@ void CxPagePieces::FindHead() {
 bool CxPagePieces::Refill() {
     if (!m_device || (m_device->atEnd() && m_pending.isEmpty()))
         return false;
-    // What the pieces still need: the text after the last table, or the
-    // table's part not yet given.
-    const qsizetype keep = qMin(m_scan, m_depth > 0 ? qMin(m_partFrom, m_textFrom) : m_textFrom);
+    // What the pieces still need: the table's part not yet given, or the
+    // text after the last table (inside a table, the text before it has
+    // been given).
+    const qsizetype keep = qMin(m_scan, m_depth > 0 ? m_partFrom : m_textFrom);
     m_html.remove(0, keep);
     m_dropped += keep;
     m_scan -= keep;

@@ -33,6 +33,9 @@ public:
     bool Next(Piece* piece);
     // How far into the page the pieces given so far reach (characters).
     qsizetype Position() const { return m_position; }
+    // The characters of the page held now: of a device, the part not yet
+    // given and what was read ahead of it, whatever the page's length.
+    qsizetype Held() const { return m_html.size() + m_pending.size(); }
     // Whether the device failed to read (its reason in Error()).
     bool Failed() const { return !m_error.isEmpty(); }
     QString Error() const { return m_error; }

@@ -11,6 +11,7 @@
 #include "framework/core/progress.h"
 #include "framework/core/tests/test_dir_table.h"
 #include "framework/widgets/export/excel_export.h"
+#include "framework/widgets/export/page_pieces.h"
 #include "framework/widgets/export/xlsx_export.h"
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/report/rep_progress_dlg.h"
@@ -23,6 +24,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -628,6 +630,31 @@ private slots:
             }
             QCOMPARE(cut.widths, whole.widths);
         }
+    }
+
+    // A page read from its file is held a piece and a read ahead at a
+    // time, whatever its length: a long table's rows read so far are let go.
+    void pagePiecesHoldAPart() {
+        QString page = QStringLiteral("<html><head><style>td { color: #000; }</style></head><body>"
+                                      "<h2>Итоги</h2><table border=1>");
+        const int rows = 20000;
+        for (int r = 0; r < rows; ++r)
+            page += QStringLiteral("<tr><td>КОД-%1</td><td>%2</td></tr>").arg(r).arg(r % 97);
+        page += QStringLiteral("</table><p>сноска</p></body></html>");
+        QTemporaryFile file;
+        QVERIFY(file.open() && file.write(page.toUtf8()) > 0 && file.seek(0));
+        CxPagePieces pieces(&file, 50, 4096);
+        CxPagePieces::Piece piece;
+        qsizetype held = 0;
+        qsizetype given = 0;
+        while (pieces.Next(&piece)) {
+            held = qMax(held, pieces.Held());
+            given += CxPagePieces::CountRows(piece.html);
+        }
+        QVERIFY(!pieces.Failed());
+        QCOMPARE(given, rows);
+        QCOMPARE(pieces.Position(), page.size());
+        QVERIFY2(held < 16 * 1024, qPrintable(QString::number(held)));
     }
 
     void tooManyRowsRefusedFirst() {
