@@ -28,9 +28,9 @@
 #include "framework/widgets/report_view/rep_pane.h"
 #include "model/options/kelda_options.h"
 #include "reports/visits/views/period_views.h"
+#include "tests/support/wait.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -477,27 +477,29 @@ private slots:
         Key(Qt::Key_Tab); // the code is checked as the field is left
         auto* warning = window->findChild<CHTMLStatic*>(QStringLiteral("duplicateWarning"));
         QVERIFY(warning);
-        QTRY_VERIFY(warning->isVisible() &&
-                    warning->GetHTML().contains(QStringLiteral("Клиент уже есть")));
+        QVERIFY(WaitUntil([&] {
+            return warning->isVisible() &&
+                   warning->GetHTML().contains(QStringLiteral("Клиент уже есть"));
+        }));
         Settle();
         QCOMPARE(year->mapTo(window, QPoint()), yearAt);
         QCOMPARE(male->mapTo(window, QPoint()), maleAt);
-        // Through two turns of the blink (off and on again).
+        // Through two turns of the blink (off and on again), the fields
+        // unmoved at each look.
         int turns = 0;
         bool lit = true;
-        QElapsedTimer clock;
-        clock.start();
-        while (turns < 2 && clock.elapsed() < 10000) {
-            QTest::qWait(50);
+        bool moved = false;
+        QVERIFY(WaitUntil([&] {
             const bool now = warning->GetHTML().contains(QStringLiteral("Клиент уже есть"));
             if (now != lit) {
                 lit = now;
                 ++turns;
             }
-            QCOMPARE(year->mapTo(window, QPoint()), yearAt);
-            QCOMPARE(male->mapTo(window, QPoint()), maleAt);
-        }
-        QCOMPARE(turns, 2);
+            moved = moved || year->mapTo(window, QPoint()) != yearAt ||
+                    male->mapTo(window, QPoint()) != maleAt;
+            return turns >= 2 || moved;
+        }));
+        QVERIFY(!moved);
         CloseUnsaved();
     }
 
@@ -520,7 +522,7 @@ private slots:
         Settle();
         Type(typed);
         Key(Qt::Key_Tab);
-        QTRY_VERIFY(warning->isVisible());
+        QVERIFY(WaitUntil([&] { return warning->isVisible(); }));
         Type(QStringLiteral("1987"));
         Click(window->findChild<QAbstractButton*>(QStringLiteral("nSex_1")));
         QVERIFY(Press(window, QStringLiteral("ОК")));
@@ -546,7 +548,7 @@ private slots:
         Key(Qt::Key_A, Qt::ControlModifier);
         Type(QStringLiteral("ДВО0387ч"));
         Key(Qt::Key_Tab);
-        QTRY_VERIFY(warning->isVisible());
+        QVERIFY(WaitUntil([&] { return warning->isVisible(); }));
         code->setFocus();
         Settle();
         Key(Qt::Key_A, Qt::ControlModifier);
@@ -640,7 +642,7 @@ private slots:
         // Its Alt letter presses it (a button pressed so lets go a moment
         // later); the count typed last is saved from its cell by Ctrl+Enter.
         AltLetterOf(add->text());
-        QTRY_VERIFY(tab->findChild<CDClientsVisitsAdd*>());
+        QVERIFY(WaitUntil([&] { return tab->findChild<CDClientsVisitsAdd*>() != nullptr; }));
         auto* page = tab->findChild<CDClientsVisitsAdd*>();
         QVERIFY(page && page->isVisible());
         const auto inside = [](QWidget* field) {
@@ -829,16 +831,24 @@ private slots:
             QVERIFY(lowered.isValid());
             QCOMPARE(lowered.AffectedRows(), 1);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(options->m_MaxAge.Get(), 30, 10000);
+        QVERIFY(WaitUntil([&] { return options->m_MaxAge.Get() == 30; }));
         QCOMPARE(options->m_MinAge.Get(), 10);
 
         QWidget* window = TypeNewCard(QStringLiteral("ВОЗ0589ч"), QStringLiteral("1989"));
         QVERIFY(window);
-        // The other copy's build, on a thread of its own; held past any
-        // wait this test makes, so a window that waited for it is seen.
+        // The other copy's build, on a thread of its own; held until the
+        // test lets it go or the window's session waits for its tables
+        // (which would wait for ever): a window that waited is seen, however
+        // slow the machine.
+        CxResult session = g_pBaseSQLConnection->Execute(QStringLiteral("SELECT CONNECTION_ID()"));
+        QVERIFY(session.FetchRow());
+        const QString windowWaits =
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1 "
+                           "AND STATE LIKE 'Waiting for table%'")
+                .arg(session.SFieldValue(0).toLongLong());
         std::atomic<int> held = 0; // 1 holding, -1 could not
         std::atomic<bool> release = false;
-        std::atomic<bool> outlasted = false;
+        std::atomic<bool> waited = false;
         std::thread build([&] {
             CxMySQL copy;
             SQLConnectXML own = info;
@@ -849,27 +859,28 @@ private slots:
                 return;
             }
             held = 1;
-            const QDeadlineTimer limit(30000);
-            while (!release && !limit.hasExpired())
+            while (!release && !waited) {
+                CxResult waiting = copy.Execute(windowWaits);
+                waited = waiting.FetchRow() && waiting.SFieldValue(0) != QLatin1String("0");
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            outlasted = !release;
+            }
             static_cast<void>(copy.Execute(QStringLiteral("UNLOCK TABLES")));
         });
         auto joined = qScopeGuard([&] {
             release = true;
             build.join();
         });
-        QTRY_VERIFY(held != 0);
+        QVERIFY(WaitUntil([&] { return held != 0; }));
         QCOMPARE(int(held), 1);
         QVERIFY(Press(window, QStringLiteral("ОК")));
-        QVERIFY(!outlasted);
+        QVERIFY(!waited);
         const QString tips = ErrorTips(window);
         QVERIFY2(tips.contains(QStringLiteral("«Максимальный возраст клиента» (30)")),
                  qPrintable(tips));
         joined.dismiss();
         release = true;
         build.join();
-        QVERIFY(!outlasted);
+        QVERIFY(!waited);
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM clientdata WHERE "
                                      "cClientCode='ВОЗ0589ч'")),
                  QStringLiteral("0"));

@@ -117,12 +117,9 @@ template <class Button> Button* ButtonByText(QWidget* window, const QString& tex
 // Runs `start` (a click that starts the window's build) and waits, with the
 // event loop running, until the build has ended or the window is gone.
 void WaitBuilt(CRepView* view, const std::function<void()>& start) {
-    constexpr int kBuildLimitMs = 60000;
     QPointer<CRepView> window(view);
     start();
-    const QDeadlineTimer limit(kBuildLimitMs);
-    while (window && window->IsBuilding() && !limit.hasExpired())
-        QTest::qWait(5);
+    WaitUntil([&] { return !window || !window->IsBuilding(); });
 }
 
 // While `run` runs, the modal windows of kind T that come up are handed to
@@ -1189,7 +1186,7 @@ void TestUserPathsReports::coldBuildWaitsForNoOtherCopy() {
         release = true;
         other.join();
     });
-    QTRY_VERIFY(held != 0);
+    QVERIFY(WaitUntil([&] { return held != 0; }));
     QCOMPARE(int(held), 1);
 
     // The window's thread ticks every 10 ms and reads a setting every 100 ms
@@ -1226,10 +1223,6 @@ void TestUserPathsReports::coldBuildWaitsForNoOtherCopy() {
     CloseActiveWindow();
 }
 
-// A stopped build's end is awaited this long at most; one that was not
-// stopped waits for the lock it asked for until the test gives it back.
-constexpr int kStoppedWithinMs = 30000;
-
 void TestUserPathsReports::stoppedBuildEndsAtOnce_data() {
     QTest::addColumn<bool>("close");
     QTest::newRow("«Прервать»") << false;
@@ -1252,7 +1245,7 @@ void TestUserPathsReports::stoppedBuildEndsAtOnce() {
     const quint64 mark = CTarvikApp::ErrorMessageMark();
     QTest::mouseClick(ButtonByText<QPushButton>(view, QStringLiteral("Формировать")),
                       Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(LockWaiter() != QLatin1String("0"), 30000);
+    QVERIFY(WaitUntil([&] { return LockWaiter() != QLatin1String("0"); }));
     QPointer<CRepParamsView> window(view);
     if (close) {
         CloseActiveWindow();
@@ -1261,15 +1254,13 @@ void TestUserPathsReports::stoppedBuildEndsAtOnce() {
         auto* stop = view->findChild<QPushButton*>(QStringLiteral("cancelBuild"));
         QVERIFY(stop && stop->isVisible());
         QTest::mouseClick(stop, Qt::LeftButton);
-        const QDeadlineTimer limit(kStoppedWithinMs);
-        while (window && window->IsBuilding() && !limit.hasExpired())
-            QTest::qWait(5);
-        QVERIFY(window && !window->IsBuilding());
+        QVERIFY(WaitUntil([&] { return !window || !window->IsBuilding(); }));
+        QVERIFY(window);
     }
     // The statement is gone from the server while the other copy still
     // holds the lock: a build that was not stopped would wait for it until
-    // the test lets it go, far past these bounds.
-    QTRY_COMPARE_WITH_TIMEOUT(LockWaiter(), QStringLiteral("0"), kStoppedWithinMs);
+    // the test lets it go, and the test's own time limit ends the wait.
+    QVERIFY(WaitUntil([&] { return LockWaiter() == QLatin1String("0"); }));
     QVERIFY(!window || !window->IsBuilding());
     QVERIFY2(CTarvikApp::ErrorMessagesSince(mark).isEmpty(),
              qPrintable(CTarvikApp::ErrorMessagesSince(mark).join(u'\n')));
@@ -1547,7 +1538,7 @@ void TestUserPathsReports::closedWithItsBoxOpen() {
     QCOMPARE(boxes.size(), 1);
     QVERIFY(pressed);
     QVERIFY(keptWhileOpen);
-    QTRY_VERIFY(!window);
+    QVERIFY(WaitUntil([&] { return !window; }));
     // The program goes on: the report opens again, with its points ticked.
     CRepParamsView* again = Open(item);
     QVERIFY(again);

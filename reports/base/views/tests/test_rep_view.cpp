@@ -41,7 +41,6 @@
 #include "framework/widgets/forms/date_edit.h"
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
@@ -146,37 +145,43 @@ void InModal(std::function<void(QWidget*)> body) {
     QTimer::singleShot(0, [body] { body(QApplication::activeModalWidget()); });
 }
 
-// The longest a test lets a build wait for it.
-constexpr int kBuildWaitMs = 20000;
-
 // Holds a build at its start, on the build's thread, until the test lets it
 // go (or the user stops it): what the window does meanwhile is then certain.
+// No wait here is bounded by time: a sanitizer's build on a busy machine
+// could outlast any bound (tests/support/wait.h).
 struct BuildGate {
     QSemaphore reached;
     QSemaphore go;
+    std::atomic<int> holding = 0;
+    // A test that fails while a build waits here lets it go before the
+    // gate is gone.
+    ~BuildGate() {
+        go.release(kAnyCount);
+        while (holding != 0)
+            QThread::yieldCurrentThread();
+    }
     // The report's hook: says it is there and waits.
     void Hold(ViewTestReport* doc) {
+        ++holding;
+        const auto left = qScopeGuard([this] { --holding; });
         reached.release();
-        QDeadlineTimer limit(kBuildWaitMs);
-        while (!go.tryAcquire(1, 5))
-            if (limit.hasExpired() || (doc->GetProgress() && doc->GetProgress()->IsCancelled()))
+        while (!go.tryAcquire(1, kPollMs))
+            if (doc->GetProgress() && doc->GetProgress()->IsCancelled())
                 return;
     }
     // On the window's thread: true once `count` builds wait at the gate.
     bool WaitReached(int count = 1) {
-        QDeadlineTimer limit(kBuildWaitMs);
-        while (!reached.tryAcquire(count)) {
-            if (limit.hasExpired())
-                return false;
-            QTest::qWait(5);
-        }
-        return true;
+        return WaitUntil([&] { return reached.tryAcquire(count); });
     }
+
+private:
+    static constexpr int kAnyCount = 1000;
+    static constexpr int kPollMs = 5;
 };
 
 // Waits for the window's build to end; answers what it said.
 bool WaitBuildEnded(QSignalSpy& ended) {
-    if (ended.isEmpty() && !ended.wait(kBuildWaitMs))
+    if (!WaitUntil([&] { return !ended.isEmpty(); }))
         return false;
     return ended.first().first().toBool();
 }
