@@ -18,6 +18,15 @@ else
 fi
 jobs=${KELDA_JOBS:-$(nproc)}
 if [ ! -f "$build/build.ninja" ]; then
+    # The instrumented compile is where the time goes, and clang with the
+    # shared precompiled headers (on by default with clang) does it in about
+    # half the processor time of g++: one report window's file under
+    # ThreadSanitizer took 11.0 s with g++ 12, 8.9 s with clang 14 and 5.7 s
+    # with its precompiled header. A tree made before keeps its compiler
+    # until removed; CC and CXX choose otherwise.
+    if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null && command -v clang >/dev/null; then
+        export CC=clang CXX=clang++
+    fi
     # Unoptimised with line tables only: the instrumented compile is the slow
     # part (about half the time of -O2 -g), the run is spent in Qt and the
     # server, and a report still names file and line.
