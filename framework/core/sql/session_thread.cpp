@@ -8,6 +8,12 @@
 #include <utility>
 
 namespace {
+// The object whose thread this is, set as the thread starts: the calls posted
+// to it carry nothing, since what a posted call carries reaches the thread
+// through Qt's own locks, which the thread sanitizer cannot see, and read as
+// a race. The work travels in a list under a lock of ours instead.
+thread_local CxSessionThread* t_owner = nullptr;
+
 bool SameFacts(const SQLConnectXML& a, const SQLConnectXML& b) {
     return a.get_Server() == b.get_Server() && a.get_User() == b.get_User() &&
            a.get_Pass() == b.get_Pass() && a.get_Database() == b.get_Database() &&
@@ -32,6 +38,7 @@ Registry& Threads() {
 CxSessionThread::CxSessionThread(const QString& name) : m_context(new QObject) {
     m_thread.setObjectName(name);
     m_context->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::started, m_context, [this] { t_owner = this; });
     QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
     m_thread.start();
 }
@@ -41,16 +48,31 @@ CxSessionThread::~CxSessionThread() {
 }
 
 void CxSessionThread::Post(CxSQL* base, const SQLConnectXML& facts, Work work) {
+    {
+        QMutexLocker lock(&m_postedMutex);
+        m_posted.push_back({base, facts, std::move(work)});
+    }
     QMetaObject::invokeMethod(
-        m_context, [this, base, facts, work = std::move(work)] { work(Own(base, facts)); },
-        Qt::QueuedConnection);
+        m_context, [] { t_owner->RunPosted(); }, Qt::QueuedConnection);
+}
+
+void CxSessionThread::RunPosted() {
+    Posted next;
+    {
+        QMutexLocker lock(&m_postedMutex);
+        if (m_posted.empty())
+            return;
+        next = std::move(m_posted.front());
+        m_posted.pop_front();
+    }
+    next.work(Own(next.base, next.facts));
 }
 
 bool CxSessionThread::End(CxSQL* base) {
     QMetaObject::invokeMethod(
         m_context,
-        [this] {
-            m_own.reset();
+        [] {
+            t_owner->m_own.reset();
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);

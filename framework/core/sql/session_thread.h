@@ -9,8 +9,10 @@
 // connection tells of the server's, and the next work opens it again.
 #include "framework/core/sql_connection.h"
 
+#include <QMutex>
 #include <QThread>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -49,9 +51,20 @@ public:
 private:
     // The session, opened when there is none that answers for these facts.
     CxSQL* Own(CxSQL* base, const SQLConnectXML& facts);
+    // On the thread: runs the work posted first.
+    void RunPosted();
+
+    struct Posted {
+        CxSQL* base = nullptr;
+        SQLConnectXML facts;
+        Work work;
+    };
 
     QThread m_thread;
     QObject* m_context;
+    // The work posted and not yet run, in order.
+    QMutex m_postedMutex;
+    std::deque<Posted> m_posted;
     // The thread's alone.
     std::unique_ptr<CxSQL> m_own;
     SQLConnectXML m_facts;
