@@ -32,6 +32,7 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/widgets/documents/doc_manager.h"
 #include "framework/widgets/documents/welcome_form.h"
+#include "framework/widgets/export/excel_export.h"
 #include "framework/widgets/export/xlsx_export.h"
 #include "framework/widgets/forms/date_edit.h"
 #include "framework/widgets/forms/html_static.h"
@@ -43,6 +44,7 @@
 #include "framework/widgets/report/rep_progress_dlg.h"
 #include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/report_view/rep_print.h"
+#include "framework/widgets/report_view/rep_sheets.h"
 #include "framework/widgets/report_view/rep_view.h"
 #include "framework/widgets/sql_connect_dialog.h"
 #include "model/config/report_presets.h"
@@ -77,11 +79,14 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPdfDocument>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -172,6 +177,8 @@ QString SaveFromButton(QWidget* view, const QString& button, const QString& path
         return problem;
     if (dialogs != 1)
         return QStringLiteral("%1 save dialogs").arg(dialogs);
+    // A PDF's sheets are prepared while the window answers.
+    WaitUntil([view] { return !CRepSheets::Running(view); });
     return QString();
 }
 
@@ -397,6 +404,8 @@ private slots:
     void stoppedPreviewShowsNothing();
     void tooLongPageRefusedAtOnce();
     void longPageToWorkbook();
+    void closedWhileWritingAsks_data();
+    void closedWhileWritingAsks();
     void coldBuildWaitsForNoOtherCopy();
     void stoppedBuildEndsAtOnce_data();
     void stoppedBuildEndsAtOnce();
@@ -524,7 +533,7 @@ void TestUserPathsReports::everyReportFromItsMenuItem() {
     // Every table of figures as the pane shows it starts with a row that
     // says something: an empty thin row stood above the summary tables' heads.
     const auto close = qScopeGuard([this] { CloseActiveWindow(); });
-    QVERIFY(view->HTMLCtrl()->WaitLoaded());
+    QVERIFY(WaitLoaded(view->HTMLCtrl()));
     const QVariant firstRows =
         AskPane(view->HTMLCtrl(),
                 QStringLiteral("Array.from(document.querySelectorAll('table.rep')).map(function(t){"
@@ -893,6 +902,7 @@ void TestUserPathsReports::printPreviewAndPDF() {
         [&] {
             QTest::mouseClick(ButtonByText<QToolButton>(view, QStringLiteral("Просмотр")),
                               Qt::LeftButton);
+            WaitUntil([view] { return !CRepSheets::Running(view); });
         },
         [&](CRepPreviewDlg* preview) {
             pages = preview->PageCount();
@@ -910,12 +920,33 @@ void TestUserPathsReports::printPreviewAndPDF() {
     QVERIFY(bytes.startsWith("%PDF"));
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
     QVERIFY(page.match(QString::fromLatin1(bytes)).hasMatch());
+
+    // «Печать» to the printer that writes a file, chosen in its dialog.
+    const QString printed = m_dir->filePath(QStringLiteral("printed.pdf"));
+    const int printDialogs = WhileModal<QPrintDialog>(
+        [&] {
+            QTest::mouseClick(ButtonByText<QToolButton>(view, QStringLiteral("Печать")),
+                              Qt::LeftButton);
+            WaitUntil([&] { return QFileInfo(printed).size() > 0 && !CRepSheets::Running(view); });
+        },
+        [&](QPrintDialog* dialog) {
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            QVERIFY(printers && file);
+            printers->setCurrentIndex(printers->count() - 1);
+            file->setText(printed);
+            dialog->accept();
+        });
+    QCOMPARE(printDialogs, 1);
+    QPdfDocument paper;
+    QCOMPARE(paper.load(printed), QPdfDocument::Error::None);
+    QCOMPARE(paper.pageCount(), pages);
     CloseActiveWindow();
 }
 
 // The sheets of a long report take the engine a while: their progress
-// window comes up, and «Прервать» there stops them, with no preview and no
-// message after.
+// window comes up, not modal (the windows answer meanwhile), and «Прервать»
+// there stops them, with no preview and no message after.
 void TestUserPathsReports::stoppedPreviewShowsNothing() {
     CRepParamsView* view = Open(QStringLiteral("Охват за период"));
     QVERIFY(view);
@@ -929,24 +960,30 @@ void TestUserPathsReports::stoppedPreviewShowsNothing() {
         rows += QStringLiteral("<tr><td>пункт %1</td><td>%2</td></tr>").arg(i).arg(i * 3);
     pane->ShowPage(QStringLiteral("<html><body><table>") + rows +
                    QStringLiteral("</table></body></html>"));
-    QVERIFY(pane->WaitLoaded());
+    QVERIFY(WaitLoaded(pane));
+    CRepProgressDlg::SetDefaultShowDelay(0);
+    const auto delay = qScopeGuard([] { CRepProgressDlg::SetDefaultShowDelay(400); });
     QStringList shown;
+    bool answering = false;
     WhileModal<QDialog>(
         [&] {
             QTest::mouseClick(ButtonByText<QToolButton>(view, QStringLiteral("Просмотр")),
                               Qt::LeftButton);
+            CRepSheets* sheets = CRepSheets::Running(view);
+            QVERIFY(sheets);
+            QVERIFY(WaitUntil([&] { return sheets->Progress()->isVisible(); }));
+            answering = !QApplication::activeModalWidget() && Frame()->isEnabled();
+            QTest::mouseClick(sheets->Progress()->CancelButton(), Qt::LeftButton);
+            QVERIFY(!CRepSheets::Running(view));
+            // What the engine had begun ends unseen.
+            QTest::qWait(200);
         },
         [&](QDialog* dialog) {
             shown << dialog->metaObject()->className();
-            if (auto* progress = qobject_cast<CRepProgressDlg*>(dialog))
-                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-            else if (auto* box = qobject_cast<QMessageBox*>(dialog))
-                box->buttons().first()->click();
-            else
-                dialog->reject();
+            dialog->reject();
         });
-    QCOMPARE(shown, QStringList({QStringLiteral("CRepProgressDlg")}));
-    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(answering);
+    QCOMPARE(shown, QStringList());
     CloseActiveWindow();
 }
 
@@ -967,7 +1004,7 @@ void TestUserPathsReports::tooLongPageRefusedAtOnce() {
         rows += row.arg(rows.size()).arg(rows.size() % 97);
     pane->ShowPage(QStringLiteral("<html><body><table>") + rows +
                    QStringLiteral("</table></body></html>"));
-    QVERIFY(pane->WaitLoaded());
+    QVERIFY(WaitLoaded(pane));
     const QString pdf = m_dir->filePath(QStringLiteral("long.pdf"));
     for (const QString& button :
          {QStringLiteral("PDF"), QStringLiteral("Печать"), QStringLiteral("Просмотр")}) {
@@ -1006,6 +1043,24 @@ qint64 PeakMemory() {
 }
 } // namespace
 
+// A client list as three years of all points make it, `rows` long.
+QString LongClientList(int rows) {
+    QString page = QStringLiteral(
+        "<html><head><style type=\"text/css\">td.c { font-weight: bold; }</style></head><body>"
+        "<h2>Итоги по визитам за период</h2><table border=1><tr><td class=\"c\">Код клиента</td>"
+        "<td class=\"c\">Пункт</td><td class=\"c\">Первый визит</td><td class=\"c\">Визиты</td>"
+        "</tr>");
+    const QString row = QStringLiteral("<tr><td>КОД-%1</td><td>пункт предоставления услуг %2</td>"
+                                       "<td>%3.01.2026</td><td>%4</td></tr>");
+    for (int r = 0; r < rows; ++r)
+        page += row.arg(r, 6, 10, QLatin1Char('0'))
+                    .arg(r % 40)
+                    .arg(r % 28 + 1, 2, 10, QLatin1Char('0'))
+                    .arg(r % 97);
+    page += QStringLiteral("</table></body></html>");
+    return page;
+}
+
 // Waits, the window's loop turning, until the window's workbook write has
 // ended and its end been told (the workbook opened or the failure said).
 bool WaitWritten(QWidget* view) {
@@ -1039,23 +1094,11 @@ void TestUserPathsReports::longPageToWorkbook() {
         SetExternalOpener({});
         qputenv("TMPDIR", tmp);
     });
-    QString page = QStringLiteral(
-        "<html><head><style type=\"text/css\">td.c { font-weight: bold; }</style></head><body>"
-        "<h2>Итоги по визитам за период</h2><table border=1><tr><td class=\"c\">Код клиента</td>"
-        "<td class=\"c\">Пункт</td><td class=\"c\">Первый визит</td><td class=\"c\">Визиты</td>"
-        "</tr>");
-    const QString row = QStringLiteral("<tr><td>КОД-%1</td><td>пункт предоставления услуг %2</td>"
-                                       "<td>%3.01.2026</td><td>%4</td></tr>");
-    for (int r = 0; r < 250000; ++r)
-        page += row.arg(r, 6, 10, QLatin1Char('0'))
-                    .arg(r % 40)
-                    .arg(r % 28 + 1, 2, 10, QLatin1Char('0'))
-                    .arg(r % 97);
-    page += QStringLiteral("</table></body></html>");
+    QString page = LongClientList(250000);
     QVERIFY(CRepScreenPage::IsCut(page));
     view->GetRepDoc()->SetHTML(page);
     view->ShowReport();
-    QVERIFY(view->findChild<CRepPane*>()->WaitLoaded());
+    QVERIFY(WaitLoaded(view->findChild<CRepPane*>()));
     page.clear();
 
     int ticks = 0;
@@ -1066,23 +1109,18 @@ void TestUserPathsReports::longPageToWorkbook() {
     QStringList shown;
     QString detail;
     int ticksWhileWriting = 0;
-    bool triggered = false;
-    bool returned = false;
+    bool answering = false;
     WhileModal<QDialog>(
         [&] {
-            // The command returns at once; the write goes on meanwhile.
-            triggered = UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel"));
-            returned = true;
-            QVERIFY(WaitWritten(view));
-        },
-        [&](QDialog* dialog) {
-            QVERIFY(returned);
-            auto* progress = qobject_cast<CRepProgressDlg*>(dialog);
-            shown << dialog->metaObject()->className();
-            if (!progress) {
-                dialog->reject();
-                return;
-            }
+            // The command returns at once; the write goes on meanwhile,
+            // under a progress window that is not modal.
+            QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
+            CRepProgressDlg* progress = nullptr;
+            QVERIFY(WaitUntil([&] {
+                progress = view->findChild<CRepProgressDlg*>();
+                return progress && progress->isVisible();
+            }));
+            answering = !QApplication::activeModalWidget();
             const int from = ticks;
             static const QRegularExpression written(QStringLiteral("Записано строк: (\\d+)"));
             QVERIFY(WaitUntil([&] {
@@ -1091,9 +1129,14 @@ void TestUserPathsReports::longPageToWorkbook() {
             detail = progress->Detail()->text();
             ticksWhileWriting = ticks - from;
             QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+            QVERIFY(WaitWritten(view));
+        },
+        [&](QDialog* dialog) {
+            shown << dialog->metaObject()->className();
+            dialog->reject();
         });
-    QVERIFY(triggered);
-    QCOMPARE(shown, QStringList({QStringLiteral("CRepProgressDlg")}));
+    QVERIFY(answering);
+    QCOMPARE(shown, QStringList());
     QVERIFY2(detail.startsWith(QStringLiteral("Записано строк")), qPrintable(detail));
     // The window's timers ran all the while.
     QVERIFY(ticksWhileWriting > 0);
@@ -1127,6 +1170,7 @@ void TestUserPathsReports::longPageToWorkbook() {
                                QStringLiteral("</table>"));
     view->ShowReport();
     QStringList said;
+    bool triggered = false;
     WhileModal<QDialog>(
         [&] {
             triggered = UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel"));
@@ -1145,6 +1189,73 @@ void TestUserPathsReports::longPageToWorkbook() {
     QVERIFY(opened.isEmpty());
     QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files), QStringList());
     CloseActiveWindow();
+}
+
+void TestUserPathsReports::closedWhileWritingAsks_data() {
+    QTest::addColumn<bool>("mainWindow");
+    QTest::newRow("the report window's close") << false;
+    QTest::newRow("the main window's close") << true;
+}
+
+// The report window or the main window closed while a long page's workbook
+// is written asks once whether to stop the write: «Нет» keeps the window
+// and the write, «Да» stops it, closes, and leaves no workbook, opened or
+// not.
+void TestUserPathsReports::closedWhileWritingAsks() {
+    QFETCH(bool, mainWindow);
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    QVERIFY(!Build(view).isEmpty());
+    const QByteArray tmp = qgetenv("TMPDIR");
+    QTemporaryDir temp;
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    QStringList opened;
+    SetExternalOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    const auto restore = qScopeGuard([&] {
+        SetExternalOpener({});
+        qputenv("TMPDIR", tmp);
+        Frame()->show();
+    });
+    view->GetRepDoc()->SetHTML(LongClientList(250000));
+    view->ShowReport();
+    QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
+    QVERIFY(WaitUntil([&] {
+        auto* progress = view->findChild<CRepProgressDlg*>();
+        return progress && progress->Detail()->text().startsWith(QStringLiteral("Записано строк"));
+    }));
+    QPointer<QWidget> window(view);
+    auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget());
+    QVERIFY(sub);
+    const auto closeAnswering = [&](const QString& answer) {
+        QStringList asked;
+        WhileModal<QMessageBox>(
+            [&] {
+                if (mainWindow)
+                    Frame()->close();
+                else
+                    sub->close();
+            },
+            [&](QMessageBox* box) {
+                asked << box->text();
+                ButtonByText<QAbstractButton>(box, answer)->click();
+            });
+        return asked;
+    };
+    QStringList asked = closeAnswering(QStringLiteral("Нет"));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(QStringLiteral("еще записывается")), qPrintable(asked.first()));
+    QVERIFY(window && window->isVisible() && Frame()->isVisible());
+    QVERIFY(CxExcelWriting(view));
+
+    asked = closeAnswering(QStringLiteral("Да"));
+    QCOMPARE(asked.size(), 1);
+    QTRY_VERIFY(!window);
+    QCOMPARE(Frame()->isVisible(), !mainWindow);
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files), QStringList());
 }
 
 // Another copy holds rows of the change counters and of its settings (its
@@ -1798,7 +1909,7 @@ void TestUserPathsReports::listTooLongToHold() {
     QVERIFY(doc->PageFile());
     const QString shown = doc->GetHTML();
     QVERIFY(CRepScreenPage::IsCut(shown));
-    QVERIFY(view->findChild<CRepPane*>()->WaitLoaded());
+    QVERIFY(WaitLoaded(view->findChild<CRepPane*>()));
     QVERIFY(PaneText(view->findChild<CRepPane*>())
                 .contains(QStringLiteral("Отчет слишком велик, чтобы показать его здесь целиком")));
 

@@ -2,6 +2,7 @@
 
 #include "bench/common/block_watch.h"
 #include "framework/widgets/report_view/rep_view.h"
+#include "tests/support/pane_wait.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -58,7 +59,7 @@ PaneTiming TimePane(CRepView* view) {
     const double start = NowMs();
     clock.start();
     view->ShowReport();
-    if (!pane->WaitLoaded())
+    if (!WaitLoaded(pane))
         return t;
     // The whole page laid out: its height needs every row placed.
     const QVariantList figures =

@@ -37,6 +37,7 @@
 #include "reports/base/views/rep_base_view.h"
 
 #include "framework/widgets/forms/date_edit.h"
+#include "tests/support/pane_wait.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
         return BenchFail(QStringLiteral("the build failed"));
     const double first = clock.nsecsElapsed() / 1e6;
     clock.restart();
-    view->OnBuild();
+    BuildNow(view);
     const double second = clock.nsecsElapsed() / 1e6;
     clock.restart();
     view->ShowReport();
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
                 first, second, show, qlonglong(view->GetRepDoc()->GetHTML().size()));
     Save(&frame, "report_view.png");
     view->SaveReport(g_out.filePath(QStringLiteral("report.html")));
-    view->ExportPDF(g_out.filePath(QStringLiteral("report.pdf")));
+    ExportPdfNow(view, g_out.filePath(QStringLiteral("report.pdf")));
 
     view->SetGrouping(kPoshByTypeTownOrg);
     Save(&frame, "report_view_grouped.png");

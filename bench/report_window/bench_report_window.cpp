@@ -41,6 +41,7 @@
 #include "reports/visits/core/rep_visits_variants.h"
 #include "reports/visits/views/period_poshlist_view.h"
 #include "reports/visits/views/visits_view.h"
+#include "tests/support/pane_wait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,7 +121,7 @@ WindowFigures TimeBuild(CRepView* view) {
     qApp->removeEventFilter(&watch);
     f.progress = watch.shownAt;
     f.built = BuildOver(view) && !view->GetRepDoc()->GetHTML().isEmpty();
-    view->HTMLCtrl()->WaitLoaded();
+    WaitLoaded(view->HTMLCtrl());
     return f;
 }
 
@@ -142,7 +143,7 @@ double TimeStop(CRepView* view) {
     while (!BuildOver(view) && clock.elapsed() < kBuildLimitMs)
         QTest::qWait(1);
     const double took = clock.nsecsElapsed() / 1e6;
-    view->HTMLCtrl()->WaitLoaded();
+    WaitLoaded(view->HTMLCtrl());
     return took;
 }
 

@@ -30,6 +30,7 @@
 #include "reports/visits/views/period_poshlist_view.h"
 #include "reports/visits/views/period_views.h"
 #include "reports/visits/views/visits_view.h"
+#include "tests/support/pane_wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,16 +98,16 @@ void TimeBuilds(const char* what, CRepView* view) {
     DropCacheTables(g_pBaseSQLConnection.get());
     QElapsedTimer clock;
     clock.start();
-    if (!view->OnBuild())
+    if (!BuildNow(view))
         std::fprintf(stderr, "%s: the build failed\n", what);
     const double first = Ms(clock);
-    view->HTMLCtrl()->WaitLoaded();
+    WaitLoaded(view->HTMLCtrl());
     QList<double> cached;
     for (int i = 0; i < 3; ++i) {
         clock.restart();
-        view->OnBuild();
+        BuildNow(view);
         cached << Ms(clock);
-        view->HTMLCtrl()->WaitLoaded();
+        WaitLoaded(view->HTMLCtrl());
     }
     // Handing the page to the pane; the engine loads it in the background.
     QList<double> shown;
@@ -114,7 +115,7 @@ void TimeBuilds(const char* what, CRepView* view) {
         clock.restart();
         view->ShowReport();
         shown << Ms(clock);
-        view->HTMLCtrl()->WaitLoaded();
+        WaitLoaded(view->HTMLCtrl());
     }
     const QString page = view->GetRepDoc()->GetHTML();
     std::printf("%-36s first build %7.0f ms   cached build %7.0f ms   of which the page shown "
@@ -244,11 +245,11 @@ int main(int argc, char** argv) {
     auto* trainings = qobject_cast<CRepTrainings*>(open("CRepTrainingsDoc"));
     trainings->SetPeriod(last.addYears(-3), last);
     Save(&frame, "trainings_view.png");
-    trainings->OnBuild();
+    BuildNow(trainings);
     Save(&frame, "trainings_view_built.png");
     auto* clientInfo = open("CRepClientInfoDoc");
     Save(&frame, "client_info_view.png");
-    clientInfo->OnBuild();
+    BuildNow(clientInfo);
     Save(&frame, "client_info_view_built.png");
     frame.MDIArea()->closeAllSubWindows();
     return 0;

@@ -15,6 +15,7 @@
 #include "reports/base/views/preset_sel_list.h"
 #include "reports/base/views/rep_base_view.h"
 #include "reports/base/views/rep_params_view.h"
+#include "tests/support/pane_wait.h"
 
 #include <QDir>
 #include <QMdiArea>
@@ -94,7 +95,7 @@ bool SaveReportPictures(CKelda2App& app, CMainFrame* frame, const QDir& out) {
                     emit presets->clicked(presets->model()->index(0, 0));
         }
         if (auto* report = qobject_cast<CRepView*>(view)) {
-            if (!report->OnBuild())
+            if (!BuildNow(report))
                 std::fprintf(stderr, "«%s» did not build\n", qPrintable(item->text()));
             saved =
                 SaveWindowPicture(frame, out.filePath(name + QStringLiteral("built.png"))) && saved;

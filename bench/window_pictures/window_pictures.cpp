@@ -34,6 +34,7 @@
 #include "journal_pictures.h"
 #include "report_pictures.h"
 #include "sheet_pictures.h"
+#include "tests/support/pane_wait.h"
 #include "tests/support/wizard_run.h"
 
 #include <QApplication>
@@ -131,7 +132,7 @@ bool ExchangeWindows(CMainFrame* frame, const QDir& out, const QString& folder) 
                 for (int j = 0; j < org->rowCount(); ++j)
                     org->child(j)->setCheckState(Qt::Checked);
         view->DateCtrl()->setDate(QDate(2024, 3, 15));
-        view->OnBuild();
+        BuildNow(view);
         shot(frame, "compare_loads_page.png");
     }
     frame->MDIArea()->closeAllSubWindows();

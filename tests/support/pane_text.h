@@ -3,6 +3,7 @@
 // loaded it. Header-only: it needs the report view that its tests link
 // anyway.
 #include "framework/widgets/report_view/rep_pane.h"
+#include "tests/support/pane_wait.h"
 
 #include <QTest>
 #include <QWebEnginePage>
@@ -26,7 +27,7 @@ inline QVariant AskPane(CRepPane* pane, const QString& script) {
 // it (the engine leaves out what it has not laid out yet): cells of a row
 // stand apart by tabs, rows and blocks by line breaks.
 inline QString PaneText(CRepPane* pane) {
-    if (!pane->WaitLoaded())
+    if (!WaitLoaded(pane))
         return QStringLiteral("<the page was not loaded>");
     const QString whole = QLatin1String(CRepPane::kWholeLayout);
     if (!AskPane(pane, QStringLiteral("document.documentElement.setAttribute('%1','');"
@@ -50,7 +51,7 @@ inline QString PaneText(CRepPane* pane) {
 // such element.
 inline bool ClickInPane(CRepPane* pane, const QString& selector) {
     // A pane the window gives no room shows nothing to click.
-    if (!pane->WaitLoaded() || pane->focusProxy()->height() < 20)
+    if (!WaitLoaded(pane) || pane->focusProxy()->height() < 20)
         return false;
     const QString script =
         QStringLiteral("(function(){var e=document.querySelector('%1');if(!e)return null;"

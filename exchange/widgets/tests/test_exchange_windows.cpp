@@ -407,7 +407,7 @@ private slots:
             date->clear();
             QTest::keyClicks(date, QString::fromUtf8(typed));
             model->item(0)->child(1)->setCheckState(second);
-            QVERIFY(!view->OnBuild());
+            QVERIFY(!BuildNow(view));
             QCOMPARE(m_app->Questions(), QStringList{QString::fromUtf8(message)});
             QVERIFY(view->GetRepDoc()->GetHTML().isEmpty());
         };
@@ -418,7 +418,7 @@ private slots:
         refused("15.3.2024", Qt::Unchecked, "Необходимо выбрать две записи для сравнения");
 
         model->item(0)->child(1)->setCheckState(Qt::Checked);
-        QVERIFY(view->OnBuild());
+        QVERIFY(BuildNow(view));
         const QString page = view->GetRepDoc()->GetHTML();
         const qsizetype split = page.indexOf(QStringLiteral("Документы, которые были изменены"));
         QVERIFY(split > 0);

@@ -2,6 +2,7 @@
 
 #include "framework/core/documents/document.h"
 #include "framework/core/tarvik_app.h"
+#include "framework/widgets/export/excel_export.h"
 #include "framework/widgets/icons.h"
 
 #include <QCloseEvent>
@@ -67,7 +68,11 @@ int CxFormView::OnProcessURL(const QString&) {
 }
 
 bool CxFormView::CanCloseFrame() {
-    return true;
+    return CxAgreeToStopExcel(this);
+}
+
+bool CxFormView::AsksBeforeClose() const {
+    return CxExcelWriting(this);
 }
 
 bool CxFormView::AgreeToClose() {
@@ -158,6 +163,8 @@ void CxFormView::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Agreed: a workbook still being written goes with the window.
+    CxStopExcelWrites(this);
     if (!m_stateStored) {
         m_stateStored = true;
         StoreState();

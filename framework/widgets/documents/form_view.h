@@ -38,12 +38,14 @@ public:
     // A command address meant for the active view ("command:forceapply");
     // answers 1 when handled.
     virtual int OnProcessURL(const QString& address);
-    // Whether the window may close now; a view with unsaved changes asks.
+    // Whether the window may close now; a view with unsaved changes asks, as
+    // does one that writes a workbook (whether to stop it).
     virtual bool CanCloseFrame();
     // Closes the view's window (which asks CanCloseFrame).
     void CloseFrame();
-    // Whether CanCloseFrame would ask the user now (unsaved changes).
-    virtual bool AsksBeforeClose() const { return false; }
+    // Whether CanCloseFrame would ask the user now (unsaved changes, a
+    // workbook being written).
+    virtual bool AsksBeforeClose() const;
     // The program's end asks every window before it closes any: the view's
     // answer is taken now (CanCloseFrame) and its close that follows asks
     // nothing more, unless the agreement is withdrawn (another window's

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QPointer>
 #include <QUrl>
 #include <atomic>
@@ -48,12 +49,11 @@ constexpr char kWrite[] = "xlsxWrite";
 class JobWrite : public QObject {
 public:
     JobWrite(QWidget* parent, const QString& name, CxSQL* base, CxXlsxWrite write)
-        : QObject(parent), m_parent(parent), m_path(XlsxTempPath(name)),
+        : QObject(parent), m_parent(parent), m_name(name), m_path(XlsxTempPath(name)),
           m_run(new CxJobRun(base, this)), m_dialog(new CRepProgressDlg(parent)) {
         setObjectName(QLatin1String(kWrite));
         if (!base)
             m_run->SetNoConnection();
-        m_dialog->SetLoopRunsElsewhere(true);
         m_dialog->BeginProgress(name, -1);
         connect(m_dialog, &CRepProgressDlg::cancelRequested, m_run, &CxJobRun::Cancel);
         connect(m_run, &CxJobRun::progressBegun, this, [this](const QString& title, int count) {
@@ -90,8 +90,12 @@ public:
     JobWrite(const JobWrite&) = delete;
     JobWrite& operator=(const JobWrite&) = delete;
 
+    bool IsRunning() const { return !m_ended; }
+    const QString& Name() const { return m_name; }
+
 private:
     void Ended(bool written, const QString& error) {
+        m_ended = true;
         if (m_dialog)
             m_dialog->EndProgress();
         // Told once this write has gone from its window, by the window's own
@@ -109,14 +113,46 @@ private:
     }
 
     QWidget* m_parent;
+    QString m_name;
     QString m_path;
     CxJobRun* m_run;
     QPointer<CRepProgressDlg> m_dialog;
     // Set by the job: the workbook is whole in its place.
     std::shared_ptr<std::atomic<bool>> m_written = std::make_shared<std::atomic<bool>>(false);
     bool m_handedOver = false;
+    bool m_ended = false;
 };
+
+// The writes of `window` and of the widgets inside it that still run.
+QList<JobWrite*> RunningWrites(const QWidget* window) {
+    QList<JobWrite*> running;
+    for (QObject* child : window->findChildren<QObject*>(QLatin1String(kWrite)))
+        if (auto* write = dynamic_cast<JobWrite*>(child); write && write->IsRunning())
+            running << write;
+    return running;
+}
 } // namespace
+
+bool CxExcelWriting(const QWidget* window) {
+    return !RunningWrites(window).isEmpty();
+}
+
+bool CxAgreeToStopExcel(QWidget* window) {
+    const QList<JobWrite*> running = RunningWrites(window);
+    if (running.isEmpty())
+        return true;
+    return CxAsk(window, CxAskKind::YesNo,
+                 Tr("Книга MS Excel «%1» еще записывается. Прервать запись и закрыть окно?\n"
+                    "Книга не будет записана.")
+                     .arg(running.constFirst()->Name())) == IDYES;
+}
+
+void CxStopExcelWrites(QWidget* window) {
+    // Each stops its job and waits for it; a workbook already written is
+    // removed unopened.
+    for (QObject* child : window->findChildren<QObject*>(QLatin1String(kWrite)))
+        delete dynamic_cast<JobWrite*>(child);
+}
 
 void CxExportToExcel(QWidget* parent, const QString& name, CxSQL* base, CxXlsxWrite write) {
     // One write of a window at a time: a second press before the dialog

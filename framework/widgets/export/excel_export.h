@@ -6,7 +6,9 @@
 // by the window's own loop, the workbook goes to the desktop's program for
 // .xlsx files (CxOpenExternal, which tests replace), or the user is told
 // where it is when there is none; a failure is told in a message box. A
-// stopped or failed write leaves no file.
+// stopped or failed write leaves no file. The progress dialog is not modal:
+// a window closed while it writes asks first whether to stop the write
+// (CxFormView::CanCloseFrame), once, also when the program's end closes it.
 #include <QString>
 #include <functional>
 
@@ -25,3 +27,12 @@ using CxXlsxWrite =
 // One write of a window at a time; a parent that goes before the write has
 // ended stops it and waits for it.
 void CxExportToExcel(QWidget* parent, const QString& name, CxSQL* base, CxXlsxWrite write);
+
+// Whether a workbook is being written for `window` or a widget inside it.
+bool CxExcelWriting(const QWidget* window);
+// Asked as `window` is to close while it writes a workbook: whether to stop
+// the write; true at once when none runs.
+bool CxAgreeToStopExcel(QWidget* window);
+// Stops the writes of `window` and of the widgets inside it and waits for
+// their end: no workbook of theirs is left or opened.
+void CxStopExcelWrites(QWidget* window);

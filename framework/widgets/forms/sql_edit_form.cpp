@@ -451,6 +451,9 @@ QString CxSQLEditForm::UnsavedChangesQuestion() const {
 }
 
 bool CxSQLEditForm::CanCloseFrame() {
+    // A workbook of one of its lists still being written asks first.
+    if (!CxFormView::CanCloseFrame())
+        return false;
     if (!m_modified)
         return true;
     ++g_closeQuestions;

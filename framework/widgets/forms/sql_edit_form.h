@@ -66,7 +66,7 @@ public:
     void NoteChangedMeanwhile() { m_changedMeanwhile = true; }
 
     bool CanCloseFrame() override;
-    bool AsksBeforeClose() const override { return m_modified; }
+    bool AsksBeforeClose() const override { return m_modified || CxFormView::AsksBeforeClose(); }
     // Changes the user agreed to drop are the form's again.
     void WithdrawCloseAgreement() override;
     // The question asked before unsaved changes would be lost; a form that

@@ -3,12 +3,12 @@
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,10 +25,16 @@ void CRepProgressDlg::SetDefaultShowDelay(int ms) {
 
 CRepProgressDlg::CRepProgressDlg(QWidget* parent)
     : QDialog(parent), m_caption(new QLabel(this)), m_detail(new QLabel(this)),
-      m_bar(new QProgressBar(this)), m_cancel(new QPushButton(this)),
+      m_bar(new QProgressBar(this)), m_cancel(new QPushButton(this)), m_showTimer(new QTimer(this)),
       m_showDelay(g_defaultShowDelay) {
     setObjectName(QStringLiteral("CRepProgressDlg"));
-    setWindowModality(Qt::ApplicationModal);
+    m_showTimer->setSingleShot(true);
+    connect(m_showTimer, &QTimer::timeout, this, [this] {
+        if (m_running) {
+            show();
+            raise();
+        }
+    });
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setMinimumWidth(480);
     auto* layout = new QVBoxLayout(this);
@@ -94,9 +100,7 @@ void CRepProgressDlg::BeginProgress(const QString& title, int count) {
     m_detail->clear();
     m_bar->setRange(0, count > 0 ? count : 0);
     m_bar->setValue(0);
-    m_sinceBegin.start();
-    m_sincePump.invalidate();
-    Pump(true);
+    m_showTimer->start(m_showDelay);
 }
 
 void CRepProgressDlg::SetRange(int count, const QString& caption) {
@@ -104,7 +108,6 @@ void CRepProgressDlg::SetRange(int count, const QString& caption) {
         m_caption->setText(caption);
     m_bar->setRange(0, count > 0 ? count : 0);
     m_bar->setValue(0);
-    Pump(true);
 }
 
 void CRepProgressDlg::Step(const QString& text, int steps) {
@@ -116,27 +119,10 @@ void CRepProgressDlg::Step(const QString& text, int steps) {
     }
     if (steps > 0 && m_bar->maximum() > 0)
         m_bar->setValue(qMin(m_bar->maximum(), m_bar->value() + steps));
-    Pump(false);
 }
 
 void CRepProgressDlg::EndProgress(const QString&) {
     m_running = false;
+    m_showTimer->stop();
     hide();
-}
-
-void CRepProgressDlg::Pump(bool force) {
-    if (!isVisible() && m_sinceBegin.isValid() && m_sinceBegin.elapsed() >= m_showDelay) {
-        show();
-        raise();
-        force = true;
-    }
-    if (m_loopElsewhere)
-        return;
-    if (!force && m_sincePump.isValid() && m_sincePump.elapsed() < 40)
-        return;
-    m_sincePump.start();
-    // While the dialog is hidden it is not yet modal: nothing the user does
-    // may reach the other windows then.
-    QCoreApplication::processEvents(isVisible() ? QEventLoop::AllEvents
-                                                : QEventLoop::ExcludeUserInputEvents);
 }

@@ -1,19 +1,18 @@
 #pragma once
-// The progress of a report build as a dialog: the report's title, the phase
-// under way, what is being done (the step's caption), a bar and a cancel button.
-// It is modal to the whole application while shown: a build holds the
-// connection's locks ("dblock", LOCK TABLES), so nothing else may reach the
-// connection until it ends. It appears only when the build lasts (a build
-// over work tables that exist is over before the dialog would show); until
-// then it lets no input through at all.
+// The progress of a report's long work that runs while the window's own loop
+// turns (a workbook's job, the engine's sheets), as a window over the report:
+// the work's title, what is being done (the step's caption), a bar and
+// «Прервать». It is not modal: the windows answer meanwhile, and closing
+// them is theirs to decide. It shows only when the work lasts (a short one
+// is over before it would show).
 #include "framework/core/progress.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 class CRepProgressDlg : public QDialog, public CvProgress {
     Q_OBJECT
@@ -26,20 +25,11 @@ public:
     void EndProgress(const QString& text = QString()) override;
     bool IsCancelled() const override { return m_cancelled; }
 
-    // What the cancel button does: the build stops at its next step.
+    // What the cancel button does: the work stops at its next step.
     void Cancel();
-    // How long a build runs before the dialog shows (ms); the default for
+    // How long the work runs before the dialog shows (ms); the default for
     // new dialogs (tests show it at once).
     static void SetDefaultShowDelay(int ms);
-    void SetShowDelay(int ms) { m_showDelay = ms; }
-    // For work on a thread of its own, while the window's own loop runs (a
-    // workbook's job): the calls above then only show the dialog when it is
-    // due and let no window messages through themselves. Without it they do,
-    // for the one caller whose wait stays on the window's thread: a report's
-    // sheets, which the page's engine lays out and prints in its own process
-    // while the window's thread waits for its answers.
-    void SetLoopRunsElsewhere(bool elsewhere) { m_loopElsewhere = elsewhere; }
-
     QLabel* Caption() const { return m_caption; }
     QLabel* Detail() const { return m_detail; }
     QProgressBar* Bar() const { return m_bar; }
@@ -50,24 +40,18 @@ signals:
     void cancelRequested();
 
 protected:
-    // Esc and the window's close button stop the build; the dialog itself
-    // stays until the build has ended.
+    // Esc and the window's close button stop the work; the dialog itself
+    // stays until the work has ended.
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Shows the dialog once the delay is over and lets window messages
-    // through (not too often: a step may be very short).
-    void Pump(bool force);
-
     QLabel* m_caption;
     QLabel* m_detail;
     QProgressBar* m_bar;
     QPushButton* m_cancel;
-    QElapsedTimer m_sinceBegin;
-    QElapsedTimer m_sincePump;
+    QTimer* m_showTimer;
     int m_showDelay;
     bool m_cancelled = false;
     bool m_running = false;
-    bool m_loopElsewhere = false;
 };

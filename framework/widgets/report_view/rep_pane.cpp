@@ -2,7 +2,6 @@
 
 #include "framework/core/files/leftovers.h"
 #include "framework/core/files/private_files.h"
-#include "framework/core/progress.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
@@ -10,14 +9,11 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -32,10 +28,6 @@
 
 namespace {
 constexpr CxTr Tr;
-// How often a print looks at its progress (ms): the dialog's cancel is seen
-// at once.
-constexpr int kProgressLook = 50;
-
 // The escapes %XX of a text decoded; a "%" that starts none stays as it is.
 QString DecodeEscapes(const QString& text) {
     const QByteArray in = text.toUtf8();
@@ -70,28 +62,14 @@ QString RendererGone() {
     return Tr("Программа показа страниц отчета завершилась с ошибкой", "CRepPane::Renderer");
 }
 
+QString NoSheets() {
+    return Tr("Программа показа страниц отчета не подготовила листы", "CRepPane::WritePdf");
+}
+
 // A page's file that could not be written, with the system's reason.
 QString PageFileFailed(const QString& reason) {
     return Tr("Не удалось записать временный файл страницы отчета: {error}", "CRepPane::ShowPage")
         .replace(QLatin1String("{error}"), reason);
-}
-
-// Runs `loop` without user input until it quits; meanwhile the progress is
-// looked at (which shows its window and takes its cancel), and a cancel
-// quits the loop. Answers whether the progress was cancelled.
-bool RunLooking(QEventLoop& loop, CvProgress* progress) {
-    QTimer look;
-    if (progress) {
-        look.setInterval(kProgressLook);
-        QObject::connect(&look, &QTimer::timeout, &loop, [&loop, progress] {
-            progress->Step(QString(), 0);
-            if (progress->IsCancelled())
-                loop.quit();
-        });
-        look.start();
-    }
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return progress && progress->IsCancelled();
 }
 
 // Replaces `to` by the whole of `from`, or leaves it as it was; the
@@ -449,56 +427,88 @@ bool CRepPane::IsOwnPage(const QUrl& url) const {
     return m_url.isEmpty() ? url == Blank() : page == m_url;
 }
 
-bool CRepPane::WaitLoaded(QString* error) {
-    if (m_loading) {
-        QEventLoop loop;
-        connect(this, &CRepPane::pageLoaded, &loop, &QEventLoop::quit);
-        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-        // The user's input waits: what is asked of the page is asked of the
-        // page as it is now.
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (!m_error.isEmpty() || m_url.isEmpty()) {
-        if (error)
-            *error = m_error.isEmpty() ? Tr("Отчет еще не сформирован", "CRepPane::WaitLoaded")
-                                       : m_error;
-        return false;
-    }
-    return true;
+bool CRepPane::Loaded(QString* error) const {
+    if (m_error.isEmpty() && !m_url.isEmpty())
+        return true;
+    if (error)
+        *error =
+            m_error.isEmpty() ? Tr("Отчет еще не сформирован", "CRepPane::WaitLoaded") : m_error;
+    return false;
 }
 
-double CRepPane::NeededWidth(double width, CvProgress* progress) {
-    if (!WaitLoaded())
-        return 0;
-    // The page laid out whole, as wide as the sheet: what overflows it shows
-    // in the document's scroll width. The page's own width and the pane's
-    // layout come back after.
-    const QString script =
-        QStringLiteral("(function(w,a){var e=document.documentElement,s=e.style.width;"
-                       "e.setAttribute(a,'');e.style.width=w+'px';var n=e.scrollWidth;"
-                       "e.style.width=s;e.removeAttribute(a);return n;})(%1,'%2')")
-            .arg(width)
-            .arg(QLatin1String(CRepPane::kWholeLayout));
-    // The answer may come after this wait has ended (stopped, or the
-    // renderer gone): it goes into a place of its own, not into this frame.
-    struct Answer {
-        double width = 0;
-        bool done = false;
+void CRepPane::WhenLoaded(QObject* context, Done done) {
+    const QPointer<CRepPane> self(this);
+    auto answer = [self, context, done = std::move(done)] {
+        if (!self) {
+            done(false, RendererGone());
+            return;
+        }
+        // Another page was given meanwhile: the answer is of that one.
+        if (self->m_loading) {
+            self->WhenLoaded(context, done);
+            return;
+        }
+        QString error;
+        const bool ok = self->Loaded(&error);
+        done(ok, error);
     };
-    auto answer = std::make_shared<Answer>();
-    QEventLoop loop;
-    QPointer<QEventLoop> guard(&loop);
-    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [answer, guard](const QVariant& result) {
-                              answer->width = result.toDouble();
-                              answer->done = true;
-                              if (guard)
-                                  guard->quit();
-                          });
-    connect(page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    if (!answer->done && RunLooking(loop, progress))
-        return 0;
-    return answer->width;
+    if (m_loading)
+        connect(this, &CRepPane::pageLoaded, context, std::move(answer),
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        QMetaObject::invokeMethod(context, std::move(answer), Qt::QueuedConnection);
+}
+
+namespace {
+// An answer of the engine given once, by the event loop, to `context` while
+// it lives: the engine's callback, or the end of its renderer, whichever
+// comes first.
+template <class... Args> class OnceAnswer {
+public:
+    OnceAnswer(QObject* context, std::function<void(Args...)> done)
+        : m_state(std::make_shared<State>(State{context, std::move(done)})) {}
+    void operator()(Args... args) const {
+        if (!m_state->context || !m_state->done)
+            return;
+        QMetaObject::invokeMethod(
+            m_state->context.data(),
+            [done = std::exchange(m_state->done, {}), args...] { done(args...); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    struct State {
+        QPointer<QObject> context;
+        std::function<void(Args...)> done;
+    };
+    std::shared_ptr<State> m_state;
+};
+} // namespace
+
+void CRepPane::NeededWidth(double width, QObject* context, std::function<void(double)> done) {
+    const QPointer<CRepPane> self(this);
+    WhenLoaded(context, [self, width, context, done = std::move(done)](bool ok, const QString&) {
+        if (!ok || !self) {
+            done(0);
+            return;
+        }
+        // The page laid out whole, as wide as the sheet: what overflows it
+        // shows in the document's scroll width. The page's own width and
+        // the pane's layout come back after.
+        const QString script =
+            QStringLiteral("(function(w,a){var e=document.documentElement,s=e.style.width;"
+                           "e.setAttribute(a,'');e.style.width=w+'px';var n=e.scrollWidth;"
+                           "e.style.width=s;e.removeAttribute(a);return n;})(%1,'%2')")
+                .arg(width)
+                .arg(QLatin1String(CRepPane::kWholeLayout));
+        const OnceAnswer<double> answer(context, done);
+        self->page()->runJavaScript(
+            script, QWebEngineScript::ApplicationWorld,
+            [answer](const QVariant& result) { answer(result.toDouble()); });
+        connect(
+            self->page(), &QWebEnginePage::renderProcessTerminated, context,
+            [answer] { answer(0); }, Qt::SingleShotConnection);
+    });
 }
 
 bool CRepPane::TooLongForSheets(QString* error) const {
@@ -515,108 +525,115 @@ bool CRepPane::TooLongForSheets(QString* error) const {
     return true;
 }
 
-bool CRepPane::WritePdf(const QString& path, const QPageLayout& layout, CvProgress* progress,
-                        QString* error) {
-    if (!WaitLoaded(error))
-        return false;
-    if (TooLongForSheets(error))
-        return false;
-    if (progress && progress->IsCancelled()) {
-        if (error)
-            error->clear();
-        return false;
-    }
-    // The sheets of a long report take the engine a while (a minute for
-    // hundreds of them), and its print gives no progress to show: a busy
-    // cursor, and the progress's cancel, which drops the print.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    // The sheets come from the page as saved, not from the screen's, whose
-    // tables are cut into groups: a page of its own, loaded from a file of
-    // its own, for as long as it prints.
-    QTemporaryFile file(TemporaryFileTemplate(QStringLiteral("print"), QStringLiteral("html")));
-    if (!file.open() || file.write(CRepDoc::StandalonePage(m_html).toUtf8()) < 0 || !file.flush()) {
-        if (error)
-            *error = PageFileFailed(file.errorString());
-        return false;
-    }
-    file.close();
-    // The engine writes into a file of the temporary folder, and the file
-    // asked for is replaced only by a whole PDF: a cancelled or failed print
-    // leaves a file of that name as it was (a print dropped late may still
-    // write its own file, then in the temporary folder).
-    QTemporaryFile pdfFile(TemporaryFileTemplate(QStringLiteral("sheets"), QStringLiteral("pdf")));
-    if (!pdfFile.open()) {
-        if (error)
-            *error = PageFileFailed(pdfFile.errorString());
-        return false;
-    }
-    pdfFile.close();
-    const QString enginePath = pdfFile.fileName();
-    auto sheets = std::make_unique<QWebEnginePage>(page()->profile());
-    sheets->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    sheets->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    bool ok = false;
-    bool done = false;
-    QEventLoop loop;
-    QWebEnginePage* printing = sheets.get();
-    // The engine lays a sheet out at 96 CSS pixels an inch.
-    const double sheetWidth = layout.paintRect(QPageLayout::Inch).width() * 96;
-    m_fit = SheetsFit();
-    // The fitting's answer may come after this wait has ended (stopped, or
-    // the renderer gone): then it touches nothing.
-    auto waiting = std::make_shared<bool>(true);
-    connect(printing, &QWebEnginePage::loadFinished, &loop, [&](bool loaded) {
-        if (!loaded) {
-            done = true;
-            loop.quit();
+// One print of the page: its files and the engine's page that prints it, the
+// asker's child, so that the asker's end drops the print and its files (a
+// print dropped late may still write its own file, then in the temporary
+// folder). The sheets come from the page as saved, not from the screen's,
+// whose tables are cut into groups: a page of its own, loaded from a file of
+// its own, for as long as it prints.
+class CRepPane::Printing : public QObject {
+public:
+    Printing(CRepPane* pane, QObject* context, const QString& path, Done done)
+        : QObject(context), m_pane(pane), m_path(path), m_done(std::move(done)),
+          m_page(TemporaryFileTemplate(QStringLiteral("print"), QStringLiteral("html"))),
+          m_pdf(TemporaryFileTemplate(QStringLiteral("sheets"), QStringLiteral("pdf"))) {}
+
+    void Start(const QString& html, const QPageLayout& layout) {
+        if (!m_page.open() || m_page.write(CRepDoc::StandalonePage(html).toUtf8()) < 0 ||
+            !m_page.flush()) {
+            Finish(false, PageFileFailed(m_page.errorString()));
             return;
         }
-        // The page goes to the sheets once it fits them.
-        SheetsFit* fit = &m_fit;
-        printing->runJavaScript(
-            QString::fromLatin1(kFitSheetsScript).arg(sheetWidth).arg(CRepPane::kMinPrintScale),
-            QWebEngineScript::ApplicationWorld,
-            [waiting, fit, printing, enginePath, layout](const QVariant& answer) {
-                if (!*waiting)
-                    return;
-                const QVariantMap fitted = answer.toMap();
-                fit->scale = fitted.value(QStringLiteral("zoom"), 1.0).toDouble();
-                fit->continued = fitted.value(QStringLiteral("continued")).toInt();
-                printing->printToPdf(enginePath, layout);
-            });
+        m_page.close();
+        // The engine writes into a file of the temporary folder, and the
+        // file asked for is replaced only by a whole PDF.
+        if (!m_pdf.open()) {
+            Finish(false, PageFileFailed(m_pdf.errorString()));
+            return;
+        }
+        m_pdf.close();
+        auto* printing = new QWebEnginePage(m_pane->page()->profile(), this);
+        printing->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        printing->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+                                           false);
+        // The engine lays a sheet out at 96 CSS pixels an inch.
+        const double sheetWidth = layout.paintRect(QPageLayout::Inch).width() * 96;
+        const QString enginePath = m_pdf.fileName();
+        const QPointer<Printing> self(this);
+        connect(printing, &QWebEnginePage::loadFinished, this, [=, this](bool loaded) {
+            if (!loaded) {
+                Finish(false, NoSheets());
+                return;
+            }
+            // The page goes to the sheets once it fits them.
+            printing->runJavaScript(
+                QString::fromLatin1(kFitSheetsScript).arg(sheetWidth).arg(kMinPrintScale),
+                QWebEngineScript::ApplicationWorld,
+                [self, printing, enginePath, layout](const QVariant& answer) {
+                    if (!self)
+                        return;
+                    const QVariantMap fitted = answer.toMap();
+                    if (self->m_pane) {
+                        self->m_pane->m_fit.scale =
+                            fitted.value(QStringLiteral("zoom"), 1.0).toDouble();
+                        self->m_pane->m_fit.continued =
+                            fitted.value(QStringLiteral("continued")).toInt();
+                    }
+                    printing->printToPdf(enginePath, layout);
+                });
+        });
+        connect(printing, &QWebEnginePage::pdfPrintingFinished, this,
+                [this, enginePath](const QString& written, bool success) {
+                    if (written != enginePath)
+                        return;
+                    if (!success || QFileInfo(enginePath).size() == 0) {
+                        Finish(false, NoSheets());
+                        return;
+                    }
+                    QString error;
+                    const bool copied = CopyWhole(enginePath, m_path, &error);
+                    Finish(copied, error);
+                });
+        connect(printing, &QWebEnginePage::renderProcessTerminated, this,
+                [this] { Finish(false, RendererGone()); });
+        printing->load(QUrl::fromLocalFile(m_page.fileName()));
+    }
+
+private:
+    // Told once, by the event loop; the print goes with its files.
+    void Finish(bool ok, const QString& error) {
+        if (!m_done)
+            return;
+        QMetaObject::invokeMethod(
+            parent(), [done = std::exchange(m_done, {}), ok, error] { done(ok, error); },
+            Qt::QueuedConnection);
+        deleteLater();
+    }
+
+    QPointer<CRepPane> m_pane;
+    QString m_path;
+    Done m_done;
+    QTemporaryFile m_page;
+    QTemporaryFile m_pdf;
+};
+
+void CRepPane::WritePdf(const QString& path, const QPageLayout& layout, QObject* context,
+                        Done done) {
+    const QPointer<CRepPane> self(this);
+    WhenLoaded(context, [self, path, layout, context,
+                         done = std::move(done)](bool ok, const QString& error) {
+        if (!ok || !self) {
+            done(false, error);
+            return;
+        }
+        QString refused;
+        if (self->TooLongForSheets(&refused)) {
+            done(false, refused);
+            return;
+        }
+        self->m_fit = SheetsFit();
+        (new Printing(self, context, path, done))->Start(self->m_html, layout);
     });
-    connect(printing, &QWebEnginePage::pdfPrintingFinished, &loop,
-            [&](const QString& written, bool success) {
-                if (written != enginePath)
-                    return;
-                ok = success;
-                done = true;
-                loop.quit();
-            });
-    connect(printing, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    printing->load(QUrl::fromLocalFile(file.fileName()));
-    const bool cancelled = !done && RunLooking(loop, progress);
-    *waiting = false;
-    // A print not finished stops with its page.
-    sheets.reset();
-    if (cancelled) {
-        if (error)
-            error->clear();
-        return false;
-    }
-    if (!done) {
-        if (error)
-            *error = RendererGone();
-        return false;
-    }
-    if (!ok || QFileInfo(enginePath).size() == 0) {
-        if (error)
-            *error =
-                Tr("Программа показа страниц отчета не подготовила листы", "CRepPane::WritePdf");
-        return false;
-    }
-    return CopyWhole(enginePath, path, error);
 }
 
 QPointF CRepPane::ScrollPosition() const {

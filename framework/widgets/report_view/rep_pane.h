@@ -22,10 +22,9 @@
 #include <QPointF>
 #include <QUrl>
 #include <QWebEngineView>
+#include <functional>
 #include <memory>
 #include <vector>
-
-class CvProgress;
 
 class CRepPane : public QWebEngineView {
     Q_OBJECT
@@ -57,16 +56,20 @@ public:
     void ShowPage(const QString& html, QPointF scroll = QPointF());
     // Whether the page last given is still being written or loaded.
     bool IsLoading() const { return m_loading; }
-    // Lets the event loop run, without user input, until the page is loaded;
-    // false with the reason when it could not be shown.
-    bool WaitLoaded(QString* error = nullptr);
 
+    // What the engine answers comes by the window's own loop: nothing here
+    // waits for it. Each answer goes to `done` (called from the event loop,
+    // never from inside the call that asks), and to nothing once `context`
+    // has gone; a question dropped that way stops the engine's work on it.
+    using Done = std::function<void(bool ok, const QString& error)>;
+    // Once the page given last is loaded (at once when it is): ok, or why
+    // it could not be shown.
+    void WhenLoaded(QObject* context, Done done);
     // The width (CSS pixels) the page needs when laid out on a sheet whose
     // printable width is `width`: more than `width` when something does not
-    // fit. Waits for the page as WaitLoaded does; 0 when it could not tell
-    // or `progress` was cancelled (a whole long page takes the engine some
+    // fit; 0 when it could not tell (a whole long page takes the engine some
     // seconds to lay out).
-    double NeededWidth(double width, CvProgress* progress = nullptr);
+    void NeededWidth(double width, QObject* context, std::function<void(double)> done);
     // Whether the page is too long for the engine to print (the screen
     // shows it cut): true with the reason for the user. Asked before a
     // print or a PDF begins, so the user learns it before any dialog and
@@ -74,16 +77,14 @@ public:
     bool TooLongForSheets(QString* error = nullptr) const;
     // The page as the engine prints it, from the page as saved (the
     // screen's cuts its long tables), into the file at `path`, which is
-    // replaced only by a whole PDF; waits as WaitLoaded does. `progress`,
-    // begun by the caller, is looked at while the engine prints, and its
-    // cancel drops the print: false with an empty error.
+    // replaced only by a whole PDF: a print dropped with its context leaves
+    // the file as it was.
     //
     // Nothing of a page wider than the sheet is cut off: it is scaled down
     // to the sheet's width, no smaller than kMinPrintScale; a table still too
     // wide then goes on in parts, each on sheets of its own, with its row
     // labels (its leading columns of text) repeated in every part.
-    bool WritePdf(const QString& path, const QPageLayout& layout, CvProgress* progress = nullptr,
-                  QString* error = nullptr);
+    void WritePdf(const QString& path, const QPageLayout& layout, QObject* context, Done done);
     // The smallest scale a page is printed at: its 10-point figures stay
     // readable (7 points).
     static constexpr double kMinPrintScale = 0.7;
@@ -118,6 +119,7 @@ private:
     };
     static Written WritePage(const QString& html);
     struct Writing;
+    class Printing;
 
     // Whether a navigation to `url` stays on the page shown (a "#name") or
     // is the pane's start with an empty page.
@@ -129,6 +131,8 @@ private:
     // Hands the page given last to the engine unless a load is under way.
     void LoadGiven();
     void OnLoaded(bool ok, const QString& error = QString());
+    // The page given last as loaded now: ok, or why not.
+    bool Loaded(QString* error) const;
 
     std::vector<std::unique_ptr<Writing>> m_writing; // files still being written
     quint64 m_serial = 0;                            // the number of the page given last

@@ -13,12 +13,11 @@
 #include "framework/widgets/message_box.h"
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/page_setup.h"
-#include "framework/widgets/report/rep_progress_dlg.h"
 #include "rep_print.h"
+#include "rep_sheets.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -46,29 +45,6 @@ QString FileError(const QString& path, const QString& why) {
         .replace(QLatin1String("{file}"), path)
         .replace(QLatin1String("{error}"), why);
 }
-
-// A page wider than a portrait sheet goes on landscape sheets, so that wide
-// tables keep their rows on one line where they can; sheets set up landscape
-// stay landscape.
-void ChooseOrientation(QPageLayout& layout, CRepPane* pane, CvProgress* progress) {
-    if (layout.orientation() == QPageLayout::Landscape)
-        return;
-    // The engine lays the page out at 96 CSS pixels an inch.
-    const double portrait = layout.paintRect(QPageLayout::Inch).width() * 96;
-    if (pane->NeededWidth(portrait, progress) > portrait + 1)
-        layout.setOrientation(QPageLayout::Landscape);
-}
-
-// The wait for a report's sheets, from the page's layout that chooses their
-// orientation to the engine's print: a long report's take seconds, then a
-// minute, and «Прервать» stops them.
-class SheetsProgress : public CRepProgressDlg {
-public:
-    explicit SheetsProgress(QWidget* parent) : CRepProgressDlg(parent) {
-        BeginProgress(Tr("Подготовка листов отчета", "CRepView::Sheets"), -1);
-    }
-    ~SheetsProgress() override { EndProgress(); }
-};
 
 QString PrintFileTemplate() {
     return CRepPane::TemporaryFileTemplate(QStringLiteral("print"), QStringLiteral("pdf"));
@@ -250,19 +226,6 @@ bool CRepView::StartBuild() {
     return true;
 }
 
-bool CRepView::OnBuild() {
-    if (!StartBuild())
-        return false;
-    bool built = false;
-    QEventLoop wait;
-    connect(this, &CRepView::buildEnded, &wait, [&](bool ok) {
-        built = ok;
-        wait.quit();
-    });
-    wait.exec();
-    return built;
-}
-
 void CRepView::CancelBuild() {
     if (!m_run || m_run->IsCancelled())
         return;
@@ -284,9 +247,13 @@ void CRepView::AbandonBuild() {
 }
 
 void CRepView::closeEvent(QCloseEvent* event) {
+    // A workbook being written asks first; the build is given up once the
+    // window goes.
+    CxFormView::closeEvent(event);
+    if (!event->isAccepted())
+        return;
     AbandonBuild();
     ShowBuilding(false);
-    CxFormView::closeEvent(event);
 }
 
 void CRepView::ShowBuilding(bool building) {
@@ -428,29 +395,16 @@ bool CRepView::SaveReport(const QString& path, QString* error) {
     return doc && doc->SaveHTML(path, error);
 }
 
-bool CRepView::ExportPDF(const QString& path, QString* error) {
-    SheetsProgress progress(this);
-    QPageLayout sheets = CxPageSetup::Layout();
-    ChooseOrientation(sheets, m_html, &progress);
-    QString why;
-    if (!m_html->WritePdf(path, sheets, &progress, &why)) {
-        // A cancel says nothing.
-        if (error)
-            *error = why.isEmpty() ? QString() : FileError(path, why);
-        return false;
-    }
-    return true;
-}
-
-bool CRepView::MakePrintPdf(QPrinter& printer, QTemporaryFile& file, CvProgress* progress,
-                            QString* error) {
-    if (!file.open()) {
-        if (error)
-            *error = FileError(file.fileTemplate(), file.errorString());
-        return false;
-    }
-    file.close();
-    return m_html->WritePdf(file.fileName(), printer.pageLayout(), progress, error);
+bool CRepView::ExportPDF(const QString& path, CRepPane::Done done) {
+    CRepSheets::Ask ask;
+    ask.sheets = CxPageSetup::Layout();
+    ask.pdf = path;
+    return CRepSheets::Start(
+        this, m_html, std::move(ask),
+        [path, done = std::move(done)](bool ok, const QPageLayout&, const QString& why) {
+            // A stop says nothing.
+            done(ok, ok || why.isEmpty() ? QString() : FileError(path, why));
+        });
 }
 
 namespace {
@@ -459,12 +413,15 @@ constexpr char kFolderSection[] = "Reports";
 constexpr char kPageFolderEntry[] = "SaveFolder";
 constexpr char kPdfFolderEntry[] = "PdfFolder";
 
+// Writes the page to `path` and tells `done` how it went, now or later.
+using PageWrite = std::function<void(const QString& path, CRepPane::Done done)>;
+
 // Asks where the page goes in one format, under the report's name in the
 // folder where that kind of file went last (the first time, where the other
 // kind went), and writes it there; a failure is shown, a cancel does nothing.
 void WriteToChosenFile(QWidget* parent, const QString& caption, const QString& name,
                        const QString& extension, const QString& filter, const char* folderEntry,
-                       const std::function<bool(const QString&, QString*)>& write) {
+                       const PageWrite& write) {
     const QString section = QLatin1String(kFolderSection);
     const QString entry = QLatin1String(folderEntry);
     const QString nearEntry =
@@ -474,11 +431,13 @@ void WriteToChosenFile(QWidget* parent, const QString& caption, const QString& n
     const QString path = QFileDialog::getSaveFileName(parent, caption, offered, filter);
     if (path.isEmpty())
         return;
-    QString error;
-    if (write(path, &error))
-        CxUserFolders::Remember(section, entry, QFileInfo(path).absolutePath());
-    else if (!error.isEmpty())
-        CxMessage(parent, CxMessageIcon::Error, error);
+    const QPointer<QWidget> window(parent);
+    write(path, [window, section, entry, path](bool ok, const QString& error) {
+        if (ok)
+            CxUserFolders::Remember(section, entry, QFileInfo(path).absolutePath());
+        else if (!error.isEmpty())
+            CxMessage(window, CxMessageIcon::Error, error);
+    });
 }
 } // namespace
 
@@ -493,10 +452,14 @@ QString CRepView::ExportFileName() {
 }
 
 void CRepView::OnSaveAs() {
-    WriteToChosenFile(
-        this, Tr("Сохранить отчет", "CRepView::SaveAs"), ExportFileName(), QStringLiteral("html"),
-        Tr("Страницы HTML (*.html *.htm)", "CRepView::SaveAs"), kPageFolderEntry,
-        [this](const QString& path, QString* error) { return SaveReport(path, error); });
+    WriteToChosenFile(this, Tr("Сохранить отчет", "CRepView::SaveAs"), ExportFileName(),
+                      QStringLiteral("html"),
+                      Tr("Страницы HTML (*.html *.htm)", "CRepView::SaveAs"), kPageFolderEntry,
+                      [this](const QString& path, const CRepPane::Done& done) {
+                          QString error;
+                          const bool saved = SaveReport(path, &error);
+                          done(saved, error);
+                      });
 }
 
 bool CRepView::HasPage() {
@@ -508,6 +471,12 @@ bool CRepView::HasPage() {
 }
 
 bool CRepView::RefusedForSheets() {
+    // One preparation of sheets at a time: the one under way comes forward.
+    if (CRepSheets* running = CRepSheets::Running(this)) {
+        if (running->Progress()->isVisible())
+            running->Progress()->raise();
+        return true;
+    }
     QString why;
     if (!m_html->TooLongForSheets(&why))
         return false;
@@ -521,7 +490,7 @@ void CRepView::OnExportPDF() {
     WriteToChosenFile(
         this, Tr("Сохранить отчет в PDF", "CRepView::ExportPDF"), ExportFileName(),
         QStringLiteral("pdf"), Tr("Документы PDF (*.pdf)", "CRepView::ExportPDF"), kPdfFolderEntry,
-        [this](const QString& path, QString* error) { return ExportPDF(path, error); });
+        [this](const QString& path, const CRepPane::Done& done) { ExportPDF(path, done); });
 }
 
 bool CRepView::HasTables() const {
@@ -562,53 +531,72 @@ void CRepView::ExportToExcel() {
 void CRepView::OnPrint() {
     if (!HasPage() || RefusedForSheets())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle());
-    QPageLayout sheets = CxPageSetup::Layout();
-    {
-        SheetsProgress progress(this);
-        ChooseOrientation(sheets, m_html, &progress);
-        if (progress.IsCancelled())
-            return;
-    }
-    SetSheets(printer, sheets);
-    QPrintDialog dialog(&printer, this);
+    CRepSheets::Ask ask;
+    ask.sheets = CxPageSetup::Layout();
+    CRepSheets::Start(this, m_html, std::move(ask),
+                      [this](bool ok, const QPageLayout& sheets, const QString&) {
+                          if (ok)
+                              PrintOn(sheets);
+                      });
+}
+
+void CRepView::PrintOn(const QPageLayout& sheets) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(windowTitle());
+    SetSheets(*printer, sheets);
+    QPrintDialog dialog(printer.get(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QTemporaryFile file(PrintFileTemplate());
-    QString error;
-    bool made = false;
-    {
-        SheetsProgress progress(this);
-        made = MakePrintPdf(printer, file, &progress, &error);
+    auto file = std::make_shared<QTemporaryFile>(PrintFileTemplate());
+    if (!file->open()) {
+        CxMessage(this, CxMessageIcon::Error, FileError(file->fileTemplate(), file->errorString()));
+        return;
     }
-    if ((!made || !PrintPdfPages(file.fileName(), &printer, &error)) && !error.isEmpty())
-        CxMessage(this, CxMessageIcon::Error, error);
+    file->close();
+    CRepSheets::Ask ask;
+    ask.sheets = printer->pageLayout();
+    ask.chooseOrientation = false;
+    ask.pdf = file->fileName();
+    CRepSheets::Start(this, m_html, std::move(ask),
+                      [this, printer, file](bool ok, const QPageLayout&, const QString& made) {
+                          QString error = made;
+                          if ((!ok || !PrintPdfPages(file->fileName(), printer.get(), &error)) &&
+                              !error.isEmpty())
+                              CxMessage(this, CxMessageIcon::Error, error);
+                      });
 }
 
 void CRepView::OnPrintPreview() {
     if (!HasPage() || RefusedForSheets())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPageLayout sheets = CxPageSetup::Layout();
-    QTemporaryFile file(PrintFileTemplate());
-    QString error;
-    bool made = false;
-    {
-        SheetsProgress progress(this);
-        ChooseOrientation(sheets, m_html, &progress);
-        SetSheets(printer, sheets);
-        made = MakePrintPdf(printer, file, &progress, &error);
-    }
-    CRepPreviewDlg preview(this);
-    if (!made || !preview.Load(file.fileName(), &error)) {
-        if (!error.isEmpty())
-            CxMessage(this, CxMessageIcon::Error, error);
+    auto file = std::make_shared<QTemporaryFile>(PrintFileTemplate());
+    if (!file->open()) {
+        CxMessage(this, CxMessageIcon::Error, FileError(file->fileTemplate(), file->errorString()));
         return;
     }
-    preview.SetFit(m_html->LastSheetsFit().scale, m_html->LastSheetsFit().continued);
-    if (preview.exec() == CRepPreviewDlg::kPrint)
-        OnPrint();
+    file->close();
+    CRepSheets::Ask ask;
+    ask.sheets = CxPageSetup::Layout();
+    ask.forPaper = [](const QPageLayout& chosen) {
+        QPrinter printer(QPrinter::HighResolution);
+        SetSheets(printer, chosen);
+        return printer.pageLayout();
+    };
+    ask.pdf = file->fileName();
+    CRepSheets::Start(this, m_html, std::move(ask),
+                      [this, file](bool ok, const QPageLayout&, const QString& made) {
+                          QString error = made;
+                          CRepPreviewDlg preview(this);
+                          if (!ok || !preview.Load(file->fileName(), &error)) {
+                              if (!error.isEmpty())
+                                  CxMessage(this, CxMessageIcon::Error, error);
+                              return;
+                          }
+                          preview.SetFit(m_html->LastSheetsFit().scale,
+                                         m_html->LastSheetsFit().continued);
+                          if (preview.exec() == CRepPreviewDlg::kPrint)
+                              OnPrint();
+                      });
 }
 
 bool CRepView::CanProcessCommand(unsigned id, CxCmdUI& ui) {

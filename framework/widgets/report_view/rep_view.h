@@ -25,15 +25,12 @@
 #include <memory>
 
 class CRepRun;
-class CvProgress;
 class QCloseEvent;
 class QHBoxLayout;
 class QLabel;
-class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
-class QTemporaryFile;
 class QToolButton;
 class QUrl;
 class QVBoxLayout;
@@ -66,11 +63,6 @@ public:
     // buildEnded follow. False when no build started (one runs already, the
     // parameters were refused).
     bool StartBuild();
-    // The same, waiting for the build's end while the event loop runs (for
-    // scripts and tests). False when nothing was built (no build started,
-    // the build failed before making a page, the user stopped it: the page
-    // before it stays, and the status line says so).
-    bool OnBuild();
     bool IsBuilding() const { return m_run != nullptr; }
     // «Прервать»: the build stops at its next step.
     void CancelBuild();
@@ -82,7 +74,9 @@ public:
     // Before a build: the view gives the document what the user chose;
     // false stops the build.
     virtual bool OnPreBuild() { return true; }
-    // The build has ended (`built` as OnBuild answers).
+    // The build has ended: `built` is false when nothing was built (the build
+    // failed before making a page, or the user stopped it: the page before
+    // it stays, and the status line says so).
     virtual void OnBuildEnded(bool built) { (void)built; }
     // A new window made by OnCloneReport from the source's window.
     virtual void OnCloned(CRepView* source) { (void)source; }
@@ -107,17 +101,20 @@ public:
     // CxPageSetup: landscape when the page is wider than a portrait sheet,
     // scaled or continued on further sheets when wider than that,
     // CRepPane::WritePdf); false with the reason when the file could not be
-    // written, with an empty reason when the user stopped the PDF's sheets
-    // in their progress window (the file is then as it was).
+    // written. The PDF's sheets are prepared while the window answers
+    // (CRepSheets): ExportPDF returns at once (false when sheets are being
+    // prepared already) and `done` hears how it went, with an empty reason
+    // when the user stopped them in their progress window (the file is then
+    // as it was).
     bool SaveReport(const QString& path, QString* error = nullptr);
-    bool ExportPDF(const QString& path, QString* error = nullptr);
+    bool ExportPDF(const QString& path, CRepPane::Done done);
     // The same, asking the user where (and telling what went wrong): the
     // dialog offers ExportFileName() in the folder where a file of that kind
     // went last, at first the user's documents folder.
     void OnSaveAs();
     void OnExportPDF();
     // Print and preview go through the page's PDF, made for the printer's
-    // paper.
+    // paper, prepared as ExportPDF's.
     void OnPrint();
     void OnPrintPreview();
     // «Передать в MS Excel»: the page's tables as a workbook, written off the
@@ -141,7 +138,8 @@ signals:
 
 protected:
     // A window closed while it builds stops the build; it does not wait for
-    // the build's end.
+    // the build's end. One closed while it writes a workbook asks first
+    // whether to stop the write (CxFormView::CanCloseFrame).
     void closeEvent(QCloseEvent* event) override;
     // Where a derived view puts its parameter controls, top to bottom.
     QVBoxLayout* ParamsLayout() const { return m_params; }
@@ -174,15 +172,14 @@ private:
     // Shows or hides the build's progress; the window's commands are off
     // while it builds.
     void ShowBuilding(bool building);
-    // The page's PDF for `printer`'s paper (and orientation, chosen from the
-    // page), in a temporary file; false with the reason when none was made
-    // (none when the user stopped it).
-    bool MakePrintPdf(QPrinter& printer, QTemporaryFile& file, CvProgress* progress,
-                      QString* error);
+    // The printer's dialog for the sheets chosen, then the page's PDF for
+    // the paper chosen there, put on the printer.
+    void PrintOn(const QPageLayout& sheets);
     // Whether a page is shown; tells the user when not.
     bool HasPage();
-    // Whether the page is too long to print or to make a PDF of; tells the
-    // user why when it is, before any dialog or work.
+    // Whether the page is too long to print or to make a PDF of (tells the
+    // user why, before any dialog or work), or its sheets are being
+    // prepared already (their progress comes forward).
     bool RefusedForSheets();
     // Whether the page shown holds a report (not an error page).
     bool HasTables() const;

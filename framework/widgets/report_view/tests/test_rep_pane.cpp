@@ -3,7 +3,6 @@
 // with the next page and with the pane, links go to the program instead of
 // navigating while the page's own anchors stay, the width a page needs
 // decides the sheet, and the PDF of a page reaches the preview and a printer.
-#include "framework/core/progress.h"
 #include "framework/core/report/rep_screen_page.h"
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/report_view/rep_pane.h"
@@ -35,22 +34,6 @@ QString Page(const QString& body) {
 }
 
 } // namespace
-
-// The progress of a print: how often it was looked at, and a cancel from
-// its first look on when asked.
-class PrintProgress : public CvProgress {
-public:
-    explicit PrintProgress(bool stop) : m_stop(stop) {}
-    void BeginProgress(const QString&, int) override {}
-    void SetRange(int, const QString&) override {}
-    void Step(const QString&, int) override { ++looks; }
-    void EndProgress(const QString&) override {}
-    bool IsCancelled() const override { return m_stop && looks > 0; }
-    int looks = 0;
-
-private:
-    bool m_stop;
-};
 
 class TestRepPane : public QObject {
     Q_OBJECT
@@ -98,7 +81,7 @@ void TestRepPane::pageFileGoesWithPage() {
         CRepPane pane;
         QSignalSpy loaded(&pane, &CRepPane::pageLoaded);
         pane.ShowPage(Page(QStringLiteral("<p>первая</p>")));
-        QVERIFY(pane.WaitLoaded());
+        QVERIFY(WaitLoaded(&pane));
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(loaded.first().first().toBool(), true);
         first = pane.url().toLocalFile();
@@ -179,14 +162,14 @@ void TestRepPane::failedWriteReported() {
     notFolder.close();
     CRepPane pane;
     pane.ShowPage(Page(QStringLiteral("<p>первая</p>")));
-    QVERIFY(pane.WaitLoaded());
+    QVERIFY(WaitLoaded(&pane));
     QSignalSpy failed(&pane, &CRepPane::pageFailed);
     QSignalSpy loaded(&pane, &CRepPane::pageLoaded);
     {
         PageFolder folder(notFolder.fileName());
         pane.ShowPage(Page(QStringLiteral("<p>вторая</p>")));
         QString error;
-        QVERIFY(!pane.WaitLoaded(&error));
+        QVERIFY(!WaitLoaded(&pane, &error));
         QVERIFY2(error.startsWith(QStringLiteral("Не удалось записать временный файл страницы "
                                                  "отчета")),
                  qPrintable(error));
@@ -198,7 +181,7 @@ void TestRepPane::failedWriteReported() {
     // The page shown before stays, and the next page shows again.
     QVERIFY(QFileInfo::exists(pane.url().toLocalFile()));
     pane.ShowPage(Page(QStringLiteral("<p>третья</p>")));
-    QVERIFY(pane.WaitLoaded());
+    QVERIFY(WaitLoaded(&pane));
     QCOMPARE(PaneText(&pane), QStringLiteral("третья"));
 }
 
@@ -238,7 +221,7 @@ void TestRepPane::longTableLooksTheSame() {
     pane.resize(500, 400);
     pane.show();
     pane.ShowPage(html);
-    QVERIFY(pane.WaitLoaded());
+    QVERIFY(WaitLoaded(&pane));
     const QString screen = AskPane(&pane, where).toString();
     // The page as saved, in an engine's view of its own.
     QWebEngineView saved;
@@ -286,7 +269,7 @@ void TestRepPane::narrowedPaneLeavesNoStrip() {
     pane.resize(1200, 400);
     pane.show();
     pane.ShowPage(html);
-    QVERIFY(pane.WaitLoaded());
+    QVERIFY(WaitLoaded(&pane));
     for (int y = 0; y < 20; ++y) {
         AskPane(&pane,
                 QStringLiteral("window.scrollTo(0,%1*document.documentElement.scrollHeight/20)")
@@ -328,7 +311,7 @@ void TestRepPane::links() {
                                       "<div style=\"height:5000px\"></div>"
                                       "<a name=\"bottom\">конец</a>")
                            .arg(href.toHtmlEscaped())));
-    QVERIFY(pane.WaitLoaded());
+    QVERIFY(WaitLoaded(&pane));
     const QUrl page = pane.url();
     QSignalSpy clicked(&pane, &CRepPane::linkClicked);
     QVERIFY(ClickInPane(&pane, QStringLiteral("#link")));
@@ -349,7 +332,7 @@ void TestRepPane::neededWidth() {
     pane.resize(400, 300);
     pane.ShowPage(Page(QStringLiteral("<p>Текст, который переносится по словам в любую "
                                       "ширину листа.</p>")));
-    const double narrow = pane.NeededWidth(700);
+    const double narrow = NeededWidthNow(&pane, 700);
     QVERIFY2(narrow > 0 && narrow <= 700, qPrintable(QString::number(narrow)));
     // Figures do not break: a row of many is as wide as they are.
     QString cells;
@@ -357,7 +340,7 @@ void TestRepPane::neededWidth() {
         cells += QStringLiteral("<td>1234567890</td>");
     pane.ShowPage(Page(QStringLiteral("<table><tr>") + cells +
                        QStringLiteral("</tr></table><p>широкая</p>")));
-    const double wide = pane.NeededWidth(700);
+    const double wide = NeededWidthNow(&pane, 700);
     QVERIFY2(wide > 1400, qPrintable(QString::number(wide)));
     // The page keeps the pane's width afterwards.
     QVERIFY(PaneText(&pane).endsWith(QStringLiteral("широкая")));
@@ -384,7 +367,7 @@ void TestRepPane::chartsOffScreen() {
     pane.show();
     pane.ShowPage(Page(charts));
     // The sheet is chosen for the charts not seen too.
-    const double needed = pane.NeededWidth(700);
+    const double needed = NeededWidthNow(&pane, 700);
     QVERIFY2(needed > 1400, qPrintable(QString::number(needed)));
     // Every chart is in the page's text, and all of them in what a user copies.
     const QString text = PaneText(&pane);
@@ -409,7 +392,7 @@ void TestRepPane::pdfToPreviewAndPrinter() {
     {
         // The sheets, with clients' data, are the owner's alone.
         const ScopedUmask umask(022);
-        QVERIFY2(pane.WritePdf(pdf, a4, nullptr, &error), qPrintable(error));
+        QVERIFY2(WritePdfNow(&pane, pdf, a4, &error), qPrintable(error));
         QCOMPARE(FileMode(pdf), 0600);
     }
     QPdfDocument written;
@@ -439,8 +422,9 @@ void TestRepPane::pdfToPreviewAndPrinter() {
     QVERIFY(!PrintPdfPages(dir.filePath(QStringLiteral("нет.pdf")), &printer, &error));
 }
 
-// A print stopped from its progress answers false with nothing to say, and
-// the file the user chose keeps what it held; one let run replaces it whole.
+// A print dropped with its asker (the sheets' «Прервать») answers nothing,
+// and the file the user chose keeps what it held; one let run replaces it
+// whole, and only the chosen file is left in its folder.
 void TestRepPane::pdfStoppedLeavesTheFile() {
     CRepPane pane;
     QString rows;
@@ -456,26 +440,26 @@ void TestRepPane::pdfStoppedLeavesTheFile() {
     }
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                          QPageLayout::Millimeter);
-    PrintProgress stop(true);
-    QString error = QStringLiteral("x");
-    QVERIFY(!pane.WritePdf(pdf, a4, &stop, &error));
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(stop.looks, 1);
+    auto asker = std::make_unique<QObject>();
+    bool answered = false;
+    pane.WritePdf(pdf, a4, asker.get(), [&](bool, const QString&) { answered = true; });
+    // Dropped once the engine prints.
+    QVERIFY(WaitUntil([&] { return !asker->children().isEmpty(); }));
+    asker.reset();
+    // What the engine had begun ends meanwhile, told to no one.
+    QVERIFY(WritePdfNow(&pane, dir.filePath(QStringLiteral("после.pdf")), a4));
+    QVERIFY(!answered);
     QFile kept(pdf);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(kept.readAll()), QStringLiteral("прежний"));
     kept.close();
-    // The cursor the print set is given back.
-    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("после.pdf"))));
 
-    PrintProgress run(false);
-    QVERIFY2(pane.WritePdf(pdf, a4, &run, &error), qPrintable(error));
-    // Thousands of rows take the engine longer than a look.
-    QVERIFY(run.looks > 0);
+    QString error;
+    QVERIFY2(WritePdfNow(&pane, pdf, a4, &error), qPrintable(error));
     QPdfDocument written;
     QCOMPARE(written.load(pdf), QPdfDocument::Error::None);
     QVERIFY(written.pageCount() > 10);
-    // Only the chosen file is left in its folder.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("отчет.pdf")}));
 }
 
@@ -544,9 +528,9 @@ void TestRepPane::wideTableOnSheets() {
     const QPageLayout sheet(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                             QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     const double sheetWidth = sheet.paintRect(QPageLayout::Inch).width() * 96;
-    QVERIFY2(pane.NeededWidth(sheetWidth) > sheetWidth, "the page is no wider than the sheet");
+    QVERIFY2(NeededWidthNow(&pane, sheetWidth) > sheetWidth, "the page is no wider than the sheet");
     QString error;
-    QVERIFY2(pane.WritePdf(pdf, sheet, nullptr, &error), qPrintable(error));
+    QVERIFY2(WritePdfNow(&pane, pdf, sheet, &error), qPrintable(error));
     const CRepPane::SheetsFit fit = pane.LastSheetsFit();
     QVERIFY2(fit.scale < 1 && fit.scale >= CRepPane::kMinPrintScale,
              qPrintable(QString::number(fit.scale)));

@@ -373,7 +373,7 @@ void TestRepView::buildShowsPage() {
 void TestRepView::secondBuildReusesWorkTables() {
     CRepBaseView* view = Open();
     Choose(view, {1});
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     QVERIFY2(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")),
              qPrintable(PaneText(view->HTMLCtrl())));
     const QString table = Doc(view)->summary;
@@ -383,7 +383,7 @@ void TestRepView::secondBuildReusesWorkTables() {
                QStringLiteral(" SET nVisits=nVisits+100 WHERE nWorkPlace=1 LIMIT 1"));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     qInfo("second build: %lld ms", clock.elapsed());
     QVERIFY2(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t105")),
              qPrintable(PaneText(view->HTMLCtrl())));
@@ -392,7 +392,7 @@ void TestRepView::secondBuildReusesWorkTables() {
 void TestRepView::cancelAndErrorPages() {
     CRepBaseView* view = Open();
     Choose(view, {1});
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     const QString built = view->GetRepDoc()->GetHTML();
     QVERIFY(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")));
     // The stopped build finds no work table of the one before.
@@ -422,7 +422,7 @@ void TestRepView::cancelAndErrorPages() {
     ViewTestReport::hook = [](ViewTestReport*, CRepBaseData* run) {
         run->ExecuteStep(QStringLiteral("SELECT nNoSuchColumn FROM dir"));
     };
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     const QString shown = PaneText(view->HTMLCtrl());
     QVERIFY2(shown.contains(QStringLiteral("Возникла ошибка при формировании отчета")),
              qPrintable(shown));
@@ -433,7 +433,7 @@ void TestRepView::cancelAndErrorPages() {
     QVERIFY(!view->IsBuilding());
     // A report that throws something else leaves no build running.
     ViewTestReport::hook = [](ViewTestReport*, CRepBaseData*) { throw 42; };
-    QVERIFY(!view->OnBuild());
+    QVERIFY(!BuildNow(view));
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(!view->IsBuilding());
     QVERIFY(view->BuildButton()->isEnabled());
@@ -443,13 +443,13 @@ void TestRepView::checksStopTheBuild() {
     CRepBaseView* view = Open();
     Choose(view, {});
     const int before = ViewTestReport::builds;
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     QVERIFY(
         PaneText(view->HTMLCtrl()).contains(QStringLiteral("Вы должны отметить хотя бы один ПОУ")));
     QCOMPARE(ViewTestReport::builds, before); // the report's body did not run
     view->GetPoshList()->SetTickedPoints({1});
     view->findChild<CTypedDateEdit*>(QStringLiteral("fromDate"))->setDate(QDate(2013, 1, 1));
-    QVERIFY(!view->OnBuild());
+    QVERIFY(!BuildNow(view));
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().contains(QStringLiteral("Начало периода позже")));
     QCOMPARE(ViewTestReport::builds, before);
@@ -518,7 +518,7 @@ void TestRepView::sessionSetUpRefused() {
 
     CRepBaseView* view = Open();
     Choose(view, {1});
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     QVERIFY(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")));
     const int before = ViewTestReport::builds;
     Doc(view)->SetSQL(&limited);
@@ -526,7 +526,7 @@ void TestRepView::sessionSetUpRefused() {
     const quint64 mark = CTarvikApp::ErrorMessageMark();
     g_failedShapes.clear();
     const QtMessageHandler previous = qInstallMessageHandler(&CollectFailedShapes);
-    const bool shownBuilt = view->OnBuild();
+    const bool shownBuilt = BuildNow(view);
     qInstallMessageHandler(previous);
     QVERIFY(shownBuilt);
     // The first statement refused is the set-up statement of the case.
@@ -554,7 +554,7 @@ void TestRepView::sessionSetUpRefused() {
 
     // Over the window's own connection the next build runs again.
     Doc(view)->SetSQL(nullptr);
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     QCOMPARE(ViewTestReport::builds, before + 1);
     QVERIFY(PaneText(view->HTMLCtrl()).contains(QStringLiteral("Центр\t5")));
 }
@@ -645,14 +645,14 @@ void TestRepView::presetListOffWithoutPresetsAndWhileBuilding() {
     QVERIFY(view->ProcessCommand(ID_RECORD_NEW));
     QVERIFY(!edited);
     Choose(view, {1});
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     QVERIFY(!presets->isEnabled());
 }
 
 void TestRepView::links() {
     CRepBaseView* view = Open();
     Choose(view, {1, 2});
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     CRepPane* html = view->HTMLCtrl();
     // Command addresses go to the program, as written in the page.
     emit html->linkClicked(QUrl(QStringLiteral("opendoc:CDDirWorkPlace:1")));
@@ -677,7 +677,7 @@ void TestRepView::links() {
 void TestRepView::savedPageOpensInBrowser() {
     CRepBaseView* view = Open();
     Choose(view, {1, 2});
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("отчет.html"));
     QString error;
@@ -709,22 +709,23 @@ void TestRepView::savedPageOpensInBrowser() {
 void TestRepView::pdf() {
     CRepBaseView* view = Open();
     Choose(view, {1, 2});
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rep.pdf"));
     QString error;
-    QVERIFY2(view->ExportPDF(path, &error), qPrintable(error));
+    QVERIFY2(ExportPdfNow(view, path, &error), qPrintable(error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
-    QVERIFY(!view->ExportPDF(dir.filePath(QStringLiteral("нет/rep.pdf")), &error));
+    QVERIFY(!ExportPdfNow(view, dir.filePath(QStringLiteral("нет/rep.pdf")), &error));
+    QVERIFY2(error.contains(QStringLiteral("Не удалось записать файл")), qPrintable(error));
 }
 
 void TestRepView::cloneWindow() {
     CRepBaseView* view = Open();
     Choose(view, {2, 3});
     view->findChild<CxComboList*>(QStringLiteral("newClientMode"))->SetCurSelCode(2);
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     auto* clone = qobject_cast<CRepBaseView*>(view->OnCloneReport());
     QVERIFY(clone);
     QVERIFY(clone != view);
@@ -736,7 +737,7 @@ void TestRepView::cloneWindow() {
     QCOMPARE(clone->GetPresetList()->GetChecked(), view->GetPresetList()->GetChecked());
     QCOMPARE(clone->findChild<CxComboList*>(QStringLiteral("newClientMode"))->GetCurSelCode(), 2L);
     // The clone builds on its own.
-    QVERIFY(clone->OnBuild());
+    QVERIFY(BuildNow(clone));
     QCOMPARE(Doc(clone)->Params().newClientMode, 2);
 }
 
@@ -763,7 +764,7 @@ void TestRepView::documentDisablesControls() {
     QVERIFY(!view->EnableControl(4242, false));
     Choose(view, {1});
     Doc(view)->Params().to = QDate(2030, 1, 1);
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     // The period end the view does not show is not taken.
     QCOMPARE(Doc(view)->Params().to, QDate(2030, 1, 1));
     // A derived view hides what it does not use, labels included.
@@ -1070,7 +1071,7 @@ void TestRepView::settingsTakenAtTheClick() {
     QVERIFY(!view->findChild<QWidget*>(QStringLiteral("toDate"))->isEnabled());
 
     ViewTestReport::atStart = nullptr;
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     QCOMPARE(comment, QStringLiteral("после"));
     QVERIFY(!clip);
     QVERIFY(m_messages.isEmpty());

@@ -169,7 +169,7 @@ private slots:
             emit presets->clicked(presets->model()->index(0, 0));
         }
         Shot(view, c.document + QStringLiteral("-before"));
-        QVERIFY(view->OnBuild());
+        QVERIFY(BuildNow(view));
         Shot(view, c.document + QStringLiteral("-after"));
         const QString shown = PaneText(view->HTMLCtrl());
         QVERIFY2(!shown.contains(QStringLiteral("Возникла ошибка")), qPrintable(shown.left(600)));

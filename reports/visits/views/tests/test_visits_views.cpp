@@ -214,7 +214,7 @@ void TestVisitsViews::buildShowsPageAndLinksOpenRecords() {
     auto* view = Open("CRepVisitsDoc");
     QVERIFY(view);
     Choose(view, QStringLiteral("P1"));
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     const QString page = view->GetRepDoc()->GetHTML();
     QVERIFY(page.contains(QStringLiteral("Охват за период")));
     CRepPane* html = view->HTMLCtrl();
@@ -234,7 +234,7 @@ void TestVisitsViews::buildShowsPageAndLinksOpenRecords() {
     second->GetPresetList()->Model()->List()->SetItemCheck(0, false);
     second->GetPoshList()->SetTickedPoints({1});
     m_app->Questions().clear();
-    second->OnBuild();
+    BuildNow(second);
     QVERIFY(!m_app->Questions().isEmpty());
     QVERIFY(!PaneText(second->HTMLCtrl()).contains(QStringLiteral("AAA0180M")));
 }
@@ -245,7 +245,7 @@ void TestVisitsViews::reportMovesThePeriod() {
     auto* view = Open("CRepVisitsRegDoc");
     Choose(view, QStringLiteral("P2"));
     Date(view, "toDate")->setDate(QDate(2012, 6, 10));
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     QCOMPARE(view->GetTo(), QDate(2012, 6, 30));
     QCOMPARE(view->GetFrom(), QDate(2011, 7, 1));
 }
@@ -256,7 +256,7 @@ void TestVisitsViews::distributionInPointListWindow() {
     QVERIFY(!view->findChild<CRepPresetSelList*>());
     Choose(view);
     Date(view, "fromDate")->setDate(QDate(2012, 1, 1));
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     const QString text = PaneText(view->HTMLCtrl());
     QVERIFY2(text.contains(QStringLiteral("Аптека")), qPrintable(text.left(400)));
 }
@@ -381,7 +381,7 @@ void TestVisitsViews::trainingsAndClientInfo() {
     QVERIFY(trainings);
     QCOMPARE(trainings->windowTitle(), QStringLiteral("Отчет по проведенным тренингам"));
     trainings->SetPeriod(QDate(2012, 1, 1), QDate(2012, 12, 31));
-    QVERIFY(trainings->OnBuild());
+    QVERIFY(BuildNow(trainings));
     const QString text = PaneText(trainings->HTMLCtrl());
     QVERIFY2(text.contains(QStringLiteral("Тема <A>")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Отчет по проведенным тренингам в период с")));
@@ -389,14 +389,14 @@ void TestVisitsViews::trainingsAndClientInfo() {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
     QString error;
-    QVERIFY2(trainings->ExportPDF(pdf, &error), qPrintable(error));
+    QVERIFY2(ExportPdfNow(trainings, pdf, &error), qPrintable(error));
     QPdfDocument written;
     QCOMPARE(written.load(pdf), QPdfDocument::Error::None);
     QCOMPARE(written.pagePointSize(0).toSize(), QPageSize(QPageSize::A4).sizePoints());
     QVERIFY(written.getAllText(0).text().contains(QStringLiteral("Тема <A>")));
     // A period that ends before it begins is refused with a message.
     trainings->SetPeriod(QDate(2012, 2, 1), QDate(2012, 1, 1));
-    QVERIFY(!trainings->OnBuild());
+    QVERIFY(!BuildNow(trainings));
     QCOMPARE(m_app->Questions().size(), 1);
     trainings->SetPeriod(QDate(2012, 3, 1), QDate(2012, 3, 31));
     trainings->StoreState();
@@ -414,7 +414,7 @@ void TestVisitsViews::trainingsAndClientInfo() {
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     client->SetSelectedID(2);
     QCOMPARE(client->GetSelectedID(), 2);
-    QVERIFY(info->OnBuild());
+    QVERIFY(BuildNow(info));
     QCOMPARE(qobject_cast<CRepClientInfoDoc*>(info->GetRepDoc())->clientId, 2L);
     QVERIFY(PaneText(info->HTMLCtrl()).trimmed().isEmpty());
 }
@@ -426,7 +426,7 @@ void TestVisitsViews::bigPageShowsWhole() {
     auto* window = qobject_cast<QMdiSubWindow*>(view->parentWidget());
     QVERIFY(window);
     window->showMaximized();
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
     // The engine loads the page while the window answers.
     QVERIFY(view->HTMLCtrl()->IsLoading());
     const QString text = PaneText(view->HTMLCtrl());
@@ -444,8 +444,8 @@ void TestVisitsViews::bigPageShowsWhole() {
     QCOMPARE(CTarvikApp::TakeAppQueries(),
              QStringList(QStringLiteral("sqledit:CDClients:9999:2055")));
     // A new build while the page still loads starts it afresh.
-    QVERIFY(view->OnBuild());
-    QVERIFY(view->OnBuild());
+    QVERIFY(BuildNow(view));
+    QVERIFY(BuildNow(view));
     QCOMPARE(PaneText(view->HTMLCtrl()).count(QStringLiteral("К77\t")), 1);
 }
 
