@@ -6,6 +6,7 @@
 #include "framework/core/job_run.h"
 #include "framework/core/progress.h"
 #include "framework/core/run_log.h"
+#include "framework/core/sql/session_thread.h"
 #include "framework/core/table/table_captions.h"
 #include "framework/core/tarvik_app.h"
 #include "model/config/configuration.h"
@@ -13,6 +14,7 @@
 #include "tests/support/schema_test_database.h"
 
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -419,9 +421,22 @@ private slots:
         Fill(db);
         const auto before = Checksums(db);
         CxJobRun run(db.Connection());
-        const auto stop = [&run] {
+        // The stop goes out from the connection's own stopping thread; the
+        // work goes on to its COMMIT only once that thread has sent it, so
+        // "before" is before for the server too.
+        const auto stop = [&run, &db] {
+            QSemaphore sent;
             QMetaObject::invokeMethod(
-                &run, [&run] { run.Cancel(); }, Qt::BlockingQueuedConnection);
+                &run,
+                [&run, &db, &sent] {
+                    run.Cancel();
+                    SQLConnectXML facts;
+                    facts.Copy(*db.Connection()->GetConnectInfo());
+                    CxSessionThread::Of(db.Connection(), QStringLiteral("job stops"))
+                        ->Post(db.Connection(), facts, [&sent](CxSQL*) { sent.release(); });
+                },
+                Qt::BlockingQueuedConnection);
+            sent.acquire();
         };
         SetOrgCommitWatch([&](std::optional<bool> answer) {
             if (!answer) {

@@ -9,6 +9,7 @@
 #include "db/schema/cache_tables.h"
 #include "framework/core/app/record_commands.h"
 #include "framework/core/documents/doc_template.h"
+#include "framework/core/job_run.h"
 #include "framework/core/report/rep_run.h"
 #include "framework/core/sql_connection.h"
 #include "framework/core/sql_writes.h"
@@ -948,6 +949,9 @@ void TestRepView::closedWhileBuilding() {
     QVERIFY(gate.WaitReached());
     CloseAll();
     QVERIFY(CxDocManager::Instance()->Views().isEmpty());
+    // The window does not wait for the build it gave up; the build ends on
+    // its own, stopped.
+    CxJobRun::WaitAbandoned();
     QVERIFY(stopped);
     QVERIFY(!m_db->HoldsDbLock());
     QVERIFY(m_messages.isEmpty());
