@@ -13,8 +13,10 @@
 #include "app/tests/user_paths.h"
 #include "bench/datagen/data_generator.h"
 #include "framework/widgets/dialog.h"
+#include "framework/widgets/export/excel_export.h"
 #include "framework/widgets/open_external.h"
 #include "framework/widgets/report_view/rep_pane.h"
+#include "tests/support/wait.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -82,6 +84,9 @@ private:
 
     void CloseWindow(QMdiSubWindow* sub) {
         QPointer<QMdiSubWindow> guard = sub;
+        // A workbook the sweep started in this window is let finish: closing
+        // during its write asks whether to stop it, and the sweep says «Нет».
+        QVERIFY(WaitUntil([&] { return !guard || !CxExcelWriting(guard); }));
         m_closing = true;
         sub->close();
         Settle();
