@@ -33,6 +33,11 @@ function(kelda_add_test name)
   if(T_DB)
     target_link_libraries(${name} PRIVATE kelda_testsupport)
   endif()
+  if(KELDA_SANITIZE OR KELDA_SANITIZE_THREADS)
+    # Programs the test starts fork rather than share its memory
+    # (tests/support/sanitizer_spawn.cpp).
+    target_link_libraries(${name} PRIVATE kelda_sanitizer_spawn)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   # Qt Test's own watchdog (300 s a function) was seen on a loaded machine
   # to stop a function 150 s in, its clock still running from the function

@@ -7,5 +7,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KELDA_SANITIZE_KIND=thread \
-    KELDA_SANITIZE_TESTS='^test_(job_run|rep_run|rep_view|work_tables|work_table_hold|fast_tables|change_watcher|mysql_connection|period_reports|visits_reports|sql_list_model|table_model|user_paths_reports)$' \
+    KELDA_SANITIZE_TESTS='^test_(job_run|rep_run|rep_view|work_tables|work_table_hold|fast_tables|change_watcher|mysql_connection|period_reports|visits_reports|sql_list_model|table_model|user_paths_reports|program_start)$' \
     exec scripts/sanitize.sh "$@"
