@@ -71,10 +71,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -1260,16 +1258,20 @@ void TestUserPathsReports::closedWhileWritingAsks() {
 
 // Another copy holds rows of the change counters and of its settings (its
 // window is saving them) while this window builds its work tables from
-// nothing, with its change watcher on: the build does not wait for that
-// copy, the window's thread keeps ticking, a setting is read meanwhile, and
-// the figures are those a build on the tables made gives.
+// nothing, with its change watcher on: no session of this copy waits for
+// that copy's rows, the window's thread keeps ticking and reads a setting
+// meanwhile, and the figures are those a build on the tables made gives.
 void TestUserPathsReports::coldBuildWaitsForNoOtherCopy() {
     CRepParamsView* view = OpenCold();
     QVERIFY(view);
     // The other copy on a thread of its own, so that nothing here can keep
-    // it from ending its transaction.
+    // it from ending its transaction. It holds its rows until the test lets
+    // them go, and meanwhile watches the server's lock waits: a session
+    // waiting for its rows would wait until the server gave it up, so no
+    // such wait can pass between two looks.
     std::atomic<int> held = 0; // 1 while it holds its rows, -1 when it could not
     std::atomic<bool> release = false;
+    std::atomic<int> waitedFor = 0; // lock waits on its rows seen
     const SQLConnectXML info = m_db->Info();
     std::thread other([&] {
         CxMySQL copy;
@@ -1285,11 +1287,16 @@ void TestUserPathsReports::coldBuildWaitsForNoOtherCopy() {
             return;
         }
         held = 1;
-        // Held past the server's lock wait, so that a wait for it would
-        // end in a refusal rather than in its release.
-        const QDeadlineTimer limit(180000);
-        while (!release && !limit.hasExpired())
+        const QString waits =
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_LOCK_WAITS w JOIN "
+                           "information_schema.INNODB_TRX t ON w.blocking_trx_id=t.trx_id WHERE "
+                           "t.trx_mysql_thread_id=CONNECTION_ID()");
+        while (!release) {
+            CxResult res = copy.Execute(waits);
+            if (!res.FetchRow() || res.SFieldValue(0) != QLatin1String("0"))
+                ++waitedFor;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         static_cast<void>(copy.RollbackTransaction());
         held = 0;
     });
@@ -1300,35 +1307,22 @@ void TestUserPathsReports::coldBuildWaitsForNoOtherCopy() {
     QVERIFY(WaitUntil([&] { return held != 0; }));
     QCOMPARE(int(held), 1);
 
-    // The window's thread ticks every 10 ms and reads a setting every 100 ms
-    // while it builds: the longest gap between two ticks is what a click
-    // would wait. A wait for the other copy's rows would last until the
-    // server gives it up (its lock wait, tens of seconds); a busy machine's
-    // pauses are far shorter than half of it. How long the window stands
-    // still is measured by bench/report_window.
-    const qint64 lockWaitMs =
-        1000 * m_db->Scalar(QStringLiteral("SELECT @@innodb_lock_wait_timeout")).toLongLong();
-    QVERIFY(lockWaitMs >= 10000);
-    QElapsedTimer between;
-    qint64 longest = 0;
-    int reads = 0;
+    // The window's thread reads a setting at every tick while it builds.
     QTimer ticks;
     ticks.setInterval(10);
     connect(&ticks, &QTimer::timeout, this, [&] {
-        longest = qMax(longest, between.restart());
-        if (view->IsBuilding() && ++reads % 10 == 0)
+        if (view->IsBuilding())
             static_cast<void>(
                 CTarvikApp::GetProfileString(QStringLiteral("Отчеты"), QStringLiteral("Проба")));
     });
-    between.start();
     ticks.start();
     QStringList messages;
     const QString cold = Build(view, &messages);
     ticks.stop();
     QVERIFY(!view->IsBuilding());
     QCOMPARE(int(held), 1);
+    QCOMPARE(int(waitedFor), 0);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
-    QVERIFY2(longest < lockWaitMs / 2, qPrintable(QString::number(longest)));
     QVERIFY(!cold.isEmpty());
     QCOMPARE(Build(view), cold);
     CloseActiveWindow();
