@@ -82,9 +82,25 @@ private:
         return triggered && dialogs == 1;
     }
     QString Path(const QString& name) { return m_files.filePath(name); }
-    // Loads the file through Услуги → Ведомости → «Загрузить ведомости» as a
-    // user does; the forms it opened.
-    QList<CDDiary*> LoadSheet(const QString& path) {
+    // A client registered under `code`, as the sheets below name them.
+    void AddClient(int row, const QString& code) {
+        Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID,"
+                                 "nEthnicity,nRelCount) VALUES (%1,'%2',0,0,0,0)")
+                      .arg(row)
+                      .arg(code));
+    }
+    // Writes a sheet of `cells` to the file `name` and loads it through
+    // Услуги → Ведомости → «Загрузить ведомости» as a user does, the message
+    // list cleared first; the one report it opened, null when the file was
+    // not written or it opened none or more.
+    CDDiary* LoadSheet(const QString& name, const QStringList& cells) {
+        const QString path = Path(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(SheetFile(cells)) < 0 || !file.flush())
+            return nullptr;
+        file.close();
+        if (CxErrorListWnd* list = CxErrorListWnd::Get())
+            list->Clear();
         QList<CDDiary*> forms;
         SetModalDriver([&](QDialog* dialog) {
             auto* wizard = qobject_cast<CXMLLoad*>(dialog);
@@ -106,7 +122,7 @@ private:
             TriggerMenu(Frame(), {QStringLiteral("Услуги"), QStringLiteral("Ведомости"),
                                   QStringLiteral("Загрузить ведомости")});
         SetModalDriver({});
-        return triggered ? forms : QList<CDDiary*>();
+        return triggered && forms.size() == 1 ? forms.first() : nullptr;
     }
 
     QTemporaryDir m_files;
@@ -218,23 +234,13 @@ private slots:
     // at that cell; cleared, OK still stores nothing while the code is
     // unknown.
     void loadedSheetRefusalsNameTheirCells() {
-        Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID,"
-                                 "nEthnicity,nRelCount) VALUES (301,'АБВ0190Ч',0,0,0,0)"));
-        const QString path = Path(QStringLiteral("Report2half.xml"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            // A recent day: the form asks nothing about its date.
-            const QString day = QDate::currentDate().addDays(-2).toString(Qt::ISODate);
-            file.write(
-                SheetFile({"1,3=" + day, "2,3=Пункт 1", "3,3=Иванова", "4,3=Основной проект",
-                           "7,2=Шприц", "9,1=АБВ0190Ч", "9,2=3½", "10,1=ЯЯЯ0101Ч", "10,2=2"}));
-        }
-        if (CxErrorListWnd* list = CxErrorListWnd::Get())
-            list->Clear();
-        const QList<CDDiary*> forms = LoadSheet(path);
-        QCOMPARE(forms.size(), 1);
-        QPointer<CDDiary> form = forms.first();
+        AddClient(301, QStringLiteral("АБВ0190Ч"));
+        // A recent day: the form asks nothing about its date.
+        const QString day = QDate::currentDate().addDays(-2).toString(Qt::ISODate);
+        QPointer<CDDiary> form =
+            LoadSheet(QStringLiteral("Report2half.xml"),
+                      {"1,3=" + day, "2,3=Пункт 1", "3,3=Иванова", "4,3=Основной проект",
+                       "7,2=Шприц", "9,1=АБВ0190Ч", "9,2=3½", "10,1=ЯЯЯ0101Ч", "10,2=2"});
         QVERIFY(form);
         CxErrorListWnd* list = CxErrorListWnd::Get();
         QVERIFY(list && list->isVisible());
@@ -288,20 +294,11 @@ private slots:
     // cell and what it held; OK stores nothing until the user types the
     // date, then the report is stored on that day.
     void loadedSheetWithUnreadableDateAsksForIt() {
-        Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,nGroupID,"
-                                 "nEthnicity,nRelCount) VALUES (302,'ДАТ0190Ч',0,0,0,0)"));
-        const QString path = Path(QStringLiteral("Report2nodate.xml"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(SheetFile({"1,3=32.13.2024", "2,3=Пункт 1", "3,3=Иванова",
-                                  "4,3=Основной проект", "7,2=Шприц", "9,1=ДАТ0190Ч", "9,2=3"}));
-        }
-        if (CxErrorListWnd* list = CxErrorListWnd::Get())
-            list->Clear();
-        const QList<CDDiary*> forms = LoadSheet(path);
-        QCOMPARE(forms.size(), 1);
-        QPointer<CDDiary> form = forms.first();
+        AddClient(302, QStringLiteral("ДАТ0190Ч"));
+        QPointer<CDDiary> form =
+            LoadSheet(QStringLiteral("Report2nodate.xml"),
+                      {"1,3=32.13.2024", "2,3=Пункт 1", "3,3=Иванова", "4,3=Основной проект",
+                       "7,2=Шприц", "9,1=ДАТ0190Ч", "9,2=3"});
         QVERIFY(form);
         const QStringList lines = CxErrorListWnd::Get()->Lines();
         QVERIFY2(lines.contains(QStringLiteral("Поле дата не заполнено или заполнено с ошибками: "
@@ -361,24 +358,12 @@ private slots:
         QStringList cells = {"1,3=" + QDate::currentDate().addDays(-2).toString(Qt::ISODate),
                              "2,3=Пункт 1", "3,3=Иванова", "7,2=Шприц", "7,3=Горячее питание"};
         for (int i = 0; i < int(std::size(cases)); ++i) {
-            Db().Exec(QStringLiteral("INSERT INTO clientdata (ROWID,cClientCode,bIsFolder,"
-                                     "nGroupID,nEthnicity,nRelCount) VALUES (%1,'МРК01%2Ч',0,0,"
-                                     "0,0)")
-                          .arg(400 + i)
-                          .arg(10 + i));
+            AddClient(400 + i, QStringLiteral("МРК01%1Ч").arg(10 + i));
             cells << QStringLiteral("%1,1=МРК01%2Ч").arg(9 + i).arg(10 + i)
                   << QStringLiteral("%1,2=1").arg(9 + i)
                   << QStringLiteral("%1,3=%2").arg(9 + i).arg(QString::fromUtf8(cases[i].typed));
         }
-        const QString path = Path(QStringLiteral("ReportServices.xml"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(SheetFile(cells));
-        }
-        const QList<CDDiary*> forms = LoadSheet(path);
-        QCOMPARE(forms.size(), 1);
-        QPointer<CDDiary> form = forms.first();
+        QPointer<CDDiary> form = LoadSheet(QStringLiteral("ReportServices.xml"), cells);
         auto* page = form ? qobject_cast<CDDiaryVisits*>(form->Page(0)) : nullptr;
         QVERIFY(page);
         QAbstractItemModel* model = page->Grid()->model();
