@@ -10,7 +10,6 @@
 #include "framework/widgets/mdi_child_wnd.h"
 #include "framework/widgets/mdi_frame_wnd.h"
 
-#include <QEventLoop>
 #include <QMdiArea>
 
 namespace {
@@ -218,16 +217,9 @@ bool CxDocManager::ProcessAddress(const QString& address) {
         const int mode = parts[2].toInt(&modeOk);
         if (!keyOk || !modeOk)
             return false;
-        CxFormView* view = OpenSQLEditForm(parts[0], key, mode);
-        if (!view)
-            return false;
-        if (parts.size() > 3 && parts[3] == QLatin1String("wait")) {
-            // The caller goes on once the user has closed the form.
-            QEventLoop loop;
-            connect(view, &QObject::destroyed, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return true;
+        // A fourth part (":wait" of older pages) changes nothing: the form
+        // opens and the caller goes on at once.
+        return OpenSQLEditForm(parts[0], key, mode) != nullptr;
     }
     if (address.startsWith(QLatin1String("command:"))) {
         CxFormView* view = ActiveView();

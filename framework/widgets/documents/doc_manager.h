@@ -4,9 +4,9 @@
 //   "opendoc:<document or view class>[:<argument>...]" opens the window of
 //       that template, or activates the open one, and hands it the
 //       arguments (a tab class, record numbers);
-//   "sqledit:<form class>:<ROWID>:<edit action>[:wait]" opens a record form
-//       (activating the form already open on that record); with "wait" the
-//       call returns only when the form has closed;
+//   "sqledit:<form class>:<ROWID>:<edit action>" opens a record form
+//       (activating the form already open on that record) and returns at
+//       once;
 //   "command:<...>" goes to the active view.
 // Windows go into the main frame's MDI area as tabs.
 #include "framework/core/record/dx_record.h"

@@ -2,8 +2,8 @@
 // transaction over the form and its child forms (exchange, apply, pre-commit,
 // commit) and a failure anywhere rolls back the database and the records,
 // with the tip at the control that failed; links of the error list reach the
-// active form; "sqledit:...:wait" returns once the form is closed; tabs make
-// their pages when first shown.
+// active form; "sqledit:" opens the record's form and returns at once; tabs
+// make their pages when first shown.
 #include "framework/core/documents/doc_template.h"
 #include "framework/core/documents/document.h"
 #include "framework/core/record/column_limits.h"
@@ -423,21 +423,26 @@ private slots:
         CTarvikApp::ClearErrorMessages();
     }
 
-    // "wait" keeps the caller until the user has closed the form.
-    void sqleditWaits() {
+    // The address opens the record's form and returns with it open, with
+    // no loop of its own turning meanwhile (nothing queued runs before it
+    // returns); ":wait", as older pages end it, changes nothing.
+    void sqleditOpensTheForm() {
         m_db->Exec(QStringLiteral("INSERT INTO dir (ROWID,cString,nDirType,nGroupID,bIsFolder,"
                                   "bHidden,nTown) VALUES (50,'Вата',3,0,0,0,0)"));
-        bool closedBeforeReturn = false;
-        QTimer::singleShot(0, this, [&] {
+        for (const QString& address : {QStringLiteral("sqledit:TestForm:50:2055"),
+                                       QStringLiteral("sqledit:TestForm:50:2055:wait")}) {
+            bool queuedRan = false;
+            QObject queued;
+            QTimer::singleShot(0, &queued, [&] { queuedRan = true; });
+            QVERIFY(CxDocManager::Instance()->ProcessAddress(address));
+            QVERIFY2(!queuedRan, qPrintable(address));
             auto* form = qobject_cast<TestForm*>(CxDocManager::Instance()->ActiveView());
             QVERIFY(form);
             QCOMPARE(form->m_name->text(), QStringLiteral("Вата"));
+            QPointer<TestForm> closing = form;
             form->CloseFrame();
-            closedBeforeReturn = true;
-        });
-        QVERIFY(CxDocManager::Instance()->ProcessAddress(
-            QStringLiteral("sqledit:TestForm:50:2055:wait")));
-        QVERIFY(closedBeforeReturn);
+            QTRY_VERIFY(closing.isNull());
+        }
         QVERIFY(
             !CxDocManager::Instance()->ProcessAddress(QStringLiteral("sqledit:TestForm:x:2055")));
         QVERIFY(
