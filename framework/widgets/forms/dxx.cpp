@@ -228,47 +228,37 @@ CDXXEdit CDXX::DX(QWidget* control, const CxField* field, int flags) {
         }
         return CDXXEdit(this, control);
     }
-    if (IsLoad()) {
-        LoadText(control, name);
-        return CDXXEdit(this, control);
-    }
-    if (KeepsStored(control))
-        return CDXXEdit(this, control);
-    const QString text = ControlText(control);
-    if ((flags & DXF_REQUIRED) && text.trimmed().isEmpty()) {
-        Fail(control, RequiredText());
-        return CDXXEdit(this, control);
-    }
-    if (!TextFits(control, name, text))
-        return CDXXEdit(this, control);
-    if (number && !text.trimmed().isEmpty() && !IsNumber(text)) {
-        Fail(control, Tr(QStringLiteral("Введите целое число."), "msgNeedNumber"));
-        return CDXXEdit(this, control);
-    }
-    StoreValue(name, number ? text.trimmed() : text, number);
+    ExchangeText(control, name, flags, number);
     return CDXXEdit(this, control);
 }
 
 CDXXEdit CDXX::DX(QWidget* control, const QString& field, int flags) {
     const QString name = SqlFieldFromFullName(field);
     Note(name, control);
-    if (m_failed || !control)
-        return CDXXEdit(this, control);
+    if (!m_failed && control)
+        ExchangeText(control, name, flags, false);
+    return CDXXEdit(this, control);
+}
+
+void CDXX::ExchangeText(QWidget* control, const QString& field, int flags, bool number) {
     if (IsLoad()) {
-        LoadText(control, name);
-        return CDXXEdit(this, control);
+        LoadText(control, field);
+        return;
     }
     if (KeepsStored(control))
-        return CDXXEdit(this, control);
+        return;
     const QString text = ControlText(control);
     if ((flags & DXF_REQUIRED) && text.trimmed().isEmpty()) {
         Fail(control, RequiredText());
-        return CDXXEdit(this, control);
+        return;
     }
-    if (!TextFits(control, name, text))
-        return CDXXEdit(this, control);
-    StoreValue(name, text, false);
-    return CDXXEdit(this, control);
+    if (!TextFits(control, field, text))
+        return;
+    if (number && !text.trimmed().isEmpty() && !IsNumber(text)) {
+        Fail(control, Tr(QStringLiteral("Введите целое число."), "msgNeedNumber"));
+        return;
+    }
+    StoreValue(field, number ? text.trimmed() : text, number);
 }
 
 CDXXEdit& CDXXEdit::SetACC(const QString& dictionary) {

@@ -126,6 +126,9 @@ private:
     // A field of several lines whose text is longer than its column holds
     // fails the exchange at the field.
     bool TextFits(QWidget* control, const QString& field, const QString& text);
+    // Loads or takes the text of a control that is no date: required, within
+    // its column, a whole number where the field holds one.
+    void ExchangeText(QWidget* control, const QString& field, int flags, bool number);
     CDXForm* m_form;
     bool m_save;
     bool m_failed = false;
