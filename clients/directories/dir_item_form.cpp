@@ -1,11 +1,13 @@
 #include "dir_item_form.h"
 
 #include "clients/directories/core/directory_kinds.h"
+#include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/forms/text_edit.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -42,6 +44,24 @@ QPlainTextEdit* CDDirItemForm::AddDescriptionEdit(const QString& label) {
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 5 + 12);
     m_fields->addRow(label, edit);
     return edit;
+}
+
+void CDDirItemForm::AddProblemLine() {
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("problem"));
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_problem->hide();
+    m_fields->addRow(m_problem);
+}
+
+void CDDirItemForm::ShowProblem(const QString& text) {
+    if (m_problem) {
+        m_problem->setText(text);
+        m_problem->setVisible(!text.isEmpty());
+    }
+    if (!text.isEmpty())
+        CTarvikApp::AddErrorMessage(text);
 }
 
 QCheckBox* CDDirItemForm::AddHiddenBox() {

@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -29,6 +30,11 @@ protected:
     QLineEdit* AddNameEdit(const QString& label);
     QPlainTextEdit* AddDescriptionEdit(const QString& label);
     QCheckBox* AddHiddenBox();
+    // A red line in the fields that says why the row cannot be saved,
+    // hidden while there is nothing to say; ShowProblem fills it and puts the
+    // text on the user's error list, or hides it when the text is empty.
+    void AddProblemLine();
+    void ShowProblem(const QString& text);
     // Lets the fields take the form's free height: a field whose vertical
     // size policy expands (a list) grows with the window.
     void GrowFields();
@@ -38,4 +44,5 @@ protected:
 private:
     QFormLayout* m_fields;
     QLineEdit* m_name = nullptr;
+    QLabel* m_problem = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "core/directory_kinds.h"
 #include "core/material_kinds.h"
-#include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/forms/dxx.h"
 #include "framework/widgets/grid/grid_ctrl.h"
@@ -30,12 +29,7 @@ CDDirMatGroup::CDDirMatGroup(QWidget* parent) : CDDirItemForm(parent) {
     SetStateVariableName(QStringLiteral("MaterialGroup"));
     m_name = AddNameEdit(Tr("Название материала или услуги:"));
     m_description = AddDescriptionEdit(Tr("Описание:"));
-    m_problem = new QLabel(this);
-    m_problem->setObjectName(QStringLiteral("problem"));
-    m_problem->setWordWrap(true);
-    m_problem->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_problem->hide();
-    Fields()->addRow(m_problem);
+    AddProblemLine();
     Fields()->addRow(new QLabel(Tr("Типы материалов, которые входя в группу:"), this));
     m_grid = new CGridCtrl(this);
     m_grid->setObjectName(QStringLiteral("types"));
@@ -77,10 +71,7 @@ void CDDirMatGroup::DoDataExchange(CDXX& dx) {
                    "текст повреждён. Чтобы не потерять этот список, группа не сохраняется; её "
                    "можно удалить и составить заново.")
                     .arg(dx.FieldText(QStringLiteral("cString")));
-        m_problem->setText(m_unsaveable);
-        m_problem->setVisible(!m_unsaveable.isEmpty());
-        if (!m_unsaveable.isEmpty())
-            CTarvikApp::AddErrorMessage(m_unsaveable);
+        ShowProblem(m_unsaveable);
         // The material types in the enumeration's order.
         m_codes.clear();
         POSITION pos = types->InitScan_sEnum2();

@@ -11,7 +11,6 @@
 #include "framework/core/containers/string_vars.h"
 
 class CGridCtrl;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -34,7 +33,6 @@ public:
 private:
     QLineEdit* m_name;
     QPlainTextEdit* m_description;
-    QLabel* m_problem;
     CGridCtrl* m_grid;
     QList<long> m_codes;
     CStringVars m_stored; // the set as loaded

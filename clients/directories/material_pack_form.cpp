@@ -1,7 +1,6 @@
 #include "material_pack_form.h"
 
 #include "core/directory_kinds.h"
-#include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
 #include "framework/widgets/forms/dxx.h"
 #include "framework/widgets/lists/list_sel_order.h"
@@ -27,12 +26,7 @@ CDDirMatPack::CDDirMatPack(QWidget* parent) : CDDirItemForm(parent) {
     SetStateVariableName(QStringLiteral("MaterialPack"));
     m_name = AddNameEdit(Tr("Название пакета материалов или услуг"));
     m_description = AddDescriptionEdit(Tr("Описание:"));
-    m_problem = new QLabel(this);
-    m_problem->setObjectName(QStringLiteral("problem"));
-    m_problem->setWordWrap(true);
-    m_problem->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_problem->hide();
-    Fields()->addRow(m_problem);
+    AddProblemLine();
     auto* caption =
         new QLabel(Tr("Выберите материалы, которые будут загружаться в этот пакет:"), this);
     caption->setWordWrap(true);
@@ -77,10 +71,7 @@ void CDDirMatPack::DoDataExchange(CDXX& dx) {
             m_unsaveable.isEmpty())
             m_unsaveable = Tr("Не удалось загрузить список материалов. Пакет не сохраняется, "
                               "чтобы не потерять его состав; откройте его ещё раз.");
-        m_problem->setText(m_unsaveable);
-        m_problem->setVisible(!m_unsaveable.isEmpty());
-        if (!m_unsaveable.isEmpty())
-            CTarvikApp::AddErrorMessage(m_unsaveable);
+        ShowProblem(m_unsaveable);
     }
     SetInfobarStringIcon(
         Tr("Пакеты материалов и услуг\nРедактирование справочника пакетов материалов и услуг"),

@@ -14,7 +14,6 @@
 #include "framework/core/containers/list_sel_order_struct.h"
 
 class CxListSelOrder;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -35,7 +34,6 @@ public:
 private:
     QLineEdit* m_name;
     QPlainTextEdit* m_description;
-    QLabel* m_problem;
     CxListSelOrder* m_chooser;
     CxListSelOrderEntries m_entries;
     CDDirMatPackArray m_array;
