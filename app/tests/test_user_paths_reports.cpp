@@ -1070,6 +1070,37 @@ bool WaitWritten(QWidget* view) {
         120000);
 }
 
+// The workbooks «Передать в Excel» writes while it stands, in a temporary
+// folder of their own, and those handed to the desktop's program (here only
+// noted, never opened).
+class Workbooks {
+public:
+    Workbooks() : m_tmp(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(m_folder.path()));
+        SetExternalOpener([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        });
+    }
+    ~Workbooks() {
+        SetExternalOpener({});
+        qputenv("TMPDIR", m_tmp);
+    }
+    Workbooks(const Workbooks&) = delete;
+    Workbooks& operator=(const Workbooks&) = delete;
+
+    // The workbooks left in the folder.
+    QStringList Left() const {
+        return QDir(m_folder.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    }
+
+    QStringList opened;
+
+private:
+    QByteArray m_tmp;
+    QTemporaryDir m_folder;
+};
+
 // «Передать в Excel» of a page too long to show (a client list of 250,000
 // rows, as three years of all points make it): the workbook is written off
 // the window, which goes on answering, under a progress that counts the rows
@@ -1080,18 +1111,7 @@ void TestUserPathsReports::longPageToWorkbook() {
     CRepParamsView* view = Open(QStringLiteral("Охват за период"));
     QVERIFY(view);
     QVERIFY(!Build(view).isEmpty());
-    const QByteArray tmp = qgetenv("TMPDIR");
-    QTemporaryDir temp;
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    QStringList opened;
-    SetExternalOpener([&](const QUrl& url) {
-        opened << url.toLocalFile();
-        return true;
-    });
-    const auto restore = qScopeGuard([&] {
-        SetExternalOpener({});
-        qputenv("TMPDIR", tmp);
-    });
+    Workbooks workbooks;
     QString page = LongClientList(250000);
     QVERIFY(CRepScreenPage::IsCut(page));
     view->GetRepDoc()->SetHTML(page);
@@ -1141,8 +1161,8 @@ void TestUserPathsReports::longPageToWorkbook() {
     // Some tens of megabytes at most (the page read whole took gigabytes).
     QVERIFY2(PeakMemory() - before < 200 * 1024,
              qPrintable(QStringLiteral("%1 kB more").arg(PeakMemory() - before)));
-    QVERIFY(opened.isEmpty());
-    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files), QStringList());
+    QVERIFY(workbooks.opened.isEmpty());
+    QCOMPARE(workbooks.Left(), QStringList());
 
     // A short page goes whole and opens.
     view->GetRepDoc()->SetHTML(QStringLiteral(
@@ -1152,17 +1172,17 @@ void TestUserPathsReports::longPageToWorkbook() {
     view->ShowReport();
     QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
     QVERIFY(WaitWritten(view));
-    QCOMPARE(opened.size(), 1);
-    const XlsxSheet sheet = ReadXlsxSheet(opened.first());
+    QCOMPARE(workbooks.opened.size(), 1);
+    const XlsxSheet sheet = ReadXlsxSheet(workbooks.opened.first());
     QVERIFY(sheet.ok);
     QCOMPARE(sheet.Text(0, 0), QStringLiteral("Охват за период"));
     QCOMPARE(sheet.merges, QStringList({"B2:C2", "A2:A3"}));
     QCOMPARE(sheet.Text(3, 0), QStringLiteral("Север"));
     QCOMPARE(sheet.Cell(3, 2)->number, 3.5);
-    QFile::remove(opened.first());
+    QFile::remove(workbooks.opened.first());
 
     // More rows than a sheet holds: said at the button, nothing written.
-    opened.clear();
+    workbooks.opened.clear();
     view->GetRepDoc()->SetHTML(QStringLiteral("<table>") +
                                QStringLiteral("<tr><td>1").repeated(1048577) +
                                QStringLiteral("</table>"));
@@ -1184,8 +1204,8 @@ void TestUserPathsReports::longPageToWorkbook() {
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.first().startsWith(QStringLiteral("Отчет не помещается на лист Excel")),
              qPrintable(said.first()));
-    QVERIFY(opened.isEmpty());
-    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files), QStringList());
+    QVERIFY(workbooks.opened.isEmpty());
+    QCOMPARE(workbooks.Left(), QStringList());
     CloseActiveWindow();
 }
 
@@ -1204,19 +1224,8 @@ void TestUserPathsReports::closedWhileWritingAsks() {
     CRepParamsView* view = Open(QStringLiteral("Охват за период"));
     QVERIFY(view);
     QVERIFY(!Build(view).isEmpty());
-    const QByteArray tmp = qgetenv("TMPDIR");
-    QTemporaryDir temp;
-    qputenv("TMPDIR", QFile::encodeName(temp.path()));
-    QStringList opened;
-    SetExternalOpener([&](const QUrl& url) {
-        opened << url.toLocalFile();
-        return true;
-    });
-    const auto restore = qScopeGuard([&] {
-        SetExternalOpener({});
-        qputenv("TMPDIR", tmp);
-        Frame()->show();
-    });
+    Workbooks workbooks;
+    const auto shown = qScopeGuard([&] { Frame()->show(); });
     view->GetRepDoc()->SetHTML(LongClientList(250000));
     view->ShowReport();
     QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
@@ -1252,8 +1261,8 @@ void TestUserPathsReports::closedWhileWritingAsks() {
     QCOMPARE(asked.size(), 1);
     QTRY_VERIFY(!window);
     QCOMPARE(Frame()->isVisible(), !mainWindow);
-    QVERIFY(opened.isEmpty());
-    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files), QStringList());
+    QVERIFY(workbooks.opened.isEmpty());
+    QCOMPARE(workbooks.Left(), QStringList());
 }
 
 // Another copy holds rows of the change counters and of its settings (its
@@ -1907,17 +1916,12 @@ void TestUserPathsReports::listTooLongToHold() {
     QVERIFY(PaneText(view->findChild<CRepPane*>())
                 .contains(QStringLiteral("Отчет слишком велик, чтобы показать его здесь целиком")));
 
-    QStringList opened;
-    SetExternalOpener([&](const QUrl& url) {
-        opened << url.toLocalFile();
-        return true;
-    });
-    const auto restore = qScopeGuard([] { SetExternalOpener({}); });
+    Workbooks workbooks;
     QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
     QVERIFY(WaitWritten(view));
-    QCOMPARE(opened.size(), 1);
-    const XlsxSheet sheet = ReadXlsxSheet(opened.first());
-    QFile::remove(opened.first());
+    QCOMPARE(workbooks.opened.size(), 1);
+    const XlsxSheet sheet = ReadXlsxSheet(workbooks.opened.first());
+    QFile::remove(workbooks.opened.first());
     QVERIFY(sheet.ok);
     QCOMPARE(sheet.Rows(), expected.Rows());
     QCOMPARE(sheet.cells.keys(), expected.cells.keys());
@@ -1959,17 +1963,12 @@ void TestUserPathsReports::regularClientsListToWorkbook() {
     const QString marks = mark.match(html).captured(1).trimmed();
     QVERIFY2(!marks.isEmpty(), qPrintable(html.left(2000)));
 
-    QStringList opened;
-    SetExternalOpener([&](const QUrl& url) {
-        opened << url.toLocalFile();
-        return true;
-    });
-    const auto restore = qScopeGuard([] { SetExternalOpener({}); });
+    Workbooks workbooks;
     QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
     QVERIFY(WaitWritten(view));
-    QCOMPARE(opened.size(), 1);
-    const XlsxSheet sheet = ReadXlsxSheet(opened.first());
-    QFile::remove(opened.first());
+    QCOMPARE(workbooks.opened.size(), 1);
+    const XlsxSheet sheet = ReadXlsxSheet(workbooks.opened.first());
+    QFile::remove(workbooks.opened.first());
     QVERIFY(sheet.ok);
     const XlsxCell* title = sheet.Cell(0, 0);
     QVERIFY(title);
