@@ -46,8 +46,18 @@ QString FileError(const QString& path, const QString& why) {
         .replace(QLatin1String("{error}"), why);
 }
 
-QString PrintFileTemplate() {
-    return CRepPane::TemporaryFileTemplate(QStringLiteral("print"), QStringLiteral("pdf"));
+// The temporary PDF the sheets go to for the printer or the preview; null,
+// the failure told the user, when none can be made.
+std::shared_ptr<QTemporaryFile> PrintFile(QWidget* parent) {
+    auto file = std::make_shared<QTemporaryFile>(
+        CRepPane::TemporaryFileTemplate(QStringLiteral("print"), QStringLiteral("pdf")));
+    if (!file->open()) {
+        CxMessage(parent, CxMessageIcon::Error,
+                  FileError(file->fileTemplate(), file->errorString()));
+        return nullptr;
+    }
+    file->close();
+    return file;
 }
 
 // The sheets set up for the printer's paper; a printer that has no such
@@ -547,12 +557,9 @@ void CRepView::PrintOn(const QPageLayout& sheets) {
     QPrintDialog dialog(printer.get(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    auto file = std::make_shared<QTemporaryFile>(PrintFileTemplate());
-    if (!file->open()) {
-        CxMessage(this, CxMessageIcon::Error, FileError(file->fileTemplate(), file->errorString()));
+    const auto file = PrintFile(this);
+    if (!file)
         return;
-    }
-    file->close();
     CRepSheets::Ask ask;
     ask.sheets = printer->pageLayout();
     ask.chooseOrientation = false;
@@ -569,12 +576,9 @@ void CRepView::PrintOn(const QPageLayout& sheets) {
 void CRepView::OnPrintPreview() {
     if (!HasPage() || RefusedForSheets())
         return;
-    auto file = std::make_shared<QTemporaryFile>(PrintFileTemplate());
-    if (!file->open()) {
-        CxMessage(this, CxMessageIcon::Error, FileError(file->fileTemplate(), file->errorString()));
+    const auto file = PrintFile(this);
+    if (!file)
         return;
-    }
-    file->close();
     CRepSheets::Ask ask;
     ask.sheets = CxPageSetup::Layout();
     ask.forPaper = [](const QPageLayout& chosen) {
