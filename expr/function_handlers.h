@@ -117,6 +117,9 @@ std::optional<std::string_view> FilledTextOf(ALXValue** arguments, int i, ALXHan
 // A number argument (Y as currency / 10000): nothing for null or absent;
 // another type raises 3223.
 std::optional<double> NumberOf(ALXValue** arguments, int i, ALXHandler handler);
+// The first argument as a D or T value (timeOnly: a T only): nothing for null
+// or absent; another type raises 3205.
+std::optional<ALXDate> CalendarOf(ALXValue** arguments, ALXHandler handler, bool timeOnly = false);
 // A whole count from a number, cut toward zero and held within int range.
 int WholeOf(double x);
 

@@ -199,6 +199,16 @@ std::optional<double> NumberOf(ALXValue** arguments, int i, ALXHandler handler) 
     return NumberArg(arguments, i, handler);
 }
 
+std::optional<ALXDate> CalendarOf(ALXValue** arguments, ALXHandler handler, bool timeOnly) {
+    const ALXValue* v = Arg(arguments, 0);
+    if (ValueIsNull(v))
+        return std::nullopt;
+    const std::uint32_t t = ValueTypeOf(v);
+    if (t != ALX_T && (timeOnly || t != ALX_D))
+        Fail(ALXERR_ARGTYPE, handler);
+    return v->date;
+}
+
 int WholeOf(double x) {
     if (std::isnan(x))
         return 0;

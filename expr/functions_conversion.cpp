@@ -84,6 +84,17 @@ void textToDate(ALXValue** arguments, ALXValue* result, ALXHandler self, bool ke
         ValueSetDate(parsed.date.nDay, result);
 }
 
+// The date part of a D or T value as "yyyymmdd" (blanks for the empty date).
+std::string SortableDateText(std::int32_t dayNumber) {
+    const ALXCivilDate c = CivilFromDay(dayNumber);
+    char buf[32];
+    if (c.month == 0)
+        std::snprintf(buf, sizeof buf, "        "); // the empty date
+    else
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", c.year, c.month, c.day);
+    return buf;
+}
+
 } // namespace
 
 void ALXFn_ASC(ALXValue** arguments, ALXValue* result) {
@@ -158,53 +169,34 @@ void ALXFn_CTOT(ALXValue** arguments, ALXValue* result) {
 }
 
 void ALXFn_DTOC(ALXValue** arguments, ALXValue* result) {
-    const ALXValue* d = Arg(arguments, 0);
     std::optional<double> mode = 0.0;
     if (Arg(arguments, 1))
         mode = NumberOf(arguments, 1, ALXFn_DTOC);
-    if (ValueIsNull(d) || !mode) {
+    if (!mode) {
         ValueSetNull(result);
         return;
     }
-    const std::uint32_t t = ValueTypeOf(d);
-    if (t != ALX_D && t != ALX_T)
-        Fail(ALXERR_ARGTYPE, ALXFn_DTOC);
-    if (*mode == 0) {
-        SetText(LocalDateText(d->date.nDay), result);
-        return;
-    }
-    ALXValue* only[1] = {const_cast<ALXValue*>(d)};
-    ALXFn_DTOS(only, result);
+    const auto d = CalendarOf(arguments, ALXFn_DTOC);
+    if (!d)
+        ValueSetNull(result);
+    else
+        SetText(*mode == 0 ? LocalDateText(d->nDay) : SortableDateText(d->nDay), result);
 }
 
 void ALXFn_DTOS(ALXValue** arguments, ALXValue* result) {
-    const ALXValue* d = Arg(arguments, 0);
-    if (ValueIsNull(d)) {
+    const auto d = CalendarOf(arguments, ALXFn_DTOS);
+    if (!d)
         ValueSetNull(result);
-        return;
-    }
-    const std::uint32_t t = ValueTypeOf(d);
-    if (t != ALX_D && t != ALX_T)
-        Fail(ALXERR_ARGTYPE, ALXFn_DTOS);
-    const ALXCivilDate c = CivilFromDay(d->date.nDay);
-    char buf[32];
-    if (c.month == 0)
-        std::snprintf(buf, sizeof buf, "        "); // the empty date
     else
-        std::snprintf(buf, sizeof buf, "%04d%02d%02d", c.year, c.month, c.day);
-    SetText(buf, result);
+        SetText(SortableDateText(d->nDay), result);
 }
 
 void ALXFn_TTOD(ALXValue** arguments, ALXValue* result) {
-    const ALXValue* d = Arg(arguments, 0);
-    if (ValueIsNull(d)) {
+    const auto d = CalendarOf(arguments, ALXFn_TTOD);
+    if (!d)
         ValueSetNull(result);
-        return;
-    }
-    const std::uint32_t t = ValueTypeOf(d);
-    if (t != ALX_D && t != ALX_T)
-        Fail(ALXERR_ARGTYPE, ALXFn_TTOD);
-    ValueSetDate(d->date.nDay, result);
+    else
+        ValueSetDate(d->nDay, result);
 }
 
 void ALXFn_NTOM(ALXValue** arguments, ALXValue* result) {

@@ -34,20 +34,9 @@ std::string twoDigits(int v) {
     return buf;
 }
 
-// The D or T argument; null gives nothing, another type raises 3205.
-std::optional<ALXDate> calendarArg(ALXValue** arguments, ALXHandler self, bool timeOnly = false) {
-    const ALXValue* v = Arg(arguments, 0);
-    if (ValueIsNull(v))
-        return std::nullopt;
-    const std::uint32_t t = ValueTypeOf(v);
-    if (t != ALX_T && (timeOnly || t != ALX_D))
-        Fail(ALXERR_ARGTYPE, self);
-    return v->date;
-}
-
 template <typename Make>
 void dateText(ALXValue** arguments, ALXValue* result, ALXHandler self, Make make) {
-    const auto d = calendarArg(arguments, self);
+    const auto d = CalendarOf(arguments, self);
     if (!d) {
         ValueSetNull(result);
         return;
@@ -59,7 +48,7 @@ void dateText(ALXValue** arguments, ALXValue* result, ALXHandler self, Make make
 
 template <typename Part>
 void datePart(ALXValue** arguments, ALXValue* result, ALXHandler self, Part part) {
-    const auto d = calendarArg(arguments, self);
+    const auto d = CalendarOf(arguments, self);
     if (!d)
         ValueSetNull(result);
     else
@@ -69,7 +58,7 @@ void datePart(ALXValue** arguments, ALXValue* result, ALXHandler self, Part part
 // Whole seconds since midnight of a T value, rounded and kept within the day.
 template <typename Part>
 void timePart(ALXValue** arguments, ALXValue* result, ALXHandler self, Part part) {
-    const auto d = calendarArg(arguments, self, true);
+    const auto d = CalendarOf(arguments, self, true);
     if (!d) {
         ValueSetNull(result);
         return;
@@ -210,7 +199,7 @@ void ALXFn_DATETIME(ALXValue** arguments, ALXValue* result) {
 }
 
 void ALXFn_GOMONTH(ALXValue** arguments, ALXValue* result) {
-    const auto d = calendarArg(arguments, ALXFn_GOMONTH);
+    const auto d = CalendarOf(arguments, ALXFn_GOMONTH);
     const auto n = NumberOf(arguments, 1, ALXFn_GOMONTH);
     if (!d || !n) {
         ValueSetNull(result);
