@@ -74,16 +74,6 @@ QString AgeRefusal(const CClientAge& age) {
                .arg(g_pOption_ClientData->GetTitle());
 }
 
-// The tool tip that the configuration's list TOOLTIPS gives an identifier.
-QString ToolTip(const char* identifier) {
-    auto* config = CurrentConfiguration();
-    if (!config)
-        return QString();
-    const sToolTips* item =
-        config->GetCurrentLanguage()->ToolTips.FindIdentifier(QString::fromLatin1(identifier));
-    return item ? item->GetText() : QString();
-}
-
 // The main group may stay unchosen: the list's first entry is empty.
 constexpr long kNoMainGroup = -1;
 
@@ -126,7 +116,7 @@ CDClientsBase::CDClientsBase(QWidget* parent)
     m_female->setObjectName(QStringLiteral("nSex_2"));
     m_trans->setObjectName(QStringLiteral("nSex_3"));
     m_secondary->setObjectName(QStringLiteral("bSecondary"));
-    m_secondary->setToolTip(ToolTip("SecondaryClient_Kelda"));
+    m_secondary->setToolTip(CurrentToolTip(QStringLiteral("SecondaryClient_Kelda")));
     m_pdi->setObjectName(QStringLiteral("bPDI"));
     m_comment->setObjectName(QStringLiteral("cComment"));
     m_comment->setMinimumHeight(m_comment->fontMetrics().lineSpacing() * 3 + 12);
@@ -534,7 +524,7 @@ CDClientBaseChangesSub::CDClientBaseChangesSub(QWidget* parent)
     for (const Box& b : boxes) {
         auto* box =
             new QCheckBox(ClientTabText(b.text, "CDClientBaseChangesSub::DoDataExchange"), this);
-        box->setToolTip(ToolTip(b.key));
+        box->setToolTip(CurrentToolTip(QLatin1String(b.key)));
         box->setObjectName(QStringLiteral("nClientType2_%1").arg(b.bit));
         grid->addWidget(box, n / 3, n % 3);
         m_boxes.append({box, b.bit});

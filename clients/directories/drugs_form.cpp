@@ -19,16 +19,6 @@
 namespace {
 constexpr CxTr Tr("CDDirDrugs::DoDataExchange");
 
-// The tool tip that the configuration's list TOOLTIPS gives an identifier.
-QString ToolTip(const char* identifier) {
-    auto* config = CurrentConfiguration();
-    if (!config)
-        return QString();
-    const sToolTips* item =
-        config->GetCurrentLanguage()->ToolTips.FindIdentifier(QString::fromLatin1(identifier));
-    return item ? item->GetText() : QString();
-}
-
 struct Choice {
     long value;
     const char* text;
@@ -49,7 +39,7 @@ CDDirDrugs::CDDirDrugs(QWidget* parent) : CDDirItemForm(parent) {
                 checks ? static_cast<QAbstractButton*>(new QCheckBox(Tr(c.text), box))
                        : new QRadioButton(Tr(c.text), box);
             button->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(c.value));
-            button->setToolTip(ToolTip(c.tip));
+            button->setToolTip(CurrentToolTip(QLatin1String(c.tip)));
             layout->addWidget(button);
             buttons.append({button, c.value});
         }

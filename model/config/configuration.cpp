@@ -174,3 +174,8 @@ xLanguageBase* xKDConfiguration::GetLanguageAt(int index) {
 xConfiguration* CurrentConfiguration() {
     return dynamic_cast<xConfiguration*>(CTarvikApp::GetConfig());
 }
+
+QString CurrentToolTip(const QString& identifier) {
+    xConfiguration* config = CurrentConfiguration();
+    return config ? config->GetCurrentLanguage()->ToolTips.GetToolTip(identifier) : QString();
+}

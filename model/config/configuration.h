@@ -104,3 +104,6 @@ protected:
 // The configuration of the run (CTarvikApp::GetConfig) as the program's
 // document; null while none is set.
 xConfiguration* CurrentConfiguration();
+// The tip the current language's list TOOLTIPS gives the identifier; empty
+// without a configuration or such a tip.
+QString CurrentToolTip(const QString& identifier);
