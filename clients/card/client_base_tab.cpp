@@ -307,13 +307,7 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
         m_busy = true;
         dx.DX(m_code, t->m_cClientCode);
         dx.DX(m_birthYear, t->m_nBirthYear);
-        CDXXRadioGroup sex = dx.DXRadioGroup(t->m_nSex);
-        sex.DXButton(m_male, kSexMale).DXButton(m_female, kSexFemale).DXButton(m_trans, kSexTrans);
-        sex.End();
-        dx.DX(m_startDate, t->m_dStartInPrjDate);
-        dx.DXCheck(m_secondary, t->m_bSecondary);
-        dx.DXCheck(m_pdi, t->m_bPDI);
-        dx.DX(m_comment, t->m_cComment).SetACC(QStringLiteral("mycompletes"));
+        ExchangeOtherFields(dx);
         m_oldCode = isNew ? QString() : dx.FieldText(QStringLiteral("cOClientCode"));
         m_oldCodeLabel->setText(m_oldCode);
         m_shownCode = m_code->text().trimmed();
@@ -418,13 +412,7 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
     }
     if (birth.birthDate.isValid())
         dx.StoreValue(QStringLiteral("dBirthDate"), birth.birthDate.toString(Qt::ISODate), false);
-    CDXXRadioGroup sex = dx.DXRadioGroup(t->m_nSex);
-    sex.DXButton(m_male, kSexMale).DXButton(m_female, kSexFemale).DXButton(m_trans, kSexTrans);
-    sex.End();
-    dx.DX(m_startDate, t->m_dStartInPrjDate);
-    dx.DXCheck(m_secondary, t->m_bSecondary);
-    dx.DXCheck(m_pdi, t->m_bPDI);
-    dx.DX(m_comment, t->m_cComment).SetACC(QStringLiteral("mycompletes"));
+    ExchangeOtherFields(dx);
     dx.SetField(isNew ? QStringLiteral("dEnterDate") : QStringLiteral("dUpdateDate"), Today());
     if (dx.Failed())
         return;
@@ -435,6 +423,17 @@ void CDClientsBase::DoDataExchange(CDXX& dx) {
     QString text;
     if (!m_groups->Collect(&pages, &control, &text))
         dx.Fail(control, text);
+}
+
+void CDClientsBase::ExchangeOtherFields(CDXX& dx) {
+    CxTable_ClientData* t = g_pClientDataTable;
+    CDXXRadioGroup sex = dx.DXRadioGroup(t->m_nSex);
+    sex.DXButton(m_male, kSexMale).DXButton(m_female, kSexFemale).DXButton(m_trans, kSexTrans);
+    sex.End();
+    dx.DX(m_startDate, t->m_dStartInPrjDate);
+    dx.DXCheck(m_secondary, t->m_bSecondary);
+    dx.DXCheck(m_pdi, t->m_bPDI);
+    dx.DX(m_comment, t->m_cComment).SetACC(QStringLiteral("mycompletes"));
 }
 
 bool CDClientsBase::AskBeforeSave() {

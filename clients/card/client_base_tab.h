@@ -54,6 +54,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The sex, the start of participation, the two marks and the comment,
+    // loaded and saved alike.
+    void ExchangeOtherFields(CDXX& dx);
     void UpdateAgeText();
     void UpdateGroupsTitle();
     void SuggestCode();
