@@ -911,8 +911,7 @@ bool CxSQLListCtrlEdit::DeleteFolder(qint64 key) {
     CxSQLListModel* model = Model();
     if (!model->HasFolders())
         return false;
-    CxFolderMoves moves(model->GetConnection(), GetTable(), model->FolderMarkField(),
-                        model->FolderParentField());
+    CxFolderMoves moves = FolderMoves();
     // The folder and what it holds as they are when the user is asked: a row
     // that another copy adds, changes or takes out meanwhile keeps the folder.
     CxRowsFingerprint guard;
@@ -963,8 +962,7 @@ bool CxSQLListCtrlEdit::MoveSelected() {
         return false;
     }
     // The rows as they are while the user picks the folder.
-    CxFolderMoves moves(model->GetConnection(), GetTable(), model->FolderMarkField(),
-                        model->FolderParentField());
+    CxFolderMoves moves = FolderMoves();
     CxRowsFingerprint guard;
     if (!TakeGuard(&guard, moves.RowsGuard(keys)))
         return false;
@@ -984,8 +982,7 @@ bool CxSQLListCtrlEdit::MoveAfterQuestion(const QList<qint64>& keys, qint64 fold
     CxSQLListModel* model = Model();
     if (!model->HasFolders() || keys.isEmpty() || folder < 0)
         return false;
-    CxFolderMoves moves(model->GetConnection(), GetTable(), model->FolderMarkField(),
-                        model->FolderParentField());
+    CxFolderMoves moves = FolderMoves();
     CxRowsFingerprint guard;
     if (!TakeGuard(&guard, moves.RowsGuard(keys)))
         return false;
@@ -1002,11 +999,16 @@ bool CxSQLListCtrlEdit::MoveAfterQuestion(const QList<qint64>& keys, qint64 fold
     return MoveKeys(keys, folder, guard);
 }
 
+CxFolderMoves CxSQLListCtrlEdit::FolderMoves() {
+    CxSQLListModel* model = Model();
+    return CxFolderMoves(model->GetConnection(), GetTable(), model->FolderMarkField(),
+                         model->FolderParentField());
+}
+
 bool CxSQLListCtrlEdit::MoveKeys(const QList<qint64>& keys, qint64 folder,
                                  const CxRowsFingerprint& asked) {
     CxSQLListModel* model = Model();
-    CxFolderMoves moves(model->GetConnection(), GetTable(), model->FolderMarkField(),
-                        model->FolderParentField());
+    CxFolderMoves moves = FolderMoves();
     CxFolderRefusal refusal = CxFolderRefusal::None;
     QString error;
     const bool moved = moves.Move(keys, folder, asked, &refusal, &error);

@@ -36,6 +36,7 @@
 class CDXRecordSQL;
 class CDXX;
 class CxRowsFingerprint;
+class CxFolderMoves;
 struct CxGuardedRows;
 class CxSQLEditForm;
 class CxSQLSearchPanel;
@@ -251,6 +252,8 @@ private:
     // Moves the rows whose fingerprint `asked` holds, or says why not.
     bool MoveKeys(const QList<qint64>& keys, qint64 folder, const CxRowsFingerprint& asked);
     bool TakeGuard(CxRowsFingerprint* guard, const QList<CxGuardedRows>& parts);
+    // The folder moves of the list's rows, on the list's connection.
+    CxFolderMoves FolderMoves();
     // The folder a drop at that place of the list's widgets goes to (-1:
     // none), for the rows of the drag.
     qint64 DropFolder(QObject* watched, const QPoint& pos, const QList<qint64>& keys) const;
