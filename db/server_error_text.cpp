@@ -128,6 +128,23 @@ QString Sentence(unsigned code, const QString& words) {
 }
 } // namespace
 
+namespace {
+// A refused login or right: the sentence says all the user can act on, and
+// the server's words (the user and host in English) only repeat it.
+bool AccessRefused(unsigned code) {
+    switch (code) {
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_DBACCESS_DENIED_ERROR:
+    case ER_TABLEACCESS_DENIED_ERROR:
+    case ER_COLUMNACCESS_DENIED_ERROR:
+    case ER_SPECIFIC_ACCESS_DENIED_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 QString ServerErrorText(unsigned code, const QString& serverWords) {
     // The words may repeat what a user typed (a duplicate value): shown as
     // they are, a direction mark in them would turn the rest of the message.
@@ -147,6 +164,12 @@ QString ServerErrorText(unsigned code, const QString& serverWords) {
             named << QStringLiteral("«%1»").arg(it.next().captured(1));
         return named.isEmpty() ? sentence
                                : QStringLiteral("%1\n(%2)").arg(sentence, named.join(u", "));
+    }
+    // Whoever helps the user finds the refusal's words in the program's log.
+    if (AccessRefused(code)) {
+        if (!words.isEmpty())
+            qInfo().noquote() << words;
+        return sentence;
     }
     if (!sentence.isEmpty())
         return words.isEmpty() ? sentence : QStringLiteral("%1\n(%2)").arg(sentence, words);

@@ -5,7 +5,8 @@
 // kind), so that whoever helps the user can still look them up. The client
 // library's English words on a connection it could not make or lost go to
 // the program's log instead; the user reads what they name (the socket, the
-// server's address) after the sentence. Never the
+// server's address) after the sentence; so do the server's words on a
+// refused login or right, which the sentence says whole. Never the
 // statement: it means nothing to the user and may hold clients' data.
 #include <QString>
 

@@ -17,12 +17,13 @@ class TestKelda2StartupRetry : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    void Remember(const QString& socket, const QString& database) {
+    void Remember(const QString& socket, const QString& database,
+                  const QString& user = QStringLiteral("root")) {
         CxProfileManager memory(m_dir->filePath(QStringLiteral("connection.conf")));
         const QString s = QStringLiteral("Connection");
         memory.WriteProfileString(s, QStringLiteral("Server"), QStringLiteral("localhost"));
         memory.WriteProfileString(s, QStringLiteral("Socket"), socket);
-        memory.WriteProfileString(s, QStringLiteral("User"), QStringLiteral("root"));
+        memory.WriteProfileString(s, QStringLiteral("User"), user);
         memory.WriteProfileString(s, QStringLiteral("Database"), database);
     }
 
@@ -35,8 +36,27 @@ private slots:
         SetSQLConnectMemoryFile(m_dir->filePath(QStringLiteral("connection.conf")));
     }
 
-    void noServerAsksAndCancelEndsTheStart() {
-        Remember(m_dir->filePath(QStringLiteral("no-server.sock")), QStringLiteral("app_kelda"));
+    void noConnectionAsksAndCancelEndsTheStart_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no server on the socket")
+            << false << QStringLiteral("root")
+            << QStringLiteral("Не удалось подключиться к серверу базы данных");
+        // The refusal is said whole in Russian: the server's English (the
+        // user and host) is not put after it.
+        QTest::newRow("login refused")
+            << true << QStringLiteral("nobody")
+            << QStringLiteral("Не удалось подключиться к базе данных.\nСервер базы данных не "
+                              "принял имя пользователя или пароль.");
+    }
+    void noConnectionAsksAndCancelEndsTheStart() {
+        QFETCH(bool, server);
+        QFETCH(QString, user);
+        QFETCH(QString, said);
+        Remember(server ? TestDatabase::ServerInfo().get_Socket()
+                        : m_dir->filePath(QStringLiteral("no-server.sock")),
+                 QStringLiteral("app_kelda"), user);
         QStringList reasons;
         SetSQLConnectAsk([&](SQLConnectXML&, const QString& reason) {
             reasons << reason;
@@ -49,6 +69,9 @@ private slots:
         QCOMPARE(reasons.size(), 1);
         QVERIFY2(reasons[0].startsWith(QStringLiteral("Не удалось подключиться к базе данных.")),
                  qPrintable(reasons[0]));
+        QVERIFY2(reasons[0].contains(said), qPrintable(reasons[0]));
+        if (server)
+            QCOMPARE(reasons[0], said);
         QVERIFY(!g_pBaseSQLConnection);
         app.ExitInstance();
     }

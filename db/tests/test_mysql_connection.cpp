@@ -657,8 +657,17 @@ private slots:
             << 1146u << missing << QStringLiteral("Сервер базы данных не нашел данных") << missing;
         const QString denied =
             QStringLiteral("Access denied for user 'u'@'localhost' to database 'kelda_new'");
+        // A refusal's sentence says it whole: the server's English goes to the
+        // program's log.
         QTest::newRow("no right to make the database")
-            << 1044u << denied << QStringLiteral("Пользователю, под которым программа") << denied;
+            << 1044u << denied << QStringLiteral("Пользователю, под которым программа")
+            << QString();
+        QTest::newRow("login refused")
+            << 1045u
+            << QStringLiteral("Access denied for user 'nobody'@'localhost' (using "
+                              "password: YES)")
+            << QStringLiteral("Сервер базы данных не принял имя пользователя или пароль.")
+            << QString();
         const QString badName = QStringLiteral("Incorrect database name 'k_very_long'");
         QTest::newRow("database name the server refuses")
             << 1102u << badName
