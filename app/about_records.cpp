@@ -20,8 +20,11 @@ public:
 class CAboutModule_Brennock : public CModulesInfo {
 public:
     QString GetAboutString() override {
-        return Tr(QStringLiteral("Библиотека Brennock.dll"),
-                  QStringLiteral("CAboutModule_Brennock::GetAboutString"));
+        // The file the program loads on this system, named as it stands
+        // beside the program.
+        return Tr(QStringLiteral("Библиотека"),
+                  QStringLiteral("CAboutModule_Brennock::GetAboutString")) +
+               QStringLiteral(" libBrennock.so");
     }
     QString GetModuleKey() override { return QStringLiteral("Brennock"); }
 };
@@ -65,18 +68,25 @@ public:
         return Tr(QStringLiteral("Техническая поддержка"),
                   QStringLiteral("CAboutSupport::GetTitle"));
     }
+    // The translator gets the sentences as the user reads them; the links
+    // are put around the addresses here.
     QString GetHTML() override {
-        return Tr(QStringLiteral("msgAboutSupport"), QStringLiteral("CAboutSupport::GetHTML"))
-                       .startsWith(QLatin1String("msg"))
-                   ? QStringLiteral(
-                         "<p>По вопросам технической поддержки, адаптации программы и обучения "
-                         "работе с ней обращайтесь к координатору вашего проекта или пишите "
-                         "по адресу <a href='mailto:support@kelda2.example'>"
-                         "support@kelda2.example</a>.</p>"
-                         "<p>Сайт программы: <a href='https://kelda2.example'>"
-                         "https://kelda2.example</a></p>")
-                   : Tr(QStringLiteral("msgAboutSupport"),
-                        QStringLiteral("CAboutSupport::GetHTML"));
+        const QString mail = QStringLiteral("support@kelda2.example");
+        const QString site = QStringLiteral("https://kelda2.example");
+        const QString link = QStringLiteral("<a href='%1'>%2</a>");
+        return QStringLiteral("<p>") +
+               Tr(QStringLiteral("По вопросам технической поддержки, адаптации программы и "
+                                 "обучения работе с ней обращайтесь к координатору вашего "
+                                 "проекта или пишите по адресу {mail}."),
+                  QStringLiteral("msgAboutSupport"))
+                   .toHtmlEscaped()
+                   .replace(QLatin1String("{mail}"),
+                            link.arg(QStringLiteral("mailto:") + mail, mail)) +
+               QStringLiteral("</p><p>") +
+               Tr(QStringLiteral("Сайт программы: {site}"), QStringLiteral("msgAboutSite"))
+                   .toHtmlEscaped()
+                   .replace(QLatin1String("{site}"), link.arg(site, site)) +
+               QStringLiteral("</p>");
     }
 };
 

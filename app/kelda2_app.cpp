@@ -360,11 +360,22 @@ CMainFrame* CKelda2App::MainFrame() const {
 }
 
 QString CKelda2App::CreditsText() {
-    QString credits = Tr("<p>Программа создана при поддержке организации "
-                         "<a href='https://velmar.example'>Велмар</a>.</p>"
-                         "<p>&copy; Команда разработчиков Kelda2, 2004&ndash;{ENDYEAR}. "
-                         "<a href='https://kelda2.example'>kelda2.example</a></p>",
-                         "msgAboutMainInfo");
+    // The translator gets the sentences as the user reads them; the links
+    // are put around the names here.
+    const QString link = QStringLiteral("<a href='%1'>%2</a>");
+    QString credits =
+        QStringLiteral("<p>") +
+        Tr("Программа создана при поддержке организации {sponsor}.", "msgAboutMainInfo")
+            .toHtmlEscaped()
+            .replace(QLatin1String("{sponsor}"),
+                     link.arg(QStringLiteral("https://velmar.example"),
+                              Tr("Велмар", "msgAboutSponsor").toHtmlEscaped())) +
+        QStringLiteral("</p><p>") +
+        Tr("© Команда разработчиков Kelda2, 2004–{ENDYEAR}. {site}", "msgAboutAuthors")
+            .toHtmlEscaped()
+            .replace(QLatin1String("{site}"), link.arg(QStringLiteral("https://kelda2.example"),
+                                                       QStringLiteral("kelda2.example"))) +
+        QStringLiteral("</p>");
     return credits.replace(QLatin1String("{ENDYEAR}"), QString::asprintf("%d", 2011));
 }
 

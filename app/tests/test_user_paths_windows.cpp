@@ -24,17 +24,21 @@
 #include <QAbstractItemModelTester>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
+#include <QTreeWidget>
 
 using namespace UserPath;
 
@@ -279,6 +283,28 @@ private slots:
             top->menu()->close();
             Settle();
         }
+        // The about box, each of its tabs looked at.
+        QStringList modules;
+        {
+            ModalWatcher modals([&](QWidget* modal) {
+                if (auto* tabs = modal->findChild<QTabWidget*>(QStringLiteral("AboutTabs")))
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        tabs->setCurrentIndex(i);
+                        Settle();
+                    }
+                if (auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("AboutModules")))
+                    for (int i = 0; i < list->topLevelItemCount(); ++i)
+                        modules << list->topLevelItem(i)->text(0);
+            });
+            QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Информация")));
+            Settle();
+        }
+        // The loader's record names the file this system loads.
+        QLibrary loader(QStringLiteral("Brennock"));
+        QVERIFY2(loader.load(), qPrintable(loader.errorString()));
+        QVERIFY2(modules.contains(QStringLiteral("Библиотека ") +
+                                  QFileInfo(loader.fileName()).fileName()),
+                 qPrintable(modules.join(u'\n')));
         CTarvikApp::SetAppFlags(CTarvikApp::APPFLAG_LOCALIZATION);
         QVERIFY(TriggerToolBar(Frame(), QStringLiteral("Перевод текстов")));
         auto* form = qobject_cast<CTrForm*>(ActiveView(Frame()));
@@ -291,10 +317,15 @@ private slots:
                                  "Отчет за период по материалам", "Пункты предоставления услуг",
                                  "Панель инструментов", "ПРОП", "ЦИФР", "ПРОКР"})
             QVERIFY2(listed.contains(QString::fromUtf8(text)), text);
-        // A translator gets texts, never a page's markup to keep whole.
-        static const QRegularExpression markup(QStringLiteral("<(p|br|span|b|i)\\b|style="));
+        // A translator gets texts as the user reads them, never a page's
+        // markup to keep whole nor a message key in place of its text.
+        static const QRegularExpression markup(
+            QStringLiteral("<(p|br|span|b|i|a)\\b|style=|&[a-z]+;|^msg[A-Z]"));
         for (auto it = listed.cbegin(); it != listed.cend(); ++it)
             QVERIFY2(!markup.match(it.key()).hasMatch(), qPrintable(it.key()));
+        for (const char* text :
+             {"Программа создана при поддержке организации {sponsor}.", "Техническая поддержка"})
+            QVERIFY2(listed.contains(QString::fromUtf8(text)), text);
         // The menus' texts without their mnemonic marks, and no placeholder.
         for (const char* text :
              {"&Справочники", "&Файл", "П&рием данных", "<DIR>", "<<REPORT_ITEMS>>"})
