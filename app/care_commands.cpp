@@ -78,6 +78,11 @@ void CKelda2App::OnRestore() {
         ReopenStartPage(wizard);
         return;
     }
+    // The user closed the program while the restore ended: it ends as asked,
+    // and its next start brings the restored database to the current schema
+    // as the restart would.
+    if (wizard.ClosedForProgramEnd())
+        return;
     CxMessage(GetMainWnd(), CxMessageIcon::Information,
               CxTr()("База данных восстановлена. Программа будет "
                      "перезапущена.",

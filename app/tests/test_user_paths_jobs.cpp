@@ -10,6 +10,7 @@
 // has ended, and then no window is left (the program ends). The wizards that
 // ask for a file take it typed at once, and the restore's last page starts
 // nothing at a stray Enter.
+#include "app/kelda2_app.h"
 #include "app/start_page.h"
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
@@ -33,6 +34,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -792,6 +794,148 @@ private slots:
         QCOMPARE(status, QStringLiteral("Выполнено: работа была завершена до остановки"));
         QVERIFY2(after != before, qPrintable(after));
         QCOMPARE(Answers().Take().size(), 1);
+        QVERIFY(Answers().AllUsed());
+    }
+
+    void closeQuestionAfterTheJobEnded_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");   // the box shown, read and pressed as the user does
+        QTest::addColumn<QString>("quit"); // the answer to whether to quit
+        QTest::newRow("package export, quit")
+            << QStringLiteral("package export") << false << QStringLiteral("Да");
+        QTest::newRow("package export, stay")
+            << QStringLiteral("package export") << false << QStringLiteral("Нет");
+        QTest::newRow("package export, the box shown, quit")
+            << QStringLiteral("package export") << true << QStringLiteral("Да");
+        QTest::newRow("restore, quit")
+            << QStringLiteral("restore") << false << QStringLiteral("Да");
+    }
+    // The main window's ✕ during a job asks whether to stop it; when the job
+    // ends behind the question, nothing is left to stop: the question goes
+    // and the user is asked only whether to quit. «Да» ends the program over
+    // the work done whole (a restore does not restart it), «Нет» keeps it on
+    // the wizard's page saying how the job ended.
+    void closeQuestionAfterTheJobEnded() {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        QFETCH(QString, quit);
+        Job job;
+        QVERIFY(MakeJob(kind, &job));
+        const QString before = job.state();
+        std::unique_ptr<CxMySQL> other = Db().OpenConnection();
+        QVERIFY(other && other->Execute(job.hold).isValid());
+        const qint64 since = LastSession(other.get());
+        int restarts = 0;
+        CKelda2App::SetRestarter([&restarts] { ++restarts; });
+        QPointer<CWizardDlg> running;
+        const auto ended = [&running] {
+            auto* run = running ? running->findChild<CxJobRun*>() : nullptr;
+            return run && run->HasEnded();
+        };
+        QStringList asked;
+        bool endedBehind = false, open = false;
+        QString status;
+        // The other copy lets go while the stop is asked, and the job ends
+        // behind the question.
+        const auto letGo = [&] {
+            static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+            endedBehind = QTest::qWaitFor(ended);
+        };
+        Answers().Take();
+        Answers().Answering(!shown);
+        QTimer boxes;
+        if (shown) {
+            // The box as the user sees it: its text read while it is up, and
+            // «Да» pressed once it asks only whether to quit.
+            connect(&boxes, &QTimer::timeout, this, [&] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    auto* box = qobject_cast<QMessageBox*>(window);
+                    if (!box || !box->isVisible())
+                        continue;
+                    if (asked.isEmpty() || asked.last() != box->text())
+                        asked << box->text();
+                    if (asked.size() == 1 && !endedBehind) {
+                        letGo();
+                    } else if (asked.size() == 2) {
+                        for (QAbstractButton* button : box->buttons())
+                            if (CxButtonText(button->text()) == quit)
+                                button->click();
+                    } else if (asked.size() > 2) {
+                        box->done(QDialog::Rejected);
+                    }
+                }
+            });
+            boxes.start(20);
+        } else {
+            Answers().WhileUp([&](const QString&, const QStringList&) {
+                if (!endedBehind)
+                    letGo();
+            });
+            // The stop answered as the box stood when the user read it.
+            Answers().Answer(QStringLiteral("Да"));
+            Answers().Answer(quit);
+        }
+        SetModalDriver([&](QDialog* dialog) {
+            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
+            if (!wizard)
+                return;
+            running = wizard;
+            job.prepare(wizard);
+            while (wizard->NextButton()->isVisible() && Press(wizard, QStringLiteral("Далее >")))
+                ;
+            QTimer watch;
+            watch.setInterval(100);
+            bool pressed = false;
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (pressed || wizard->GetState() != CWizardDlg::State::Running ||
+                    Waiter(other.get(), since) <= 0)
+                    return;
+                pressed = true;
+                DesktopClose();
+            });
+            watch.start();
+            Press(wizard, job.runText);
+            watch.stop();
+            if (!running)
+                return;
+            open = wizard->isVisible();
+            if (auto* label = wizard->findChild<QLabel*>(QStringLiteral("WizardStatus")))
+                status = label->text();
+            if (open)
+                Press(wizard, QStringLiteral("Готово"));
+        });
+        job.open();
+        SetModalDriver({});
+        boxes.stop();
+        Answers().WhileUp({});
+        Answers().Answering(true);
+        Settle();
+        const bool mainClosed = !Frame().isVisible();
+        Frame().show();
+        Settle();
+        CKelda2App::SetRestarter({});
+        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+        const QString after = job.state();
+        Frame().CloseAllWindows();
+        if (job.tearDown)
+            job.tearDown();
+        if (!shown)
+            asked = Answers().Take();
+        QVERIFY(endedBehind);
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked.first().contains(QStringLiteral("Остановить ее")),
+                 qPrintable(asked.first()));
+        QVERIFY2(asked.last().contains(QStringLiteral("Работа уже закончилась")) &&
+                     asked.last().contains(QStringLiteral("Выйти из программы?")) &&
+                     !asked.last().contains(QStringLiteral("Остановить")),
+                 qPrintable(asked.last()));
+        QCOMPARE(mainClosed, quit == QStringLiteral("Да"));
+        QCOMPARE(open, quit != QStringLiteral("Да"));
+        if (open)
+            QCOMPARE(status, QStringLiteral("Выполнено"));
+        // The work was done whole: the package written, the copy restored.
+        QVERIFY2(after != before, qPrintable(after));
+        QCOMPARE(restarts, 0);
         QVERIFY(Answers().AllUsed());
     }
 

@@ -179,6 +179,14 @@ int CxAsk(QWidget* parent, CxAskKind kind, const QString& asked, const QString& 
     return Run(box);
 }
 
+void CxWithdrawQuestions(QWidget* parent) {
+    if (!parent)
+        return;
+    for (QMessageBox* box : parent->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+        if (box->isVisible())
+            box->done(QDialog::Rejected);
+}
+
 int Yes_NO_(const QString& text, const QString& title) {
     return CxAsk(nullptr, CxAskKind::YesNo, text, title);
 }

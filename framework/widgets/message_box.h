@@ -34,6 +34,10 @@ enum class CxAskDefault { Yes, No };
 // A question with the given kind: answers IDYES, IDNO, IDCANCEL or IDOK.
 int CxAsk(QWidget* parent, CxAskKind kind, const QString& text, const QString& title = QString(),
           CxAskDefault enter = CxAskDefault::Yes);
+// Withdraws the questions shown now over `parent` (its own boxes): each
+// goes, answered as a cancel, for a question that became untrue while it was
+// up. A question an answerer takes is never up, and is not withdrawn.
+void CxWithdrawQuestions(QWidget* parent);
 // A question answered with yes or no (IDYES / IDNO).
 int Yes_NO_(const QString& text, const QString& title = QString());
 // The icon of a message, with the numbers that "messagebox:" addresses carry

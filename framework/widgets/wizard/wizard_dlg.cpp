@@ -34,6 +34,13 @@ QList<CWizardDlg*> RunningWizards() {
     return running;
 }
 
+// Told when a job's step ends behind the program's close question
+// (CloseWhenJobsEnded), which may have become untrue; empty while none is up.
+std::function<void()>& EndedBehindCloseQuestion() {
+    static auto* told = new std::function<void()>;
+    return *told;
+}
+
 // While a job runs, the change watcher of the base connection waits: its
 // statements would land inside the job's transaction, and its notices would
 // reload lists half way through.
@@ -307,6 +314,8 @@ void CWizardDlg::OnStepEnded(bool ok, const QString& reason) {
     // saw it: a job that ended behind the question ended before the stop.
     if (m_asking) {
         m_endedMeanwhile.emplace(ok, reason);
+        if (const std::function<void()> told = EndedBehindCloseQuestion())
+            told();
         return;
     }
     // The step's work has ended (finished is its last word): its thread ends
@@ -387,16 +396,39 @@ bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then)
     }
     const bool ownThread = std::any_of(running.cbegin(), running.cend(),
                                        [](const CWizardDlg* wizard) { return wizard->m_job; });
+    const QList<QPointer<CWizardDlg>> asked(running.cbegin(), running.cend());
+    // Every job asked about has ended behind the question (its end, noticed
+    // or not yet, waits for the answer): nothing is left to stop.
+    const auto allEnded = [&asked] {
+        return std::all_of(asked.cbegin(), asked.cend(), [](const QPointer<CWizardDlg>& wizard) {
+            return !wizard || wizard->m_state != State::Running || wizard->m_endedMeanwhile ||
+                   (wizard->m_job && wizard->m_job->HasEnded());
+        });
+    };
+    const QString title = running.constFirst()->GetWizardTitle();
     const auto ask = [&] {
         for (CWizardDlg* wizard : running)
             wizard->m_asking = true;
-        return CxAsk(
-            parent, CxAskKind::YesNo,
-            Tr("Работа еще выполняется. Остановить ее и выйти из программы?\nТо, что она "
-               "успела сделать, будет сохранено или отменено, как сказано на ее странице."),
-            running.constFirst()->GetWizardTitle());
+        // The question goes as soon as it is untrue, and the true one comes.
+        EndedBehindCloseQuestion() = [parent, &allEnded] {
+            if (allEnded())
+                CxWithdrawQuestions(parent);
+        };
+        const auto forget = qScopeGuard([] { EndedBehindCloseQuestion() = {}; });
+        if (!allEnded()) {
+            const int stop = CxAsk(
+                parent, CxAskKind::YesNo,
+                Tr("Работа еще выполняется. Остановить ее и выйти из программы?\nТо, что она "
+                   "успела сделать, будет сохранено или отменено, как сказано на ее странице."),
+                title);
+            if (!allEnded())
+                return stop;
+        }
+        return CxAsk(parent, CxAskKind::YesNo,
+                     Tr("Работа уже закончилась, останавливать нечего: чем она закончилась, "
+                        "сказано на ее странице.\nВыйти из программы?"),
+                     title);
     };
-    const QList<QPointer<CWizardDlg>> asked(running.cbegin(), running.cend());
     const int answer = ownThread ? ask() : IDYES;
     // The jobs that ended while the user was asked are taken once the
     // answer is given, as the user saw them.
@@ -409,10 +441,18 @@ bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then)
     });
     if (answer != IDYES)
         return false;
+    const QList<CWizardDlg*> still = RunningWizards();
+    // Nothing runs any more: the program ends as asked, after the usual
+    // close.
+    if (still.isEmpty()) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(then),
+                                  Qt::QueuedConnection);
+        return false;
+    }
     // Their wizards close as their jobs end (Finish), and the last calls
-    // `then`.
+    // `then`; a job that ended behind the question goes no further.
     const auto afterJobs = std::make_shared<std::function<void()>>(std::move(then));
-    for (CWizardDlg* wizard : RunningWizards()) {
+    for (CWizardDlg* wizard : still) {
         wizard->m_afterJobs = afterJobs;
         wizard->m_closeAfterJob = true;
         wizard->m_forProgramEnd = true;

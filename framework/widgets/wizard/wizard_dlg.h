@@ -145,8 +145,10 @@ public:
     // job, true. Else false, after asking the user (over `parent`, once)
     // whether to stop the jobs: on «Да» each is stopped, its wizard closes
     // once it has ended, and `then` is called (queued) when the last has
-    // closed. A job of the window's thread cannot wait for a question (it may
-    // be inside its transaction): it is stopped without one.
+    // closed. Once every job asked about has ended behind the question, it
+    // goes, and the user is asked only whether to quit. A job of the window's
+    // thread cannot wait for a question (it may be inside its transaction):
+    // it is stopped without one.
     static bool CloseWhenJobsEnded(QWidget* parent, std::function<void()> then);
     // Whether any wizard runs its job now.
     static bool AnyJobRunning();
