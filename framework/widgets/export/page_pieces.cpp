@@ -16,6 +16,10 @@ const QRegularExpression& Tags() {
 
 // How many rows a cell's start tag spans.
 int RowSpan(QStringView tag) {
+    // Most cells span no rows: the search for the word is many times faster
+    // than the pattern's match.
+    if (!tag.contains(u"rowspan", Qt::CaseInsensitive))
+        return 1;
     static const QRegularExpression rowspan(QStringLiteral("\\browspan\\s*=\\s*[\"']?(\\d+)"),
                                             kNoCase);
     const QRegularExpressionMatch m = rowspan.match(tag);

@@ -15,8 +15,9 @@ class QIODevice;
 
 class CxPagePieces {
 public:
-    // Rows of a table in one piece.
-    static constexpr int kPieceRows = 500;
+    // Rows of a table in one piece: a few pieces are read at once, and a
+    // piece of a wide client list takes some 20 MB as a document.
+    static constexpr int kPieceRows = 200;
 
     explicit CxPagePieces(const QString& html, int pieceRows = kPieceRows);
     // The page read from a device (UTF-8, open for reading) as the pieces

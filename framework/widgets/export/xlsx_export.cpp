@@ -17,15 +17,17 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QThread>
 
 #include <xlsxwriter.h>
 
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -52,6 +54,10 @@ constexpr int kProgressRows = 1000;
 constexpr int kListPage = 5000;
 // Characters of a page a step of the progress stands for.
 constexpr qsizetype kProgressChars = 4096;
+// A page's pieces read into documents at once, beside the one being written:
+// reading a piece takes some five times as long as writing it, and the
+// writer's thread reads the page's file too, so more would wait.
+constexpr int kMaxPieceReaders = 3;
 
 QString SheetName(const QString& name) {
     QString clean = name;
@@ -689,7 +695,7 @@ private:
             for (int c = 0; c < table->columns() && !skip; ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
                 if (cell.row() == r && cell.column() == c)
-                    WriteCell(cell, m_row + written, r < headerRows);
+                    WriteCell(table, cell, m_row + written, r < headerRows);
             }
             if (!skip)
                 ++written;
@@ -708,10 +714,10 @@ private:
 
     // A header cell is a boxed caption, whatever it reads; in the body a
     // bold cell is a row label or a total, and its figures stay figures.
-    void WriteCell(const QTextTableCell& cell, int row, bool header) {
+    void WriteCell(const QTextTable* table, const QTextTableCell& cell, int row, bool header) {
         const TextRuns runs = CellRuns(cell);
         const QString text = PlainText(runs);
-        const bool bold = IsBold(cell);
+        const bool bold = IsBold(table, cell);
         if (!header && IsDrawing(text))
             return;
         const int col = cell.column();
@@ -779,7 +785,7 @@ private:
                 const QString text = PlainText(CellRuns(cell));
                 if (text.isEmpty() || IsDrawing(text))
                     continue;
-                if (!IsBold(cell))
+                if (!IsBold(table, cell))
                     return rows;
                 const bool figure = ReadFigure(text).has_value();
                 label = label || (c == 0 && !figure);
@@ -812,9 +818,16 @@ private:
         return bar;
     }
 
-    // A page's <th> and <b> read back as bold text.
-    static bool IsBold(const QTextTableCell& cell) {
-        return cell.firstCursorPosition().charFormat().fontWeight() >= QFont::Bold;
+    // A page's <th> and <b> read back as bold text: the font of the cell's
+    // first character, or of the cell itself when its first line is empty
+    // (what a cursor at its start reads, without the layout of the line a
+    // cursor makes, which took as long as the rest of the cell's reading).
+    static bool IsBold(const QTextTable* table, const QTextTableCell& cell) {
+        const QTextBlock block = table->document()->findBlock(cell.firstPosition());
+        const bool atText = block.position() == cell.firstPosition() && block.length() > 1;
+        const QTextCharFormat format =
+            atText ? block.begin().fragment().charFormat() : cell.format();
+        return format.fontWeight() >= QFont::Bold;
     }
 
     // A chart's bar is a row of cells filled with "######", so that it
@@ -833,6 +846,21 @@ private:
     bool m_inHeader = false;  // the last table's rows were all captions
 };
 
+// The threads that read the page's next pieces beside the writer's own:
+// one fewer than the processors, and no more than the writer keeps up with.
+int PieceReaders() {
+    return qBound(1, QThread::idealThreadCount() - 1, kMaxPieceReaders);
+}
+
+// A piece of a page as a document, handed to the writer's thread, which
+// writes it and deletes it.
+std::unique_ptr<QTextDocument> ReadPiece(const QString& html, QThread* writer) {
+    auto document = std::make_unique<QTextDocument>();
+    document->setHtml(html);
+    document->moveToThread(writer);
+    return document;
+}
+
 // The page's pieces to the sheet; `rows` and `chars` are the page's.
 bool WritePieces(CxPagePieces& pieces, qsizetype rows, qsizetype chars, const QString& sheetName,
                  const QString& path, CvProgress* progress, QString* error) {
@@ -850,17 +878,39 @@ bool WritePieces(CxPagePieces& pieces, qsizetype rows, qsizetype chars, const QS
     if (progress)
         progress->BeginProgress(sheetName, int(units));
     // The page is read a piece at a time, each as a document of its own:
-    // the whole page read at once would take many times its size.
+    // the whole page read at once would take many times its size. Reading
+    // a piece's HTML into its document takes most of the time, so the next
+    // pieces are read on threads of their own while the writer writes the
+    // one before, and written in page order; only those few are held.
     HtmlSheetWriter writer(book, progress, error);
+    QThread* const writerThread = QThread::currentThread();
+    struct Ahead {
+        bool continues;
+        qsizetype position; // how far into the page the piece reaches
+        std::future<std::unique_ptr<QTextDocument>> document;
+    };
+    std::deque<Ahead> ahead;
+    const size_t readers = size_t(PieceReaders());
     CxPagePieces::Piece piece;
     qsizetype shown = 0;
     bool ok = true;
-    while (ok && pieces.Next(&piece)) {
-        QTextDocument page;
-        page.setHtml(piece.html);
-        ok = writer.WritePiece(page, piece.continues);
+    bool more = true;
+    while (ok) {
+        while (more && ahead.size() < readers) {
+            more = pieces.Next(&piece);
+            if (more)
+                ahead.push_back({piece.continues, pieces.Position(),
+                                 std::async(std::launch::async, ReadPiece, std::move(piece.html),
+                                            writerThread)});
+        }
+        if (ahead.empty())
+            break;
+        Ahead next = std::move(ahead.front());
+        ahead.pop_front();
+        const std::unique_ptr<QTextDocument> document = next.document.get();
+        ok = writer.WritePiece(*document, next.continues);
         if (ok && progress) {
-            const qsizetype reached = pieces.Position() / kProgressChars;
+            const qsizetype reached = next.position / kProgressChars;
             progress->Step(Tr("Записано строк: %1").arg(writer.Rows()), int(reached - shown));
             shown = reached;
             ok = !Cancelled(progress, error);

@@ -657,6 +657,48 @@ private slots:
         QVERIFY2(held < 16 * 1024, qPrintable(QString::number(held)));
     }
 
+    // A page ten times as long makes a book of as many formats: each look is
+    // made once, whatever the rows, and the pieces read on several threads
+    // come out in page order.
+    void formatsDoNotGrowWithRows() {
+        const auto page = [](int rows) {
+            QString html = QStringLiteral(
+                "<html><head><style>.b1 { font-weight: bold; }</style></head><body>"
+                "<h2>Итоги<sup>1</sup></h2><table border=1><tr><th>Код</th><th>Дата</th>"
+                "<th>Визиты<sup>2</sup></th><th>Доля</th><th>Примечание</th></tr>");
+            for (int r = 0; r < rows; ++r)
+                html += QStringLiteral("<tr><td class=\"b1\" style=\"padding-left:%1px\">КОД-%2"
+                                       "</td><td>%3</td><td>%4,%5</td><td>%6%</td><td>%7</td>"
+                                       "</tr>")
+                            .arg(20 * (r % 3))
+                            .arg(r)
+                            .arg(QDate(2025, 1, 1).addDays(r).toString(u"dd.MM.yyyy"))
+                            .arg(r)
+                            .arg(QString(r % 3 + 1, u'5'))
+                            .arg(r % 100)
+                            .arg(r % 4 == 0 ? QStringLiteral("много <sup>3</sup>")
+                                            : QStringLiteral("текст ").repeated(r % 20));
+            return html + QStringLiteral("</table><p><sup>1</sup> за все пункты</p></body></html>");
+        };
+        const auto formats = [&](int rows) {
+            const QString path = m_dir.filePath(QStringLiteral("formats%1.xlsx").arg(rows));
+            QString error;
+            if (!WriteHtmlXlsx(page(rows), QStringLiteral("Отчет"), path, nullptr, &error, 7))
+                qWarning("%s", qPrintable(error));
+            const XlsxSheet sheet = ReadXlsxSheet(path);
+            // The heading and the captions stand above the rows.
+            if (sheet.Text(rows + 1, 0) != QStringLiteral("КОД-%1").arg(rows - 1))
+                return -1;
+            const QByteArray styles = ReadZip(path).value(QStringLiteral("xl/styles.xml"));
+            const qsizetype at = styles.indexOf("<cellXfs");
+            return at < 0 ? -1
+                          : int(styles.mid(at, styles.indexOf("</cellXfs>") - at).count("<xf "));
+        };
+        const int few = formats(60);
+        QVERIFY(few > 5);
+        QCOMPARE(formats(600), few);
+    }
+
     void tooManyRowsRefusedFirst() {
         // More rows than a sheet holds: refused before a file is begun.
         QString page = QStringLiteral("<table>");
