@@ -846,10 +846,12 @@ private:
     bool m_inHeader = false;  // the last table's rows were all captions
 };
 
-// The threads that read the page's next pieces beside the writer's own:
-// one fewer than the processors, and no more than the writer keeps up with.
+// The threads that read the page's next pieces beside the writer's own: the
+// window's thread and the writer's keep a processor each, and no more are
+// started than the writer keeps up with. None on a machine of two
+// processors: the writer reads each piece itself, as it is to be written.
 int PieceReaders() {
-    return qBound(1, QThread::idealThreadCount() - 1, kMaxPieceReaders);
+    return qBound(0, QThread::idealThreadCount() - 2, kMaxPieceReaders);
 }
 
 // A piece of a page as a document, handed to the writer's thread, which
@@ -890,18 +892,20 @@ bool WritePieces(CxPagePieces& pieces, qsizetype rows, qsizetype chars, const QS
         std::future<std::unique_ptr<QTextDocument>> document;
     };
     std::deque<Ahead> ahead;
-    const size_t readers = size_t(PieceReaders());
+    const int readers = PieceReaders();
+    const std::launch reading = readers > 0 ? std::launch::async : std::launch::deferred;
+    const size_t held = size_t(qMax(1, readers));
     CxPagePieces::Piece piece;
     qsizetype shown = 0;
     bool ok = true;
     bool more = true;
     while (ok) {
-        while (more && ahead.size() < readers) {
+        while (more && ahead.size() < held) {
             more = pieces.Next(&piece);
             if (more)
-                ahead.push_back({piece.continues, pieces.Position(),
-                                 std::async(std::launch::async, ReadPiece, std::move(piece.html),
-                                            writerThread)});
+                ahead.push_back(
+                    {piece.continues, pieces.Position(),
+                     std::async(reading, ReadPiece, std::move(piece.html), writerThread)});
         }
         if (ahead.empty())
             break;
