@@ -160,6 +160,41 @@ public:
     CxSQL* base = nullptr;
 };
 
+// A job whose step waits on the row the test holds (as a statement the
+// server works on for minutes), then moves the bar once and waits for the
+// test's word.
+class QuietJob : public CWizardPaneProcessor {
+public:
+    CxJobRun::Work MakeJob() override {
+        return [this](CxSQL* sql, CvProgress* progress, CxJobLog*, QString* error) {
+            progress->BeginProgress(QStringLiteral("Работа"), -1);
+            progress->SetRange(10, QStringLiteral("Шаги"));
+            progress->Step(QStringLiteral("долгий шаг"));
+            {
+                CxSQLTransaction transaction(sql);
+                if (!sql->Execute(QStringLiteral("SELECT * FROM held FOR UPDATE")).isValid()) {
+                    *error = QStringLiteral("ожидание прервано");
+                    return false;
+                }
+            }
+            progress->Step(QStringLiteral("следующий шаг"));
+            while (!go.load() && !progress->IsCancelled())
+                QThread::msleep(10);
+            return !progress->IsCancelled();
+        };
+    }
+    CxSQL* JobConnection() const override { return base; }
+    CxSQL* base = nullptr;
+    std::atomic<bool> go{false};
+};
+
+class QuietWizard : public CWizardDlg {
+public:
+    explicit QuietWizard(CxSQL* sql) { job->base = sql; }
+    void OnInitPages() override { SetProcessorPage(job); }
+    QuietJob* job = new QuietJob;
+};
+
 class SteppingWizard : public CWizardDlg {
 public:
     explicit SteppingWizard(CxSQL* sql) { job->base = sql; }
@@ -603,6 +638,43 @@ private slots:
         QVERIFY(bar->value() > 1 && bar->value() < bar->maximum());
         QVERIFY(wizard.isVisible());
         QVERIFY(wizard.FinishButton()->isVisible());
+    }
+
+    // A step that does not move the bar for a while (one long statement)
+    // shows a busy bar and how long it has taken; the step after it shows
+    // the counted bar again.
+    void quietStepShowsItIsAlive() {
+        m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS held (n INT) ENGINE=InnoDB"));
+        m_db->Exec(QStringLiteral("INSERT INTO held SELECT 1 FROM DUAL WHERE NOT EXISTS "
+                                  "(SELECT * FROM held)"));
+        m_db->Exec(QStringLiteral("START TRANSACTION"));
+        m_db->Exec(QStringLiteral("SELECT * FROM held FOR UPDATE"));
+        QuietWizard wizard(m_db->Connection());
+        wizard.show();
+        auto* bar = wizard.findChild<QProgressBar*>();
+        auto* status = wizard.findChild<QLabel*>(QStringLiteral("WizardStatus"));
+        QVERIFY(bar && status);
+        QVERIFY(wizard.Run());
+        const bool busy = QTest::qWaitFor(
+            [&] {
+                return bar->maximum() == 0 &&
+                       status->text().startsWith(QStringLiteral("долгий шаг (прошло 0:0"));
+            },
+            30000);
+        const QString busyText = status->text();
+        m_db->Exec(QStringLiteral("ROLLBACK"));
+        QVERIFY2(busy, qPrintable(busyText));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return bar->maximum() == 10 && bar->value() == 2 &&
+                       status->text() == QStringLiteral("следующий шаг");
+            },
+            30000));
+        wizard.job->go.store(true);
+        QVERIFY(WaitWizardJob(&wizard));
+        QVERIFY(wizard.Succeeded());
+        QCOMPARE(status->text(), QStringLiteral("Выполнено"));
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     void optimizeWindow() {

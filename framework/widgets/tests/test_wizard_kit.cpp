@@ -7,12 +7,15 @@
 #include "framework/widgets/wizard/simple_wizard.h"
 #include "tests/support/wizard_run.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 namespace {
 class ChoicePane : public CWizardPane {
@@ -156,25 +159,35 @@ private slots:
                     .startsWith(QStringLiteral("Не выполнено")));
     }
 
-    // A long job's log keeps its first lines: a merge of tens of thousands
-    // of clients says first which folders it merged.
+    // A long job's log keeps its first lines (a merge of tens of thousands
+    // of clients says first which folders it merged), all of them in order,
+    // and a burst of them reaches the view a share at a time.
     void longLogKeepsItsStart() {
         TestWizard wizard;
         wizard.show();
         wizard.choice->valid = true;
         QVERIFY(wizard.Next() && wizard.Next());
-        constexpr int kLines = 30000;
-        wizard.job->run = [](Job* job) {
-            job->AddInfoMessage(QStringLiteral("Папки «Север» объединены в одну"), 1);
-            for (int i = 1; i < kLines; ++i)
-                job->AddInfoMessage(QStringLiteral("Клиент %1").arg(i), 1);
+        constexpr int kLines = 20000;
+        QStringList expected{QStringLiteral("Папки «Север» объединены в одну")};
+        for (int i = 1; i < kLines; ++i)
+            expected.append(QStringLiteral("Клиент %1").arg(i));
+        wizard.job->run = [&expected](Job* job) {
+            for (const QString& line : expected)
+                job->AddInfoMessage(line, 1);
             return true;
         };
+        QTextDocument* document = wizard.job->LogView()->document();
+        int shown = document->blockCount();
+        int largestShare = 0;
+        connect(document, &QTextDocument::blockCountChanged, this, [&](int count) {
+            largestShare = std::max(largestShare, count - shown);
+            shown = count;
+        });
         QVERIFY(RunWizard(wizard));
-        const QStringList lines = wizard.job->GetLogText().split(u'\n');
-        QCOMPARE(lines.size(), kLines);
-        QCOMPARE(lines.first(), QStringLiteral("Папки «Север» объединены в одну"));
-        QCOMPARE(lines.last(), QStringLiteral("Клиент %1").arg(kLines - 1));
+        QTRY_COMPARE(shown, kLines);
+        QVERIFY2(largestShare <= CWizardPaneProcessor::kLogLinesPerShare,
+                 qPrintable(QString::number(largestShare)));
+        QCOMPARE(wizard.job->GetLogText().split(u'\n'), expected);
     }
 
     void markup_data() {

@@ -574,8 +574,7 @@ void CWizardDlg::SetBar(int maximum, int value) {
     if (!m_processor)
         return;
     // A phase of unknown length shows a busy bar.
-    m_processor->m_bar->setRange(0, m_barMax);
-    m_processor->m_bar->setValue(m_barValue);
+    m_processor->SetBar(m_barMax, m_barValue);
 }
 
 void CWizardDlg::BeginProgress(const QString& title, int count) {

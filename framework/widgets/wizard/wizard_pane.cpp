@@ -5,21 +5,29 @@
 #include "framework/core/translation.h"
 #include "wizard_dlg.h"
 
-#include <QElapsedTimer>
+#include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFormat>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 constexpr CxTr Tr;
-// How long the log takes in waiting lines at a time (ms): the window
-// answers between two such shares.
-constexpr int kFlushMs = 30;
+// The log's colours: a warning, an error.
+constexpr QRgb kWarningColor = 0xa05a00;
+constexpr QRgb kErrorColor = 0xb00020;
+// A job whose progress has not moved for this long (ms) is in one long step
+// (a statement the server works on for minutes): its bar turns busy and its
+// line says how long the step has taken, so the user sees it is alive.
+constexpr qint64 kQuietMs = 2000;
+constexpr int kQuietTickMs = 1000;
 
 QString LineBreaks(QString html) {
     html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
@@ -139,7 +147,10 @@ CWizardPaneProcessor::CWizardPaneProcessor(QWidget* parent) : CWizardPane(parent
     m_flush = new QTimer(this);
     m_flush->setSingleShot(true);
     m_flush->setInterval(0);
-    connect(m_flush, &QTimer::timeout, this, [this] { Flush(kFlushMs); });
+    connect(m_flush, &QTimer::timeout, this, [this] { Flush(kLogLinesPerShare); });
+    m_quiet = new QTimer(this);
+    m_quiet->setInterval(kQuietTickMs);
+    connect(m_quiet, &QTimer::timeout, this, &CWizardPaneProcessor::ShowQuiet);
     layout->addWidget(m_runArea, 3);
     ShowRun(false);
 }
@@ -171,32 +182,102 @@ void CWizardPaneProcessor::ShowRun(bool running) {
     m_runArea->setVisible(running);
 }
 
-void CWizardPaneProcessor::Append(const QString& html, bool newLine) {
+void CWizardPaneProcessor::SetBar(int maximum, int value) {
+    m_sinceMove.start();
+    m_bar->setRange(0, maximum);
+    m_bar->setValue(value);
+    m_barMax = maximum;
+    if (m_busy) {
+        m_busy = false;
+        // The step's own line again, unless the run has said more meanwhile.
+        if (m_status->text() == m_quietText)
+            m_status->setText(m_quietBase);
+    }
+    if (!m_quiet->isActive())
+        m_quiet->start();
+}
+
+void CWizardPaneProcessor::ShowQuiet() {
+    if (!GetParent() || !GetParent()->IsJobRunning()) {
+        // The job has ended: its bar shows where it stopped.
+        m_quiet->stop();
+        if (m_busy) {
+            m_busy = false;
+            m_bar->setRange(0, m_barMax);
+        }
+        return;
+    }
+    if (m_sinceMove.elapsed() < kQuietMs)
+        return;
+    if (!m_busy || m_status->text() != m_quietText)
+        m_quietBase = m_status->text();
+    if (!m_busy) {
+        m_busy = true;
+        m_bar->setRange(0, 0);
+    }
+    const qint64 seconds = m_sinceMove.elapsed() / 1000;
+    const QString time =
+        QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar(u'0'));
+    m_quietText = m_quietBase.isEmpty()
+                      ? Tr("Прошло %1", "CWizardPaneProcessor").arg(time)
+                      : Tr("%1 (прошло %2)", "CWizardPaneProcessor").arg(m_quietBase, time);
+    m_status->setText(m_quietText);
+}
+
+void CWizardPaneProcessor::Append(const QString& text, LineKind kind, bool newLine) {
     // Lines come in bursts (a merge names thousands of clients at its end):
-    // they go to the view together, a share at a time, instead of one
-    // layout of the log each.
-    m_pending.append({html, newLine});
+    // they wait here and go to the view a share at a time, the window
+    // answering between two shares.
+    m_pending.append({text, kind, newLine});
     if (!m_flush->isActive())
         m_flush->start();
 }
 
-void CWizardPaneProcessor::Flush(int budgetMs) const {
+void CWizardPaneProcessor::Flush(qsizetype lines) const {
     if (m_pending.isEmpty())
         return;
-    QElapsedTimer spent;
-    spent.start();
+    const qsizetype done = lines < 0 ? m_pending.size() : std::min(lines, m_pending.size());
     QScrollBar* bar = m_log->verticalScrollBar();
     const bool atEnd = bar->value() >= bar->maximum();
-    QTextCursor cursor(m_log->document());
+    QTextDocument* document = m_log->document();
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    qsizetype done = 0;
-    for (; done < m_pending.size() && (budgetMs < 0 || spent.elapsed() < budgetMs); ++done) {
-        const PendingLine& line = m_pending[done];
+    for (qsizetype i = 0; i < done; ++i) {
+        const PendingLine& line = m_pending[i];
         // A new line starts plain: the look of the line before stays there.
-        if (line.newLine && !m_log->document()->isEmpty())
+        if (line.newLine && !document->isEmpty())
             cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-        cursor.insertHtml(line.html);
+        // The text goes in as it is, with formats for its look: parsing each
+        // line as markup made a burst of lines hold the window.
+        QTextCharFormat format;
+        if (line.kind == LineKind::Warning) {
+            format.setForeground(QColor(kWarningColor));
+        } else if (line.kind == LineKind::Error) {
+            format.setForeground(QColor(kErrorColor));
+            format.setFontWeight(QFont::Bold);
+        }
+        QString text = line.text;
+        text.replace(QLatin1String("\r\n"), QChar(QChar::LineSeparator));
+        text.replace(u'\n', QChar(QChar::LineSeparator));
+        text.replace(u'\r', QChar(QChar::LineSeparator));
+        // "[bold]" ... "[/bold]" marks a part of the line as bold.
+        bool bold = false;
+        qsizetype from = 0;
+        while (from <= text.size()) {
+            const QLatin1String mark = bold ? QLatin1String("[/bold]") : QLatin1String("[bold]");
+            qsizetype at = text.indexOf(mark, from);
+            if (at < 0)
+                at = text.size();
+            if (at > from) {
+                QTextCharFormat part = format;
+                if (bold)
+                    part.setFontWeight(QFont::Bold);
+                cursor.insertText(text.mid(from, at - from), part);
+            }
+            from = at + mark.size();
+            bold = !bold;
+        }
     }
     cursor.endEditBlock();
     m_pending.remove(0, done);
@@ -208,21 +289,15 @@ void CWizardPaneProcessor::Flush(int budgetMs) const {
 }
 
 void CWizardPaneProcessor::AddInfoMessage(const QString& text, int flag) {
-    Append(CxWizardLogLineToHtml(text), flag != 0);
+    Append(text, LineKind::Info, flag != 0);
 }
 
 void CWizardPaneProcessor::AddWarning(const QString& text, int flag) {
-    if (flag) {
+    if (flag)
         ++m_warnings;
-        Append(QStringLiteral("<span style=\"color:#a05a00\">") + CxWizardLogLineToHtml(text) +
-                   QStringLiteral("</span>"),
-               true);
-    } else {
+    else
         ++m_errors;
-        Append(QStringLiteral("<span style=\"color:#b00020; font-weight:bold\">") +
-                   CxWizardLogLineToHtml(text) + QStringLiteral("</span>"),
-               true);
-    }
+    Append(text, flag ? LineKind::Warning : LineKind::Error, true);
 }
 
 QString CWizardPaneProcessor::GetLogText() const {

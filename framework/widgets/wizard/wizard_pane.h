@@ -18,12 +18,13 @@
 // text is a line break on the page, <warning>...</warning> is a warning in
 // red, and <h1> is the page's heading. It is the caller's: data that came
 // from users or from other installations must be escaped (toHtmlEscaped)
-// before they go into it. Log lines are plain text: the log escapes them
-// itself; "[bold]...[/bold]" marks bold words.
+// before they go into it. Log lines are plain text, shown as they
+// are; "[bold]...[/bold]" marks bold words.
 #include "framework/core/exchange/wizard_log.h"
 #include "framework/core/job_run.h"
 #include "framework/core/run_log.h"
 
+#include <QElapsedTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -143,16 +144,25 @@ public:
     int WarningCount() const { return m_warnings; }
     int ErrorCount() const { return m_errors; }
     QPlainTextEdit* LogView() const { return m_log; }
+    // The most lines the log puts into its view at a time: a burst of them
+    // goes in shares, the window answering between two.
+    static constexpr qsizetype kLogLinesPerShare = 250;
 
     void OnSetActive() override;
 
 private:
     friend class CWizardDlg;
-    void Append(const QString& html, bool newLine);
-    // Puts waiting lines into the view for up to budgetMs (-1: all of them).
-    void Flush(int budgetMs) const;
+    enum class LineKind { Info, Warning, Error };
+    void Append(const QString& text, LineKind kind, bool newLine);
+    // Puts up to that many waiting lines into the view (-1: all of them).
+    void Flush(qsizetype lines) const;
     // Before the run: the summary; from the run on: progress and log.
     void ShowRun(bool running);
+    // The bar at value of maximum (0: a phase of unknown length, busy).
+    void SetBar(int maximum, int value);
+    // While the job runs, a step that has not moved for a while shows a busy
+    // bar and how long it has taken; the next move brings the bar back.
+    void ShowQuiet();
 
     QString m_summary;
     QTextBrowser* m_summaryView;
@@ -163,11 +173,19 @@ private:
     QPlainTextEdit* m_log;
     // Lines not yet in the view, and the look that puts them there.
     struct PendingLine {
-        QString html;
+        QString text;
+        LineKind kind;
         bool newLine;
     };
     mutable QList<PendingLine> m_pending;
     QTimer* m_flush;
+    QTimer* m_quiet;
+    QElapsedTimer m_sinceMove;
+    int m_barMax = 0;
+    bool m_busy = false;
+    // The line before the step went quiet, and what the quiet step shows.
+    QString m_quietBase;
+    QString m_quietText;
     int m_warnings = 0;
     int m_errors = 0;
 };
