@@ -20,6 +20,9 @@
 namespace {
 
 constexpr int kVisitsPageRows = 100000;
+// Where the key (nClientID, nMatGroup, nReportID) begins in a row of the
+// visits' work table: after its dDate and nCount.
+constexpr int kVisitsKeyField = 2;
 // The visits file takes most of an export's time: it has this many steps of
 // the bar, kVisitsGroupedSteps of them once its rows are grouped, the rest as
 // its pages are written.
@@ -355,34 +358,48 @@ bool CAnalyticsExport::Run(const QString& folder, CvProgress* progress, CvRunLog
             return fail(DescribeSQLError(counted.Error()));
         const qint64 total = qMax<qint64>(1, counted.LFieldValue(0));
         qint64 written = 0;
-        for (qint64 offset = 0;; offset += kVisitsPageRows) {
+        // Pages follow the key from the last row written: each page is read
+        // from the table's index where the last one ended, where skipping
+        // an offset sorted the whole table again for every page.
+        QString after;
+        for (;;) {
             if (stopped())
                 return fail(StoppedText());
             CxResult page = m_sql->Execute(
-                QStringLiteral(
-                    "SELECT * FROM %1 ORDER BY nClientID,nMatGroup,nReportID LIMIT %2,%3")
-                    .arg(table)
-                    .arg(offset)
+                QStringLiteral("SELECT * FROM %1%2 ORDER BY nClientID,nMatGroup,nReportID LIMIT %3")
+                    .arg(table, after)
                     .arg(kVisitsPageRows));
             if (stopped())
                 return fail(StoppedText());
             if (!page.isValid())
                 return fail(DescribeSQLError(page.Error()));
-            if (!page.RowsCount())
+            const qint64 rows = page.RowsCount();
+            if (rows == 0)
                 break;
             // A page takes the better part of a second to write out: a stop
             // is looked for within it too.
             QString chunk;
+            long client = 0, group = 0, report = 0;
             for (qint64 row = 1; page.FetchRow(); ++row) {
                 if (row % kCancelCheckRows == 0 && stopped())
                     return fail(StoppedText());
                 chunk += RowText(page) + u'\n';
+                client = page.LFieldValue(kVisitsKeyField);
+                group = page.LFieldValue(kVisitsKeyField + 1);
+                report = page.LFieldValue(kVisitsKeyField + 2);
             }
             if (!visits->Write(chunk))
                 break;
-            written += page.RowsCount();
+            written += rows;
             visitsStep(kVisitsGroupedSteps +
                        int((kVisitsSteps - kVisitsGroupedSteps) * qMin(written, total) / total));
+            if (rows < kVisitsPageRows)
+                break;
+            after = QStringLiteral(" WHERE nClientID>%1 OR (nClientID=%1 AND (nMatGroup>%2 OR "
+                                   "(nMatGroup=%2 AND nReportID>%3)))")
+                        .arg(client)
+                        .arg(group)
+                        .arg(report);
         }
     }
     // The last look: a stop that came meanwhile still leaves the files before.

@@ -506,6 +506,10 @@ private slots:
         // More visit groups than one page: each client a group of its own.
         db.Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) SELECT "
                                "1,10+seq,4,1 FROM seq_1_to_100001"));
+        // The client at the end of the first page has more groups and reports
+        // than that page holds: the next page goes on within the client.
+        db.Exec(QStringLiteral("INSERT INTO dailyvisits (nReportID,nClientID,nItem,nCount) VALUES "
+                               "(2,100007,4,1),(1,100007,5,1)"));
         QTemporaryDir dir;
         CAnalyticsExport exporter(db.Connection());
         CvRunLogLines log;
@@ -548,12 +552,16 @@ private slots:
         // Every visit group once, in key order, over two pages.
         const QList<QByteArray> visits =
             ReadAll(dir.filePath(QStringLiteral("VisitsMat.csv"))).split('\n');
-        QCOMPARE(visits.size(), 3 + 100001 + 1); // the last line ends the file
+        QCOMPARE(visits.size(), 3 + 100001 + 2 + 1); // the last line ends the file
         QCOMPARE(QSet<QByteArray>(visits.begin(), visits.end()).size(), visits.size());
         QCOMPARE(visits[0], QByteArray("2021-03-04;7;1;1;1;1;0\r"));
         QCOMPARE(visits[1], QByteArray("2021-03-05;7;2;1;2;1;5\r"));
         QCOMPARE(visits[2], QByteArray("2021-03-04;1;2;2;1;1;0\r"));
         QCOMPARE(visits[3], QByteArray("2021-03-04;1;11;1;1;1;0\r"));
+        QCOMPARE(visits[99999], QByteArray("2021-03-04;1;100007;1;1;1;0\r"));
+        QCOMPARE(visits[100000], QByteArray("2021-03-05;1;100007;1;2;1;5\r"));
+        QCOMPARE(visits[100001], QByteArray("2021-03-04;1;100007;2;1;1;0\r"));
+        QCOMPARE(visits[100002], QByteArray("2021-03-04;1;100008;1;1;1;0\r"));
     }
 };
 
