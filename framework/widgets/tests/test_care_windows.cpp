@@ -642,8 +642,14 @@ private slots:
 
     // A step that does not move the bar for a while (one long statement)
     // shows a busy bar and how long it has taken; the step after it shows
-    // the counted bar again.
+    // the counted bar again, and a stop in it leaves the bar where it stood.
+    void quietStepShowsItIsAlive_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("goes on") << false;
+        QTest::newRow("stopped") << true;
+    }
     void quietStepShowsItIsAlive() {
+        QFETCH(bool, stop);
         m_db->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS held (n INT) ENGINE=InnoDB"));
         m_db->Exec(QStringLiteral("INSERT INTO held SELECT 1 FROM DUAL WHERE NOT EXISTS "
                                   "(SELECT * FROM held)"));
@@ -662,6 +668,18 @@ private slots:
             },
             30000);
         const QString busyText = status->text();
+        if (stop) {
+            wizard.Cancel();
+            const bool ended = WaitWizardJob(&wizard);
+            m_db->Exec(QStringLiteral("ROLLBACK"));
+            QVERIFY2(busy, qPrintable(busyText));
+            QVERIFY(ended);
+            QVERIFY(wizard.WasCancelled());
+            QCOMPARE(status->text(), QStringLiteral("Прервано пользователем"));
+            QVERIFY(QTest::qWaitFor([&] { return bar->maximum() == 10; }, 30000));
+            QCOMPARE(bar->value(), 1);
+            return;
+        }
         m_db->Exec(QStringLiteral("ROLLBACK"));
         QVERIFY2(busy, qPrintable(busyText));
         QVERIFY(QTest::qWaitFor(

@@ -187,6 +187,7 @@ void CWizardPaneProcessor::SetBar(int maximum, int value) {
     m_bar->setRange(0, maximum);
     m_bar->setValue(value);
     m_barMax = maximum;
+    m_barValue = value;
     if (m_busy) {
         m_busy = false;
         // The step's own line again, unless the run has said more meanwhile.
@@ -204,6 +205,7 @@ void CWizardPaneProcessor::ShowQuiet() {
         if (m_busy) {
             m_busy = false;
             m_bar->setRange(0, m_barMax);
+            m_bar->setValue(m_barValue);
         }
         return;
     }

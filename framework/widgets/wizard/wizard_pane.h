@@ -182,6 +182,7 @@ private:
     QTimer* m_quiet;
     QElapsedTimer m_sinceMove;
     int m_barMax = 0;
+    int m_barValue = 0;
     bool m_busy = false;
     // The line before the step went quiet, and what the quiet step shows.
     QString m_quietBase;
