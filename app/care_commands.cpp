@@ -26,11 +26,10 @@
 #include <utility>
 
 namespace {
-// Work that changes the data under every window (merge, restore) starts
-// only when they are all closed; a window that keeps unsaved changes stops
-// it. They are closed when the user starts the work in its wizard, not when
-// the wizard opens: a wizard left with «Отмена» leaves every window as it
-// was, built reports included.
+// The merge starts only when every window is closed; a window that keeps
+// unsaved changes stops it. They are closed when the user starts the merge
+// in its wizard, not when the wizard opens: a wizard left with «Отмена»
+// leaves every window as it was, built reports included.
 std::function<void()>& Restarter() {
     static auto* restarter = new std::function<void()>;
     return *restarter;
@@ -54,6 +53,16 @@ bool CloseAllWindows() {
     StartPageClosed() = startPage;
     return true;
 }
+
+// A restore replaces the data under every window, and the program starts
+// again on what it restored. Its windows close with that restart, not at the
+// restore's start: there each window with unsaved work asks, and a restore
+// stopped or failed, which changed nothing, leaves every window as it was,
+// its unsaved changes in place.
+bool AgreeToCloseAllWindows() {
+    CxMDIFrameWnd* frame = CxDocManager::Instance()->Frame();
+    return !frame || frame->AgreeToCloseAll();
+}
 } // namespace
 
 void CKelda2App::ReopenStartPage(const CWizardDlg& wizard) {
@@ -64,18 +73,21 @@ void CKelda2App::ReopenStartPage(const CWizardDlg& wizard) {
 
 void CKelda2App::OnRestore() {
     CSQLRestoreWizard wizard(nullptr, GetMainWnd());
-    wizard.SetBeforeRun(CloseAllWindows);
+    wizard.SetBeforeRun(AgreeToCloseAllWindows);
     wizard.SetSchemaVersion(kCurrentSchemaVersion);
     wizard.AddConverter(new CSQLRestoreWizard_Converter_Kelda1);
     wizard.DoModal();
     if (!wizard.NeedRestart()) {
+        // The program's end keeps the answers its windows gave.
+        if (CxMDIFrameWnd* frame = CxDocManager::Instance()->Frame();
+            frame && !wizard.ClosedForProgramEnd())
+            frame->WithdrawCloseAgreements();
         // Closed while the restore ran, the wizard did not show how it ended.
         if (wizard.ClosedDuringJob())
             CxMessage(GetMainWnd(), CxMessageIcon::Information,
                       CxTr()("Восстановление остановлено. База данных осталась такой, какой была "
                              "до восстановления.",
                              "msgRestoreStoppedKept"));
-        ReopenStartPage(wizard);
         return;
     }
     // The user closed the program while the restore ended: it ends as asked,

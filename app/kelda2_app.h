@@ -67,7 +67,7 @@ public:
     void OnMakeSheetStencil();
     // The restore (command 1661); the program starts again after a restore.
     void OnRestore();
-    // After work that closed every window (restore, merge) and left the
+    // After work that closed every window (the merge) and left the
     // program running: the start page, if it was open, opens again.
     void ReopenStartPage(const CWizardDlg& wizard);
     // Ends this copy of the program and starts a new one.

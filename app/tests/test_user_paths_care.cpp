@@ -3,13 +3,16 @@
 // window: «Восстановление из резевной копии» and «Объединение организаций»
 // open over the windows the user has open (a journal, a daily report being
 // typed, a built report) and, left with «Отмена», leave every one of them as
-// it was. The windows close only when the user starts the work: a window
-// whose changes the user does not let go keeps the work from starting, and
-// the wizard waits on its page. «Тестирование базы данных» names what it
+// it was. The merge closes the windows when the user starts it, the restore
+// only asks them (its restart closes them): a window whose changes the user
+// does not let go keeps the work from starting, and the wizard waits on its
+// page. «Тестирование базы данных» names what it
 // repaired and where the changed rows can be seen.
 #include "app/tests/app_shell_fixture.h"
 #include "app/tests/user_paths.h"
 #include "diary/daily_report_form.h"
+#include "framework/core/backup/sql_backup.h"
+#include "framework/core/backup/sql_restore.h"
 #include "framework/core/report/rep_doc.h"
 #include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/report_view/rep_view.h"
@@ -18,6 +21,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace UserPath;
 
@@ -167,6 +172,79 @@ private slots:
                  qPrintable(asked.first()));
         QCOMPARE(Db().Scalar(QStringLiteral("SELECT COUNT(*) FROM dailyreport")),
                  QStringLiteral("0"));
+    }
+
+    // Started, the restore asks the windows with unsaved work and closes
+    // none: they close with the restart a restore done brings. Stopped
+    // while it waits to put the tables in place, the restore changed
+    // nothing, and every window is there as it was, the daily report's
+    // comment let go at the start back in place and asking again.
+    void stoppedRestoreKeepsEveryWindow() {
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("копия.k2backup"));
+        QString error;
+        QVERIFY2(CSQLBackup::Backup(Db().Connection(), path, nullptr, nullptr, &error),
+                 qPrintable(error));
+        CDDiary* form = OpenWindows();
+        QVERIFY(form);
+        const QString page = FindView<CRepView>(Frame())->GetRepDoc()->GetHTML();
+        const QStringList before = Titles();
+        Answers().Take();
+        // Another copy holds the register: the restore waits to swap it in.
+        std::unique_ptr<CxMySQL> other = Db().OpenConnection();
+        QVERIFY(other && other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
+        bool stopped = false, ended = false;
+        int windowsWhileRunning = -1;
+        ModalWatcher modals([&](QWidget* modal) {
+            auto* wizard = qobject_cast<CWizardDlg*>(modal);
+            if (!wizard)
+                return;
+            TypeWizardPath(wizard, path);
+            Press(wizard, QStringLiteral("Далее >"));
+            QTimer watch;
+            watch.setInterval(20);
+            const QString swapWaits =
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                               "STATE LIKE 'Waiting for table metadata lock' AND INFO LIKE "
+                               "'RENAME TABLE%'");
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (stopped || wizard->GetState() != CWizardDlg::State::Running ||
+                    Db().Scalar(swapWaits) == QLatin1String("0"))
+                    return;
+                stopped = true;
+                windowsWhileRunning = int(Frame().MDIArea()->subWindowList().size());
+                Press(wizard, QStringLiteral("Отмена"));
+            });
+            watch.start();
+            Answers().Answer(QStringLiteral("Нет"));
+            Press(wizard, QStringLiteral("Восстановить"));
+            ended =
+                QTest::qWaitFor([wizard] { return wizard->GetState() == CWizardDlg::State::Done; });
+            watch.stop();
+            Press(wizard, QStringLiteral("Готово"));
+        });
+        QVERIFY(TriggerMenu(Frame(), {kServices, kCare, kRestore}));
+        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+        CSQLRestore::WaitForStoppedDrops();
+        QVERIFY(stopped);
+        QVERIFY(ended);
+        QCOMPARE(windowsWhileRunning, 4);
+        QCOMPARE(Titles(), before);
+        QVERIFY(FindView<CDDiary>(Frame()) == form);
+        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("cComment"))->text(),
+                 QStringLiteral("выезд"));
+        QCOMPARE(FindView<CRepView>(Frame())->GetRepDoc()->GetHTML(), page);
+        QStringList asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().endsWith(QStringLiteral("Сохранить изменения?")),
+                 qPrintable(asked.first()));
+        Answers().Answer(QStringLiteral("Нет"));
+        Frame().MDIArea()->closeAllSubWindows();
+        Settle();
+        asked = Answers().Take();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().endsWith(QStringLiteral("Сохранить изменения?")),
+                 qPrintable(asked.first()));
     }
 
     void testSummarySaysWhereRepairsShow_data() {

@@ -101,7 +101,8 @@ struct Job {
     std::function<void()> tearDown;
     // Said once the wizard closed by the user has gone (its page unseen).
     QString saidAfterClose;
-    // The job closes every window first: the start page comes back after it.
+    // The job (a restore) asks every window before it runs and keeps them
+    // open: the start page is still there after its stop.
     bool startPageBack = false;
     // Closed (or Escape) while it runs, the wizard stays on what the stop
     // left, for the user to close.
@@ -703,7 +704,7 @@ private slots:
         // which may outlast the stop.
         CSQLRestore::WaitForStoppedDrops();
         const QString after = job.state();
-        // The program goes on: the start page the job closed is back.
+        // The program goes on: the start page the job kept is there.
         const bool startPage = StartPageShown();
         Frame().CloseAllWindows();
         if (job.tearDown)

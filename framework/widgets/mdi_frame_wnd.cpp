@@ -466,28 +466,36 @@ void CxMDIFrameWnd::Cascade() {
 }
 
 bool CxMDIFrameWnd::CloseAllWindows() {
+    if (!AgreeToCloseAll())
+        return false;
+    m_mdiArea->closeAllSubWindows();
+    return m_mdiArea->subWindowList().isEmpty();
+}
+
+bool CxMDIFrameWnd::AgreeToCloseAll() {
     // Every window with unsaved work asks first, brought forward, the active
-    // one first; «Отмена» in any leaves every window open as it was.
+    // one first; «Отмена» in any leaves every window as it was.
     QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     std::reverse(windows.begin(), windows.end());
-    QList<QPointer<CxFormView>> agreed;
     for (QMdiSubWindow* window : windows) {
         auto* child = qobject_cast<CxMDIChildWnd*>(window);
         auto* view = child ? qobject_cast<CxFormView*>(child->View()) : nullptr;
         if (!view || !view->AsksBeforeClose())
             continue;
         m_mdiArea->setActiveSubWindow(window);
-        const QPointer<CxFormView> asked(view);
         if (!view->AgreeToClose()) {
-            for (const QPointer<CxFormView>& other : std::as_const(agreed))
-                if (other)
-                    other->WithdrawCloseAgreement();
+            WithdrawCloseAgreements();
             return false;
         }
-        agreed << asked;
     }
-    m_mdiArea->closeAllSubWindows();
-    return m_mdiArea->subWindowList().isEmpty();
+    return true;
+}
+
+void CxMDIFrameWnd::WithdrawCloseAgreements() {
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList())
+        if (auto* child = qobject_cast<CxMDIChildWnd*>(window))
+            if (auto* view = qobject_cast<CxFormView*>(child->View()))
+                view->WithdrawCloseAgreement();
 }
 
 void CxMDIFrameWnd::Tile(Qt::Orientation orientation) {

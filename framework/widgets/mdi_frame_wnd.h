@@ -52,6 +52,13 @@ public:
     // agreed (each asked first); false when one stayed open, and then all
     // stayed open as they were.
     bool CloseAllWindows();
+    // Asks every window with unsaved work, as CloseAllWindows does, and
+    // leaves them all open: an agreed window closes later without asking
+    // again. False when one refused, every answer then withdrawn.
+    bool AgreeToCloseAll();
+    // The answers AgreeToCloseAll took no longer hold: each window asks
+    // again as it closes, the changes it let go back in place.
+    void WithdrawCloseAgreements();
     // The desktop asked the window to close (CxCloseRequestFilter): it closes
     // as «Выход» closes it, also while a wizard's job runs (asking first
     // whether to stop the job); under any other dialog it stays.
