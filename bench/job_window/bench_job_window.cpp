@@ -71,6 +71,9 @@ namespace {
 constexpr int kTickMs = 10;
 // The longest the bench waits for a job's page to offer its run.
 constexpr int kPageLimitMs = 5 * 60 * 1000;
+// The longest the bench waits for a job: the CSV export of 4,000,000 visits
+// on a busy machine runs past the tests' five minutes.
+constexpr int kJobLimitMs = 60 * 60 * 1000;
 
 struct JobFigures {
     double blocked = 0;    // ms, the longest gap between two ticks
@@ -142,7 +145,7 @@ JobFigures TimeJob(CWizardDlg& wizard, const QString& path, double stopAfterMs) 
     if (stopAfterMs >= 0)
         stop.start(int(stopAfterMs));
     watch.Start();
-    f.ok = RunWizard(wizard);
+    f.ok = wizard.Run() && WaitWizardJob(&wizard, kJobLimitMs) && wizard.Succeeded();
     TakeBlocks(watch, &f);
     if (sinceStop.isValid())
         f.afterStop = sinceStop.nsecsElapsed() / 1e6;
