@@ -90,6 +90,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -298,8 +299,10 @@ class TestUserPathsReports : public QObject {
 
     CMainFrame* Frame() const { return m_app->MainFrame(); }
 
-    // Opens a report from its item of the «Отчеты» menu.
-    CRepParamsView* Open(const QString& item) {
+    // Opens a report from its item of the «Отчеты» menu; with `withTree`,
+    // waits (as a user waits for the list to fill) for its tree of points,
+    // read off the window's thread.
+    CRepParamsView* Open(const QString& item, bool withTree = true) {
         Frame()->UpdateCommandUI();
         QAction* action = UserPath::MenuAction(*Frame(), {QStringLiteral("Отчеты"), item});
         if (!action || !action->isEnabled())
@@ -311,7 +314,11 @@ class TestUserPathsReports : public QObject {
         };
         for (int i = 0; i < 100 && !opened(); ++i)
             QTest::qWait(20);
-        return opened();
+        CRepParamsView* view = opened();
+        const auto read = [view] {
+            return !view->GetPoshList() || !view->GetPoshList()->IsReading();
+        };
+        return view && (!withTree || WaitUntil(read)) ? view : nullptr;
     }
 
     // Clicks «Формировать» and waits for the build's end; the texts of the
@@ -429,6 +436,8 @@ private slots:
     void printSetupShapesThePdf();
     void workerCompletedAsTyped();
     void workerPickedFromItsList();
+    void windowAnswersWhilePointsAreLocked_data();
+    void windowAnswersWhilePointsAreLocked();
 };
 
 void TestUserPathsReports::initTestCase() {
@@ -2187,6 +2196,57 @@ void TestUserPathsReports::workerPickedFromItsList() {
     QCOMPARE(worker->currentIndex(), 2);
     // The next tests build for every worker.
     worker->setEditText(QString());
+    CloseActiveWindow();
+}
+
+void TestUserPathsReports::windowAnswersWhilePointsAreLocked_data() {
+    QTest::addColumn<QString>("item");
+    for (const char* item :
+         {"Охват за период", "Итоги по визитам за период", "Отчет за период по материалам"})
+        QTest::newRow(item) << QString::fromUtf8(item);
+}
+
+// Another copy of the program holds the table of the service points (a long
+// directory save, an import): the report window opens from the menu at once
+// and its window answers while the lock stands; «Формировать» pressed
+// meanwhile says it waits, and once the lock goes the tree fills and the
+// report is built.
+void TestUserPathsReports::windowAnswersWhilePointsAreLocked() {
+    QFETCH(QString, item);
+    std::unique_ptr<CxMySQL> other = m_db->OpenConnection();
+    QVERIFY(other);
+    QVERIFY(other->Execute(QStringLiteral("LOCK TABLES dir WRITE")).isValid());
+    const auto release = [&] {
+        static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+    };
+    auto unlock = qScopeGuard(release);
+    CRepParamsView* view = Open(item, false);
+    QVERIFY(view);
+    bool answered = false;
+    QTimer::singleShot(0, view, [&] { answered = true; });
+    QVERIFY(WaitUntil([&] { return answered; }));
+    CPoshList* tree = view->GetPoshList();
+    QVERIFY(tree->IsReading());
+    QCOMPARE(tree->Model()->rowCount(), 0);
+    QSignalSpy ended(view, &CRepView::buildEnded);
+    QTest::mouseClick(ButtonByText<QPushButton>(view, QStringLiteral("Формировать")),
+                      Qt::LeftButton);
+    QVERIFY(view->IsBuilding());
+    auto* caption = view->BuildProgress()->findChild<QLabel*>(QStringLiteral("caption"));
+    QVERIFY(caption && caption->isVisible());
+    QVERIFY2(caption->text().contains(QStringLiteral("когда будут прочитаны")),
+             qPrintable(caption->text()));
+    answered = false;
+    QTimer::singleShot(0, view, [&] { answered = true; });
+    QVERIFY(WaitUntil([&] { return answered; }));
+    QVERIFY(tree->IsReading());
+    unlock.dismiss();
+    release();
+    QVERIFY(WaitUntil([&] { return !ended.isEmpty(); }));
+    QVERIFY(ended.first().first().toBool());
+    QVERIFY(tree->Model()->rowCount() > 0);
+    QVERIFY(!tree->TickedPoints().isEmpty());
+    QVERIFY(!PageText(view->GetRepDoc()->GetHTML()).isEmpty());
     CloseActiveWindow();
 }
 

@@ -17,11 +17,13 @@
 #include "framework/widgets/errors/error_list.h"
 #include "framework/widgets/forms/sql_edit_form.h"
 #include "framework/widgets/menu_resource.h"
+#include "framework/widgets/report_view/rep_pane.h"
 #include "framework/widgets/sql_connect_dialog.h"
 #include "framework/widgets/wizard/wizard_dlg.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAbstractScrollArea>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -122,6 +124,8 @@ class TestUserPathsWindows : public UserPathTest {
 
 public:
     TestUserPathsWindows() : UserPathTest(QStringLiteral("upwin"), Seed, Windows::Closed) {}
+    // The report windows' page engine.
+    static void initMain() { CRepPane::PrepareApplication(); }
 
 private:
     QMdiArea* Area() { return Frame().MDIArea(); }
@@ -557,6 +561,61 @@ private slots:
         QVERIFY2(asked.first().endsWith(QStringLiteral("Сохранить изменения?")),
                  qPrintable(asked.first()));
         QVERIFY(!FindView<CxSQLEditForm>(Frame()));
+    }
+
+    // On the common laptop screen every button and caption of the report
+    // windows and of the daily report form shows whole inside the main
+    // window: what does not fit scrolls in a pane of its own (whatever is
+    // inside one is reached by scrolling), nothing is pushed past the screen.
+    void captionsWholeOnLaptopScreen_data() {
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QString>("tool"); // a tool-bar button pressed then
+        const QString reports = QStringLiteral("Отчеты");
+        for (const char* item :
+             {"Охват за период", "Итоги по визитам за период", "Отчет за период по материалам",
+              "Сводные данные для квартального отчета в Велмар"})
+            QTest::newRow(item) << QStringList{reports, QString::fromUtf8(item)} << QString();
+        QTest::newRow("daily report")
+            << QStringList{QStringLiteral("Журналы"), QStringLiteral("Ежедневные учетные формы")}
+            << QStringLiteral("Новая запись");
+    }
+    void captionsWholeOnLaptopScreen() {
+        QFETCH(QStringList, menu);
+        QFETCH(QString, tool);
+        const QSize usual = Frame().size();
+        const auto restore = qScopeGuard([&] {
+            Frame().resize(usual);
+            Area()->closeAllSubWindows();
+        });
+        Frame().resize(kLaptopScreen);
+        Settle();
+        QVERIFY(TriggerMenu(Frame(), menu));
+        if (!tool.isEmpty())
+            QVERIFY(TriggerToolBar(Frame(), tool));
+        QWidget* view = ActiveView(Frame());
+        QVERIFY(view);
+        Settle();
+        const QRect screen(QPoint(0, 0), kLaptopScreen);
+        const auto scrolled = [view](QWidget* w) {
+            for (QWidget* up = w->parentWidget(); up && up != view; up = up->parentWidget())
+                if (qobject_cast<QAbstractScrollArea*>(up))
+                    return true;
+            return false;
+        };
+        QStringList cut;
+        for (QWidget* w : view->findChildren<QWidget*>()) {
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            auto* label = qobject_cast<QLabel*>(w);
+            const QString text = button ? button->text() : label ? label->text() : QString();
+            if (text.isEmpty() || !w->isVisible() || scrolled(w))
+                continue;
+            const QRect at(w->mapTo(&Frame(), QPoint(0, 0)), w->size());
+            const bool narrow = button && (w->width() < w->sizeHint().width() ||
+                                           w->height() < w->sizeHint().height());
+            if (!screen.contains(at) || narrow)
+                cut << text;
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
     }
 };
 

@@ -226,6 +226,9 @@ int main(int argc, char** argv) {
     ExportPdfNow(view, g_out.filePath(QStringLiteral("report.pdf")));
 
     view->SetGrouping(kPoshByTypeTownOrg);
+    // The tree is read again off the window's thread.
+    while (view->GetPoshList()->IsReading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Save(&frame, "report_view_grouped.png");
     view->SetGrouping(kPoshByOrg);
 

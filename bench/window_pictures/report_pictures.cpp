@@ -17,7 +17,9 @@
 #include "reports/base/views/rep_params_view.h"
 #include "tests/support/pane_wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -84,6 +86,10 @@ bool SaveReportPictures(CKelda2App& app, CMainFrame* frame, const QDir& out) {
         }
         if (QMdiSubWindow* window = frame->MDIArea()->activeSubWindow())
             window->showMaximized();
+        // The tree of points, read off the window's thread, as the user sees it filled.
+        if (auto* params = qobject_cast<CRepParamsView*>(view))
+            while (params->GetPoshList() && params->GetPoshList()->IsReading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         saved = SaveWindowPicture(frame, out.filePath(name + QStringLiteral("open.png"))) && saved;
         if (auto* params = qobject_cast<CRepParamsView*>(view)) {
             params->SetPeriod(from, to);

@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
+#include <QObject>
+#include <QPointer>
 #include <utility>
 
 namespace {
@@ -26,6 +28,13 @@ struct Registry {
     QMutex lock;
     QHash<CxSQL*, QHash<QString, CxSessionThread*>> threads;
 };
+
+// The window's thread's object the answers are handed over through: a
+// receiver is looked at only on its own thread, where it is deleted.
+QObject* Home() {
+    static auto* home = new QObject;
+    return home;
+}
 
 Registry& Threads() {
     // Never destroyed: connections that go during the program's exit still
@@ -118,4 +127,25 @@ void CxSessionThread::Forget(CxSQL* base) {
         // until it does; the program's end does not wait for it.
         if (thread->End(base))
             delete thread;
+}
+
+void CxSessionThread::Ask(CxSQL* base, const QString& name, QObject* receiver,
+                          std::function<Answer(CxSQL* session)> work) {
+    if (!base)
+        return;
+    QObject* home = Home();
+    SQLConnectXML facts;
+    if (const SQLConnectXML* info = base->GetConnectInfo())
+        facts.Copy(*info);
+    Of(base, name)
+        ->Post(base, facts,
+               [home, guard = QPointer<QObject>(receiver), work = std::move(work)](CxSQL* session) {
+                   QMetaObject::invokeMethod(
+                       home,
+                       [guard = std::move(guard), answer = work(session)] {
+                           if (guard && answer)
+                               answer();
+                       },
+                       Qt::QueuedConnection);
+               });
 }

@@ -16,10 +16,14 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 class CxSessionThread {
 public:
     // The work, on the thread: the session, null when none could be opened.
     using Work = std::function<void(CxSQL* session)>;
+    // What a question's work hands back, to run on the window's thread.
+    using Answer = std::function<void()>;
 
     explicit CxSessionThread(const QString& name);
     // Only an ended thread's object is destroyed (see End): waits for it.
@@ -45,6 +49,12 @@ public:
     // The connection goes (called as it is destroyed, from any thread): its
     // threads end, as End says.
     static void Forget(CxSQL* base);
+    // On the window's thread: `work` runs on the thread `name` of `base`
+    // (Of) over its session, and the answer it makes runs on the window's
+    // thread afterwards, unless `receiver` is gone by then. The facts of
+    // `base` are read here, on the thread that uses it.
+    static void Ask(CxSQL* base, const QString& name, QObject* receiver,
+                    std::function<Answer(CxSQL* session)> work);
 
     static constexpr int kEndWaitMs = 300;
 

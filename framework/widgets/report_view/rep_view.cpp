@@ -27,12 +27,15 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -67,6 +70,46 @@ void SetSheets(QPrinter& printer, const QPageLayout& sheets) {
         printer.setPageOrientation(sheets.orientation());
 }
 
+// The pane of the parameters: they take the height there is, as far down
+// as the least each needs (a caption that would wrap is not given the lines
+// it would like), and scroll when even that is more than the window has.
+class CParamsPane : public QScrollArea {
+public:
+    explicit CParamsPane(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("repParams"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->installEventFilter(this);
+    }
+    void SetContent(QWidget* content) {
+        setWidget(content);
+        content->installEventFilter(this);
+        Fit();
+    }
+    // As wide as the parameters need, with room for the scroll bar; of
+    // the height of a few lines.
+    QSize minimumSizeHint() const override {
+        const int width = widget() ? widget()->minimumSizeHint().width() : 0;
+        return {width + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+                kLeastLines * fontMetrics().height()};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((watched == viewport() && event->type() == QEvent::Resize) ||
+            (watched == widget() && event->type() == QEvent::LayoutRequest))
+            Fit();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kLeastLines = 4;
+    void Fit() {
+        if (QWidget* content = widget())
+            content->resize(viewport()->width(),
+                            std::max(viewport()->height(), content->minimumSizeHint().height()));
+    }
+};
 } // namespace
 
 CRepView::CRepView(QWidget* parent)
@@ -80,7 +123,13 @@ CRepView::CRepView(QWidget* parent)
     auto* panel = new QVBoxLayout(m_paramsPanel);
     panel->setContentsMargins(0, 0, 0, 0);
     m_params->setContentsMargins(0, 0, 0, 0);
-    panel->addLayout(m_params, 1);
+    // On a low screen (a laptop's 768 lines) the parameters scroll, and
+    // «Формировать» and «Новое окно» stay whole in view below them.
+    auto* scroll = new CParamsPane(m_paramsPanel);
+    auto* params = new QWidget(scroll);
+    params->setLayout(m_params);
+    scroll->SetContent(params);
+    panel->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_build->setObjectName(QStringLiteral("build"));
@@ -206,7 +255,19 @@ bool CRepView::OnInitialUpdate() {
 
 bool CRepView::StartBuild() {
     CRepDoc* doc = GetRepDoc();
-    if (!doc || m_run || !OnPreBuild())
+    if (!doc || IsBuilding())
+        return false;
+    if (!OnParamsReady()) {
+        m_buildWaits = true;
+        m_progressCaption->setText(
+            Tr("Отчет начнет формироваться, когда будут прочитаны его параметры",
+               "CRepView::ParamsWait"));
+        m_progressDetail->clear();
+        m_progressBar->setRange(0, 0);
+        ShowBuilding(true);
+        return true;
+    }
+    if (!OnPreBuild())
         return false;
     m_run = std::make_unique<CRepRun>(doc);
     CRepRun* run = m_run.get();
@@ -236,7 +297,25 @@ bool CRepView::StartBuild() {
     return true;
 }
 
+bool CRepView::ParamsRead(bool ok, const QString& error) {
+    if (!m_buildWaits)
+        return false;
+    m_buildWaits = false;
+    ShowBuilding(false);
+    if (!ok)
+        CxMessage(this, CxMessageIcon::Error, error);
+    if (!ok || !StartBuild())
+        emit buildEnded(false);
+    return true;
+}
+
 void CRepView::CancelBuild() {
+    if (m_buildWaits) {
+        m_buildWaits = false;
+        ShowBuilding(false);
+        emit buildEnded(false);
+        return;
+    }
     if (!m_run || m_run->IsCancelled())
         return;
     m_run->Cancel();

@@ -61,9 +61,11 @@ public:
     // to the document, then the document builds off the window's thread
     // with the window's parameters off; at its end the page is shown, OnBuildEnded and
     // buildEnded follow. False when no build started (one runs already, the
-    // parameters were refused).
+    // parameters were refused). Parameters the window still reads off its
+    // thread (OnParamsReady) are waited for, the progress saying so, and
+    // the build starts when they come (ParamsRead).
     bool StartBuild();
-    bool IsBuilding() const { return m_run != nullptr; }
+    bool IsBuilding() const { return m_run != nullptr || m_buildWaits; }
     // «Прервать»: the build stops at its next step.
     void CancelBuild();
     QWidget* BuildProgress() const { return m_progressPanel; }
@@ -74,6 +76,10 @@ public:
     // Before a build: the view gives the document what the user chose;
     // false stops the build.
     virtual bool OnPreBuild() { return true; }
+    // Before a build: false while parameters the window reads off its
+    // thread have not come; the window asks for them if no read is under
+    // way, and calls ParamsRead when they come.
+    virtual bool OnParamsReady() { return true; }
     // The build has ended: `built` is false when nothing was built (the build
     // failed before making a page, or the user stopped it: the page before
     // it stays, and the status line says so).
@@ -144,6 +150,10 @@ protected:
     // Where a derived view puts its parameter controls, top to bottom.
     QVBoxLayout* ParamsLayout() const { return m_params; }
     QSplitter* Splitter() const { return m_splitter; }
+    // The parameters OnParamsReady waited for have come (ok) or could not
+    // be read (`error` says why): a build waiting for them starts, or is
+    // given up with the reason shown. False when no build waited.
+    bool ParamsRead(bool ok, const QString& error);
 
 private:
     QSplitter* m_splitter;
@@ -159,6 +169,8 @@ private:
     QProgressBar* m_progressBar;
     QPushButton* m_cancelBuild;
     std::unique_ptr<CRepRun> m_run;
+    // «Формировать» waits for parameters still being read.
+    bool m_buildWaits = false;
     void MakeProgressPanel(QWidget* parent);
     // The build's end, as the run tells it.
     void OnBuildFinished(bool built, const QString& error);

@@ -143,8 +143,8 @@ bool BuildPoshTree(CxSQL* sql, int mode, QList<CPoshTreeNode>& nodes, QString* e
             *error = ErrorOf(rows);
         return false;
     }
-    const auto add = [&nodes](const QString& caption, long pointId, int parent) {
-        nodes.append({caption, pointId, parent});
+    const auto add = [&nodes](const QString& caption, long pointId, int parent, long type = 0) {
+        nodes.append({caption, pointId, parent, type});
         return int(nodes.size()) - 1;
     };
     // A town under a group node, below the chain of the towns it lies in.
@@ -203,7 +203,7 @@ bool BuildPoshTree(CxSQL* sql, int mode, QList<CPoshTreeNode>& nodes, QString* e
             groupNodes.insert(key, node);
             parent = node;
         }
-        add(StripSuffix(rows.SFieldValue(6)), rows.LFieldValue(7), parent);
+        add(StripSuffix(rows.SFieldValue(6)), rows.LFieldValue(7), parent, rows.LFieldValue(4));
     }
     return true;
 }

@@ -57,6 +57,7 @@ struct CPoshTreeNode {
     QString caption;
     long pointId = 0;
     int parent = -1; // index of the parent node; -1 at the top
+    long type = 0;   // a point's type (nType); 0 for a group
 };
 
 // The tree of all service points in a grouping, parents before their

@@ -1,6 +1,12 @@
 #include "posh_list.h"
 
+#include "framework/core/sql/session_thread.h"
+#include "framework/core/sql_connection.h"
+#include "framework/core/translation.h"
+
 #include <QHeaderView>
+#include <algorithm>
+#include <utility>
 
 // ---- the model ----
 
@@ -173,35 +179,94 @@ CPoshList::CPoshList(QWidget* parent) : QTreeView(parent), m_model(new CPoshTree
     connect(m_model, &CPoshTreeModel::ticksChanged, this, &CPoshList::modified);
 }
 
-bool CPoshList::Build(QString* error) {
-    QList<CPoshTreeNode> nodes;
-    const QSet<long> ticked = m_model->TickedPoints();
-    if (!BuildPoshTree(m_sql, CurrentPoshGrouping(), nodes, error))
-        return false;
-    m_model->SetNodes(nodes, ticked);
-    expandAll();
-    return true;
+void CPoshList::Build() {
+    m_reading = true;
+    const int generation = ++m_generation;
+    const int mode = CurrentPoshGrouping();
+    CxSQL* base = m_sql ? m_sql : g_pBaseSQLConnection.get();
+    CxSessionThread::Ask(base, QStringLiteral("points tree"), this,
+                         [this, generation, mode](CxSQL* session) -> CxSessionThread::Answer {
+                             QList<CPoshTreeNode> nodes;
+                             QString error;
+                             bool ok = false;
+                             if (session)
+                                 ok = BuildPoshTree(session, mode, nodes, &error);
+                             else
+                                 error = CxTr()("Нет соединения с сервером базы данных",
+                                                "CPoshList::Build");
+                             return [this, generation, ok, nodes = std::move(nodes), error] {
+                                 OnRead(generation, ok, nodes, error);
+                             };
+                         });
+}
+
+void CPoshList::OnRead(int generation, bool ok, const QList<CPoshTreeNode>& nodes,
+                       const QString& error) {
+    if (generation != m_generation)
+        return;
+    m_reading = false;
+    if (ok) {
+        // Ticks made in the tree shown while the new one was read are kept.
+        const bool all = !m_haveTree && m_pendingAll;
+        m_model->SetNodes(nodes, m_haveTree ? m_model->TickedPoints() : m_pending);
+        m_haveTree = true;
+        m_pending.clear();
+        m_pendingAll = false;
+        if (all)
+            m_model->SetPointsChecked({}, true, true);
+        expandAll();
+    }
+    emit read(ok, error);
 }
 
 void CPoshList::StoreSelection() {
     CPoshSelection::Store(m_model->TickedItems());
 }
 
+QSet<long> CPoshList::TickedPoints() const {
+    return m_haveTree ? m_model->TickedPoints() : m_pending;
+}
+
 bool CPoshList::CheckByType(bool check, long typeCode, QString* error) {
-    if (m_model->Nodes().isEmpty())
+    if (!m_haveTree) {
+        if (typeCode != -1) {
+            if (error)
+                *error = CxTr()("Пункты предоставления услуг еще не прочитаны",
+                                "CPoshList::CheckByType");
+            return false;
+        }
+        m_pending.clear();
+        m_pendingAll = check;
         return true;
+    }
     if (typeCode == -1) {
         m_model->SetPointsChecked({}, check, true);
         return true;
     }
-    QList<long> ids;
-    if (!PoshPointsOfType(m_sql, typeCode, ids, error))
-        return false;
-    m_model->SetPointsChecked(QSet<long>(ids.begin(), ids.end()), check);
+    QSet<long> ids;
+    for (const CPoshTreeNode& node : m_model->Nodes())
+        if (node.pointId > 0 && node.type == typeCode)
+            ids.insert(node.pointId);
+    m_model->SetPointsChecked(ids, check);
     return true;
 }
 
 void CPoshList::SetTickedPoints(const QSet<long>& ids) {
+    if (!m_haveTree) {
+        m_pending = ids;
+        m_pendingAll = false;
+        return;
+    }
     m_model->SetPointsChecked({}, false, true);
     m_model->SetPointsChecked(ids, true);
+}
+
+QList<long> CPoshList::PointTypes() const {
+    QSet<long> types;
+    for (const CPoshTreeNode& node : m_model->Nodes())
+        if (node.pointId > 0)
+            types.insert(node.type);
+    QList<long> sorted(types.begin(), types.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }

@@ -68,25 +68,46 @@ public:
 
     // The connection the tree reads (default: the base connection).
     void SetSQL(CxSQL* sql) { m_sql = sql; }
-    // (Re)reads the tree in the current grouping, keeping the ticks; false
-    // with the reason when the points could not be read.
-    bool Build(QString* error = nullptr);
+    // (Re)reads the tree in the current grouping, keeping the ticks, on a
+    // thread and a session of its own: a busy server never holds the
+    // window. `read` follows; until then the tree shown stays.
+    void Build();
+    // A read is under way.
+    bool IsReading() const { return m_reading; }
+    // The tree has been read once: until then the ticks asked for wait for it.
+    bool HasTree() const { return m_haveTree; }
     // The application's choice becomes the ticked points (where a new window
     // starts from).
     void StoreSelection();
-    // Ticks (check) or clears the points of a type; -1: every point. An
-    // empty tree is left alone. False (with the reason, nothing changed)
-    // when the points of the type could not be read.
+    // Ticks (check) or clears the points of a type; -1: every point. Before
+    // the tree is read only -1 is taken (false with the reason otherwise).
     bool CheckByType(bool check, long typeCode, QString* error = nullptr);
-    QSet<long> TickedPoints() const { return m_model->TickedPoints(); }
+    // The ticked points; before the tree is read, those it will come with
+    // (TicksKnown is false when that is "every point", not yet known).
+    QSet<long> TickedPoints() const;
+    bool TicksKnown() const { return m_haveTree || !m_pendingAll; }
     void SetTickedPoints(const QSet<long>& ids);
+    // The types of the points in the tree, in code order.
+    QList<long> PointTypes() const;
     CPoshTreeModel* Model() const { return m_model; }
 
 signals:
     // The ticks changed (the form holds changes).
     void modified();
+    // A read has ended: the tree is the new one, or (ok false) the one
+    // before stays and `error` says why.
+    void read(bool ok, const QString& error);
 
 private:
+    void OnRead(int generation, bool ok, const QList<CPoshTreeNode>& nodes, const QString& error);
+
     CPoshTreeModel* m_model;
     CxSQL* m_sql = nullptr;
+    bool m_reading = false;
+    bool m_haveTree = false;
+    // The read under way; an answer of an earlier one is dropped.
+    int m_generation = 0;
+    // The ticks the first tree comes with (every point when m_pendingAll).
+    QSet<long> m_pending;
+    bool m_pendingAll = false;
 };

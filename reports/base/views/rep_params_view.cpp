@@ -112,6 +112,7 @@ QLabel* CRepParamsView::AddPoshTree() {
     connect(m_markAll, &QToolButton::clicked, this, &CRepParamsView::OnCheck);
     connect(unmarkAll, &QToolButton::clicked, this, &CRepParamsView::OnUnmarkAll);
     connect(m_grouping, &QToolButton::clicked, this, &CRepParamsView::OnGroupingMenu);
+    connect(m_posh, &CPoshList::read, this, &CRepParamsView::OnPoshRead);
     return label;
 }
 
@@ -172,11 +173,28 @@ void CRepParamsView::FollowEnd() {
 }
 
 void CRepParamsView::LoadParams() {
-    QString error;
-    if (m_posh && !m_posh->Build(&error))
-        CTarvikApp::AddErrorMessage(error);
+    if (m_posh)
+        m_posh->Build();
     if (m_worker && g_pWorkersTable)
         m_worker->SetControlInfo(g_pWorkersTable);
+}
+
+void CRepParamsView::OnPoshRead(bool ok, const QString& error) {
+    const QString why = ok ? QString() : PoshReadError(error);
+    if (ParamsRead(ok, why) || ok)
+        return;
+    if (m_posh->HasTree())
+        CxMessage(this, CxMessageIcon::Error, why);
+    else
+        CTarvikApp::AddErrorMessage(why);
+}
+
+bool CRepParamsView::OnParamsReady() {
+    if (!m_posh || m_posh->HasTree())
+        return true;
+    if (!m_posh->IsReading())
+        m_posh->Build();
+    return false;
 }
 
 bool CRepParamsView::OnPreBuild() {
@@ -246,7 +264,8 @@ void CRepParamsView::StoreState() {
     // A worker the report does not use keeps the choice of the reports that do.
     if (m_worker && m_worker->isEnabled())
         WriteStateEntry(kWorker, QString::number(m_worker->GetSelectedID()));
-    if (m_posh)
+    // Every point, asked for before the tree came, is kept as no choice.
+    if (m_posh && m_posh->TicksKnown())
         WriteStateEntry(kPosh, IdList(m_posh->TickedPoints()));
 }
 
@@ -297,12 +316,9 @@ void CRepParamsView::OnCloned(CRepView* source) {
         m_posh->SetTickedPoints(from->m_posh->TickedPoints());
 }
 
-bool CRepParamsView::MarkMenuItems(QList<QPair<QString, long>>& items, QString* error) const {
-    items = {{TrKey("Все", QStringLiteral("msgALL")), -1}};
-    QList<long> types;
-    if (!PoshPointTypes(nullptr, types, error))
-        return false;
-    for (long type : std::as_const(types)) {
+QList<QPair<QString, long>> CRepParamsView::MarkMenuItems() const {
+    QList<QPair<QString, long>> items = {{TrKey("Все", QStringLiteral("msgALL")), -1}};
+    for (long type : m_posh->PointTypes()) {
         int found = 0;
         QString text = g_pNodeType.Get()->IDToString(type, QString(), &found);
         if (!found)
@@ -310,16 +326,11 @@ bool CRepParamsView::MarkMenuItems(QList<QPair<QString, long>>& items, QString* 
                        .replace(QLatin1String("{code}"), QString::number(type));
         items.append({text, type});
     }
-    return true;
+    return items;
 }
 
 void CRepParamsView::OnCheck() {
-    QList<QPair<QString, long>> items;
-    QString error;
-    if (!MarkMenuItems(items, &error)) {
-        CxMessage(this, CxMessageIcon::Error, PoshReadError(error));
-        return;
-    }
+    const QList<QPair<QString, long>> items = MarkMenuItems();
     QMenu menu(this);
     for (int i = 0; i < items.size(); ++i) {
         if (i == 1)
@@ -358,7 +369,5 @@ void CRepParamsView::OnGroupingMenu() {
 
 void CRepParamsView::SetGrouping(int mode) {
     StorePoshGrouping(mode);
-    QString error;
-    if (!m_posh->Build(&error))
-        CxMessage(this, CxMessageIcon::Error, error);
+    m_posh->Build();
 }

@@ -50,10 +50,13 @@ public:
     QDate GetTo() const;
     void SetPeriod(QDate from, QDate to);
 
-    // The menu of the marks: "Все", then one item per point type in use
-    // (text and type code; -1 for "Все"). False (with the reason) when the
-    // types could not be read; the items then hold "Все" alone.
-    bool MarkMenuItems(QList<QPair<QString, long>>& items, QString* error = nullptr) const;
+    // The tree is read off the window's thread: a build waits for it, and
+    // one asked for after a read failed reads it again.
+    bool OnParamsReady() override;
+
+    // The menu of the marks: "Все", then one item per point type in the
+    // tree (text and type code; -1 for "Все").
+    QList<QPair<QString, long>> MarkMenuItems() const;
     // The buttons of the tree: the marks menu, whose items add to the marks
     // (MarkByType, -1 for every point), clearing, the grouping menu.
     void OnCheck();
@@ -75,8 +78,9 @@ protected:
     QLabel* AddPoshTree();
     // The worker list; the window places it.
     CxSqlComboList* MakeWorker();
-    // Fills the tree and the worker list from the database (an error of the
-    // tree goes to the application's messages).
+    // Fills the tree and the worker list from the database, both off the
+    // window's thread (an error of the tree's first read goes to the
+    // application's messages, of a later one to a message).
     void LoadParams();
     // The period kept under other keys than "FromDate" and "ToDate".
     void SetPeriodKeys(const char* from, const char* to);
@@ -95,6 +99,7 @@ private:
     // The text in this window's keys ("Window" or "Window::where").
     QString ParamText(const char* text, const QString& where = QString()) const;
     QString PoshReadError(const QString& why) const;
+    void OnPoshRead(bool ok, const QString& error);
     // Puts the start that follows from the end into the start field, for a
     // report whose start is not the user's to choose.
     void FollowEnd();

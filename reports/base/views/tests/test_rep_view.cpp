@@ -199,9 +199,13 @@ public:
     static void initMain() { CRepPane::PrepareApplication(); }
 
 private:
+    // The window, once its tree of points has come (it is read off the
+    // window's thread).
     CRepBaseView* Open() {
-        return qobject_cast<CRepBaseView*>(
+        auto* view = qobject_cast<CRepBaseView*>(
             CxDocManager::Instance()->OpenNewDocument(QStringLiteral("ViewTestReport")));
+        return view && WaitUntil([view] { return !view->GetPoshList()->IsReading(); }) ? view
+                                                                                       : nullptr;
     }
     static ViewTestReport* Doc(CRepBaseView* view) {
         return qobject_cast<ViewTestReport*>(view->GetRepDoc());
@@ -237,6 +241,7 @@ private slots:
     void choicesOutliveTheWindow();
     void documentDisablesControls();
     void treeGroupingsAndMarks();
+    void buildWaitsForTheTree();
     void presetCommands();
     void twoWindowsBuildAtOnce();
     void closedWhileBuilding();
@@ -796,6 +801,7 @@ void TestRepView::treeGroupingsAndMarks() {
     // Every grouping keeps exactly the ticked points.
     for (const CPoshGrouping& grouping : PoshGroupings()) {
         view->SetGrouping(grouping.id);
+        QVERIFY(WaitUntil([tree] { return !tree->IsReading(); }));
         QCOMPARE(CurrentPoshGrouping(), grouping.id);
         QCOMPARE(tree->TickedPoints(), QSet<long>({1, 2, 7}));
     }
@@ -805,27 +811,57 @@ void TestRepView::treeGroupingsAndMarks() {
     QCOMPARE(tree->TickedPoints(), QSet<long>({2}));
     tree->CheckByType(true, 1);
     QCOMPARE(tree->TickedPoints(), QSet<long>({1, 2, 3}));
-    QList<QPair<QString, long>> items;
-    QVERIFY(view->MarkMenuItems(items));
+    const QList<QPair<QString, long>> items = view->MarkMenuItems();
     QCOMPARE(items.size(), 4);
     QCOMPARE(items[0], qMakePair(QStringLiteral("Все"), -1L));
     QCOMPARE(items[3], qMakePair(QStringLiteral("Ошибка. Код типа 77"), 77L));
     tree->CheckByType(true, -1);
     QCOMPARE(tree->TickedPoints(), QSet<long>({1, 2, 3, 7}));
-    // Points that cannot be read are said so; the marks stay as they were.
+    // A tree that cannot be read again is said so; the tree shown and its
+    // marks stay.
     view->OnUnmarkAll();
+    tree->CheckByType(true, 3);
+    const int shown = tree->Model()->rowCount();
     m_db->Exec(QStringLiteral("RENAME TABLE dir TO dir_away"));
-    QString treeError, menuError;
-    const bool marked = tree->CheckByType(true, 3, &treeError);
-    const bool listed = view->MarkMenuItems(items, &menuError);
+    QSignalSpy read(tree, &CPoshList::read);
+    view->SetGrouping(kPoshByTownOrg);
+    const bool ended = WaitUntil([&] { return !read.isEmpty(); });
     m_db->Exec(QStringLiteral("RENAME TABLE dir_away TO dir"));
-    QVERIFY(!marked);
-    QVERIFY(!treeError.isEmpty());
-    QVERIFY(tree->TickedPoints().isEmpty());
-    QVERIFY(!listed);
-    QVERIFY(!menuError.isEmpty());
-    QCOMPARE(items.size(), 1);
+    QVERIFY(ended);
+    QVERIFY(!read.first().first().toBool());
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().contains(QStringLiteral("Не удалось прочитать пункты")),
+             qPrintable(m_messages.first()));
+    QCOMPARE(tree->TickedPoints(), QSet<long>({2}));
+    QCOMPARE(tree->Model()->rowCount(), shown);
     m_db->Exec(QStringLiteral("DELETE FROM dir WHERE ROWID=7"));
+}
+
+// A window whose tree could not be read when it opened: the choice kept
+// waits for the tree, «Формировать» reads it again and builds from it.
+void TestRepView::buildWaitsForTheTree() {
+    {
+        CRepBaseView* view = Open();
+        QVERIFY(view);
+        Choose(view, {2, 3});
+        CloseAll();
+    }
+    m_db->Exec(QStringLiteral("RENAME TABLE dir TO dir_away"));
+    auto* view = qobject_cast<CRepBaseView*>(
+        CxDocManager::Instance()->OpenNewDocument(QStringLiteral("ViewTestReport")));
+    const bool failed = view && WaitUntil([view] { return !view->GetPoshList()->IsReading(); });
+    m_db->Exec(QStringLiteral("RENAME TABLE dir_away TO dir"));
+    QVERIFY(failed);
+    QVERIFY(!view->GetPoshList()->HasTree());
+    QVERIFY(CTarvikApp::TakeErrorMessages().contains(QStringLiteral("Не удалось прочитать")));
+    QCOMPARE(view->GetPoshList()->TickedPoints(), QSet<long>({2, 3}));
+    QSignalSpy ended(view, &CRepView::buildEnded);
+    QTest::mouseClick(view->BuildButton(), Qt::LeftButton);
+    QVERIFY(view->IsBuilding());
+    QVERIFY(WaitBuildEnded(ended));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(view->GetPoshList()->Model()->TickedPoints(), QSet<long>({2, 3}));
+    QCOMPARE(Doc(view)->Params().points.keys(), QList<long>({2, 3}));
 }
 
 void TestRepView::presetCommands() {

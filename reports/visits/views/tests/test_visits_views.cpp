@@ -22,6 +22,7 @@
 #include "reports/visits/views/period_views.h"
 #include "reports/visits/views/visits_view.h"
 #include "tests/support/pane_text.h"
+#include "tests/support/wait.h"
 #include "tests/support/window_test_app.h"
 
 #include <QAbstractItemModelTester>
@@ -101,9 +102,15 @@ public:
     static void initMain() { CRepPane::PrepareApplication(); }
 
 private:
+    // The window, once its tree of points has come (it is read off the
+    // window's thread).
     template <class View = CRepVisitsView> View* Open(const char* doc) {
-        return qobject_cast<View*>(
+        auto* view = qobject_cast<View*>(
             CxDocManager::Instance()->OpenNewDocument(QString::fromLatin1(doc)));
+        const auto read = [view] {
+            return !view->GetPoshList() || !view->GetPoshList()->IsReading();
+        };
+        return view && WaitUntil(read) ? view : nullptr;
     }
     // Ticks the points 1 and 2, the year 2012 and the preset.
     static void Choose(CRepVisitsView* view, const QString& preset = QString()) {
