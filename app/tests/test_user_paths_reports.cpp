@@ -826,9 +826,18 @@ void TestUserPathsReports::reversedKeptPeriodNotOpened() {
     QStringList messages;
     Build(view, &messages);
     QCOMPARE(messages, QStringList{QStringLiteral("Начало периода позже его окончания")});
-    QCOMPARE(view->window()->focusWidget(),
-             view->findChild<CTypedDateEdit*>(QStringLiteral("fromDate"))->Editor());
+    QLineEdit* start = view->findChild<CTypedDateEdit*>(QStringLiteral("fromDate"))->Editor();
+    QCOMPARE(view->window()->focusWidget(), start);
     QCOMPARE(view->GetRepDoc()->GetHTML(), page);
+    // The start typed again there as digits and left with Tab is written
+    // out in full.
+    UserPath::Settle();
+    QVERIFY(start->hasFocus());
+    QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(start, m_from.toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(start, Qt::Key_Tab);
+    QVERIFY(!start->hasFocus());
+    QCOMPARE(start->text(), m_from.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 // A click into the start field that shows the period's first day, then the

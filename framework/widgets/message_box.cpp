@@ -111,9 +111,20 @@ int Run(QMessageBox* made) {
         QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
         QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
         box->setWindowModality(Qt::ApplicationModal);
+        // The window the message came from takes the keys back once it is
+        // answered: without a window manager to hand them back, the field a
+        // refusal puts the keys in would take what is typed but never hear
+        // that the keys left it (a date typed there stays unwritten).
+        const QPointer<QWidget> owner(box->parentWidget() ? box->parentWidget()->window()
+                                                          : nullptr);
         box->show();
         loop.exec(QEventLoop::DialogExec);
-        return box ? AnswerOf(box->standardButton(box->clickedButton())) : IDCANCEL;
+        const int answer = box ? AnswerOf(box->standardButton(box->clickedButton())) : IDCANCEL;
+        if (box)
+            box->hide();
+        if (owner && owner->isVisible() && !owner->isActiveWindow())
+            owner->activateWindow();
+        return answer;
     }
     QStringList texts;
     for (QAbstractButton* button : box->buttons())

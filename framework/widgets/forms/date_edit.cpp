@@ -99,9 +99,13 @@ bool CTypedDateEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit) {
         if (event->type() == QEvent::FocusIn)
             m_clickedIn = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
-        else if (event->type() == QEvent::FocusOut)
+        else if (event->type() == QEvent::FocusOut) {
             m_clickedIn = false;
-        else if (event->type() == QEvent::MouseButtonRelease && m_clickedIn) {
+            // Every way out writes the date out in full: the editor's own
+            // notice of a finished edit does not come on each (not after a
+            // refusal's message gave the keys back to the field).
+            Settle();
+        } else if (event->type() == QEvent::MouseButtonRelease && m_clickedIn) {
             m_clickedIn = false;
             if (!m_edit->hasSelectedText())
                 m_edit->selectAll();
