@@ -102,6 +102,7 @@ CxMySQL* CreateBaseBenchDatabase(const QString& socket, const QString& name, QSt
 bool DropBenchDatabase(const QString& socket, const QString& name) {
     SQLConnectXML info = BenchServerInfo(socket);
     CxMySQL server;
+    server.SetTimeouts(kBenchSetUpTimeouts);
     return server.Connect(&info) &&
            server.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SafeSQLName(name)))
                .isValid();

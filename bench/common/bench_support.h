@@ -77,8 +77,14 @@ CxMySQL* CreateBaseBenchDatabase(const QString& socket, const QString& name, QSt
 CxMySQL* OpenGeneratedBase(const QString& socket, const QString& database, QDate* lastReport,
                            QString* error);
 
-// Drops `name`; answers the server's verdict.
+// Drops `name`; answers the server's verdict. The drop waits as long as the
+// server needs: a job stopped on a large database leaves it an undo that the
+// drop waits for, longer than the program's own limit for an answer.
 bool DropBenchDatabase(const QString& socket, const QString& name);
+// The client library's limits for a bench's own set-up: a busy server may
+// take a minute to greet, and an answer as long as an hour (a drop behind a
+// large undo).
+inline constexpr CxMySQL::Timeouts kBenchSetUpTimeouts{60, 60 * 60, 60 * 60};
 
 // Runs a statement; when it fails, says on stderr which statement (its
 // beginning) and what the server answered.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // The value below which `part` of the sorted values lie (nearest rank).
@@ -15,15 +17,20 @@ double Percentile(const QList<double>& sorted, double part) {
 } // namespace
 
 ThreadRunTimes ReadThreadRunTimes() {
+    // Opened once for each thread and read again from its start: opening it
+    // at every tick took about a quarter of the window thread's time.
+    static thread_local const int file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     ThreadRunTimes t;
-    if (FILE* file = std::fopen("/proc/thread-self/schedstat", "r")) {
-        unsigned long long onCpu = 0;
-        unsigned long long waiting = 0;
-        if (std::fscanf(file, "%llu %llu", &onCpu, &waiting) == 2) {
-            t.onCpu = double(onCpu) / 1e6;
-            t.waiting = double(waiting) / 1e6;
-        }
-        std::fclose(file);
+    char text[128];
+    const ssize_t got = file < 0 ? -1 : pread(file, text, sizeof text - 1, 0);
+    if (got <= 0)
+        return t;
+    text[got] = 0;
+    unsigned long long onCpu = 0;
+    unsigned long long waiting = 0;
+    if (std::sscanf(text, "%llu %llu", &onCpu, &waiting) == 2) {
+        t.onCpu = double(onCpu) / 1e6;
+        t.waiting = double(waiting) / 1e6;
     }
     return t;
 }
@@ -39,7 +46,9 @@ void BlockWatch::Start() {
     m_longest = 0;
     m_longestAt = 0;
     m_longestOwn = 0;
-    m_waitedAtTick = ReadThreadRunTimes().waiting;
+    m_longestRan = 0;
+    m_mostRan = 0;
+    m_atTick = ReadThreadRunTimes();
     m_clock.start();
     m_sinceTick.start();
     m_ticker.start();
@@ -48,12 +57,15 @@ void BlockWatch::Start() {
 void BlockWatch::Tick() {
     const double gap = m_sinceTick.nsecsElapsed() / 1e6;
     m_sinceTick.restart();
-    const double waited = ReadThreadRunTimes().waiting;
-    m_longestOwn = std::max(m_longestOwn, gap - (waited - m_waitedAtTick));
-    m_waitedAtTick = waited;
+    const ThreadRunTimes now = ReadThreadRunTimes();
+    const double ran = now.onCpu - m_atTick.onCpu;
+    m_longestOwn = std::max(m_longestOwn, gap - (now.waiting - m_atTick.waiting));
+    m_mostRan = std::max(m_mostRan, ran);
+    m_atTick = now;
     if (gap > m_longest) {
         m_longest = gap;
         m_longestAt = Elapsed();
+        m_longestRan = ran;
     }
     if (gap > kNoticedBlockMs)
         m_noticed << gap;
@@ -69,10 +81,14 @@ BlockFigures BlockWatch::Take() {
     f.p95 = Percentile(m_noticed, 0.95);
     f.noticed = int(m_noticed.size());
     f.longestOwn = m_longestOwn;
+    f.longestRan = m_longestRan;
+    f.mostRan = m_mostRan;
     m_noticed.clear();
     m_longest = 0;
     m_longestAt = 0;
     m_longestOwn = 0;
+    m_longestRan = 0;
+    m_mostRan = 0;
     return f;
 }
 

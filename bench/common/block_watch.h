@@ -5,8 +5,10 @@
 // a typical block: the median and the 95th percentile of the gaps over
 // kNoticedBlockMs, a frame missed at 60 frames a second, so that the many
 // gaps of a free window (one tick each) do not hide the blocks a user sees;
-// and the longest gap less the time the thread waited for a processor in it,
-// the part of the program's own.
+// the longest gap less the time the thread waited for a processor in it; and
+// the time the thread ran on a processor in the longest gap and in the gap it
+// ran most, the program's own work: a gap the thread neither ran nor waited
+// for a processor in is a wake-up the machine gave late.
 #include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
@@ -31,6 +33,8 @@ struct BlockFigures {
     double p95 = 0;        // ms, their 95th percentile (0: none)
     int noticed = 0;       // how many gaps were over kNoticedBlockMs
     double longestOwn = 0; // ms, the longest gap less its waits for a processor
+    double longestRan = 0; // ms the thread ran on a processor in the longest gap
+    double mostRan = 0;    // ms, the most it ran in any one gap
 };
 
 class BlockWatch {
@@ -56,5 +60,7 @@ private:
     double m_longest = 0;
     double m_longestAt = 0;
     double m_longestOwn = 0;
-    double m_waitedAtTick = 0;
+    double m_longestRan = 0;
+    double m_mostRan = 0;
+    ThreadRunTimes m_atTick;
 };

@@ -81,6 +81,8 @@ struct JobFigures {
     double typical = 0;    // ms, the median of the blocks a user notices
     double typical95 = 0;  // ms, their 95th percentile
     double own = 0;        // ms, the longest block less its waits for a processor
+    double ran = 0;        // ms the window's thread ran in the longest block
+    double mostRan = 0;    // ms, the most it ran in any one block
     double total = 0;      // ms, the job
     double afterStop = -1; // ms from the stop to the job's end
     bool ok = false;
@@ -113,6 +115,8 @@ void TakeBlocks(BlockWatch& watch, JobFigures* f) {
     f->typical = b.median;
     f->typical95 = b.p95;
     f->own = b.longestOwn;
+    f->ran = b.longestRan;
+    f->mostRan = b.mostRan;
 }
 
 // Runs the wizard's job (its path chooser set to `path` first), stopping it
@@ -162,6 +166,8 @@ QList<double> g_stops = {0.25, 0.5, 0.75};
 struct StoppedFigures {
     double blocked = 0;
     double blockedAt = 0;
+    double ran = 0;     // ms the window's thread ran in that block
+    double mostRan = 0; // ms, the most it ran in any one block
     double afterStop = -1;
     double worstStop = 0;
     bool allStopped = true;
@@ -172,7 +178,9 @@ struct StoppedFigures {
         if (run.blocked > blocked) {
             blocked = run.blocked;
             blockedAt = run.blockedAt;
+            ran = run.ran;
         }
+        mostRan = std::max(mostRan, run.mostRan);
         if (run.afterStop > afterStop) {
             afterStop = run.afterStop;
             worstStop = stop;
@@ -182,10 +190,12 @@ struct StoppedFigures {
 };
 
 void Print(const char* what, const JobFigures& whole, const StoppedFigures& stopped) {
-    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%.2f\t%.0f\t%.0f\t%.0f\n", what,
-                whole.blocked, whole.total, stopped.blocked, stopped.afterStop,
+    std::printf("job\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%.2f\t%.0f\t%.0f\t%.0f\t%.0f\t%."
+                "0f\t%.0f\t%.0f\n",
+                what, whole.blocked, whole.total, stopped.blocked, stopped.afterStop,
                 whole.ok && stopped.allStopped ? "ok" : "not as expected", whole.blockedAt,
-                stopped.blockedAt, stopped.worstStop, whole.typical, whole.typical95, whole.own);
+                stopped.blockedAt, stopped.worstStop, whole.typical, whole.typical95, whole.own,
+                whole.ran, stopped.ran, whole.mostRan, stopped.mostRan);
     std::fflush(stdout);
 }
 
@@ -321,7 +331,9 @@ int main(int argc, char** argv) {
     std::printf("what\tlongest block ms\tjob ms\tlongest block stopped ms\tlatest end after a "
                 "stop ms\toutcome\tlongest block at ms\tlongest block stopped at ms\tthat "
                 "latest stop at part\ttypical block: median ms\t95th percentile ms (of the "
-                "blocks over %.0f ms)\tlongest block less its waits for a processor ms\n",
+                "blocks over %.0f ms)\tlongest block less its waits for a processor ms\tthe "
+                "window's thread ran in it ms\tran in the longest block stopped ms\tthe most it "
+                "ran in one block ms\tthe most in one block stopped ms\n",
                 kNoticedBlockMs);
 
     const auto wanted = [&only](const char* job) {
@@ -387,7 +399,10 @@ int main(int argc, char** argv) {
             [&]() -> std::unique_ptr<CWizardDlg> {
                 received.reset();
                 received = std::make_unique<CxMySQL>();
-                if (!CreateBenchDatabase(received.get(), bench.socket, receiver, &made) ||
+                // The drop waits for the undo of the run stopped before.
+                WaitForQuietServer();
+                if (!DropBenchDatabase(bench.socket, receiver) ||
+                    !CreateBenchDatabase(received.get(), bench.socket, receiver, &made) ||
                     !BenchExec(*received,
                                QStringLiteral("INSERT INTO orginf (ROWID,cOrgID,cOrgName) VALUES "
                                               "(0,'BENCH-HQ','Bench HQ')")))

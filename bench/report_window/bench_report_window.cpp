@@ -197,19 +197,20 @@ void TimeWorkbook(CRepView* view, const char* what) {
     SetExternalOpener({});
     const qint64 size = QFileInfo(path).size();
     const double peak = PeakMemoryMb();
-    std::printf("workbook\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%d\t%.0f\t%.0f\n", what,
-                b.longest, total, peak - before, size / 1e6,
-                path.isEmpty() ? "not written" : "written", b.median, b.p95, b.noticed, peak,
-                b.longestOwn);
+    std::printf(
+        "workbook\t%s\t%.0f\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%d\t%.0f\t%.0f\t%.0f\t%.0f\n", what,
+        b.longest, total, peak - before, size / 1e6, path.isEmpty() ? "not written" : "written",
+        b.median, b.p95, b.noticed, peak, b.longestOwn, b.longestRan, b.mostRan);
     std::fflush(stdout);
     if (!path.isEmpty())
         QFile::remove(path);
 }
 
 void Print(const char* what, const WindowFigures& f) {
-    std::printf("window\t%s\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%d\t%.0f\n", what, f.blocks.longest,
-                f.progress, f.total, f.built ? "built" : "not built", f.blocks.median, f.blocks.p95,
-                f.blocks.noticed, f.blocks.longestOwn);
+    std::printf("window\t%s\t%.0f\t%.0f\t%.0f\t%s\t%.0f\t%.0f\t%d\t%.0f\t%.0f\t%.0f\n", what,
+                f.blocks.longest, f.progress, f.total, f.built ? "built" : "not built",
+                f.blocks.median, f.blocks.p95, f.blocks.noticed, f.blocks.longestOwn,
+                f.blocks.longestRan, f.blocks.mostRan);
     std::fflush(stdout);
 }
 } // namespace
@@ -272,11 +273,13 @@ int main(int argc, char** argv) {
         beat.start(kTickMs);
     std::printf("what\tlongest block ms\tprogress after ms\ttotal ms\toutcome\ttypical block: "
                 "median ms\t95th percentile ms\tblocks over %.0f ms\tlongest block less its "
-                "waits for a processor ms\n",
+                "waits for a processor ms\tthe window's thread ran in it ms\tthe most it ran in "
+                "one block ms\n",
                 kNoticedBlockMs);
     std::printf("workbook lines: what\tlongest block ms\twrite ms\tmemory taken MB\tfile MB\t"
                 "outcome\ttypical block: median ms\t95th percentile ms\tblocks over %.0f ms\t"
-                "program's peak memory MB\tlongest block less its waits for a processor ms\n",
+                "program's peak memory MB\tlongest block less its waits for a processor ms\t"
+                "the window's thread ran in it ms\tthe most it ran in one block ms\n",
                 kNoticedBlockMs);
 
     CRepParamsView* summary = open("CRep_Kelda_VisSummary", last.addYears(-1).addDays(1));
