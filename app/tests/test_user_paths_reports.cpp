@@ -181,26 +181,20 @@ QString SaveFromButton(QWidget* view, const QString& button, const QString& path
     return QString();
 }
 
-// The text of a PDF file as poppler reads it (pdftotext, of poppler-utils).
-QString PdfText(const QString& path) {
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
-        return QStringLiteral("pdftotext failed (poppler-utils, which scripts/install-deps.sh "
-                              "installs): ") +
-               reader.errorString();
-    return QString::fromUtf8(reader.readAllStandardOutput());
-}
-
 // What poppler's tools say of a PDF file (pdfinfo, pdftotext of
-// poppler-utils).
+// poppler-utils, which scripts/install-deps.sh installs), once the tool has
+// ended however long it reads.
 QString Poppler(const QString& tool, const QStringList& arguments) {
     QProcess reader;
     reader.start(tool, arguments);
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+    if (!reader.waitForFinished(-1) || reader.exitCode() != 0)
         return tool + QStringLiteral(" failed: ") + reader.errorString();
     return QString::fromUtf8(reader.readAllStandardOutput());
+}
+// The text of a PDF file laid out as on its sheets.
+QString PdfText(const QString& path) {
+    return Poppler(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), path, QStringLiteral("-")});
 }
 
 // Presses a menu item as a screen reader does, through the accessibility
@@ -308,13 +302,13 @@ class TestUserPathsReports : public QObject {
         if (!action || !action->isEnabled())
             return nullptr;
         action->trigger();
-        // The command goes through the application's queue of addresses.
-        const auto opened = [] {
-            return qobject_cast<CRepParamsView*>(CxDocManager::Instance()->ActiveView());
-        };
-        for (int i = 0; i < 100 && !opened(); ++i)
-            QTest::qWait(20);
-        CRepParamsView* view = opened();
+        // The command goes through the application's queue of addresses:
+        // the window opens once the loop has come to it.
+        CRepParamsView* view = nullptr;
+        WaitUntil([&view] {
+            view = qobject_cast<CRepParamsView*>(CxDocManager::Instance()->ActiveView());
+            return view != nullptr;
+        });
         const auto read = [view] {
             return !view->GetPoshList() || !view->GetPoshList()->IsReading();
         };
@@ -584,8 +578,7 @@ void TestUserPathsReports::otherReportsFromToolBarAndStartPage() {
         return qobject_cast<CRepView*>(CxDocManager::Instance()->ActiveView());
     };
     const auto waitOpened = [&] {
-        for (int i = 0; i < 100 && !opened(); ++i)
-            QTest::qWait(20);
+        WaitUntil(opened);
         return opened();
     };
     QStringList items;
@@ -985,14 +978,17 @@ void TestUserPathsReports::stoppedPreviewShowsNothing() {
         [&] {
             QTest::mouseClick(ButtonByText<QToolButton>(view, QStringLiteral("Просмотр")),
                               Qt::LeftButton);
-            CRepSheets* sheets = CRepSheets::Running(view);
+            const QPointer<CRepSheets> sheets = CRepSheets::Running(view);
             QVERIFY(sheets);
             QVERIFY(WaitUntil([&] { return sheets->Progress()->isVisible(); }));
             answering = !QApplication::activeModalWidget() && Frame()->isEnabled();
             QTest::mouseClick(sheets->Progress()->CancelButton(), Qt::LeftButton);
             QVERIFY(!CRepSheets::Running(view));
-            // What the engine had begun ends unseen.
-            QTest::qWait(200);
+            // What the engine had begun ends unseen: the sheets go, and the
+            // engine, which answers in the order it was asked, answers a
+            // question asked after theirs.
+            QVERIFY(WaitUntil([&] { return !sheets; }));
+            QVERIFY(AskPane(pane, QStringLiteral("1")).isValid());
         },
         [&](QDialog* dialog) {
             shown << dialog->metaObject()->className();
@@ -1080,12 +1076,9 @@ QString LongClientList(int rows) {
 // Waits, the window's loop turning, until the window's workbook write has
 // ended and its end been told (the workbook opened or the failure said).
 bool WaitWritten(QWidget* view) {
-    return QTest::qWaitFor(
-        [view] {
-            return !view->findChild<QObject*>(QStringLiteral("xlsxWrite"),
-                                              Qt::FindDirectChildrenOnly);
-        },
-        120000);
+    return WaitUntil([view] {
+        return !view->findChild<QObject*>(QStringLiteral("xlsxWrite"), Qt::FindDirectChildrenOnly);
+    });
 }
 
 // The workbooks «Передать в Excel» writes while it stands, in a temporary
@@ -1277,7 +1270,7 @@ void TestUserPathsReports::closedWhileWritingAsks() {
 
     asked = closeAnswering(QStringLiteral("Да"));
     QCOMPARE(asked.size(), 1);
-    QTRY_VERIFY(!window);
+    QVERIFY(WaitUntil([&] { return !window; }));
     QCOMPARE(Frame()->isVisible(), !mainWindow);
     QVERIFY(workbooks.opened.isEmpty());
     QCOMPARE(workbooks.Left(), QStringList());
@@ -1959,7 +1952,7 @@ void TestUserPathsReports::regularClientsListToWorkbook() {
     QVERIFY(UserPath::ChooseFromToolBarMenu(*Frame(), QStringLiteral("Другие отчеты"),
                                             QStringLiteral("Регулярные клиенты")));
     CRepParamsView* view = nullptr;
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(WaitUntil([&] {
         view = qobject_cast<CRepParamsView*>(CxDocManager::Instance()->ActiveView());
         return view != nullptr;
     }));
@@ -2183,7 +2176,7 @@ void TestUserPathsReports::workerPickedFromItsList() {
     QTest::mouseClick(worker, Qt::LeftButton, {},
                       QPoint(worker->width() - 6, worker->height() / 2));
     QAbstractItemView* list = worker->view();
-    QTRY_VERIFY(list->isVisible());
+    QVERIFY(WaitUntil([list] { return list->isVisible(); }));
     for (int i = 0; i < 5 && list->currentIndex().row() < 2; ++i)
         QTest::keyClick(list, Qt::Key_Down);
     const QModelIndex third = list->currentIndex();
@@ -2191,7 +2184,7 @@ void TestUserPathsReports::workerPickedFromItsList() {
     const QString name = third.data().toString();
     const qint64 key = third.data(CxSQLChoiceModel::KeyRole).toLongLong();
     QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(WaitUntil([list] { return !list->isVisible(); }));
     QCOMPARE(worker->currentText(), name);
     QCOMPARE(worker->GetSelectedID(), key);
     CloseActiveWindow();

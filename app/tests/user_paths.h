@@ -19,6 +19,7 @@
 #include "framework/widgets/report_view/rep_view.h"
 #include "model/config/configuration.h"
 #include "tests/support/typing.h"
+#include "tests/support/wait.h"
 #include "tests/support/wizard_run.h"
 
 #include <QAbstractButton>
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QContextMenuEvent>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -112,11 +112,10 @@ inline void Settle() {
 
 // Waits, as a user waits for a list to fill, until the rows a list field
 // reads off the window's thread (its drop-down's or its completion list's)
-// have come; false when they did not within the test's wait. Other models
-// have their rows at once.
+// have come. Other models have their rows at once.
 inline bool RowsArrived(const QAbstractItemModel* model) {
     const auto* choices = qobject_cast<const CxSQLChoiceModel*>(model);
-    return !choices || QTest::qWaitFor([choices] { return !choices->IsReading(); });
+    return !choices || WaitUntil([choices] { return !choices->IsReading(); });
 }
 
 // Clicks a menu item or tool-bar button as a user does: the states are
@@ -243,18 +242,13 @@ inline void TypeWizardPath(CWizardDlg* wizard, const QString& path) {
     QVERIFY(WaitFileChecked(*wizard));
 }
 
-// The longest a report's build may take in a test.
-constexpr int kReportBuildLimitMs = 60000;
-
 // Clicks the report window's «Формировать» and waits, with the event loop
 // running, until the build has ended (it runs off the window's thread);
-// false when the window is gone or still building.
+// false when the window is gone.
 inline bool BuildReport(CRepView* view) {
     QPointer<CRepView> window(view);
     Click(view->BuildButton());
-    const QDeadlineTimer limit(kReportBuildLimitMs);
-    while (window && window->IsBuilding() && !limit.hasExpired())
-        QTest::qWait(5);
+    WaitUntil([&window] { return !window || !window->IsBuilding(); });
     Settle();
     return window && !window->IsBuilding();
 }
@@ -271,12 +265,10 @@ inline QAbstractButton* FindButton(QWidget* root, const QString& text) {
 // Waits while a button a user would wait for is still off (a page that
 // reads before it offers its run); true once it can be pressed.
 inline bool WaitPressable(QWidget* root, const QString& text) {
-    return QTest::qWaitFor(
-        [&] {
-            QAbstractButton* button = FindButton(root, text);
-            return button && button->isEnabled();
-        },
-        30000);
+    return WaitUntil([&] {
+        QAbstractButton* button = FindButton(root, text);
+        return button && button->isEnabled();
+    });
 }
 // Presses the button as a user does; a wizard's run button, and the user
 // waits for the job to end (its window answering all the while).
@@ -380,7 +372,7 @@ inline QString ExportedWorkbook(const std::function<bool()>& trigger) {
         return true;
     });
     const auto restore = qScopeGuard([] { SetExternalOpener({}); });
-    if (!trigger() || !QTest::qWaitFor([&opened] { return !opened.isEmpty(); }, 60000))
+    if (!trigger() || !WaitUntil([&opened] { return !opened.isEmpty(); }))
         return QString();
     return opened.size() == 1 ? opened.first() : QString();
 }
@@ -399,10 +391,7 @@ inline QString TypeIntoFileDialog(QFileDialog* dialog, const QString& path) {
     // Only the active window has a focus; without it the dialog takes each
     // folder the typed name passes through ("/", "/tmp", ...) as chosen, and
     // opens the first instead of saving.
-    if (!QTest::qWaitForWindowActive(dialog)) {
-        problem = QStringLiteral("the file dialog never became the active window");
-        qWarning("%s", qPrintable(problem));
-    }
+    WaitUntil([dialog] { return dialog->isActiveWindow(); });
     name->setFocus();
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
     TypeText(name, path);

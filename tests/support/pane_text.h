@@ -4,6 +4,7 @@
 // anyway.
 #include "framework/widgets/report_view/rep_pane.h"
 #include "tests/support/pane_wait.h"
+#include "tests/support/wait.h"
 
 #include <QTest>
 #include <QWebEnginePage>
@@ -12,14 +13,12 @@
 #include <optional>
 
 // Runs a script of the pane's own in the page and waits for its answer
-// (invalid when none came).
+// (invalid when the script gave none).
 inline QVariant AskPane(CRepPane* pane, const QString& script) {
-    // Shared with the engine's answer, which may come after a timeout.
     auto answer = std::make_shared<std::optional<QVariant>>();
     pane->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                                 [answer](const QVariant& v) { *answer = v; });
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 60000))
-        return QVariant();
+    WaitUntil([&] { return answer->has_value(); });
     return **answer;
 }
 
@@ -34,13 +33,11 @@ inline QString PaneText(CRepPane* pane) {
                                       "document.documentElement.scrollHeight")
                            .arg(whole))
              .isValid())
-        return QStringLiteral("<the engine did not answer>");
+        return QStringLiteral("<the page gave no height>");
     auto text = std::make_shared<std::optional<QString>>();
     pane->page()->toPlainText([text](const QString& plain) { *text = plain; });
-    const bool read = QTest::qWaitFor([&] { return text->has_value(); }, 60000);
+    WaitUntil([&] { return text->has_value(); });
     AskPane(pane, QStringLiteral("document.documentElement.removeAttribute('%1')").arg(whole));
-    if (!read)
-        return QStringLiteral("<the engine gave no text>");
     return **text;
 }
 
@@ -62,16 +59,14 @@ inline bool ClickInPane(CRepPane* pane, const QString& selector) {
     auto answer = std::make_shared<std::optional<QVariant>>();
     pane->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                                 [answer](const QVariant& v) { *answer = v; });
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 60000))
-        return false;
+    WaitUntil([&] { return answer->has_value(); });
     const QVariantList point = (*answer)->toList();
     if (point.size() != 3)
         return false;
     // The click goes where the window shows the element: once the engine
     // has shown the page scrolled.
     const double scrolled = point[2].toDouble();
-    if (!QTest::qWaitFor([&] { return qAbs(pane->ScrollPosition().y() - scrolled) < 1; }, 60000))
-        return false;
+    WaitUntil([&] { return qAbs(pane->ScrollPosition().y() - scrolled) < 1; });
     QTest::mouseClick(pane->focusProxy(), Qt::LeftButton, {},
                       QPoint(qRound(point[0].toDouble()), qRound(point[1].toDouble())));
     return true;

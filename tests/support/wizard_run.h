@@ -10,9 +10,11 @@
 #include <QTextBrowser>
 
 // Waits until the wizard's job has ended (its wizard may close then); false
-// when it has not ended within timeoutMs: a job that does not end is a
-// fault. A running job's progress notices keep the wait turning.
-inline bool WaitWizardJob(CWizardDlg* wizard, int timeoutMs = 300000) {
+// when it has not ended within timeoutMs (a bench's bound). A test waits
+// however long a slow run takes: a job that does not end is a fault, which
+// the test function's own time limit reports with this wait on the stack. A
+// running job's progress notices keep the wait turning.
+inline bool WaitWizardJob(CWizardDlg* wizard, int timeoutMs = -1) {
     const QPointer<CWizardDlg> watched(wizard);
     const QDeadlineTimer deadline(timeoutMs);
     while (watched && watched->GetState() == CWizardDlg::State::Running) {
@@ -30,8 +32,9 @@ inline bool RunWizard(CWizardDlg& wizard) {
 
 // Waits while a page of the wizard says it is checking the file chosen (it
 // reads the file on a thread of its own, «Проверка файла…»): true once it has
-// told what the file holds.
-inline bool WaitFileChecked(CWizardDlg& wizard, int timeoutMs = 60000) {
+// told what the file holds; false when it still checks after timeoutMs (a
+// bench's bound; a test waits as WaitWizardJob does).
+inline bool WaitFileChecked(CWizardDlg& wizard, int timeoutMs = -1) {
     const auto checking = [&wizard] {
         for (QTextBrowser* text : wizard.findChildren<QTextBrowser*>())
             if (text->isVisible() && text->toPlainText().contains(QStringLiteral("Проверка файла")))
