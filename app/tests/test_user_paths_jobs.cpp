@@ -27,6 +27,7 @@
 #include "framework/widgets/wizard/wizard_pane.h"
 #include "tests/support/one_visit.h"
 #include "tests/support/user_text.h"
+#include "tests/support/wait.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -200,7 +201,7 @@ private:
                 }
                 // A call queued to the window is handled while the job waits.
                 QTimer::singleShot(0, this, [&] { run.answered = true; });
-                QTest::qWait(50);
+                WaitUntil([&] { return run.answered; });
                 run.stopped = true;
                 if (auto* bar = wizard->GetProcessorPage()->findChild<QProgressBar*>())
                     run.barAtStop = bar->value();
@@ -286,6 +287,63 @@ private:
                                          : rows ? QStringLiteral("ROLLBACK")
                                                 : QStringLiteral("DO RELEASE_ALL_LOCKS()")));
         return run;
+    }
+
+    // What a wizard showed once its job had run.
+    struct WizardEnd {
+        bool open = false; // still shown
+        QString status;    // the line under its bar
+    };
+    // Starts the job's wizard, goes on from its pages with «Далее >» and runs
+    // it; once its statement waits for what `other` holds (a session opened
+    // after `since`), `whenHeld` acts once, as the user does. `wizard`
+    // follows the wizard while it stands. Answers what the wizard showed
+    // after the job; «Готово» then closes it.
+    WizardEnd RunActingWhenHeld(const Job& job, CxMySQL* other, qint64 since,
+                                QPointer<CWizardDlg>* wizard,
+                                const std::function<void()>& whenHeld) {
+        WizardEnd end;
+        SetModalDriver([&](QDialog* dialog) {
+            auto* shown = qobject_cast<CWizardDlg*>(dialog);
+            if (!shown)
+                return;
+            *wizard = shown;
+            job.prepare(shown);
+            while (shown->NextButton()->isVisible() && Press(shown, QStringLiteral("Далее >")))
+                ;
+            QTimer watch;
+            watch.setInterval(100);
+            bool acted = false;
+            connect(&watch, &QTimer::timeout, this, [&] {
+                if (acted || !*wizard || shown->GetState() != CWizardDlg::State::Running ||
+                    Waiter(other, since) <= 0)
+                    return;
+                acted = true;
+                whenHeld();
+            });
+            watch.start();
+            Press(shown, job.runText);
+            watch.stop();
+            if (!*wizard)
+                return;
+            end.open = shown->isVisible();
+            if (auto* label = shown->findChild<QLabel*>(QStringLiteral("WizardStatus")))
+                end.status = label->text();
+            if (end.open)
+                Press(shown, QStringLiteral("Готово"));
+        });
+        job.open();
+        SetModalDriver({});
+        return end;
+    }
+    // Waits until the job of `wizard` has ended behind the question the
+    // user is asked meanwhile; false when the wizard has gone.
+    static bool WaitJobEnded(const QPointer<CWizardDlg>& wizard) {
+        WaitUntil([&wizard] {
+            auto* run = wizard ? wizard->findChild<CxJobRun*>() : nullptr;
+            return !wizard || (run && run->HasEnded());
+        });
+        return wizard != nullptr;
     }
     // The window manager's close of the main window, as the X server sends
     // it (with atoms of the test's own: the test platform has no X server).
@@ -596,7 +654,7 @@ private:
                 return false;
             QWidget* view = ActiveView(Frame());
             auto* list = view ? view->findChild<CxSQLListCtrl*>() : nullptr;
-            if (!list || !QTest::qWaitFor([list] { return list->SelectKey(6); }))
+            if (!list || !WaitUntil([list] { return list->SelectKey(6); }))
                 return false;
             job->hold = QStringLiteral("SELECT * FROM clientdata FOR UPDATE");
             job->open = [this] { return TriggerToolBar(Frame(), QStringLiteral("Удалить")); };
@@ -739,50 +797,19 @@ private slots:
         QVERIFY(other && other->Execute(job.hold).isValid());
         const qint64 since = LastSession(other.get());
         QPointer<CWizardDlg> shown;
-        bool ended = false, open = false;
-        QString status;
+        bool ended = false;
         Answers().Take();
         Answers().WhileUp([&](const QString&, const QStringList&) {
             // The other copy lets go, and the job ends behind the question.
             static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
-            ended = QTest::qWaitFor([&] {
-                auto* run = shown ? shown->findChild<CxJobRun*>() : nullptr;
-                return run && run->HasEnded();
-            });
+            ended = WaitJobEnded(shown);
         });
         Answers().Answer(QStringLiteral("Да"));
-        SetModalDriver([&](QDialog* dialog) {
-            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
-            if (!wizard)
-                return;
-            shown = wizard;
-            job.prepare(wizard);
-            while (wizard->NextButton()->isVisible() && Press(wizard, QStringLiteral("Далее >")))
-                ;
-            QTimer watch;
-            watch.setInterval(100);
-            bool pressed = false;
-            connect(&watch, &QTimer::timeout, this, [&] {
-                if (pressed || wizard->GetState() != CWizardDlg::State::Running ||
-                    Waiter(other.get(), since) <= 0)
-                    return;
-                pressed = true;
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : wizard,
-                                Qt::Key_Escape);
-            });
-            watch.start();
-            Press(wizard, job.runText);
-            watch.stop();
-            if (!shown)
-                return;
-            open = wizard->isVisible();
-            if (auto* label = wizard->findChild<QLabel*>(QStringLiteral("WizardStatus")))
-                status = label->text();
-            if (open)
-                Press(wizard, QStringLiteral("Готово"));
+        const WizardEnd end = RunActingWhenHeld(job, other.get(), since, &shown, [&] {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                        : shown.data(),
+                            Qt::Key_Escape);
         });
-        job.open();
-        SetModalDriver({});
         Answers().WhileUp({});
         Settle();
         static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
@@ -791,8 +818,8 @@ private slots:
         if (job.tearDown)
             job.tearDown();
         QVERIFY(ended);
-        QVERIFY(open);
-        QCOMPARE(status, QStringLiteral("Выполнено: работа была завершена до остановки"));
+        QVERIFY(end.open);
+        QCOMPARE(end.status, QStringLiteral("Выполнено: работа была завершена до остановки"));
         QVERIFY2(after != before, qPrintable(after));
         QCOMPARE(Answers().Take().size(), 1);
         QVERIFY(Answers().AllUsed());
@@ -829,18 +856,13 @@ private slots:
         int restarts = 0;
         CKelda2App::SetRestarter([&restarts] { ++restarts; });
         QPointer<CWizardDlg> running;
-        const auto ended = [&running] {
-            auto* run = running ? running->findChild<CxJobRun*>() : nullptr;
-            return run && run->HasEnded();
-        };
         QStringList asked;
-        bool endedBehind = false, open = false;
-        QString status;
+        bool endedBehind = false;
         // The other copy lets go while the stop is asked, and the job ends
         // behind the question.
         const auto letGo = [&] {
             static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
-            endedBehind = QTest::qWaitFor(ended);
+            endedBehind = WaitJobEnded(running);
         };
         Answers().Take();
         Answers().Answering(!shown);
@@ -876,37 +898,8 @@ private slots:
             Answers().Answer(QStringLiteral("Да"));
             Answers().Answer(quit);
         }
-        SetModalDriver([&](QDialog* dialog) {
-            auto* wizard = qobject_cast<CWizardDlg*>(dialog);
-            if (!wizard)
-                return;
-            running = wizard;
-            job.prepare(wizard);
-            while (wizard->NextButton()->isVisible() && Press(wizard, QStringLiteral("Далее >")))
-                ;
-            QTimer watch;
-            watch.setInterval(100);
-            bool pressed = false;
-            connect(&watch, &QTimer::timeout, this, [&] {
-                if (pressed || wizard->GetState() != CWizardDlg::State::Running ||
-                    Waiter(other.get(), since) <= 0)
-                    return;
-                pressed = true;
-                DesktopClose();
-            });
-            watch.start();
-            Press(wizard, job.runText);
-            watch.stop();
-            if (!running)
-                return;
-            open = wizard->isVisible();
-            if (auto* label = wizard->findChild<QLabel*>(QStringLiteral("WizardStatus")))
-                status = label->text();
-            if (open)
-                Press(wizard, QStringLiteral("Готово"));
-        });
-        job.open();
-        SetModalDriver({});
+        const WizardEnd end =
+            RunActingWhenHeld(job, other.get(), since, &running, [this] { DesktopClose(); });
         boxes.stop();
         Answers().WhileUp({});
         Answers().Answering(true);
@@ -931,9 +924,9 @@ private slots:
                      !asked.last().contains(QStringLiteral("Остановить")),
                  qPrintable(asked.last()));
         QCOMPARE(mainClosed, quit == QStringLiteral("Да"));
-        QCOMPARE(open, quit != QStringLiteral("Да"));
-        if (open)
-            QCOMPARE(status, QStringLiteral("Выполнено"));
+        QCOMPARE(end.open, quit != QStringLiteral("Да"));
+        if (end.open)
+            QCOMPARE(end.status, QStringLiteral("Выполнено"));
         // The work was done whole: the package written, the copy restored.
         QVERIFY2(after != before, qPrintable(after));
         QCOMPARE(restarts, 0);
@@ -1060,7 +1053,7 @@ private slots:
             auto* chooser = wizard->findChild<CxFileEdit*>();
             QVERIFY(chooser);
             // The user looks at the window before typing.
-            QVERIFY(QTest::qWaitForWindowActive(wizard));
+            QVERIFY(WaitUntil([wizard] { return wizard->isActiveWindow(); }));
             typedInField = QApplication::focusWidget() == chooser->findChild<QLineEdit*>();
             if (!typedInField)
                 return;
@@ -1079,9 +1072,8 @@ private slots:
             };
             // A package is read off the window; the user reads the page
             // once it tells what the package holds.
-            QVERIFY(QTest::qWaitFor(
-                [&] { return !summaryText().contains(QStringLiteral("Проверка файла пакета…")); },
-                30000));
+            QVERIFY(WaitUntil(
+                [&] { return !summaryText().contains(QStringLiteral("Проверка файла пакета…")); }));
             shownSummary = summaryText();
             runShown = wizard->RunButton()->isVisible();
             runDefault = wizard->RunButton()->isDefault();
