@@ -303,7 +303,10 @@ private slots:
         QVERIFY(place);
         place->setFocus(Qt::TabFocusReason);
         Settle();
-        // The next point of the list, chosen by the arrow.
+        // The next point of the list, chosen by the arrow once the list has
+        // filled (it is read off the window, and an arrow before its rows
+        // have come has nothing to choose).
+        QVERIFY(RowsArrived(place->model()));
         Key(Qt::Key_Down);
         QCOMPARE(COption_Diary::GetLastPlace(), int(kOtherPlace));
         Answers().Answer(QStringLiteral("Нет"));
