@@ -47,6 +47,7 @@
 #include "framework/widgets/report_view/rep_sheets.h"
 #include "framework/widgets/report_view/rep_view.h"
 #include "framework/widgets/sql_connect_dialog.h"
+#include "framework/widgets/wizard/wizard_dlg.h"
 #include "model/config/report_presets.h"
 #include "reports/base/core/rep_config.h"
 #include "reports/base/views/posh_list.h"
@@ -405,6 +406,8 @@ private slots:
     void longPageToWorkbook();
     void closedWhileWritingAsks_data();
     void closedWhileWritingAsks();
+    void closedDuringJobAndWorkbookAsksOnce();
+    void closedUnderEndedWizard();
     void coldBuildWaitsForNoOtherCopy();
     void stoppedBuildEndsAtOnce_data();
     void stoppedBuildEndsAtOnce();
@@ -1274,6 +1277,132 @@ void TestUserPathsReports::closedWhileWritingAsks() {
     QCOMPARE(Frame()->isVisible(), !mainWindow);
     QVERIFY(workbooks.opened.isEmpty());
     QCOMPARE(workbooks.Left(), QStringList());
+}
+
+namespace {
+// The backup wizard from the tool bar, driven as a user drives it while it
+// stands modal over the main window: the path typed, «Создать копию»
+// clicked; `running` is called once, while its job runs, and `ended` once
+// the job has ended with the wizard still open. Answers whether the wizard
+// came up.
+bool RunBackupWizard(CxMDIFrameWnd& frame, const QString& path,
+                     const std::function<void(CWizardDlg*)>& running,
+                     const std::function<void(CWizardDlg*)>& ended) {
+    bool shown = false;
+    bool started = false;
+    bool told = false;
+    QTimer drive;
+    drive.setInterval(20);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        auto* wizard = qobject_cast<CWizardDlg*>(QApplication::activeModalWidget());
+        if (!wizard || told)
+            return;
+        if (!started) {
+            shown = true;
+            started = true;
+            UserPath::TypeWizardPath(wizard, path);
+            while (wizard->NextButton()->isVisible() &&
+                   UserPath::Press(wizard, QStringLiteral("Далее >")))
+                ;
+            if (UserPath::WaitPressable(wizard, QStringLiteral("Создать копию")))
+                QTest::mouseClick(UserPath::FindButton(wizard, QStringLiteral("Создать копию")),
+                                  Qt::LeftButton);
+            return;
+        }
+        if (wizard->GetState() == CWizardDlg::State::Running && running) {
+            told = true;
+            running(wizard);
+        } else if (wizard->GetState() == CWizardDlg::State::Done && ended) {
+            told = true;
+            ended(wizard);
+        }
+    });
+    drive.start();
+    UserPath::TriggerToolBar(frame, QStringLiteral("Резервная копия"));
+    return shown;
+}
+
+// The texts of the questions asked while `run` runs, each answered with
+// `answer`.
+QStringList Asked(const QString& answer, const std::function<void()>& run) {
+    QStringList asked;
+    SetMessageButtonAnswerer([&](const QString&, const QString& text, const QStringList&) {
+        asked << text;
+        return answer;
+    });
+    run();
+    SetMessageButtonAnswerer({});
+    return asked;
+}
+} // namespace
+
+// The main window's ✕ while a wizard's job runs (a backup waiting for a
+// table another copy holds) and a long page's workbook is written: one
+// question names both; «Нет» leaves both running, «Да» stops both and the
+// program ends, with no backup file and no workbook left.
+void TestUserPathsReports::closedDuringJobAndWorkbookAsksOnce() {
+    CRepParamsView* view = Open(QStringLiteral("Охват за период"));
+    QVERIFY(view);
+    QVERIFY(!Build(view).isEmpty());
+    Workbooks workbooks;
+    const auto shown = qScopeGuard([&] { Frame()->show(); });
+    view->GetRepDoc()->SetHTML(LongClientList(250000));
+    view->ShowReport();
+    QVERIFY(UserPath::TriggerToolBar(*Frame(), QStringLiteral("Передать в Excel")));
+    QVERIFY(CxExcelWriting(view));
+    std::unique_ptr<CxMySQL> other = m_db->OpenConnection();
+    QVERIFY(other && other->Execute(QStringLiteral("LOCK TABLES clientdata WRITE")).isValid());
+    const QString backup = m_dir->filePath(QStringLiteral("во время книги.k2backup"));
+    QStringList refused, agreed;
+    bool bothRanOn = false;
+    QPointer<CWizardDlg> wizard;
+    const bool came = RunBackupWizard(
+        *Frame(), backup,
+        [&](CWizardDlg* running) {
+            wizard = running;
+            refused = Asked(QStringLiteral("Нет"), [&] { Frame()->OnCloseRequested(); });
+            UserPath::Settle();
+            bothRanOn = wizard && wizard->GetState() == CWizardDlg::State::Running &&
+                        CxExcelWriting(view) && Frame()->isVisible();
+            agreed = Asked(QStringLiteral("Да"), [&] { Frame()->OnCloseRequested(); });
+        },
+        {});
+    static_cast<void>(other->Execute(QStringLiteral("UNLOCK TABLES")));
+    QVERIFY(came);
+    QCOMPARE(refused.size(), 1);
+    for (const QString& part :
+         {QStringLiteral("«Создание резервной копии»"), QStringLiteral("еще записывается"),
+          QStringLiteral("Остановить их и выйти из программы?")})
+        QVERIFY2(refused.first().contains(part), qPrintable(refused.first()));
+    QVERIFY(bothRanOn);
+    QCOMPARE(agreed, refused);
+    QTRY_VERIFY(!wizard && !Frame()->isVisible());
+    QVERIFY(!QFileInfo::exists(backup));
+    QVERIFY(workbooks.opened.isEmpty());
+    QCOMPARE(workbooks.Left(), QStringList());
+}
+
+// The main window's ✕ while the wizard of a finished backup is still open
+// over it: the wizard closes and the program's close goes on (a report
+// window with nothing unsaved closes with it); the backup stays written.
+void TestUserPathsReports::closedUnderEndedWizard() {
+    QVERIFY(Open(QStringLiteral("Охват за период")));
+    const auto shown = qScopeGuard([&] { Frame()->show(); });
+    const QString backup = m_dir->filePath(QStringLiteral("законченная.k2backup"));
+    QPointer<CWizardDlg> wizard;
+    QStringList asked;
+    bool endedOpen = false;
+    QVERIFY(RunBackupWizard(*Frame(), backup, {}, [&](CWizardDlg* ended) {
+        wizard = ended;
+        endedOpen = ended->isVisible() && ended->Succeeded();
+        asked = Asked(QStringLiteral("Нет"), [&] { Frame()->OnCloseRequested(); });
+    }));
+    QVERIFY(endedOpen);
+    QCOMPARE(asked, QStringList());
+    QTRY_VERIFY(!Frame()->isVisible());
+    QVERIFY(!wizard || !wizard->isVisible());
+    QTRY_VERIFY(Frame()->findChildren<CRepView*>().isEmpty());
+    QVERIFY(QFileInfo(backup).size() > 0);
 }
 
 // Another copy holds rows of the change counters and of its settings (its

@@ -465,14 +465,14 @@ void CxMDIFrameWnd::Cascade() {
         m_mdiArea->setActiveSubWindow(active);
 }
 
-bool CxMDIFrameWnd::CloseAllWindows() {
-    if (!AgreeToCloseAll())
+bool CxMDIFrameWnd::CloseAllWindows(bool programEnds) {
+    if (!AgreeToCloseAll(programEnds))
         return false;
     m_mdiArea->closeAllSubWindows();
     return m_mdiArea->subWindowList().isEmpty();
 }
 
-bool CxMDIFrameWnd::AgreeToCloseAll() {
+bool CxMDIFrameWnd::AgreeToCloseAll(bool programEnds) {
     // Every window with unsaved work asks first, brought forward, the active
     // one first; «Отмена» in any leaves every window as it was.
     QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
@@ -483,7 +483,7 @@ bool CxMDIFrameWnd::AgreeToCloseAll() {
         if (!view || !view->AsksBeforeClose())
             continue;
         m_mdiArea->setActiveSubWindow(window);
-        if (!view->AgreeToClose()) {
+        if (!view->AgreeToClose(programEnds)) {
             WithdrawCloseAgreements();
             return false;
         }
@@ -616,8 +616,23 @@ void CxMDIFrameWnd::SaveSizingBars() {
 }
 
 void CxMDIFrameWnd::OnCloseRequested() {
-    if (!QApplication::activeModalWidget() || CWizardDlg::AnyJobRunning())
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || CWizardDlg::AnyJobRunning()) {
         close();
+        return;
+    }
+    // A wizard whose work has ended (or not begun) holds nothing the end
+    // loses: it goes, and the program's close follows with its questions.
+    if (CWizardDlg::CloseForProgramEnd(modal)) {
+        if (CxModalOver(this))
+            CxCloseAfterModal(this);
+        else
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // Another dialog waits for an answer: the user is shown where.
+    modal->raise();
+    modal->activateWindow();
 }
 
 void CxMDIFrameWnd::closeEvent(QCloseEvent* event) {
@@ -634,7 +649,7 @@ void CxMDIFrameWnd::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (m_mdiArea && !CloseAllWindows()) {
+    if (m_mdiArea && !CloseAllWindows(true)) {
         event->ignore();
         return;
     }

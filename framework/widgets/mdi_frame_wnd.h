@@ -49,19 +49,22 @@ public:
     void SetMDITabs(bool tabs);
     bool MDITabs() const;
     // Closes every document window, once every window with unsaved work
-    // agreed (each asked first); false when one stayed open, and then all
-    // stayed open as they were.
-    bool CloseAllWindows();
+    // agreed (each asked first, as for the program's end when
+    // `programEnds`); false when one stayed open, and then all stayed open as
+    // they were.
+    bool CloseAllWindows(bool programEnds = false);
     // Asks every window with unsaved work, as CloseAllWindows does, and
     // leaves them all open: an agreed window closes later without asking
     // again. False when one refused, every answer then withdrawn.
-    bool AgreeToCloseAll();
+    bool AgreeToCloseAll(bool programEnds = false);
     // The answers AgreeToCloseAll took no longer hold: each window asks
     // again as it closes, the changes it let go back in place.
     void WithdrawCloseAgreements();
     // The desktop asked the window to close (CxCloseRequestFilter): it closes
     // as «Выход» closes it, also while a wizard's job runs (asking first
-    // whether to stop the job); under any other dialog it stays.
+    // whether to stop the job) and after a wizard with nothing running,
+    // which closes first; any other dialog stays, brought forward, and so
+    // does the window.
     void OnCloseRequested();
 
     // The frame's own command handlers.

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -68,14 +69,16 @@ int CxFormView::OnProcessURL(const QString&) {
 }
 
 bool CxFormView::CanCloseFrame() {
-    return CxAgreeToStopExcel(this);
+    return CxAgreeToStopExcel(this, m_programEnds);
 }
 
 bool CxFormView::AsksBeforeClose() const {
     return CxExcelWriting(this);
 }
 
-bool CxFormView::AgreeToClose() {
+bool CxFormView::AgreeToClose(bool programEnds) {
+    m_programEnds = programEnds;
+    const auto asked = qScopeGuard([this] { m_programEnds = false; });
     m_closeAgreed = CanCloseFrame();
     return m_closeAgreed;
 }

@@ -46,11 +46,11 @@ public:
     // Whether CanCloseFrame would ask the user now (unsaved changes, a
     // workbook being written).
     virtual bool AsksBeforeClose() const;
-    // The program's end asks every window before it closes any: the view's
-    // answer is taken now (CanCloseFrame) and its close that follows asks
-    // nothing more, unless the agreement is withdrawn (another window's
-    // «Отмена» kept the program open).
-    bool AgreeToClose();
+    // Every window is asked before any closes (the program's end when
+    // `programEnds`, which its questions say): the view's answer is taken now
+    // (CanCloseFrame) and its close that follows asks nothing more, unless
+    // the agreement is withdrawn (another window's «Отмена» kept it open).
+    bool AgreeToClose(bool programEnds = false);
     virtual void WithdrawCloseAgreement() { m_closeAgreed = false; }
     // Where the keys go as the window first comes forward (a form: the field
     // it gave them to as it loaded); null: where the window puts them.
@@ -92,4 +92,6 @@ private:
     QVBoxLayout* m_body = nullptr;
     bool m_stateStored = false;
     bool m_closeAgreed = false;
+    // Asked by AgreeToClose for the program's end.
+    bool m_programEnds = false;
 };

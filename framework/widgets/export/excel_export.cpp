@@ -137,14 +137,21 @@ bool CxExcelWriting(const QWidget* window) {
     return !RunningWrites(window).isEmpty();
 }
 
-bool CxAgreeToStopExcel(QWidget* window) {
+QString CxExcelWritingName(const QWidget* window) {
     const QList<JobWrite*> running = RunningWrites(window);
-    if (running.isEmpty())
+    return running.isEmpty() ? QString() : running.constFirst()->Name();
+}
+
+bool CxAgreeToStopExcel(QWidget* window, bool programEnds) {
+    const QString name = CxExcelWritingName(window);
+    if (name.isEmpty())
         return true;
-    return CxAsk(window, CxAskKind::YesNo,
-                 Tr("Книга MS Excel «%1» еще записывается. Прервать запись и закрыть окно?\n"
-                    "Книга не будет записана.")
-                     .arg(running.constFirst()->Name())) == IDYES;
+    const QString question =
+        programEnds ? Tr("Книга MS Excel «%1» еще записывается. Прервать запись и выйти из "
+                         "программы?\nКнига не будет записана.")
+                    : Tr("Книга MS Excel «%1» еще записывается. Прервать запись и закрыть окно?\n"
+                         "Книга не будет записана.");
+    return CxAsk(window, CxAskKind::YesNo, question.arg(name)) == IDYES;
 }
 
 void CxStopExcelWrites(QWidget* window) {

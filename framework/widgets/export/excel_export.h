@@ -30,9 +30,13 @@ void CxExportToExcel(QWidget* parent, const QString& name, CxSQL* base, CxXlsxWr
 
 // Whether a workbook is being written for `window` or a widget inside it.
 bool CxExcelWriting(const QWidget* window);
-// Asked as `window` is to close while it writes a workbook: whether to stop
-// the write; true at once when none runs.
-bool CxAgreeToStopExcel(QWidget* window);
+// The name of a workbook being written for `window` or a widget inside it;
+// empty when none is.
+QString CxExcelWritingName(const QWidget* window);
+// Asked as `window` is to close while it writes a workbook (with
+// `programEnds`, as the program ends): whether to stop the write; true at
+// once when none runs.
+bool CxAgreeToStopExcel(QWidget* window, bool programEnds = false);
 // Stops the writes of `window` and of the widgets inside it and waits for
 // their end: no workbook of theirs is left or opened.
 void CxStopExcelWrites(QWidget* window);

@@ -3,6 +3,7 @@
 #include "framework/core/sql_connection.h"
 #include "framework/core/tarvik_app.h"
 #include "framework/core/translation.h"
+#include "framework/widgets/export/excel_export.h"
 #include "framework/widgets/message_box.h"
 #include "wizard_pane.h"
 
@@ -406,6 +407,8 @@ bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then)
         });
     };
     const QString title = running.constFirst()->GetWizardTitle();
+    // A workbook written meanwhile goes with the jobs, on the same answer.
+    const QString workbook = CxExcelWritingName(parent);
     const auto ask = [&] {
         for (CWizardDlg* wizard : running)
             wizard->m_asking = true;
@@ -416,18 +419,29 @@ bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then)
         };
         const auto forget = qScopeGuard([] { EndedBehindCloseQuestion() = {}; });
         if (!allEnded()) {
-            const int stop = CxAsk(
-                parent, CxAskKind::YesNo,
-                Tr("Работа еще выполняется. Остановить ее и выйти из программы?\nТо, что она "
-                   "успела сделать, будет сохранено или отменено, как сказано на ее странице."),
-                title);
+            const QString question =
+                workbook.isEmpty()
+                    ? Tr("Работа еще выполняется. Остановить ее и выйти из программы?\nТо, что "
+                         "она успела сделать, будет сохранено или отменено, как сказано на ее "
+                         "странице.")
+                    : Tr("Работа «%1» еще выполняется, и книга MS Excel «%2» еще "
+                         "записывается. Остановить их и выйти из программы?\nТо, что работа "
+                         "успела сделать, будет сохранено или отменено, как сказано на ее "
+                         "странице; книга не будет записана.")
+                          .arg(title, workbook);
+            const int stop = CxAsk(parent, CxAskKind::YesNo, question, title);
             if (!allEnded())
                 return stop;
         }
-        return CxAsk(parent, CxAskKind::YesNo,
-                     Tr("Работа уже закончилась, останавливать нечего: чем она закончилась, "
-                        "сказано на ее странице.\nВыйти из программы?"),
-                     title);
+        const QString question =
+            workbook.isEmpty()
+                ? Tr("Работа уже закончилась, останавливать нечего: чем она закончилась, "
+                     "сказано на ее странице.\nВыйти из программы?")
+                : Tr("Работа уже закончилась: чем она закончилась, сказано на ее странице.\n"
+                     "Книга MS Excel «%1» еще записывается. Прервать запись и выйти из "
+                     "программы? Книга не будет записана.")
+                      .arg(workbook);
+        return CxAsk(parent, CxAskKind::YesNo, question, title);
     };
     const int answer = ownThread ? ask() : IDYES;
     // The jobs that ended while the user was asked are taken once the
@@ -441,6 +455,10 @@ bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then)
     });
     if (answer != IDYES)
         return false;
+    // Asked about, the workbook stops with the jobs, before it could be
+    // written whole and opened while they end.
+    if (ownThread && !workbook.isEmpty())
+        CxStopExcelWrites(parent);
     const QList<CWizardDlg*> still = RunningWizards();
     // Nothing runs any more: the program ends as asked, after the usual
     // close.
@@ -459,6 +477,17 @@ bool CWizardDlg::CloseWhenJobsEnded(QWidget* parent, std::function<void()> then)
         wizard->Cancel();
     }
     return false;
+}
+
+bool CWizardDlg::CloseForProgramEnd(QWidget* modal) {
+    auto* wizard = qobject_cast<CWizardDlg*>(modal);
+    // A wizard over another dialog would leave that one standing.
+    if (!wizard || wizard->m_state == State::Running || wizard->m_asking ||
+        (wizard->parentWidget() && qobject_cast<QDialog*>(wizard->parentWidget()->window())))
+        return false;
+    wizard->m_forProgramEnd = true;
+    wizard->reject();
+    return true;
 }
 
 void CWizardDlg::Cancel() {

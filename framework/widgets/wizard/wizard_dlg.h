@@ -114,7 +114,7 @@ public:
     // ran, and it closed once the job had ended: the page that said how the
     // job ended was not seen. False when the program's end closed it.
     bool ClosedDuringJob() const { return m_closedDuringJob && !m_forProgramEnd; }
-    // The program's end stopped the job and closed the wizard.
+    // The program's end closed the wizard (its job stopped, if one ran).
     bool ClosedForProgramEnd() const { return m_forProgramEnd; }
 
     // The line under the progress bar.
@@ -148,8 +148,13 @@ public:
     // closed. Once every job asked about has ended behind the question, it
     // goes, and the user is asked only whether to quit. A job of the window's
     // thread cannot wait for a question (it may be inside its transaction):
-    // it is stopped without one.
+    // it is stopped without one. A workbook being written for `parent`
+    // meanwhile is named in the same question and stopped on «Да» at once.
     static bool CloseWhenJobsEnded(QWidget* parent, std::function<void()> then);
+    // The program is to end while `modal` stands over its main window: a
+    // wizard whose job does not run (it ended, or never began) is closed
+    // for the program's end (true); any other dialog stays (false).
+    static bool CloseForProgramEnd(QWidget* modal);
     // Whether any wizard runs its job now.
     static bool AnyJobRunning();
 
