@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace {
 CxPasswordStore::Keyring g_keyring;
@@ -26,82 +28,106 @@ bool SessionBusThere() {
 
 struct Answer {
     bool answered = false;
-    QKeychain::Error error = QKeychain::NoError;
+    bool ok = false;
     QString text;
 };
 
-// Runs one job of the keyring on a thread of its own, so that a keyring (or
-// a bus) that never answers leaves the window's thread free once the time
-// is up; such a thread ends whenever its job does.
-Answer RunJob(const std::function<QKeychain::Job*()>& make) {
-    if (!SessionBusThere())
-        return {};
+// Runs one question on a thread of its own and hands its answer to `told` on
+// the receiver's thread once the question has ended; a keyring (or a bus)
+// that never answers keeps only that thread, which ends whenever its
+// question does. A receiver gone by then is told nothing.
+void Ask(std::function<Answer()> question, QObject* receiver, std::function<void(Answer)> told) {
     struct Shared {
         std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
         Answer answer;
     };
     auto shared = std::make_shared<Shared>();
-    QThread* thread = QThread::create([shared, make] {
-        QEventLoop loop;
-        std::unique_ptr<QKeychain::Job> job(make());
-        job->setAutoDelete(false);
-        job->setInsecureFallback(false);
-        QObject::connect(job.get(), &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-        job->start();
-        loop.exec();
-        Answer answer{true, job->error(), QString()};
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job.get()))
-            answer.text = read->textData();
+    QThread* thread = QThread::create([shared, question = std::move(question)] {
+        const Answer answer = question();
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->answer = answer;
-        shared->finished = true;
-        shared->done.notify_all();
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (receiver && told)
+        QObject::connect(thread, &QThread::finished, receiver, [shared, told = std::move(told)] {
+            Answer answer;
+            {
+                const std::lock_guard<std::mutex> lock(shared->mutex);
+                answer = shared->answer;
+            }
+            told(answer);
+        });
     thread->start();
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    shared->done.wait_for(lock, std::chrono::milliseconds(g_timeoutMs),
-                          [&] { return shared->finished; });
-    return shared->finished ? shared->answer : Answer{};
 }
 
 QString Service() {
     return QCoreApplication::applicationName();
 }
 
-std::optional<QString> DesktopRead(const QString& key) {
-    const Answer answer = RunJob([key] {
-        auto* job = new QKeychain::ReadPasswordJob(Service());
-        job->setKey(key);
-        return job;
-    });
-    if (!answer.answered)
-        return std::nullopt;
-    if (answer.error == QKeychain::NoError)
-        return answer.text;
-    if (answer.error == QKeychain::EntryNotFound)
-        return QString();
-    return std::nullopt;
+// One job of the desktop's keyring, run to its end on the calling thread.
+Answer RunJob(QKeychain::Job* made) {
+    if (!SessionBusThere()) {
+        delete made;
+        return {};
+    }
+    QEventLoop loop;
+    std::unique_ptr<QKeychain::Job> job(made);
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    QObject::connect(job.get(), &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job->start();
+    loop.exec();
+    Answer answer{true, job->error() == QKeychain::NoError, QString()};
+    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job.get())) {
+        answer.text = read->textData();
+        // Nothing kept under the key is an answer: an empty password.
+        if (job->error() == QKeychain::EntryNotFound)
+            answer.ok = true;
+    }
+    return answer;
 }
 
-bool DesktopWrite(const QString& key, const QString& password) {
-    const Answer answer = RunJob([key, password] {
-        auto* job = new QKeychain::WritePasswordJob(Service());
+std::function<Answer()> ReadQuestion(const QString& key) {
+    if (const auto read = g_keyring.read)
+        return [read, key] {
+            const std::optional<QString> kept = read(key);
+            return Answer{kept.has_value(), kept.has_value(), kept.value_or(QString())};
+        };
+    const QString service = Service();
+    return [service, key] {
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(key);
+        return RunJob(job);
+    };
+}
+
+std::function<Answer()> WriteQuestion(const QString& key, const QString& password) {
+    if (const auto write = g_keyring.write)
+        return [write, key, password] {
+            const bool kept = write(key, password);
+            return Answer{true, kept, QString()};
+        };
+    const QString service = Service();
+    return [service, key, password] {
+        auto* job = new QKeychain::WritePasswordJob(service);
         job->setKey(key);
         job->setTextData(password);
-        return job;
-    });
-    return answer.answered && answer.error == QKeychain::NoError;
+        return RunJob(job);
+    };
 }
 
-void DesktopRemove(const QString& key) {
-    RunJob([key] {
-        auto* job = new QKeychain::DeletePasswordJob(Service());
+std::function<Answer()> RemoveQuestion(const QString& key) {
+    if (const auto remove = g_keyring.remove)
+        return [remove, key] {
+            remove(key);
+            return Answer{true, true, QString()};
+        };
+    const QString service = Service();
+    return [service, key] {
+        auto* job = new QKeychain::DeletePasswordJob(service);
         job->setKey(key);
-        return job;
-    });
+        return RunJob(job);
+    };
 }
 } // namespace
 
@@ -113,17 +139,30 @@ void CxPasswordStore::SetTimeout(int milliseconds) {
     g_timeoutMs = milliseconds;
 }
 
-std::optional<QString> CxPasswordStore::Read(const QString& key) {
-    return g_keyring.read ? g_keyring.read(key) : DesktopRead(key);
+int CxPasswordStore::Timeout() {
+    return g_timeoutMs;
 }
 
-bool CxPasswordStore::Write(const QString& key, const QString& password) {
-    return g_keyring.write ? g_keyring.write(key, password) : DesktopWrite(key, password);
+void CxPasswordStore::Read(const QString& key, QObject* receiver,
+                           std::function<void(const std::optional<QString>&)> answer) {
+    Ask(ReadQuestion(key), receiver, [answer = std::move(answer)](const Answer& got) {
+        answer(got.answered && got.ok ? std::optional<QString>(got.text) : std::nullopt);
+    });
+}
+
+void CxPasswordStore::Write(const QString& key, const QString& password, QObject* receiver,
+                            std::function<void(bool kept)> done) {
+    // Told once: by the keyring's answer, or by the end of its time.
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(done));
+    const auto tell = [once](bool kept) {
+        if (*once)
+            std::exchange(*once, {})(kept);
+    };
+    Ask(WriteQuestion(key, password), receiver,
+        [tell](const Answer& got) { tell(got.answered && got.ok); });
+    QTimer::singleShot(g_timeoutMs, receiver, [tell] { tell(false); });
 }
 
 void CxPasswordStore::Remove(const QString& key) {
-    if (g_keyring.remove)
-        g_keyring.remove(key);
-    else
-        DesktopRemove(key);
+    Ask(RemoveQuestion(key), nullptr, {});
 }

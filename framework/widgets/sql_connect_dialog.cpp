@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,9 +20,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -48,26 +52,10 @@ QString PasswordKey(const SQLConnectXML& info) {
     return info.get_User() + u'@' + place + u'/' + info.get_Database();
 }
 
-// Keeps the password in the keyring, or, where none answers, in the file
-// (the owner's alone); the user is told once that it is in the file.
-void RememberPassword(CxProfileManager& memory, const SQLConnectXML& info) {
-    const QString oldKey =
-        memory.GetProfileString(kSection, QStringLiteral("PasswordKey"), QString());
-    const QString password = info.get_Pass();
-    QString key, plain;
-    if (!password.isEmpty()) {
-        key = PasswordKey(info);
-        if (!CxPasswordStore::Write(key, password)) {
-            key.clear();
-            plain = password;
-        }
-    }
-    memory.WriteProfileString(kSection, QStringLiteral("PasswordKey"), key);
-    memory.WriteProfileString(kSection, QStringLiteral("Password"), plain);
-    if (!oldKey.isEmpty() && oldKey != key)
-        CxPasswordStore::Remove(oldKey);
-    if (plain.isEmpty() || memory.GetProfileString(kSection, QStringLiteral("PasswordFileTold"),
-                                                   QString()) == QLatin1String("1"))
+// The user is told once that the password is kept in the settings file.
+void TellPasswordInFile(CxProfileManager& memory) {
+    if (memory.GetProfileString(kSection, QStringLiteral("PasswordFileTold"), QString()) ==
+        QLatin1String("1"))
         return;
     memory.WriteProfileString(kSection, QStringLiteral("PasswordFileTold"), QStringLiteral("1"));
     CTarvikApp::AddAppQuery(
@@ -79,22 +67,90 @@ void RememberPassword(CxProfileManager& memory, const SQLConnectXML& info) {
             .replace(QLatin1String("{file}"), QDir::toNativeSeparators(memory.FileName())));
 }
 
-// The remembered password: from the keyring when the file names its key
-// (empty when the keyring does not answer: the user is asked); one that an
-// earlier start kept in the file moves to the keyring once one answers.
+// Keeps the password in the keyring, or, where none answers, in the file
+// (the owner's alone). The file names the key at once; the keyring's
+// answer comes later, and a refusal (or none in time) puts the password in
+// the file then, unless a later answer has named another key meanwhile.
+void RememberPassword(CxProfileManager& memory, const SQLConnectXML& info) {
+    const QString oldKey =
+        memory.GetProfileString(kSection, QStringLiteral("PasswordKey"), QString());
+    const QString password = info.get_Pass();
+    const QString key = password.isEmpty() ? QString() : PasswordKey(info);
+    memory.WriteProfileString(kSection, QStringLiteral("PasswordKey"), key);
+    memory.WriteProfileString(kSection, QStringLiteral("Password"), QString());
+    if (!oldKey.isEmpty() && oldKey != key)
+        CxPasswordStore::Remove(oldKey);
+    if (key.isEmpty())
+        return;
+    const QString file = memory.FileName();
+    CxPasswordStore::Write(
+        key, password, QCoreApplication::instance(), [file, key, password](bool kept) {
+            CxProfileManager later(file);
+            if (kept ||
+                later.GetProfileString(kSection, QStringLiteral("PasswordKey"), QString()) != key)
+                return;
+            later.WriteProfileString(kSection, QStringLiteral("PasswordKey"), QString());
+            later.WriteProfileString(kSection, QStringLiteral("Password"), password);
+            TellPasswordInFile(later);
+        });
+}
+
+// The password the keyring keeps for the start's connection, asked for as
+// the start begins. The start waits for it a while, the window answering;
+// one that comes later goes to the connection dialog standing then.
+struct KeptPassword {
+    QString key;
+    bool came = false;
+    QString password;
+    // The dialog standing, which takes a late password.
+    std::function<void(const QString& key, const QString& password)> late;
+};
+std::shared_ptr<KeptPassword>& StartPassword() {
+    static auto* kept = new std::shared_ptr<KeptPassword>;
+    return *kept;
+}
+
+// The remembered password: one the file keeps (an earlier start's, where
+// no keyring answered) moves to the keyring once one answers; else the
+// keyring is asked for the one kept under the file's key, and the start
+// waits for its answer a while (empty when none came: the user is asked).
 QString RecallPassword(CxProfileManager& memory, const SQLConnectXML& info) {
     const QString key = memory.GetProfileString(kSection, QStringLiteral("PasswordKey"), QString());
-    if (!key.isEmpty())
-        return CxPasswordStore::Read(key).value_or(QString());
-    const QString plain = memory.GetProfileString(kSection, QStringLiteral("Password"), QString());
-    if (!plain.isEmpty()) {
-        const QString newKey = PasswordKey(info);
-        if (CxPasswordStore::Write(newKey, plain)) {
-            memory.WriteProfileString(kSection, QStringLiteral("PasswordKey"), newKey);
-            memory.WriteProfileString(kSection, QStringLiteral("Password"), QString());
+    if (key.isEmpty()) {
+        const QString plain =
+            memory.GetProfileString(kSection, QStringLiteral("Password"), QString());
+        if (!plain.isEmpty()) {
+            const QString file = memory.FileName();
+            const QString newKey = PasswordKey(info);
+            CxPasswordStore::Write(
+                newKey, plain, QCoreApplication::instance(), [file, newKey, plain](bool kept) {
+                    CxProfileManager later(file);
+                    if (!kept || later.GetProfileString(kSection, QStringLiteral("Password"),
+                                                        QString()) != plain)
+                        return;
+                    later.WriteProfileString(kSection, QStringLiteral("PasswordKey"), newKey);
+                    later.WriteProfileString(kSection, QStringLiteral("Password"), QString());
+                });
         }
+        return plain;
     }
-    return plain;
+    auto kept = std::make_shared<KeptPassword>();
+    kept->key = key;
+    StartPassword() = kept;
+    QEventLoop wait;
+    const QPointer<QEventLoop> waiting(&wait);
+    CxPasswordStore::Read(key, QCoreApplication::instance(),
+                          [kept, waiting](const std::optional<QString>& password) {
+                              kept->came = true;
+                              kept->password = password.value_or(QString());
+                              if (waiting)
+                                  waiting->quit();
+                              else if (kept->late)
+                                  kept->late(kept->key, kept->password);
+                          });
+    QTimer::singleShot(CxPasswordStore::Timeout(), &wait, &QEventLoop::quit);
+    wait.exec();
+    return kept->password;
 }
 
 void Recall(SQLConnectXML& info) {
@@ -147,6 +203,18 @@ bool AskWithDialog(SQLConnectXML& info, const QString& reason) {
     CSQLConnectDlg dialog;
     dialog.SetInfo(info);
     dialog.SetErrorText(reason);
+    // The keyring's answer that comes while the dialog stands fills the
+    // field, for the connection it was kept for.
+    const std::shared_ptr<KeptPassword> kept = StartPassword();
+    if (kept && !kept->came)
+        kept->late = [&dialog](const QString& key, const QString& password) {
+            if (PasswordKey(dialog.GetInfo()) == key)
+                dialog.OfferPassword(password);
+        };
+    const auto gone = qScopeGuard([kept] {
+        if (kept)
+            kept->late = {};
+    });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     info = dialog.GetInfo();
@@ -250,6 +318,11 @@ SQLConnectXML CSQLConnectDlg::GetInfo() const {
     return info;
 }
 
+void CSQLConnectDlg::OfferPassword(const QString& password) {
+    if (m_password->text().isEmpty() && !m_password->isModified())
+        m_password->setText(password);
+}
+
 void CSQLConnectDlg::SetErrorText(const QString& text) {
     m_error->SetText(text);
 }
@@ -267,6 +340,8 @@ CxSQL* DoSQLConnect(CxSQL* connection, SQLConnectXML* info, const QByteArray& cr
     std::unique_ptr<CxSQL> sql(connection);
     if (!sql || !info)
         return nullptr;
+    // A keyring's answer after the start's connection goes nowhere.
+    const auto started = qScopeGuard([] { StartPassword().reset(); });
     const CxSQLConnectAsk ask = g_ask ? g_ask : CxSQLConnectAsk(AskWithDialog);
 
     SQLConnectXML tried = *info;

@@ -24,6 +24,9 @@ public:
     void SetInfo(const SQLConnectXML& info);
     SQLConnectXML GetInfo() const;
     void SetErrorText(const QString& text);
+    // The remembered password, come from the keyring after the dialog
+    // showed: it fills the field unless the user has typed into it.
+    void OfferPassword(const QString& password);
 
 private:
     CxErrorText* m_error;

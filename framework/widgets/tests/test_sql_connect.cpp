@@ -1,8 +1,10 @@
 // Connecting with the user's help: the answer that worked is remembered in a
 // file that is the user's alone, its password in the desktop's keyring where
 // one answers (only its key in the file) and in the file, told once, where
-// none does; a keyring that never answers does not hold the start. The
-// launcher's environment, named after the application, picks the server.
+// none does; a keyring that never answers does not hold the start, one that
+// takes its time is waited for with the window answering, and its late
+// answer fills the connection dialog. The launcher's environment, named
+// after the application, picks the server.
 #include "db/mysql_connection.h"
 #include "framework/core/app/profile_manager.h"
 #include "framework/core/table/safe_sql.h"
@@ -11,14 +13,19 @@
 #include "framework/widgets/sql_connect_dialog.h"
 #include "tests/support/test_database.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <sys/stat.h>
 
 namespace {
@@ -103,9 +110,13 @@ private slots:
         QVERIFY2(sql, qPrintable(CTarvikApp::TakeErrorMessages()));
         QCOMPARE(asked, 1);
         QCOMPARE(QFile::permissions(file) & kOthers, QFile::Permissions());
-        CxProfileManager remembered(file);
         const QString section = QStringLiteral("Connection");
-        QCOMPARE(remembered.GetProfileString(section, QStringLiteral("Password"), {}), password);
+        // No keyring answers: the password goes to the file once that is
+        // known.
+        QTRY_COMPARE(
+            CxProfileManager(file).GetProfileString(section, QStringLiteral("Password"), {}),
+            password);
+        CxProfileManager remembered(file);
         QCOMPARE(remembered.GetProfileString(section, QStringLiteral("User"), {}), user);
         QCOMPARE(remembered.GetProfileString(section, QStringLiteral("Server"), {}),
                  QStringLiteral("localhost"));
@@ -161,10 +172,15 @@ private slots:
             return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
         };
 
+        const auto fileKey = [&] {
+            return CxProfileManager(file).GetProfileString(section, QStringLiteral("PasswordKey"),
+                                                           {});
+        };
         QVERIFY2(connect(), qPrintable(CTarvikApp::TakeErrorMessages()));
         QCOMPARE(asked, 0);
-        const QString key =
-            CxProfileManager(file).GetProfileString(section, QStringLiteral("PasswordKey"), {});
+        // The file names the key once the keyring has taken the password.
+        QTRY_VERIFY(!fileKey().isEmpty());
+        const QString key = fileKey();
         QCOMPARE(key, user + u'@' + TestDatabase::ServerInfo().get_Socket() + u'/' + db.Name());
         QCOMPARE(ring.value(key), password);
         QVERIFY(!fileText().contains(password.toUtf8()));
@@ -176,7 +192,7 @@ private slots:
         answers = false;
         QVERIFY2(connect(), qPrintable(CTarvikApp::TakeErrorMessages()));
         QCOMPARE(asked, 1);
-        QVERIFY(fileText().contains(password.toUtf8()));
+        QTRY_VERIFY(fileText().contains(password.toUtf8()));
         QCOMPARE(
             CxProfileManager(file).GetProfileString(section, QStringLiteral("PasswordKey"), {}),
             QString());
@@ -191,24 +207,49 @@ private slots:
         });
         SQLConnectXML again = Unreachable();
         QVERIFY(DoSQLConnect(new CxMySQL, &again, QByteArray(), QStringLiteral("again")));
+        // The refusal has come (the file holds the password again, not its
+        // key), and was not told a second time.
+        QTRY_VERIFY(fileKey().isEmpty() && fileText().contains(password.toUtf8()));
         QCOMPARE(PasswordNotices().size(), 0);
         db.Exec(QStringLiteral("DROP USER '%1'@'localhost'").arg(user));
     }
 
     // The desktop's keyring on a session bus that takes the connection and
-    // never answers: each question gives up within its time (0.3 s here),
-    // while the bus still holds them. A question that waited for the bus
-    // would take D-Bus's own 25 s, far past the bound.
+    // never answers: the start waits for the password only its time (0.3 s
+    // here) and connects, and a password given to the keyring is told
+    // refused once that time is up, while the bus still holds both
+    // questions. A question that waited for the bus would take D-Bus's own
+    // 25 s, far past the bound.
     void silentKeyringDoesNotHoldTheStart() {
+        TestDatabase db(QStringLiteral("silent"));
         QLocalServer bus;
         const QString path = m_dir.filePath(QStringLiteral("bus"));
         QVERIFY(bus.listen(path));
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(path));
         CxPasswordStore::SetTimeout(300);
+        const QString file = m_dir.filePath(QStringLiteral("silent.conf"));
+        {
+            CxProfileManager memory(file);
+            const SQLConnectXML info = db.Info();
+            const QString section = QStringLiteral("Connection");
+            memory.WriteProfileString(section, QStringLiteral("Server"), info.get_Server());
+            memory.WriteProfileString(section, QStringLiteral("Socket"), info.get_Socket());
+            memory.WriteProfileString(section, QStringLiteral("User"), info.get_User());
+            memory.WriteProfileString(section, QStringLiteral("Database"), db.Name());
+            memory.WriteProfileString(section, QStringLiteral("PasswordKey"),
+                                      QStringLiteral("root@localhost/app"));
+        }
+        SetSQLConnectMemoryFile(file);
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!CxPasswordStore::Read(QStringLiteral("root@localhost/app")));
-        QVERIFY(!CxPasswordStore::Write(QStringLiteral("root@localhost/app"), QStringLiteral("x")));
+        SQLConnectXML info = Unreachable();
+        QVERIFY2(DoSQLConnect(new CxMySQL, &info, QByteArray()),
+                 qPrintable(CTarvikApp::TakeErrorMessages()));
+        std::optional<bool> kept;
+        CxPasswordStore::Write(QStringLiteral("root@localhost/app"), QStringLiteral("x"), this,
+                               [&](bool answer) { kept = answer; });
+        QVERIFY(QTest::qWaitFor([&] { return kept.has_value(); }, 15000));
+        QVERIFY(!*kept);
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(bus.isListening());
         CxPasswordStore::SetTimeout(3000);
@@ -218,6 +259,141 @@ private slots:
             while (QLocalSocket* peer = bus.nextPendingConnection())
                 peer->abort();
         bus.close();
+    }
+
+    // A keyring that takes its time: the start waits for the password with
+    // the window answering meanwhile (a call queued to it runs, and lets the
+    // keyring answer), then connects with it unasked; a password given to
+    // the keyring does not hold the start, and when the keyring refuses it
+    // later the file keeps it and the user is told in Russian.
+    void slowKeyringLeavesTheWindowAnswering() {
+        TestDatabase db(QStringLiteral("slow"));
+        const QString password = QStringLiteral("Медленный-ключ-3");
+        const QString user = MakeUser(db, password);
+        std::atomic<bool> readFree = false;
+        std::atomic<bool> writeFree = false;
+        std::atomic<int> writes = 0;
+        CxPasswordStore::SetTimeout(600000);
+        CxPasswordStore::SetKeyring({[&](const QString&) {
+                                         while (!readFree)
+                                             QThread::msleep(5);
+                                         return std::optional<QString>(password);
+                                     },
+                                     [&](const QString&, const QString&) {
+                                         while (!writeFree)
+                                             QThread::msleep(5);
+                                         ++writes;
+                                         return false;
+                                     },
+                                     [](const QString&) {}});
+        const QString file = m_dir.filePath(QStringLiteral("slow.conf"));
+        const QString section = QStringLiteral("Connection");
+        {
+            CxProfileManager memory(file);
+            memory.WriteProfileString(section, QStringLiteral("Server"),
+                                      QStringLiteral("localhost"));
+            memory.WriteProfileString(section, QStringLiteral("Socket"),
+                                      TestDatabase::ServerInfo().get_Socket());
+            memory.WriteProfileString(section, QStringLiteral("User"), user);
+            memory.WriteProfileString(section, QStringLiteral("Database"), db.Name());
+            memory.WriteProfileString(section, QStringLiteral("PasswordKey"),
+                                      QStringLiteral("kept"));
+        }
+        SetSQLConnectMemoryFile(file);
+        int asked = 0;
+        SetSQLConnectAsk([&](SQLConnectXML& info, const QString&) {
+            ++asked;
+            info.put_Pass(password);
+            return true;
+        });
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            answered = true;
+            readFree = true;
+        });
+        SQLConnectXML info = Unreachable();
+        QVERIFY2(DoSQLConnect(new CxMySQL, &info, QByteArray()),
+                 qPrintable(CTarvikApp::TakeErrorMessages()));
+        QVERIFY(answered);
+        QCOMPARE(asked, 0);
+
+        // Asked again, the user's password goes to the keyring, which holds
+        // it: the start goes on meanwhile.
+        g_pBaseSQLConnection.reset();
+        SQLConnectXML again = Unreachable();
+        QVERIFY2(DoSQLConnect(new CxMySQL, &again, QByteArray(), QStringLiteral("again")),
+                 qPrintable(CTarvikApp::TakeErrorMessages()));
+        QCOMPARE(asked, 1);
+        QCOMPARE(writes.load(), 0);
+        QCOMPARE(CxProfileManager(file).GetProfileString(section, QStringLiteral("Password"), {}),
+                 QString());
+        writeFree = true;
+        QTRY_COMPARE(
+            CxProfileManager(file).GetProfileString(section, QStringLiteral("Password"), {}),
+            password);
+        const QStringList notices = PasswordNotices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral("сохранен в файле настроек")),
+                 qPrintable(notices.first()));
+        CxPasswordStore::SetTimeout(3000);
+        db.Exec(QStringLiteral("DROP USER '%1'@'localhost'").arg(user));
+    }
+
+    // The keyring answers only once the connection dialog is up (the start
+    // gave up waiting, and the connection without a password was refused):
+    // the dialog's empty password field takes it, and the user connects with
+    // it as it stands.
+    void latePasswordFillsTheDialog() {
+        TestDatabase db(QStringLiteral("late"));
+        const QString password = QStringLiteral("Поздний-ключ-5");
+        const QString user = MakeUser(db, password);
+        std::atomic<bool> readFree = false;
+        CxPasswordStore::SetTimeout(1);
+        CxPasswordStore::SetKeyring({[&](const QString&) {
+                                         while (!readFree)
+                                             QThread::msleep(5);
+                                         return std::optional<QString>(password);
+                                     },
+                                     [](const QString&, const QString&) { return true; },
+                                     [](const QString&) {}});
+        const QString file = m_dir.filePath(QStringLiteral("late.conf"));
+        const QString section = QStringLiteral("Connection");
+        {
+            CxProfileManager memory(file);
+            memory.WriteProfileString(section, QStringLiteral("Server"),
+                                      QStringLiteral("localhost"));
+            memory.WriteProfileString(section, QStringLiteral("Socket"),
+                                      TestDatabase::ServerInfo().get_Socket());
+            memory.WriteProfileString(section, QStringLiteral("User"), user);
+            memory.WriteProfileString(section, QStringLiteral("Database"), db.Name());
+            memory.WriteProfileString(section, QStringLiteral("PasswordKey"),
+                                      user + u'@' + TestDatabase::ServerInfo().get_Socket() + u'/' +
+                                          db.Name());
+        }
+        SetSQLConnectMemoryFile(file);
+        QString emptyAtFirst = QStringLiteral("no dialog");
+        QTimer drive;
+        drive.setInterval(20);
+        connect(&drive, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<CSQLConnectDlg*>(QApplication::activeModalWidget());
+            auto* field =
+                dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("Password")) : nullptr;
+            if (!field)
+                return;
+            if (!readFree) {
+                emptyAtFirst = field->text();
+                readFree = true;
+            } else if (field->text() == password) {
+                dialog->accept();
+            }
+        });
+        drive.start();
+        SQLConnectXML info = Unreachable();
+        QVERIFY2(DoSQLConnect(new CxMySQL, &info, QByteArray()),
+                 qPrintable(CTarvikApp::TakeErrorMessages()));
+        QCOMPARE(emptyAtFirst, QString());
+        CxPasswordStore::SetTimeout(3000);
+        db.Exec(QStringLiteral("DROP USER '%1'@'localhost'").arg(user));
     }
 
     // The remembered connection sat in a settings file something wrote
@@ -280,5 +456,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSqlConnect)
+QTEST_MAIN(TestSqlConnect)
 #include "test_sql_connect.moc"
