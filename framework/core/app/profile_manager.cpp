@@ -219,6 +219,15 @@ bool CxSQLProfileManager::WriteProfileString(const QString& section, const QStri
     if (!m_sql)
         return false;
     const QString path = StoredPath(MakePath(section, entry));
+    {
+        // The table holds that value already, as far as this copy knows (a
+        // change by another copy drops what is kept): a window storing its
+        // unchanged state as it closes sends nothing and does not wait for a
+        // busy server.
+        QMutexLocker lock(&m_keptLock);
+        if (const auto kept = m_kept.constFind(path); kept != m_kept.cend() && *kept == value)
+            return true;
+    }
     // One statement, so that two running copies writing the same setting
     // leave one row (the unique key on cUser, cPath).
     const CxSQLWrites writes(m_sql, {m_table});

@@ -70,7 +70,8 @@ private:
 //
 // A setting read once is kept in memory, and a write that succeeds keeps
 // what it wrote, so a window reads its settings without a statement (and
-// never waits for a busy server or a build's lock on the table). The store
+// never waits for a busy server or a build's lock on the table), and a value
+// written again as it is kept is not sent. The store
 // watches its table with the change watcher: a change of it (another copy's,
 // a restore's, a job's) drops what is kept, and the next read asks the
 // table again.

@@ -60,11 +60,12 @@ private slots:
         QCOMPARE(db.Scalar(QStringLiteral("SELECT cPath FROM profiles")), section + u'\\' + entry);
     }
 
-    // How many times the store asks its table, for each step of a window's
-    // life: a setting read again, or read after it was written, is answered
-    // from memory; a change of the table announced (another copy's, a
-    // restore's) and a refused write make the next read ask; a read that
-    // failed is not kept.
+    // How many times the store asks its table and writes to it, for each
+    // step of a window's life: a setting read again, or read after it was
+    // written, is answered from memory, and one written again as it is kept
+    // (a window closing with its state unchanged) is not sent; a change of the
+    // table announced (another copy's, a restore's) and a refused write make
+    // the next read ask; a read that failed is not kept.
     void keptUntilTheTableChanges() {
         TestDatabase db(QStringLiteral("prof"));
         db.Exec(QStringLiteral(
@@ -77,9 +78,14 @@ private slots:
         QVERIFY(other.Connect(&info));
         const CxSQLWrites writes(&other, {QStringLiteral("profiles")});
         // The SELECTs the store's connection has run.
-        const auto selects = [sql] {
-            CxResult res = sql->Execute(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_select'"));
+        const auto statements = [sql](const char* kind) {
+            CxResult res = sql->Execute(
+                QStringLiteral("SHOW SESSION STATUS LIKE 'Com_%1'").arg(QLatin1String(kind)));
             return res.FetchRow() ? res.SFieldValue(1).toInt() : -1;
+        };
+        const auto write = [&store](const QString& value) {
+            return store.WriteProfileString(QStringLiteral("Options"), QStringLiteral("MaxAge"),
+                                            value);
         };
         const auto read = [&store] {
             return store.GetProfileString(QStringLiteral("Options"), QStringLiteral("MaxAge"),
@@ -97,6 +103,7 @@ private slots:
             std::function<bool()> action;
             QString read;
             int asked;
+            int written = 0;
         };
         const QList<Step> steps = {
             {"first read of a missing value", [] { return true; }, QStringLiteral("нет"), 1},
@@ -115,18 +122,14 @@ private slots:
                  return true;
              },
              QStringLiteral("60"), 0},
-            {"written here",
-             [&store] {
-                 return store.WriteProfileString(QStringLiteral("Options"),
-                                                 QStringLiteral("MaxAge"), QStringLiteral("70"));
-             },
-             QStringLiteral("70"), 0},
-            {"a write refused",
-             [&store] {
-                 return !store.WriteProfileString(
-                     QStringLiteral("Options"), QStringLiteral("MaxAge"), QString::fromUtf8("7😀"));
-             },
-             QStringLiteral("70"), 1},
+            {"the value read written back", [&] { return write(QStringLiteral("60")); },
+             QStringLiteral("60"), 0, 0},
+            {"written here", [&] { return write(QStringLiteral("70")); }, QStringLiteral("70"), 0,
+             1},
+            {"the same written again", [&] { return write(QStringLiteral("70")); },
+             QStringLiteral("70"), 0, 0},
+            {"a write refused", [&] { return !write(QString::fromUtf8("7😀")); },
+             QStringLiteral("70"), 1, 1},
             {"the table gone",
              [&db] {
                  db.Exec(QStringLiteral("RENAME TABLE profiles TO profiles_aside"));
@@ -143,10 +146,16 @@ private slots:
         };
         CTarvikApp::ClearErrorMessages();
         for (const Step& step : steps) {
+            const int inserts = statements("insert");
             QVERIFY2(step.action(), step.what);
-            const int before = selects();
+            const int written = statements("insert") - inserts;
+            QVERIFY2(
+                written == step.written,
+                qPrintable(
+                    QStringLiteral("%1: %2 writes").arg(QLatin1String(step.what)).arg(written)));
+            const int before = statements("select");
             const QString value = read();
-            const int asked = selects() - before;
+            const int asked = statements("select") - before;
             QVERIFY2(value == step.read, qPrintable(QLatin1String(step.what) + u' ' + value));
             QVERIFY2(asked == step.asked,
                      qPrintable(
