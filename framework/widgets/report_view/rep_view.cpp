@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -173,11 +174,18 @@ CRepView::CRepView(QWidget* parent)
          Tr("Сохранить отчет в файл PDF", "CRepView::ExportPDF"), &CRepView::OnExportPDF);
     tools->addStretch(1);
     resultLayout->addWidget(m_tools);
-    MakeProgressPanel(result);
-    resultLayout->addWidget(m_progressPanel);
-    m_html = new CRepPane(result);
+    // The build's progress lies over the top of the page: a page pane made
+    // smaller or larger redraws the whole page in the engine, on the window's
+    // thread, as the build starts and again as it ends.
+    auto* pageArea = new QWidget(result);
+    auto* page = new QGridLayout(pageArea);
+    page->setContentsMargins(0, 0, 0, 0);
+    m_html = new CRepPane(pageArea);
     m_html->setObjectName(QStringLiteral("reportHtml"));
-    resultLayout->addWidget(m_html, 1);
+    page->addWidget(m_html, 0, 0);
+    MakeProgressPanel(pageArea);
+    page->addWidget(m_progressPanel, 0, 0, Qt::AlignTop);
+    resultLayout->addWidget(pageArea, 1);
 
     m_splitter->addWidget(m_paramsPanel);
     m_splitter->addWidget(result);
@@ -206,6 +214,8 @@ CRepView::~CRepView() {
 void CRepView::MakeProgressPanel(QWidget* parent) {
     m_progressPanel = new QWidget(parent);
     m_progressPanel->setObjectName(QStringLiteral("buildProgress"));
+    // It covers the page it lies over.
+    m_progressPanel->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(m_progressPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     m_progressCaption = new QLabel(m_progressPanel);
