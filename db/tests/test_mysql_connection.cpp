@@ -10,6 +10,7 @@
 #include "framework/core/translation.h"
 #include "tests/support/test_child.h"
 #include "tests/support/test_database.h"
+#include "tests/support/wait.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -822,11 +823,11 @@ private slots:
         CxResult waited;
         std::thread waiting(
             [&] { waited = clone->Execute(QStringLiteral("SELECT COUNT(*) FROM dir")); });
-        QTRY_COMPARE(
-            db->Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                      "WHERE ID=%1 AND INFO IS NOT NULL")
-                           .arg(session)),
-            QStringLiteral("1"));
+        QVERIFY(WaitUntil([&] {
+            return db->Scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                             "WHERE ID=%1 AND INFO IS NOT NULL")
+                                  .arg(session)) == QLatin1String("1");
+        }));
         const auto listed = [] {
             QStringList texts;
             for (const CxTrEntry& entry : CxTrDictionary::Entries())

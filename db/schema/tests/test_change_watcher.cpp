@@ -12,6 +12,7 @@
 #include "framework/core/sql_writes.h"
 #include "framework/core/tarvik_app.h"
 #include "tests/support/schema_test_database.h"
+#include "tests/support/wait.h"
 
 #include <QDeadlineTimer>
 #include <QScopeGuard>
@@ -283,7 +284,7 @@ private slots:
         QVERIFY(HasTable(db, QStringLiteral("_cache_old")));
         QVERIFY(cacheClear.DropPending());
         letGo.release();
-        QTRY_VERIFY_WITH_TIMEOUT(!HasTable(db, QStringLiteral("_cache_old")), 20000);
+        QVERIFY(WaitUntil([&] { return !HasTable(db, QStringLiteral("_cache_old")); }));
         QVERIFY(released);
         QVERIFY(!CacheTablesStale(sql));
         QVERIFY(!cacheClear.DropPending());
@@ -318,21 +319,19 @@ private slots:
         const QString waiting = QStringLiteral(
             "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO='SELECT * FROM "
             "watchdog'");
-        QTRY_VERIFY([&] {
+        const auto pollWaits = [&] {
             CxResult res = look.Execute(waiting);
             return res.FetchRow() && res.SFieldValue(0) == QLatin1String("1");
-        }());
+        };
+        QVERIFY(WaitUntil(pollWaits));
         build = std::thread([&handed] {
             MySQLWatchdog().AddChanges({QStringLiteral("DIR")});
             handed = true;
         });
         // The counters stay locked until the hand-over is done: one that
         // waited for the poll would never end here.
-        QTRY_VERIFY_WITH_TIMEOUT(handed, 30000);
-        QTRY_VERIFY([&] {
-            CxResult res = look.Execute(waiting);
-            return res.FetchRow() && res.SFieldValue(0) == QLatin1String("1");
-        }());
+        QVERIFY(WaitUntil([&] { return handed.load(); }));
+        QVERIFY(pollWaits());
         joined.dismiss();
         QVERIFY(holder.Execute(QStringLiteral("UNLOCK TABLES")).isValid());
         poll.join();
@@ -370,20 +369,22 @@ private slots:
             return sessions;
         };
         db.Exec(QStringLiteral("INSERT INTO dir (cString) VALUES ('a')"));
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.notices, QStringList{QStringLiteral("DIR")}, 10000);
+        QVERIFY(WaitUntil([&] { return !recorder.notices.isEmpty(); }));
+        QCOMPARE(recorder.notices, QStringList{QStringLiteral("DIR")});
 
         {
             CounterHolder holder(info);
-            QTRY_VERIFY(holder.State() != 2);
+            QVERIFY(WaitUntil([&] { return holder.State() != 2; }));
             QCOMPARE(holder.State(), 1);
             db.Exec(QStringLiteral("UPDATE dir SET nOrder=1"));
-            QTRY_VERIFY_WITH_TIMEOUT(!waiting().isEmpty(), 10000);
+            QVERIFY(WaitUntil([&] { return !waiting().isEmpty(); }));
             QVERIFY(!waiting().contains(window));
             QCOMPARE(db.Scalar(QStringLiteral("SELECT COUNT(*) FROM dir")), QStringLiteral("1"));
             QCOMPARE(recorder.notices.size(), 1);
             QVERIFY(holder.Release());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.notices.size(), 2, 10000);
+        QVERIFY(WaitUntil([&] { return recorder.notices.size() >= 2; }));
+        QCOMPARE(recorder.notices.size(), 2);
         QCOMPARE(Counter(db, QStringLiteral("DIR")), QStringLiteral("2"));
 
         {
@@ -392,14 +393,14 @@ private slots:
                                                 "WHERE cTable='DIR'"))
                         .isValid());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.notices.size(), 3, 10000);
+        QVERIFY(WaitUntil([&] { return recorder.notices.size() >= 3; }));
         QCOMPARE(recorder.notices, QStringList(3, QStringLiteral("DIR")));
 
         CounterHolder holder(info);
-        QTRY_VERIFY(holder.State() != 2);
+        QVERIFY(WaitUntil([&] { return holder.State() != 2; }));
         QCOMPARE(holder.State(), 1);
         db.Exec(QStringLiteral("UPDATE dir SET nOrder=2"));
-        QTRY_VERIFY_WITH_TIMEOUT(!waiting().isEmpty(), 10000);
+        QVERIFY(WaitUntil([&] { return !waiting().isEmpty(); }));
         MySQLWatchdog().Stop();
         QCOMPARE(waiting(), QStringList());
         QVERIFY(holder.Release());
