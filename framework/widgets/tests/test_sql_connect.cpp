@@ -57,6 +57,22 @@ class TestSqlConnect : public QObject {
         return CTarvikApp::TakeAppQueries().filter(QStringLiteral("пароль подключения"));
     }
 
+    // A settings file naming the test server's socket, the user, the
+    // database and the keyring's key of the password.
+    QString WriteConnection(const QString& name, const QString& user, const QString& database,
+                            const QString& passwordKey) {
+        const QString file = m_dir.filePath(name);
+        const QString section = QStringLiteral("Connection");
+        CxProfileManager memory(file);
+        memory.WriteProfileString(section, QStringLiteral("Server"), QStringLiteral("localhost"));
+        memory.WriteProfileString(section, QStringLiteral("Socket"),
+                                  TestDatabase::ServerInfo().get_Socket());
+        memory.WriteProfileString(section, QStringLiteral("User"), user);
+        memory.WriteProfileString(section, QStringLiteral("Database"), database);
+        memory.WriteProfileString(section, QStringLiteral("PasswordKey"), passwordKey);
+        return file;
+    }
+
 private slots:
     void initTestCase() {
         // A session without a desktop: no keyring answers unless a test
@@ -286,19 +302,9 @@ private slots:
                                          return false;
                                      },
                                      [](const QString&) {}});
-        const QString file = m_dir.filePath(QStringLiteral("slow.conf"));
+        const QString file =
+            WriteConnection(QStringLiteral("slow.conf"), user, db.Name(), QStringLiteral("kept"));
         const QString section = QStringLiteral("Connection");
-        {
-            CxProfileManager memory(file);
-            memory.WriteProfileString(section, QStringLiteral("Server"),
-                                      QStringLiteral("localhost"));
-            memory.WriteProfileString(section, QStringLiteral("Socket"),
-                                      TestDatabase::ServerInfo().get_Socket());
-            memory.WriteProfileString(section, QStringLiteral("User"), user);
-            memory.WriteProfileString(section, QStringLiteral("Database"), db.Name());
-            memory.WriteProfileString(section, QStringLiteral("PasswordKey"),
-                                      QStringLiteral("kept"));
-        }
         SetSQLConnectMemoryFile(file);
         int asked = 0;
         SetSQLConnectAsk([&](SQLConnectXML& info, const QString&) {
@@ -356,20 +362,9 @@ private slots:
                                      },
                                      [](const QString&, const QString&) { return true; },
                                      [](const QString&) {}});
-        const QString file = m_dir.filePath(QStringLiteral("late.conf"));
-        const QString section = QStringLiteral("Connection");
-        {
-            CxProfileManager memory(file);
-            memory.WriteProfileString(section, QStringLiteral("Server"),
-                                      QStringLiteral("localhost"));
-            memory.WriteProfileString(section, QStringLiteral("Socket"),
-                                      TestDatabase::ServerInfo().get_Socket());
-            memory.WriteProfileString(section, QStringLiteral("User"), user);
-            memory.WriteProfileString(section, QStringLiteral("Database"), db.Name());
-            memory.WriteProfileString(section, QStringLiteral("PasswordKey"),
-                                      user + u'@' + TestDatabase::ServerInfo().get_Socket() + u'/' +
-                                          db.Name());
-        }
+        const QString file = WriteConnection(QStringLiteral("late.conf"), user, db.Name(),
+                                             user + u'@' + TestDatabase::ServerInfo().get_Socket() +
+                                                 u'/' + db.Name());
         SetSQLConnectMemoryFile(file);
         QString emptyAtFirst = QStringLiteral("no dialog");
         QTimer drive;
